@@ -1,0 +1,5 @@
+#include "dialogs/ocNamedBitmap.h"
+
+void ocNamedBitmap::Cleanup()
+{
+}

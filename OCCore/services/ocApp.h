@@ -1,0 +1,168 @@
+// The core's application object: the hub through which the core and the program reach settings,
+// progress, message boxes, the posted-event queue, the filter registries, extensions and help.
+// The program derives its own application object from it and replaces the virtual callbacks.
+#pragma once
+
+#include "services/ocCoreApi.h"
+#include "services/ExportImportList.h"
+#include "services/ProgressState.h"
+#include "services/ocException.h"
+#include "decorations/ocRect.h"
+
+#include <wx/app.h>
+#include <wx/colourdata.h>
+#include <wx/colour.h>
+#include <wx/datetime.h>
+#include <wx/hashmap.h>
+#include <wx/list.h>
+#include <wx/string.h>
+#include <wx/vector.h>
+
+class wxLocale;
+class wxMenu;
+class wxDocManager;
+class wxDocParentFrame;
+class ocProgress;
+class ocPanoramaDoc;
+class ocImage;
+class ocWindow;
+class ExportTemplateInfo;
+struct ocExtensionInfo;
+
+WX_DECLARE_STRING_HASH_MAP_WITH_DECL(wxString, MapStringToString, class OCCORE_API);
+WX_DECLARE_LIST_WITH_DECL(wxWindow, ListOfDialogs, class OCCORE_API);
+
+class OCCORE_API ocApp : public wxApp
+{
+    wxDECLARE_CLASS(ocApp);
+
+public:
+    ocApp();
+    ~ocApp() override;
+
+    bool OnInit() override;
+    int OnRun() override;
+    int OnExit() override;
+
+    // Requests from the desktop (and files named on the command line): dropped silently while a
+    // dialog shows unapplied changes, otherwise handled as the framework would on the Mac.
+    virtual void MacOpenFile(const wxString& path);
+    virtual void MacPrintFile(const wxString& path);
+    virtual void MacNewFile();
+    virtual void MacReopenApp();
+
+    virtual void Help(int topic);
+    virtual void DocumentColorFinal(ocPanoramaDoc* doc);
+    virtual void DocumentModified(ocPanoramaDoc* doc);
+    virtual void ResetExposureRatio(ocWindow* window);
+
+    virtual bool GetProfileBool(wxString section, wxString key, bool def);
+    virtual wxColour GetProfileColor(wxString section, wxString key, wxColour def);
+    virtual double GetProfileFloat(wxString section, wxString key, double def);
+    virtual wxString GetProfileFolderName(wxString section, wxString key, wxString def);
+    virtual int GetProfileInt(wxString section, wxString key, int def);
+    virtual wxString GetProfileString(wxString section, wxString key, wxString def);
+    virtual void WriteProfileBool(wxString section, wxString key, bool value);
+    virtual void WriteProfileColor(wxString section, wxString key, wxColour value);
+    virtual void WriteProfileFloat(wxString section, wxString key, double value);
+    virtual void WriteProfileFolderName(wxString section, wxString key, wxString value);
+    virtual void WriteProfileInt(wxString section, wxString key, int value);
+    virtual void WriteProfileString(wxString section, wxString key, wxString value);
+
+    virtual void ProcessingComplete();
+    virtual void DestroyingFrame(wxDocParentFrame* frame);
+    virtual wxWindow* GetPanoramaWindow();
+    virtual ocRect GetPanoramaRect();
+    virtual wxPoint UncoverImage(ocRect rect);
+    virtual void HelpVerify();
+
+    // The dialog registry, newest first; it never owns its windows.
+    static wxListOfDialogsNode* AllDialogsAdd(wxWindow* window);
+    static bool AllDialogsRemove(wxWindow* window);
+    static wxListOfDialogsNode* AllDialogsGetFirst();
+
+    ocRect GetScreenRect(ocRect rect);
+
+    // Whether message boxes are shown (true) or written to the standard error stream.
+    bool IsInteractive() const { return m_interactive; }
+    void SetInteractive(bool interactive) { m_interactive = interactive; }
+    bool IsOutOfMemory() const { return m_outOfMemory; }
+
+    static ListOfDialogs* AllDialogs;
+    static wxColourData ColourData;
+
+    // Members, in the order the rest of the system expects them.
+    bool m_initializing;
+    wxString m_language;
+    wxLocale* m_locale;
+    wxString m_productName;
+    wxString m_webSite;
+    wxMenu* m_adviceMenu;
+    wxMenu* m_imageMenu;
+    wxMenu* m_stitchMenu;
+    wxMenu* m_thumbImageMenu;
+    wxString m_exePath;
+    wxString m_exeFolder;
+    wxString m_resourceFolder;
+    wxString m_projectFolder;
+    wxString m_startProjectFolder;
+    wxString m_importFolder;
+    wxString m_saveImageFolder;
+    bool m_v2Delete;
+    bool m_v2Mdi;
+    bool m_v4NoFolderProjects;
+    bool m_v4ProjectFormat;
+    int m_v4ApplyColorThreshold;
+    bool m_autoBlendOverlap;
+    int m_processors;
+    int m_threads;
+    wxString m_displayProfile;
+    int m_displayIntent;
+    MapStringToString m_transientSettings;
+    wxVector<ocExtensionInfo*> m_extensions;
+    wxArrayString m_components;
+    ExportList m_exportList;
+    ImportList m_importList;
+    wxVector<ExportTemplateInfo*> m_webTemplates;
+    wxVector<ExportTemplateInfo*> m_indexTemplates;
+    bool m_autoRecovery;
+    wxString m_tempFolder;
+    wxString m_tempPrefix;
+    bool m_outOfMemory;
+    bool m_interactive;
+    wxString m_majorVersion;
+    wxString m_helpUrl;
+    wxString m_helpFolder;
+    bool m_soundEnabled;
+    int m_soundDelay;
+    wxString m_soundFile;
+    wxList m_frameEvents;
+    wxDocManager* m_docManager;
+    wxDocParentFrame* m_mainFrame;
+    ocProgress* m_progress;
+    ListOfProgressState m_progressStates;
+    wxString m_progressTitle;
+    ProgressOption m_progressOption;
+    ProgressOption m_cancelOption;
+    wxString m_progressStepsText;
+    int m_progressSteps;
+    int m_updateInterval;
+    bool m_silent;
+    int m_progressNesting;
+    int m_widestDialog;
+    wxDateTime m_cycleTime;
+    int m_gaugePosition;
+    wxDateTime m_lastUpdate;
+    wxDateTime m_runStart;
+    wxDateTime m_previousCall;
+    bool m_bellOn;
+    bool m_bellClicked;
+    bool m_paintInProgress;
+
+private:
+    void FreeExtensions();
+    void FreeTemplates();
+};
+
+// The one application object, set by its constructor.
+extern OCCORE_API ocApp* app;

@@ -1,0 +1,3 @@
+#include "startup/ocApplication.h"
+
+wxIMPLEMENT_APP(ocApplication);

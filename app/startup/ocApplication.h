@@ -1,0 +1,16 @@
+// The program's application object: the one ocApp of the process.
+#pragma once
+
+#include "services/CoreGlobals.h"
+#include "services/ocApp.h"
+
+class ocApplication : public ocApp
+{
+public:
+    ocApplication();
+    ~ocApplication() override;
+
+    bool OnInit() override;
+    void ProcessingComplete() override;
+    void DestroyingFrame(wxDocParentFrame* frame) override;
+};

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds oculith into a build folder (default: build/).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${OC_BUILD_DIR:-$here/build}
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${OC_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+cmake --build "$build" --parallel "$(nproc)"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing oculith needs.
+# Packages already present are skipped, so the script is cheap to call before each build.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build ccache pkg-config
+  libwxgtk3.2-dev liblcms2-dev
+  libjpeg-dev libpng-dev libtiff-dev zlib1g-dev libminizip-dev
+  gettext
+  libgtest-dev xvfb xauth
+  imagemagick libtiff-tools unzip
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,31 @@
+// Shared support for the test programs: each runs with one application object, message boxes
+// going to stderr, and HOME, the XDG folders and TMPDIR pointing into a private folder that is
+// removed when the program ends.
+#pragma once
+
+#include <string>
+
+class ocApp;
+
+namespace octest
+{
+// The private root folder of this test program (ends without a separator).
+const std::string& Root();
+
+// A fresh empty folder under the root, named after `hint`.
+std::string MakeTempDir(const std::string& hint);
+
+// Path of a file in the shared test data folder (real photographs).
+std::string DataPath(const std::string& relative);
+
+// The folders of the build tree that mirror the installed layout.
+std::string BuildDir();
+
+// Reads a whole file; throws std::runtime_error when it cannot.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// Runs a program with an argument vector (no shell); returns its exit status, -1 when it cannot
+// start. Standard output is appended to `output` when given.
+int Run(const std::initializer_list<std::string>& argv, std::string* output = nullptr);
+}
