@@ -35,6 +35,7 @@ WX_DECLARE_LIST_WITH_DECL(wxWindow, ListOfDialogs, class OCCORE_API);
 class OCCORE_API ocApp : public wxApp
 {
     wxDECLARE_CLASS(ocApp);
+    wxDECLARE_EVENT_TABLE();
 
 public:
     ocApp();
@@ -56,6 +57,21 @@ public:
     virtual void DocumentModified(ocPanoramaDoc* doc);
     virtual void ResetExposureRatio(ocWindow* window);
 
+    // The progress stack: one level per running operation, shown on the one progress dialog.
+    virtual void ShowProgress(double fraction, const wchar_t* text, ProgressOption option = 0,
+                              wxString title = wxString(), wxString steps = wxString());
+    virtual void UpdateProgress(double fraction, const wchar_t* text = nullptr);
+    virtual void HideProgress();
+    virtual void SilentProgress(bool silent);
+    virtual ProgressOption Progress();
+    virtual void CheckProgress();
+    virtual void ResetProgress();
+    virtual void CancelProgress();
+    virtual void StartProgressStep(wxString name);
+    virtual void ResetProgressStep(wxString name);
+    virtual void CompleteProgressStep(wxString name);
+    virtual bool Progressing();
+
     virtual bool GetProfileBool(wxString section, wxString key, bool def);
     virtual wxColour GetProfileColor(wxString section, wxString key, wxColour def);
     virtual double GetProfileFloat(wxString section, wxString key, double def);
@@ -68,6 +84,8 @@ public:
     virtual void WriteProfileFolderName(wxString section, wxString key, wxString value);
     virtual void WriteProfileInt(wxString section, wxString key, int value);
     virtual void WriteProfileString(wxString section, wxString key, wxString value);
+
+    virtual bool EnablePaintInProgress(bool enable, wxObject* requester);
 
     virtual void ProcessingComplete();
     virtual void DestroyingFrame(wxDocParentFrame* frame);
@@ -82,6 +100,18 @@ public:
     static wxListOfDialogsNode* AllDialogsGetFirst();
 
     ocRect GetScreenRect(ocRect rect);
+
+    // The frame event queue: a copy of the event is delivered to the main frame at the next idle
+    // pass; removing drops the queued events of one type and says how many there were.
+    void PostEventToFrame(const wxEvent& event);
+    int RemoveEventsPostedToFrame(int type);
+    void OnIdle(wxIdleEvent& event);
+
+    // Replace the progress stack's clock and dialog (tests); null restores the real ones.
+    typedef wxDateTime (*ProgressClock)();
+    typedef ocProgress* (*ProgressDialogFactory)(int range, wxWindow* parent, bool hasCancel);
+    static void SetProgressClock(ProgressClock clock);
+    static void SetProgressDialogFactory(ProgressDialogFactory factory);
 
     // Whether message boxes are shown (true) or written to the standard error stream.
     bool IsInteractive() const { return m_interactive; }
@@ -162,6 +192,12 @@ public:
 private:
     void FreeExtensions();
     void FreeTemplates();
+    void DeliverFrameEvents();
+    int PositionOf(double fraction) const;
+    void ShowPendingRequest();
+    void RingBellIfDue(const wxDateTime& now);
+    void CreateProgressDialog(const wchar_t* text, ProgressOption option, const wxString& title,
+                              const wxString& steps);
 };
 
 // The one application object, set by its constructor.
