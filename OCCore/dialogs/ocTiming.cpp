@@ -72,6 +72,11 @@ ocStageTimers::ocStageTimers() : m_clock(&SystemMilliseconds), m_window(nullptr)
     }
 }
 
+void ocStageTimers::SetClock(Clock clock)
+{
+    m_clock = clock ? clock : &SystemMilliseconds;
+}
+
 void ocStageTimers::Start(int stage)
 {
     if (!IsStage(stage))

@@ -27,7 +27,8 @@ public:
         StageWrite = 21,
         StageFirstTimer = 22,
     };
-    // Milliseconds of some fixed clock; replaceable so that tests need no sleeping.
+    // Milliseconds of some fixed clock; replaceable so that tests need no sleeping (null: the
+    // system clock).
     typedef long long (*Clock)();
 
     ocStageTimers();
@@ -42,7 +43,7 @@ public:
     // Stage 1: the wizard's time without reading and writing, never negative.
     void ComputeWizardRest();
 
-    void SetClock(Clock clock) { m_clock = clock; }
+    void SetClock(Clock clock);
     // The window that shows the timers, or null.
     ocTiming* GetWindow() const { return m_window; }
     void SetWindow(ocTiming* window) { m_window = window; }
