@@ -101,6 +101,11 @@ public:
 
     ocRect GetScreenRect(ocRect rect);
 
+    // Whether message boxes are shown (true) or written to the standard error stream.
+    bool IsInteractive() const { return m_interactive; }
+    void SetInteractive(bool interactive) { m_interactive = interactive; }
+    bool IsOutOfMemory() const { return m_outOfMemory; }
+
     // The frame event queue: a copy of the event is delivered to the main frame at the next idle
     // pass; removing drops the queued events of one type and says how many there were.
     void PostEventToFrame(const wxEvent& event);
@@ -112,11 +117,6 @@ public:
     typedef ocProgress* (*ProgressDialogFactory)(int range, wxWindow* parent, bool hasCancel);
     static void SetProgressClock(ProgressClock clock);
     static void SetProgressDialogFactory(ProgressDialogFactory factory);
-
-    // Whether message boxes are shown (true) or written to the standard error stream.
-    bool IsInteractive() const { return m_interactive; }
-    void SetInteractive(bool interactive) { m_interactive = interactive; }
-    bool IsOutOfMemory() const { return m_outOfMemory; }
 
     static ListOfDialogs* AllDialogs;
     static wxColourData ColourData;
