@@ -1,0 +1,123 @@
+#include "services/Cor_Memory.h"
+
+#include "services/Cor_Trace.h"
+#include "services/ocApp.h"
+
+#include <wx/msgdlg.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <malloc.h>
+#include <new>
+#include <unistd.h>
+
+namespace
+{
+bool MemoryTraceOn()
+{
+    return (static_cast<unsigned>(aiTraceMask[0]) & (1u << kTraceMemory)) != 0;
+}
+
+// The one message of the out-of-memory stop. It allocates; a failure while it is up ends the
+// process without a second message, because the flag is already set.
+void ShowOutOfMemory()
+{
+    const char text[] = "Out of memory!";
+    if (app->IsInteractive())
+    {
+        wxSafeShowMessage(app->m_productName, text);
+        return;
+    }
+    std::fputs(text, stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+[[noreturn]] void OutOfMemorySequence()
+{
+    // Before the application object exists there is neither a flag nor a way to show a message.
+    if (app && !app->m_outOfMemory)
+    {
+        app->m_outOfMemory = true;
+        ShowOutOfMemory();
+    }
+    _exit(1);
+}
+}  // namespace
+
+void* Cor_Malloc(size_t size)
+{
+    if (MemoryTraceOn())
+        Cor_TraceMemory(nullptr, size);
+    void* block = std::malloc(size);
+    if (!block)
+        OutOfMemorySequence();
+    return block;
+}
+
+void* Cor_Realloc(void* block, size_t size)
+{
+    if (size == 0)
+        size = 1;
+    if (MemoryTraceOn() && (!block || size > malloc_usable_size(block)))
+        Cor_TraceMemory(block, size);
+    void* resized = std::realloc(block, size);
+    if (!resized)
+        OutOfMemorySequence();
+    return resized;
+}
+
+int Cor_Free(void* block)
+{
+    std::free(block);
+    return 0;
+}
+
+wchar_t* Cor_StrDup(const wchar_t* text)
+{
+    const size_t length = text ? std::wcslen(text) : 0;
+    if (length >= SIZE_MAX / sizeof(wchar_t))
+        OutOfMemorySequence();
+    wchar_t* copy = static_cast<wchar_t*>(Cor_Malloc((length + 1) * sizeof(wchar_t)));
+    if (length)
+        std::wmemcpy(copy, text, length);
+    copy[length] = L'\0';
+    return copy;
+}
+
+void OutOfMemory()
+{
+    OutOfMemorySequence();
+}
+
+OCCORE_API void* operator new(size_t size)
+{
+    return Cor_Malloc(size);
+}
+
+OCCORE_API void* operator new[](size_t size)
+{
+    return Cor_Malloc(size);
+}
+
+OCCORE_API void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+OCCORE_API void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+
+OCCORE_API void operator delete(void* block, size_t) noexcept
+{
+    std::free(block);
+}
+
+OCCORE_API void operator delete[](void* block, size_t) noexcept
+{
+    std::free(block);
+}

@@ -1,0 +1,27 @@
+// The runtime trace: numbered diagnostic lines appended to "octrace.txt" in the per-user temporary
+// folder, written only while that file exists and its control lines ask for the category.
+// While a category is off, a call costs one bit test.
+#pragma once
+
+#include "services/ocCoreApi.h"
+
+#include <cstddef>
+
+// The category the allocator traces in.
+constexpr int kTraceMemory = 5;
+
+// Entry 0: the categories traced now; entries 1 to 9: the masks of the stages that follow.
+extern OCCORE_API int aiTraceMask[11];
+
+// Arms the trace so that the next traced call looks for the control file.
+OCCORE_API int Cor_TraceStart();
+// Writes one line (with a message when `format` is given, printf-style: "%s" takes a wide text).
+OCCORE_API bool Cor_Trace(int category, const char* label, const wchar_t* format = nullptr, ...);
+// At most one line per category until Cor_TraceOn switches the category on again.
+OCCORE_API bool Cor_TraceOnce(int category, const char* label, const wchar_t* text);
+OCCORE_API void Cor_TraceOn(int category);
+// Ends the trace; `stopped` is true when it stopped by itself.
+OCCORE_API void Cor_TraceOff(bool stopped);
+OCCORE_API const char* Cor_TraceId();
+// Called by the allocator while the memory category is on; `block` is null for a new allocation.
+OCCORE_API void Cor_TraceMemory(void* block, size_t request);

@@ -1,0 +1,130 @@
+#include "support/octest.h"
+
+#include "services/Cor_Memory.h"
+#include "services/ocApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <dlfcn.h>
+#include <malloc.h>
+#include <new>
+#include <string>
+
+namespace
+{
+// More than the system allocator can ever give.
+volatile size_t g_hugeSize = SIZE_MAX / 2;
+char* volatile g_sink;
+
+// The shared object that defines the function at `address`.
+std::string DefiningObject(void* address)
+{
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname)
+        return std::string();
+    return info.dli_fname;
+}
+
+// Matches a standard error stream that does not hold the out-of-memory message.
+class WithoutMessage : public ::testing::MatcherInterface<const std::string&>
+{
+public:
+    bool MatchAndExplain(const std::string& text, ::testing::MatchResultListener*) const override
+    {
+        return text.find("Out of memory") == std::string::npos;
+    }
+    void DescribeTo(std::ostream* os) const override { *os << "does not mention the message"; }
+};
+}  // namespace
+
+TEST(CorMemory, AllocationOperatorsAreTheCores)
+{
+    void* (*newOp)(size_t) = &::operator new;
+    void* (*newArrayOp)(size_t) = &::operator new[];
+    void (*deleteOp)(void*) noexcept = &::operator delete;
+    for (void* f : {reinterpret_cast<void*>(newOp), reinterpret_cast<void*>(newArrayOp),
+                    reinterpret_cast<void*>(deleteOp)})
+        EXPECT_NE(DefiningObject(f).find("libOCCore.so"), std::string::npos) << DefiningObject(f);
+}
+
+TEST(CorMemory, BlocksAreSystemBlocks)
+{
+    // Allocated by the core, released by the system, and the reverse.
+    char* fromCore = static_cast<char*>(Cor_Malloc(64));
+    std::memset(fromCore, 1, 64);
+    free(fromCore);
+    void* fromSystem = malloc(32);
+    EXPECT_EQ(Cor_Free(fromSystem), 0);
+    EXPECT_EQ(Cor_Free(nullptr), 0);
+
+    void* zero = Cor_Malloc(0);
+    EXPECT_NE(zero, nullptr);
+    Cor_Free(zero);
+
+    int* object = new int(7);
+    EXPECT_EQ(*object, 7);
+    Cor_Free(object);
+}
+
+TEST(CorMemory, ReallocNeverFrees)
+{
+    char* block = static_cast<char*>(Cor_Realloc(nullptr, 16));
+    ASSERT_NE(block, nullptr);
+    std::strcpy(block, "kept");
+    char* shrunk = static_cast<char*>(Cor_Realloc(block, 0));
+    ASSERT_NE(shrunk, nullptr);
+    EXPECT_GE(malloc_usable_size(shrunk), 1u);
+    EXPECT_EQ(shrunk[0], 'k');
+    char* grown = static_cast<char*>(Cor_Realloc(shrunk, 1 << 20));
+    EXPECT_EQ(grown[0], 'k');
+    Cor_Free(grown);
+}
+
+TEST(CorMemory, StrDupMakesIndependentCopies)
+{
+    const wchar_t* texts[] = {nullptr, L"", L"Panorama \u00e9"};
+    for (const wchar_t* text : texts)
+    {
+        wchar_t* copy = Cor_StrDup(text);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_STREQ(copy, text ? text : L"");
+        EXPECT_NE(static_cast<const void*>(copy), static_cast<const void*>(text));
+        delete[] copy;
+    }
+}
+
+// Memory exhaustion: one "Out of memory!" at most, then exit status 1 at once.
+TEST(CorMemoryDeathTest, ExhaustionStopsWithOneMessage)
+{
+    EXPECT_EXIT(Cor_Malloc(g_hugeSize), ::testing::ExitedWithCode(1), "^Out of memory!\n$");
+    EXPECT_EXIT(Cor_Realloc(nullptr, g_hugeSize), ::testing::ExitedWithCode(1), "^Out of memory!\n$");
+    EXPECT_EXIT(g_sink = new char[g_hugeSize], ::testing::ExitedWithCode(1), "^Out of memory!\n$");
+    EXPECT_EXIT(OutOfMemory(), ::testing::ExitedWithCode(1), "^Out of memory!\n$");
+}
+
+TEST(CorMemoryDeathTest, SecondExhaustionIsSilent)
+{
+    const ::testing::Matcher<const std::string&> silent(new WithoutMessage);
+    EXPECT_EXIT(
+        {
+            app->m_outOfMemory = true;
+            Cor_Malloc(g_hugeSize);
+        },
+        ::testing::ExitedWithCode(1), silent);
+    EXPECT_EXIT(
+        {
+            app->m_outOfMemory = true;
+            OutOfMemory();
+        },
+        ::testing::ExitedWithCode(1), silent);
+    // Before the application object exists there is no message either.
+    EXPECT_EXIT(
+        {
+            app = nullptr;
+            Cor_Malloc(g_hugeSize);
+        },
+        ::testing::ExitedWithCode(1), silent);
+}
