@@ -1,6 +1,7 @@
 #include "services/Cor_Trace.h"
 
 #include "services/Cor_AddressSpace.h"
+#include "services/Cor_Multibyte.h"
 
 #include <wx/string.h>
 
@@ -199,14 +200,6 @@ bool Append(const std::string& path, const std::string& text)
     return ok;
 }
 
-std::string Multibyte(const wxString& text)
-{
-    const wxCharBuffer local = text.mb_str(wxConvLibc);
-    if (local.length() || text.empty())
-        return std::string(local.data(), local.length());
-    return text.utf8_string();
-}
-
 // In a trace format, as in the toolkit's wide printf, "%s" and "%c" take wide arguments.
 std::wstring WideFormat(const wchar_t* format)
 {
@@ -251,7 +244,7 @@ std::string Line(int category, const char* label, const wxString* message)
 {
     std::string line = std::to_string(iTraceCount) + ". " + std::to_string(category) + "." + label;
     if (message)
-        line += " [" + Multibyte(*message) + "]";
+        line += " [" + Cor_Multibyte(*message) + "]";
     return line + "\n";
 }
 

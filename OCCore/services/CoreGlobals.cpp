@@ -1,4 +1,21 @@
 #include "services/CoreGlobals.h"
 
+// Built in this order when the library is loaded, torn down in reverse when it is unloaded.
 wxString strCoreVersion = "5.2";
+wxColour colorActive(255, 112, 112);
+wxColour colorDisabled(192, 192, 192);
+wxColour colorInactive(255, 112, 112);
+wxColour colorSelected(255, 16, 16);
+
 extern "C" const char* const OCCore_BuildString = "{OCCore.2009.01.06.5.2.02760}";
+
+wxPen* penActive = nullptr;
+wxPen* penInactive = nullptr;
+wxPen* penDisabled = nullptr;
+wxPen* penSelected = nullptr;
+wxPen* penSelecting = nullptr;
+
+int ImportedThumbnailWidth = 100;
+int ImportedThumbnailHeight = 700;
+int ComputedThumbnailWidth = 500;
+int ComputedThumbnailHeight = 150;
