@@ -107,6 +107,10 @@ TEST(CorFormatMessage, LineBreaking)
         {"trailing whitespace past the width", L"abc   ", 4, L"abc  \n"},
         {"width 255 never breaks", Words(30, five), 255, Words(30, five)},
         {"short text unchanged", L"a b c", 80, L"a b c"},
+        {"a line of exactly the width stays", std::wstring(39, L'a') + L" " + std::wstring(40, L'b'), 80,
+         std::wstring(39, L'a') + L" " + std::wstring(40, L'b')},
+        {"one character more breaks", std::wstring(39, L'a') + L" " + std::wstring(41, L'b'), 80,
+         std::wstring(39, L'a') + L"\n" + std::wstring(41, L'b')},
     };
     for (const auto& c : cases)
     {

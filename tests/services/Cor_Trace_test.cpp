@@ -177,7 +177,7 @@ TEST_F(CorTrace, SwitchingOnDropsPendingStages)
 
 TEST_F(CorTrace, OffWritesFinalLinesLowestCategoryFirst)
 {
-    const std::string text = TraceAfter("1000 202 4 run 7\n", [] {
+    const std::string text = TraceAfter("1000 202 4 run 7\n400 10\n", [] {
         Cor_TraceStart();
         Cor_Trace(9, "i");
         Cor_Trace(1, "a");
@@ -186,8 +186,8 @@ TEST_F(CorTrace, OffWritesFinalLinesLowestCategoryFirst)
             return 1;
         return Cor_Trace(1, "a") ? 2 : 0;
     });
-    // The limit of 4 is moved past the final lines.
-    EXPECT_EQ(text, "1000 202 4 run 7\n[HEADER]\n1. 9.i\n2. 1.a\n3. 1.-\n4. 9.-\n");
+    // The limit of 4 is moved past the final lines, so the pending stage (category 10) never starts.
+    EXPECT_EQ(text, "1000 202 4 run 7\n400 10\n[HEADER]\n1. 9.i\n2. 1.a\n3. 1.-\n4. 9.-\n");
 }
 
 TEST_F(CorTrace, OnceAndMessages)
