@@ -1,24 +1,74 @@
 // The base of the system's dialogs: registered with the application's dialog registry for its
-// whole life, and carrying a flag while it shows changes that have not been applied.
+// whole life, rebuilt in the current language on request, carrying a help topic and a flag while
+// it shows changes that have not been applied.
 #pragma once
 
 #include "services/ocCoreApi.h"
 
 #include <wx/dialog.h>
+#include <wx/vector.h>
+
+class wxDocParentFrame;
+class wxSizer;
 
 class OCCORE_API ocLocalizedDialog : public wxDialog
 {
     wxDECLARE_CLASS(ocLocalizedDialog);
+    wxDECLARE_EVENT_TABLE();
 
 public:
-    ocLocalizedDialog();
-    ocLocalizedDialog(wxWindow* parent, wxWindowID id, const wxString& title,
-                      const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                      long style = wxDEFAULT_DIALOG_STYLE);
+    explicit ocLocalizedDialog(unsigned int helpId = 0);
     ~ocLocalizedDialog() override;
+
+    bool Show(bool show = true) override;
+    bool Validate() override;
+    bool TransferDataToWindow() override;
+    void InitDialog() override;
+    int ShowModal() override;
+
+    virtual bool LoadDialogStrings();
+    virtual bool Create(wxWindow* parent, int id, const wxString& title,
+                        const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                        long style = wxDEFAULT_DIALOG_STYLE);
+    virtual void CreateControls();
+    // `force` false leaves alone the number fields whose typed text their validator rejects.
+    virtual bool TransferDataToWindow(bool force);
+    virtual bool HasUnappliedChanges();
+    // The question asked before a dialog with unapplied changes closes; empty asks nothing.
+    virtual wxString ApplyQ();
+
+    wxDocParentFrame* GetDocParentFrame();
 
     // True when a shown dialog of the registry other than `except` holds unapplied changes.
     static bool UnappliedChangesExcept(wxWindow* except);
+    // Rebuilds every registered dialog in the current language.
+    static void LoadAllDialogStrings();
+    static void EnableSizer(wxSizer* sizer, bool enable);
+    // The bitmap with its transparent pixels painted in the highlight colour, without a mask.
+    static wxBitmap MakeSelectedBitmap(const wxBitmap& bitmap);
 
-    bool m_unappliedChanges = false;
+    wxString m_englishTitle;
+    unsigned int m_helpId;
+    bool m_transferring;
+    bool m_unappliedChanges;
+
+protected:
+    void OnInitDialog(wxInitDialogEvent& event);
+    void OnChar(wxKeyEvent& event);
+    void OnHelpCommand(wxCommandEvent& event);
+    void OnHelp(wxHelpEvent& event);
+    void OnOk(wxCommandEvent& event);
+    void OnOkUpdate(wxUpdateUIEvent& event);
+    void OnApplyUpdate(wxUpdateUIEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+
+private:
+    bool ApplyTypedFields();
+    void FocusFirstEditable();
+    void SendCommand(int id);
+
+    // Fields that have had their Enter during the validation under way: each gets one, so a
+    // handler that leaves its field modified cannot make validation recurse for ever.
+    wxVector<wxWindow*> m_enteredFields;
+    int m_validationDepth = 0;
 };

@@ -53,6 +53,9 @@ public:
     virtual void MacReopenApp();
 
     virtual void Help(int topic);
+    // A project image could not be found; the core reports it, or throws when the load must stop.
+    virtual bool DocumentCantOpenImage(ocPanoramaDoc* document, ocImage* image, wxString fileName,
+                                       bool locate, bool abort);
     virtual void DocumentColorFinal(ocPanoramaDoc* doc);
     virtual void DocumentModified(ocPanoramaDoc* doc);
     virtual void ResetExposureRatio(ocWindow* window);
@@ -100,6 +103,11 @@ public:
     static wxListOfDialogsNode* AllDialogsGetFirst();
 
     ocRect GetScreenRect(ocRect rect);
+
+    // Shows `text` (already formatted) and returns the button pressed; without the interactive
+    // flag the text goes to stderr and `answer`, or the safe answer for the style, is returned.
+    int MessageBox(wxWindow* parent, wxString text, unsigned int style, int answer);
+    int MessageBox(wxString text, unsigned int style, int answer);
 
     // Whether message boxes are shown (true) or written to the standard error stream.
     bool IsInteractive() const { return m_interactive; }
