@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/docview.h>
 #include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -282,4 +283,27 @@ TEST(LocalizedDialog, SelectedBitmapPaintsTheMaskInTheHighlight)
     plain.SetRGB(wxRect(0, 0, 2, 2), 1, 2, 3);
     const wxImage copy = ocLocalizedDialog::MakeSelectedBitmap(wxBitmap(plain)).ConvertToImage();
     EXPECT_EQ(wxColour(copy.GetRed(1, 1), copy.GetGreen(1, 1), copy.GetBlue(1, 1)), wxColour(1, 2, 3));
+}
+
+TEST(LocalizedDialog, ModalRunLendsItsDefaultButtonToTheMainFrame)
+{
+    wxDocManager manager;
+    wxDocParentFrame* frame = new wxDocParentFrame(&manager, nullptr, wxID_ANY, "main");
+    wxButton* frameDefault = new wxButton(frame, wxID_ANY, "frame");
+    frame->SetDefaultItem(frameDefault);
+    app->m_mainFrame = frame;
+    {
+        NumberDialog dialog;
+        wxStaticCast(dialog.FindWindow(wxID_OK), wxButton)->SetDefault();
+        wxWindow* lent = nullptr;
+        octest::WhenModal([&](wxDialog* shown) {
+            lent = frame->GetDefaultItem();
+            octest::Press(shown, wxID_CANCEL);
+        });
+        dialog.ShowModal();
+        EXPECT_EQ(lent, dialog.FindWindow(wxID_OK));
+        EXPECT_EQ(frame->GetDefaultItem(), frameDefault);
+    }
+    app->DestroyingFrame(frame);
+    frame->Destroy();
 }
