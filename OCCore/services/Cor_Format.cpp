@@ -59,7 +59,7 @@ bool ParseSpec(const std::wstring& spec, ConversionSpec& out)
     return out.width.size() <= 5 && out.precision.size() <= 6;
 }
 
-// The value an integer conversion sees, narrowed as the spec's length modifier says.
+// The value an integer conversion sees, narrowed as the directive's length modifier says.
 long long NarrowForSpec(long long value, const ConversionSpec& spec)
 {
     const bool isSigned = spec.conversion == 'd' || spec.conversion == 'i';

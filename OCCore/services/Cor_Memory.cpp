@@ -3,9 +3,7 @@
 #include "services/Cor_Trace.h"
 #include "services/ocApp.h"
 
-#include <wx/msgdlg.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -24,15 +22,8 @@ bool MemoryTraceOn()
 // process without a second message, because the flag is already set.
 void ShowOutOfMemory()
 {
-    const char text[] = "Out of memory!";
-    if (app->IsInteractive())
-    {
-        wxSafeShowMessage(app->m_productName, text);
-        return;
-    }
-    std::fputs(text, stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    // Unattended, the message box writes the text to stderr itself.
+    app->MessageBox(wxString("Out of memory!"), wxOK | wxICON_ERROR, 0);
 }
 
 [[noreturn]] void OutOfMemorySequence()
