@@ -81,22 +81,6 @@ const char* const unchecked_xpm[] = {
     "             ",
 };
 
-// The bell as shown while it is on: its transparent pixels in the highlight colour.
-wxBitmap SelectedBell(const wxBitmap& bell)
-{
-    wxImage image = bell.ConvertToImage();
-    const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
-    unsigned char r = 0, g = 0, b = 0;
-    if (image.HasMask())
-    {
-        r = image.GetMaskRed();
-        g = image.GetMaskGreen();
-        b = image.GetMaskBlue();
-        image.Replace(r, g, b, highlight.Red(), highlight.Green(), highlight.Blue());
-        image.SetMask(false);
-    }
-    return wxBitmap(image);
-}
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocProgress, ocLocalizedDialog);
@@ -242,7 +226,7 @@ void ocProgress::SetAnnunciator(bool on)
         return;
     m_annunciator = on;
     const wxBitmap bell = GetBitmapResource("icons/bell.xpm");
-    m_bellButton->SetBitmapLabel(on ? SelectedBell(bell) : bell);
+    m_bellButton->SetBitmapLabel(on ? MakeSelectedBitmap(bell) : bell);
     Update();
 }
 

@@ -1,4 +1,5 @@
 // The frame event queue, delivered at idle, and the rest of the idle-time housekeeping.
+#include "services/Cor_Format.h"
 #include "services/ocApp.h"
 #include "services/ocEvent.h"
 #include "services/ocHangWatchdog.h"
@@ -8,7 +9,6 @@
 #include <wx/docview.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
 #include <cstdio>
@@ -135,16 +135,17 @@ wxString ocHangWatchdog::ReportText()
     }
     if (windows.empty())
         windows = _("     No orphan windows were found.");
-    return _("The application appears to be hung.\n\nPlease send a screen capture of this "
-             "message box to support@oculith.invalid.\n\n") +
+    // Window titles may hold file names, so only the catalog text is formatted as a template.
+    return Cor_Message(_("The application appears to be hung.\n\nPlease send a screen capture of "
+                         "this message box to support@oculith.invalid.\n\n")) +
            windows;
 }
 
 void ocHangWatchdog::ReportAndExit()
 {
     const wxString text = ReportText();
-    if (app && app->IsInteractive())
-        wxMessageBox(text, app->m_productName, wxOK | wxICON_INFORMATION);
+    if (app)
+        app->MessageBox(nullptr, text, wxOK | wxICON_INFORMATION, 0);
     else
         fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
     // A hang is a failure, whatever the user answered.

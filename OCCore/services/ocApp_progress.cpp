@@ -2,6 +2,7 @@
 // every update that reaches the dialog lets the event loop run with the other windows disabled,
 // so Cancel can be pressed in the middle of work running on the main thread. The nesting count
 // stays raised around every call that may yield, so the idle handler leaves the stack alone.
+#include "services/Cor_Format.h"
 #include "services/ocApp.h"
 #include "decorations/ocActivatedWindow.h"
 #include "dialogs/ocProgress.h"
@@ -80,9 +81,8 @@ void ocApp::ShowPendingRequest()
         m_gaugePosition = static_cast<int>(
             (WholeSeconds(now) + m_gaugePosition - WholeSeconds(m_cycleTime)) % m_progressSteps);
     m_cycleTime = now;
-    wxString message =
-        m_progressOption == ProgressInterrupt ? _("Interrupting %1") : _("Cancelling %1");
-    message.Replace("%1", m_progressTitle);
+    const wxString message = Cor_String(
+        m_progressOption == ProgressInterrupt ? _("Interrupting %1") : _("Cancelling %1"), m_progressTitle);
     m_progress->Update(m_gaugePosition, message.wc_str());
 }
 
