@@ -1,14 +1,42 @@
-// The node of the image graph from which every image class derives.
+// The node of the image graph from which every image class derives: size, geometry, type word,
+// place in the graph, cached 16-bit working pixels and 8-bit display raster with their valid
+// rectangles, storage options, decorations, and the flags that drive lazy computation.
 #pragma once
 
 #include "services/ocCoreApi.h"
+#include "decorations/ocDecoration.h"
+#include "decorations/ocRect.h"
+#include "image/ocImageTypes.h"
 
 #include <wx/list.h>
 #include <wx/object.h>
+#include <wx/string.h>
+
+#include <cstddef>
 
 class ocImage;
 class ocImageCap;
+class ocColorCorrection;
+class ocPanoramaDoc;
+class wxDialog;
+class wxMenu;
+class wxContextMenuEvent;
 WX_DECLARE_LIST_WITH_DECL(ocImage, ListOfImages, class OCCORE_API);
+
+// True while one image is being swapped out; keeps the resident-image rule and further swap-outs
+// from starting meanwhile.
+extern OCCORE_API bool fSwappingOut;
+
+// Layer-writing state of an image; its buffers are freed with the image.
+struct OCCORE_API ocImageLayer
+{
+    unsigned short* m_Pixels16 = nullptr;
+    unsigned char* m_Pixels8 = nullptr;
+    ocRect m_Rect;
+    int m_Step = 1;
+    bool m_Touched = false;
+    wxString m_FileName;
+};
 
 class OCCORE_API ocImage : public wxObject
 {
@@ -16,11 +44,194 @@ class OCCORE_API ocImage : public wxObject
 
 public:
     ocImage();
+    // A stored plain image holding a copy of w x h pixels of three 16-bit samples.
+    ocImage(const unsigned short* pixels, int w, int h);
     ~ocImage() override;
+    ocImage(const ocImage&) = delete;
+    ocImage& operator=(const ocImage&) = delete;
 
     // Deletes every image still alive, the registry and the shared no-cap object.
     static void ApplicationCleanup();
 
+    // --- virtual interface ---
+    virtual bool Busy() { return m_Busy; }
+    virtual ocImage* Clone();
+    virtual void CloneInitFrom(ocImage* from);
+    virtual void ComputeRaster();
+    virtual void ComputeRaster(int x, int y, int w, int h, int stepX, int stepY);
+    virtual void ComputeRaw(int x, int y, int w, int h, int stepX, int stepY);
+    virtual unsigned short* CorrectedScanLine(int y, int x, int n);
+    virtual wxDialog* Dialog() { return nullptr; }
+    virtual bool DoesDecorateSelf() { return false; }
+    virtual bool DoesDependOn(ocImage* image);
+    virtual void ForgetSavedFile();
+    virtual void FreeImages(bool makeLazy);
+    virtual bool Has45BitImage();
+    virtual bool HasDependents();
+    virtual bool IsMarked() { return m_Marked; }
+    virtual bool IsOutOfDate() { return m_OutOfDate; }
+    virtual void Invalidate();
+    virtual void InvalidateDependents(bool full);
+    virtual void InvalidateRaster();
+    virtual void InvalidateRaster(int x, int y, int w, int h);
+    virtual void InvalidateRaw();
+    virtual void InvalidateRaw(int x, int y, int w, int h);
+    virtual void InvalidateThumbnail();
+    virtual bool Lazy() { return m_Lazy; }
+    virtual void LoadAttributesFrom(ocImage*) {}
+    virtual void LoadAttributesFromProfile(wxString) {}
+    virtual void MakeDependentsLazy();
+    virtual void MakeLazy();
+    virtual void Mark(bool marked) { m_Marked = marked; }
+    virtual void MarkDependents();
+    virtual void OutOfDate(bool outOfDate) { m_OutOfDate = outOfDate; }
+    virtual unsigned char* RasterLine(int y);
+    virtual void Rotate(ImageRotation r);
+    virtual void SaveAttributesToProfile(wxString) {}
+    virtual unsigned short* ScanLine(int y);
+    virtual unsigned short* ScanLine(int y, int x, int n);
+    virtual void Unmark();
+    virtual void UnmarkSources();
+    virtual ListOfImages* GetSourceImages() { return nullptr; }
+    virtual void SetColor(ocColorCorrection* color);
+    virtual void SetDocument(ocPanoramaDoc* document) { m_Document = document; }
+    virtual void SetPrintScale(double scale) { m_PrintScale = scale; }
+    virtual void SetPrintPage(int page) { m_PrintPage = page; }
+    virtual void SetPrintRange(int from, int to);
+    virtual void SetSourceImage(ocImage*) {}
+    virtual void ResetSourceImage() { m_Source = nullptr; }
+    virtual void SetSourceImages(const ListOfImages*) {}
+    virtual void SetWidthAndHeight(int w, int h);
+    virtual void SetArchiveCorrected(bool corrected) { m_ArchiveCorrected = corrected; }
+    virtual void SetArchiveOption(ImageOption option) { m_ArchiveOption = option; }
+    virtual void SetSaveCorrected(bool corrected) { m_SaveCorrected = corrected; }
+    virtual void SetSaveOption(ImageOption option) { m_SaveOption = option; }
+    virtual void SetProjection(Projection projection) { m_Projection = projection; }
+    virtual void SubstituteSourceImage(ocImage* old, ocImage* replacement);
+    virtual ListOfDecorations* GetDecorations() { return &m_Decorations; }
+    virtual ListOfDecorations* GetHotspots() { return &m_Hotspots; }
+    virtual void SetDecorations(const ListOfDecorations* from);
+    virtual void SetHotspots(const ListOfDecorations* from);
+    virtual bool Create() { return CreateFromDecorations(&m_Decorations); }
+    virtual wxMenu* OnContextMenu(wxContextMenuEvent& event, ocImage* image);
+    virtual void InvalidateHighQCache() {}
+    virtual bool CanMakeLayers() { return false; }
+    virtual ocImage* MakeLayers(int) { return nullptr; }
+    virtual void GetHighQPixelAt(double x, double y, unsigned char* out);
+    virtual void GetHighQPixelAt(double x, double y, unsigned short* out);
+    virtual void GetLayerPixelAt(double, double, int, int, double, int) {}
+    virtual void SwapOut(bool makeLazy);
+    virtual void SwapOutUnmarkedSources();
+    virtual void LoadRaw(Quality quality);
+    virtual int ReadRectangle(int x, int y, int w, int h, unsigned short* out, bool mask);
+    virtual void AllocRaster();
+    virtual void ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY) {}
+    virtual bool CreateFromDecorations(const ListOfDecorations* decorations);
+    virtual void ReallocRaw();
+
+    // --- plain members ---
+    SampleSize GetSampleSize();
+    wxString GetLocalizedType() const { return GetLocalizedType(m_Type); }
+    static wxString GetLocalizedType(const wxString& type);
+
+    // Records that the core itself created this file (a swap or temporary file), so that the
+    // image may delete it when it lets go of it.
+    static void NoteCoreFile(const wxString& path);
+
+    static void UnmarkAll();
+    static void EmancipateMarked();
+    static void InvalidateHighQCaches();
+
+    // The size in bytes of a rows x width buffer of bytesPerPixel, or 0 when it cannot be
+    // represented (negative sizes, or a product that overflows size_t).
+    static size_t BufferBytes(long long width, long long rows, size_t bytesPerPixel);
+
     static ListOfImages* EveryImage;
     static ocImageCap* m_ImageCapNone;
+    static bool fCheckFileExistenceDuringSerialize;
+
+    // --- fields ---
+    int m_Width;
+    int m_Height;
+    RawPixels* m_Raw;
+    unsigned char* m_Raster;
+    ValidRect m_RawValid;
+    ValidRect m_RasterValid;
+    ocPanoramaDoc* m_Document;
+    int m_ImageNumber;
+    int m_ImageCount;
+    unsigned short* m_CorrectedLine;
+    SampleSize m_FileSampleSize;
+    ImageResolutionUnits m_ResolutionUnits;
+    double m_XResolution;
+    double m_YResolution;
+    ImageRotation m_Rotation;
+    ocColorCorrection* m_DocColor;
+    ocColorCorrection* m_Color;
+    double m_PrintScale;
+    int m_PrintPage;
+    int m_PrintFrom;
+    int m_PrintTo;
+    ocImage* m_Thumbnail;
+    ocImage* m_Source;
+    ListOfDecorations m_Decorations;
+    ListOfDecorations m_Hotspots;
+    bool m_Marked;
+    wxString m_FileName;
+    wxString m_OtherFileName;
+    bool m_FileInternal;
+    wxString m_PackageName;
+    bool m_FileInProjectFolder;
+    bool m_FileFlags;
+    bool m_OwnsProjection;
+    bool m_Masked;
+    bool m_Computed;
+    bool m_Lazy;
+    bool m_Busy;
+    bool m_OutOfDate;
+    Quality m_Quality;
+    bool m_Rotatable;
+    ImageOption m_SaveOption;
+    ImageOption m_ArchiveOption;
+    int m_StorePixels;
+    bool m_SaveCorrected;
+    bool m_ArchiveCorrected;
+    wxString m_NotesTitle;
+    wxString m_NotesText;
+    int m_NotesWidth;
+    int m_NotesHeight;
+    bool m_ProjectionEditable;
+    bool m_FovEditable;
+    Projection m_Projection;
+    double m_HFov;
+    double m_VFovAbove;
+    double m_VFovBelow;
+    bool m_StageFlag;
+    ocImageLayer m_Layer;
+    wxString m_Type;
+
+protected:
+    // Keeps the document's pair of most recently used imported images up to date and swaps out
+    // the one that drops out of it.
+    void UseResident();
+    // Gives a computed image whose buffer was freed a fresh one before pixels are written.
+    void EnsurePixelBuffer();
+    // The document's background: the 16-bit sample and its low byte.
+    unsigned short BackgroundSample() const;
+    unsigned char BackgroundByte() const;
+
+private:
+    void InitFields();
+    void ReleaseRaw();
+    void FreeRaster();
+    bool ReallocBuffer(void** block, size_t bytes);
+    void OutOfMemory();
+    void ConvertToRaster(int x, int X1, int y, int Y1, int sx, int sy, const ValidRect& old);
+    void RecomputeHighQuality(Quality quality);
+    void FillWithoutFile();
+    bool WriteSwapFile();
+    // Brings the pixels the samplers read to high quality and full resolution; false when the
+    // 16-bit form must read the raster because the image keeps no 16-bit buffer.
+    bool PrepareHighQ16();
+    void PrepareHighQ8();
 };

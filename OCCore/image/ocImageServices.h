@@ -1,0 +1,20 @@
+// The application services the image model reports through: message boxes and the progress
+// stack. Kept in one place so that pixel code never reaches for the application object itself.
+#pragma once
+
+#include <wx/string.h>
+
+namespace ocImageServices
+{
+// Shows a finished text with the given message-box style; returns the answer.
+int MessageBox(const wxString& text, unsigned int style);
+// One progress level without a Cancel button.
+void ShowProgress(const wxString& text);
+void UpdateProgress(double fraction);
+void HideProgress();
+// True once the user has cancelled the enclosing operation.
+bool Cancelled();
+// The number of converted pixels from which the raster's colour conversion shows progress;
+// 0 shows none.
+int ColorProgressThreshold();
+} // namespace ocImageServices

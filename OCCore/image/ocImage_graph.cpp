@@ -1,0 +1,242 @@
+// The image graph: which images are computed from which, invalidation of everything downstream
+// of a change, laziness, marking scans, source substitution and swapping out.
+#include "image/ocImage.h"
+
+#include "document/ocPanoramaDoc.h"
+#include "stages/ocColorCorrection.h"
+
+#include <wx/filefn.h>
+
+#include <set>
+
+namespace
+{
+// Files the core created itself; only these are deleted when an image lets go of them.
+std::set<wxString>& CoreFiles()
+{
+    static std::set<wxString> files;
+    return files;
+}
+
+template <typename F>
+void ForEveryImage(F f)
+{
+    if (!ocImage::EveryImage)
+        return;
+    for (wxListOfImagesNode* node = ocImage::EveryImage->GetFirst(); node; node = node->GetNext())
+        f(node->GetData());
+}
+} // namespace
+
+bool ocImage::DoesDependOn(ocImage* image)
+{
+    return image && image == m_Source && image->m_Thumbnail != this;
+}
+
+bool ocImage::HasDependents()
+{
+    bool found = false;
+    ForEveryImage([&](ocImage* other) { found = found || other->DoesDependOn(this); });
+    return found;
+}
+
+void ocImage::Unmark()
+{
+    m_Marked = false;
+    if (m_Thumbnail)
+        m_Thumbnail->Unmark();
+}
+
+void ocImage::UnmarkAll()
+{
+    ForEveryImage([](ocImage* image) { image->m_Marked = false; });
+}
+
+void ocImage::MarkDependents()
+{
+    ForEveryImage([this](ocImage* other) {
+        if (!other->IsMarked() && other->DoesDependOn(this))
+        {
+            other->Mark(true);
+            other->MarkDependents();
+        }
+    });
+}
+
+void ocImage::UnmarkSources()
+{
+    if (!m_Source)
+        return;
+    m_Source->Mark(false);
+    m_Source->UnmarkSources();
+}
+
+void ocImage::EmancipateMarked()
+{
+    ForEveryImage([](ocImage* image) {
+        if (!image->IsMarked())
+            return;
+        if (image->m_Computed)
+            image->LoadRaw(QualityNormal);
+        image->m_Computed = false;
+        image->m_SaveOption = ImageOptionFile;
+        image->m_ArchiveOption = ImageOptionFile;
+        image->m_Source = nullptr;
+    });
+}
+
+void ocImage::MakeLazy()
+{
+    m_Lazy = true;
+    FreeImages(true);
+    if (m_Thumbnail)
+    {
+        m_Thumbnail->MakeLazy();
+        m_Thumbnail->ForgetSavedFile();
+        if (m_Type != wxS("imported"))
+            m_Thumbnail->m_OutOfDate = true;
+    }
+    MakeDependentsLazy();
+}
+
+void ocImage::MakeDependentsLazy()
+{
+    ForEveryImage([this](ocImage* other) {
+        if (!other->Lazy() && other->DoesDependOn(this))
+            other->MakeLazy();
+    });
+}
+
+void ocImage::InvalidateDependents(bool full)
+{
+    if (m_Computed)
+    {
+        ForgetSavedFile();
+        m_Quality = QualityNormal;
+    }
+    if (m_Thumbnail)
+    {
+        m_Thumbnail->MakeLazy();
+        m_Thumbnail->ForgetSavedFile();
+        if (!full && m_Type != wxS("imported"))
+            m_Thumbnail->m_OutOfDate = true;
+        else
+            m_Thumbnail->m_Width = m_Thumbnail->m_Height = 0;
+    }
+    ForEveryImage([this](ocImage* other) {
+        if (other->DoesDependOn(this))
+            other->Invalidate();
+    });
+}
+
+void ocImage::Invalidate()
+{
+    if (Busy())
+        return;
+    MakeLazy();
+    InvalidateRaw();
+    if (m_DocColor)
+        m_Color->LoadFrom(m_DocColor);
+    if (m_Computed)
+    {
+        ForgetSavedFile();
+        m_Quality = QualityNormal;
+    }
+    InvalidateDependents(false);
+}
+
+void ocImage::InvalidateRaw()
+{
+    m_RawValid.Empty();
+    InvalidateRaster();
+}
+
+void ocImage::InvalidateRaster()
+{
+    m_RasterValid.Empty();
+}
+
+void ocImage::InvalidateThumbnail()
+{
+    if (!m_Thumbnail || !m_Thumbnail->IsOutOfDate())
+        return;
+    m_Thumbnail->MakeLazy();
+    m_Thumbnail->ForgetSavedFile();
+    m_Thumbnail->m_Width = m_Thumbnail->m_Height = 0;
+}
+
+void ocImage::InvalidateHighQCaches()
+{
+    ForEveryImage([](ocImage* image) { image->InvalidateHighQCache(); });
+}
+
+void ocImage::NoteCoreFile(const wxString& path)
+{
+    CoreFiles().insert(path);
+}
+
+void ocImage::ForgetSavedFile()
+{
+    if (!m_FileName.empty())
+    {
+        auto& created = CoreFiles();
+        auto found = created.find(m_FileName);
+        if (m_FileName.Last() == wxS('$') && found != created.end())
+        {
+            // Removing a swap file that is already gone is not an error.
+            if (wxFileExists(m_FileName))
+                wxRemoveFile(m_FileName);
+            created.erase(found);
+        }
+        else if (m_Document)
+            m_Document->m_ReleasedFiles.Add(m_FileName);
+    }
+    m_FileName.clear();
+    m_FileInternal = false;
+    m_FileInProjectFolder = true;
+}
+
+void ocImage::SubstituteSourceImage(ocImage* old, ocImage* replacement)
+{
+    if (replacement == this || m_Source != old)
+        return;
+    SetSourceImage(replacement);
+    Invalidate();
+}
+
+bool ocImage::WriteSwapFile()
+{
+    // Swap files are written by the image writers, which do not exist yet; a write that cannot
+    // happen is a failed write: the image stays resident and without a file.
+    m_FileInProjectFolder = true;
+    return false;
+}
+
+void ocImage::SwapOut(bool makeLazy)
+{
+    ocPanoramaDoc* doc = m_Document;
+    if (fSwappingOut || !doc || !doc->m_SwapOutImages || m_Lazy || m_OutOfDate || doc->m_CurrentImage == this)
+        return;
+    if (doc->m_ResidentImages[0] == this || doc->m_ResidentImages[1] == this)
+        return;
+    const ValidRect& held = Has45BitImage() ? m_RawValid : m_RasterValid;
+    if (!held.IsWhole(m_Width, m_Height))
+    {
+        FreeImages(makeLazy);
+        return;
+    }
+    fSwappingOut = true;
+    if (!m_FileName.empty())
+        FreeImages(true);
+    else if (m_Type != wxS("?") && WriteSwapFile())
+        FreeImages(true);
+    fSwappingOut = false;
+}
+
+void ocImage::SwapOutUnmarkedSources()
+{
+    if (!m_Source || m_Source->IsMarked())
+        return;
+    m_Source->SwapOut(true);
+    m_Source->SwapOutUnmarkedSources();
+}
