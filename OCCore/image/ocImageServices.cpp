@@ -18,21 +18,27 @@ int MessageBox(const wxString& text, unsigned int style)
     return wxMessageBox(text, app->GetAppDisplayName(), static_cast<long>(style));
 }
 
-void ShowProgress(const wxString&)
+void ShowProgress(const wxString& text)
 {
+    if (app)
+        app->ShowProgress(0.0, text.wc_str(), ProgressCannotCancel, wxString(), wxString());
 }
 
-void UpdateProgress(double)
+void UpdateProgress(double fraction)
 {
+    if (app)
+        app->UpdateProgress(fraction);
 }
 
 void HideProgress()
 {
+    if (app)
+        app->HideProgress();
 }
 
 bool Cancelled()
 {
-    return false;
+    return app && app->Progress() == ProgressCancel;
 }
 
 int ColorProgressThreshold()

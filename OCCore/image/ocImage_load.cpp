@@ -2,6 +2,7 @@
 // the recomputation of a computed image at high quality.
 #include "image/ocImage.h"
 
+#include "dialogs/ocTiming.h"
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImageServices.h"
 #include "stages/ocColorCorrection.h"
@@ -10,6 +11,12 @@
 
 #include <algorithm>
 #include <cstring>
+
+namespace
+{
+// The stage timer that brackets high-quality recomputation.
+const int StageHighQuality = 20;
+} // namespace
 
 void ocImage::LoadRaw(Quality quality)
 {
@@ -79,6 +86,7 @@ void ocImage::RecomputeHighQuality(Quality quality)
         text.Replace(wxS("%1!d!"), wxString::Format(wxS("%d"), m_ImageNumber));
         text.Replace(wxS("%2!d!"), wxString::Format(wxS("%d"), m_ImageCount));
     }
+    pTiming->Start(StageHighQuality);
     ocImageServices::ShowProgress(text);
 
     const bool wide = m_Raw != nullptr;
@@ -121,5 +129,6 @@ void ocImage::RecomputeHighQuality(Quality quality)
     ocImageServices::HideProgress();
     if (swapOption)
         *swapOption = swapSaved;
+    pTiming->Stop(StageHighQuality);
     m_Busy = false;
 }

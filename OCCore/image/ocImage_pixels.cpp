@@ -523,7 +523,8 @@ void ocImage::UseResident()
     if (fSwappingOut || !m_Document)
         return;
     ocImage** resident = m_Document->m_ResidentImages;
-    if (resident[0] == this || resident[1] == this || m_Type != wxS("imported"))
+    // Runs for every sample a stage takes: the length test spares most type comparisons.
+    if (resident[0] == this || resident[1] == this || m_Type.length() != 8 || m_Type != wxS("imported"))
         return;
     ocImage* dropped = resident[1];
     resident[1] = resident[0];

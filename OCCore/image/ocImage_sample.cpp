@@ -53,17 +53,22 @@ struct Pixels
     // The unnormalised 16-tap sum; the whole neighbourhood lies inside the image.
     void Interior(const Taps& t, double* sum) const
     {
-        sum[0] = sum[1] = sum[2] = 0.0;
-        for (int j = 0; j < 4; ++j)
+        const double w0 = t.wx[0], w1 = t.wx[1], w2 = t.wx[2], w3 = t.wx[3];
+        double r = 0.0, g = 0.0, b = 0.0;
+        const T* p = At(t.fx, t.fy);
+        const size_t rowStride = static_cast<size_t>(width) * Stride;
+        for (int j = 0; j < 4; ++j, p += rowStride)
         {
-            const T* p = At(t.fx, t.fy + j);
-            double row[3] = {0.0, 0.0, 0.0};
-            for (int i = 0; i < 4; ++i, p += Stride)
-                for (int k = 0; k < 3; ++k)
-                    row[k] += Value(p, k) * t.wx[i];
-            for (int k = 0; k < 3; ++k)
-                sum[k] += row[k] * t.wy[j];
+            const double wy = t.wy[j];
+            r += wy * (Value(p, 0) * w0 + Value(p, Stride) * w1 + Value(p, 2 * Stride) * w2 + Value(p, 3 * Stride) * w3);
+            g += wy * (Value(p, 1) * w0 + Value(p, Stride + 1) * w1 + Value(p, 2 * Stride + 1) * w2 +
+                       Value(p, 3 * Stride + 1) * w3);
+            b += wy * (Value(p, 2) * w0 + Value(p, Stride + 2) * w1 + Value(p, 2 * Stride + 2) * w2 +
+                       Value(p, 3 * Stride + 2) * w3);
         }
+        sum[0] = r;
+        sum[1] = g;
+        sum[2] = b;
     }
 
     // The sum over the taps inside a width x height image; returns their weight sum.
