@@ -142,8 +142,8 @@ public:
     static void EmancipateMarked();
     static void InvalidateHighQCaches();
 
-    // The size in bytes of a rows x width buffer of bytesPerPixel, or 0 when it cannot be
-    // represented (negative sizes, or a product that overflows size_t).
+    // The size in bytes of a rows x width buffer of bytesPerPixel, or 0 when it cannot be held
+    // (negative sizes, a product that overflows size_t, or more than the largest object).
     static size_t BufferBytes(long long width, long long rows, size_t bytesPerPixel);
 
     static ListOfImages* EveryImage;

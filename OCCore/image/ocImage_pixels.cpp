@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -270,7 +271,8 @@ size_t ocImage::BufferBytes(long long width, long long rows, size_t bytesPerPixe
     if (__builtin_mul_overflow(static_cast<size_t>(width), static_cast<size_t>(rows), &pixels) ||
         __builtin_mul_overflow(pixels, bytesPerPixel, &bytes))
         return 0;
-    return bytes;
+    // No single block may exceed the largest object size; such a request is refused, not tried.
+    return bytes > static_cast<size_t>(PTRDIFF_MAX) ? 0 : bytes;
 }
 
 bool ocImage::ReallocBuffer(void** block, size_t bytes)

@@ -160,6 +160,7 @@ TEST(ImageNode, SizesThatCannotBeHeldAreRefused)
     MakeDocument(doc, true);
     EXPECT_EQ(ocImage::BufferBytes(INT_MAX, INT_MAX, 6), 0u);
     EXPECT_EQ(ocImage::BufferBytes(-1, 10, 6), 0u);
+    EXPECT_EQ(ocImage::BufferBytes(INT_MAX, INT_MAX + 1LL, 4), 0u) << "fits in size_t, but no block can be that large";
     EXPECT_EQ(ocImage::BufferBytes(30000, 20000, 6), size_t(3600000000ull));
 
     for (bool wide : {true, false})
