@@ -2,20 +2,18 @@
 
 #include "services/ocApp.h"
 
-#include <wx/msgdlg.h>
-
 #include <cstdio>
 
 namespace ocImageServices
 {
 int MessageBox(const wxString& text, unsigned int style)
 {
-    if (!app || !app->IsInteractive())
+    if (!app)
     {
         std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
         return wxID_OK;
     }
-    return wxMessageBox(text, app->GetAppDisplayName(), static_cast<long>(style));
+    return app->MessageBox(text, style, 0);
 }
 
 void ShowProgress(const wxString& text)

@@ -5,6 +5,7 @@
 #include "dialogs/ocTiming.h"
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImageServices.h"
+#include "services/Cor_Format.h"
 #include "stages/ocColorCorrection.h"
 
 #include <wx/intl.h>
@@ -81,11 +82,7 @@ void ocImage::RecomputeHighQuality(Quality quality)
 
     wxString text = _("Improving quality");
     if (m_ImageCount > 0 && m_ImageCount >= m_ImageNumber)
-    {
-        text = _("Improving quality of image %1!d! of %2!d!");
-        text.Replace(wxS("%1!d!"), wxString::Format(wxS("%d"), m_ImageNumber));
-        text.Replace(wxS("%2!d!"), wxString::Format(wxS("%d"), m_ImageCount));
-    }
+        text = Cor_String(_("Improving quality of image %1!d! of %2!d!"), m_ImageNumber, m_ImageCount);
     pTiming->Start(StageHighQuality);
     ocImageServices::ShowProgress(text);
 
