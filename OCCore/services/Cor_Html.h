@@ -1,0 +1,27 @@
+// Text on its way into and out of HTML: character entities, URL escapes, and reading a page in the
+// character set it declares.
+#pragma once
+
+#include "services/ocCoreApi.h"
+
+#include <wx/string.h>
+
+// The text as HTML character data: markup and Latin-1 characters by name, controls and
+// characters beyond Latin-1 as decimal references.
+OCCORE_API wxString Cor_Encode_Entities(wxString text);
+
+// Replaces the character references of the table and numeric references ("&#65;", "&#x42;") by
+// their characters, one level deep; anything else stays as written.
+OCCORE_API wxString Cor_Decode_Entities(wxString text);
+
+// Replaces "%hh" escapes by the character with that byte value (no UTF-8 decoding; "+" stays).
+OCCORE_API wxString Cor_Decode_URL(wxString url);
+
+// Reads a whole HTML file. `charset` receives the character set the page declares (empty when it
+// declares none); `text` the page decoded in that set, else in `defaultCharset`, else as
+// ISO-8859-1. False, with both untouched, when the file cannot be read or is too large.
+OCCORE_API bool Cor_ReadHtml(wxString path, wxString* text, wxString* charset,
+                             const wchar_t* defaultCharset);
+
+// The largest page Cor_ReadHtml takes: templates and help pages are far smaller.
+constexpr size_t Cor_ReadHtmlLimit = 64u * 1024u * 1024u;
