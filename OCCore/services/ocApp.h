@@ -19,6 +19,7 @@
 #include <wx/vector.h>
 
 class wxLocale;
+struct wxLanguageInfo;
 class wxMenu;
 class wxDocManager;
 class wxDocParentFrame;
@@ -96,6 +97,12 @@ public:
     virtual ocRect GetPanoramaRect();
     virtual wxPoint UncoverImage(ocRect rect);
     virtual void HelpVerify();
+
+    // The locale library's record for a language code, registering one when the library lacks
+    // it; null only when not even "en_US" is known.
+    static const wxLanguageInfo* FindLanguageInfo(wxString code);
+    // The system locale name to set for a record that FindLanguageInfo returned.
+    static wxString LanguageLocaleName(const wxLanguageInfo* info);
 
     // The dialog registry, newest first; it never owns its windows.
     static wxListOfDialogsNode* AllDialogsAdd(wxWindow* window);
