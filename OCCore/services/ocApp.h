@@ -98,6 +98,13 @@ public:
     virtual wxPoint UncoverImage(ocRect rect);
     virtual void HelpVerify();
 
+    // Loads the extension libraries ("*.so") of `folder`: their commands get ids from 3000 on and
+    // kind 3 adds their file types; other libraries that name their build join m_components.
+    // The start-up passes ExtensionFolder(); only safe files in a safe folder are opened.
+    void LoadExtensions(const wxString& folder);
+    // The program's own library folder, found from the running executable.
+    static wxString ExtensionFolder();
+
     // The locale library's record for a language code, registering one when the library lacks
     // it; null only when not even "en_US" is known.
     static const wxLanguageInfo* FindLanguageInfo(wxString code);
