@@ -190,6 +190,16 @@ bool OpaqueCMWorldRef::CanJoin()
     return probe != nullptr;
 }
 
+const ocMatrixShaper* OpaqueCMWorldRef::MatrixShaper16()
+{
+    if (!m_shaperTried)
+    {
+        m_shaperTried = true;
+        m_shaper = ocMatrixShaper::For(profiles, intents);
+    }
+    return m_shaper.get();
+}
+
 cmsHTRANSFORM OpaqueCMWorldRef::Create(cmsUInt32Number inFormat, cmsUInt32Number outFormat, cmsUInt32Number flags)
 {
     std::vector<cmsBool> bpc(profiles.size(), FALSE);
@@ -363,8 +373,11 @@ bool ocColorProfile::TranslateBitmapBits_16(OpaqueCMWorldRef* world, unsigned sh
 {
     if (width <= 0 || height <= 0)
         return false;
-    cmsHTRANSFORM transform = world ? world->Transform(TYPE_RGB_16, TYPE_RGB_16) : nullptr;
-    if (transform)
+    const ocMatrixShaper* shaper = world ? world->MatrixShaper16() : nullptr;
+    cmsHTRANSFORM transform = world && !shaper ? world->Transform(TYPE_RGB_16, TYPE_RGB_16) : nullptr;
+    if (shaper)
+        shaper->Run(src, width, height, srcRowBytes, dst, dstRowBytes);
+    else if (transform)
         cmsDoTransformLineStride(transform, src, dst, width, height, srcRowBytes, dstRowBytes, 0, 0);
     else
     {

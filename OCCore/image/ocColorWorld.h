@@ -4,9 +4,11 @@
 #pragma once
 
 #include "image/ocColorProfile.h"
+#include "image/ocMatrixShaper.h"
 
 #include <lcms2.h>
 
+#include <memory>
 #include <vector>
 
 // A colour world: the chain of opened profiles with the intent of each step, and the transforms
@@ -23,6 +25,8 @@ struct OpaqueCMWorldRef
     cmsHTRANSFORM Transform(cmsUInt32Number inFormat, cmsUInt32Number outFormat);
     // Whether the library can join the steps at all.
     bool CanJoin();
+    // The direct 16-bit path when the chain allows one, else null.
+    const ocMatrixShaper* MatrixShaper16();
 
     std::vector<cmsHPROFILE> profiles;
     std::vector<cmsUInt32Number> intents;
@@ -37,6 +41,8 @@ private:
         cmsHTRANSFORM transform;
     };
     std::vector<Entry> m_transforms;
+    std::unique_ptr<ocMatrixShaper> m_shaper;
+    bool m_shaperTried = false;
 };
 
 namespace ocColorWorld

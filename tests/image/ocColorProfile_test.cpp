@@ -542,7 +542,7 @@ TEST_F(ColorWorldTest, SRGBToSRGBIsTheIdentityAtBothDepths)
     std::vector<unsigned short> out16 = ramp16;
     ocColorProfile::TranslateBitmapBits_16(world, out16.data(), 1, 1024, 1, 6144, out16.data(), 1, 6144);
     for (size_t i = 0; i < ramp16.size(); i++)
-        ASSERT_NEAR(out16[i], ramp16[i], 8) << i;
+        ASSERT_NEAR(out16[i], ramp16[i], 1) << i;
     ocColorProfile::DestroyColorTransform(world);
     EXPECT_EQ(world, nullptr);
 }
@@ -585,6 +585,43 @@ TEST_F(ColorWorldTest, SRGBIntoTheWideProfileLandsAtTheAnalyticValues)
     EXPECT_LE(red[1], 1);
     EXPECT_LE(red[2], 1);
     ocColorProfile::DestroyColorTransform(world);
+}
+
+// ImageMagick, converting the same pixels between the same two files, is the independent reader.
+TEST_F(ColorWorldTest, ImageMagickConvertsTheSamePixelsToTheSameValues)
+{
+    const std::string folder = octest::MakeTempDir("magick");
+    // The known colours, and deep shadows, where gamma curves are steepest.
+    std::vector<unsigned short> pixels;
+    for (const auto& sample : kSamples)
+        for (double v : sample)
+            pixels.push_back(static_cast<unsigned short>(std::lround(v * 60000 + 2000)));
+    for (int level : {0, 50, 300, 970, 3000})
+        for (int share : {4, 2, 3})
+            pixels.push_back(static_cast<unsigned short>(level * share / 4));
+    std::string ppm = "P6\n" + std::to_string(pixels.size() / 3) + " 1\n65535\n";
+    for (unsigned short level : pixels)
+    {
+        ppm += static_cast<char>(level >> 8);
+        ppm += static_cast<char>(level & 0xFF);
+    }
+    octest::WriteFile(folder + "/in.ppm", ppm);
+    std::string out;
+    ASSERT_EQ(octest::Run({"convert", folder + "/in.ppm", "-profile", std::string(m_srgb->m_PathName.utf8_str()),
+                           "-intent", "Relative", "-profile", std::string(m_wide->m_PathName.utf8_str()), "-depth",
+                           "16", "ppm:-"},
+                          &out),
+              0);
+    ASSERT_GE(out.size(), pixels.size() * 2);
+    const unsigned char* magick = reinterpret_cast<const unsigned char*>(out.data() + out.size() - pixels.size() * 2);
+
+    OpaqueCMWorldRef* world = ocColorProfile::CreateColorTransform(true, m_srgb, m_wide, 1);
+    ASSERT_NE(world, nullptr);
+    const int width = static_cast<int>(pixels.size() / 3);
+    ocColorProfile::TranslateBitmapBits_16(world, pixels.data(), 1, width, 1, width * 6, pixels.data(), 1, width * 6);
+    ocColorProfile::DestroyColorTransform(world);
+    for (size_t i = 0; i < pixels.size(); i++)
+        EXPECT_NEAR(pixels[i], magick[i * 2] * 256 + magick[i * 2 + 1], 1) << i;
 }
 
 TEST_F(ColorWorldTest, MemoryProfilesMatchLikeTheirFiles)
