@@ -1,6 +1,7 @@
 #include "image/ocColorProfile.h"
 
 #include "image/ocColorWorld.h"
+#include "services/Cor_Memory.h"
 #include "services/ocApp.h"
 
 #include <wx/arrimpl.cpp>
@@ -12,7 +13,6 @@
 #include <lcms2.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,14 +149,12 @@ wxString FindSRGBName(const ArrayOfColorProfile& list)
 
 unsigned char* CopyBytes(const unsigned char* data, unsigned long size)
 {
-    unsigned char* copy = static_cast<unsigned char*>(malloc(size));
-    if (!copy)
-        throw std::bad_alloc();
+    unsigned char* copy = static_cast<unsigned char*>(Cor_Malloc(size));
     std::memcpy(copy, data, size);
     return copy;
 }
 
-// Reads a whole profile file into a block from malloc; null when the file cannot be read whole.
+// Reads a whole profile file into a block from Cor_Malloc; null when the file cannot be read whole.
 unsigned char* ReadWholeFile(const wxString& path, unsigned long* size)
 {
     *size = 0;
@@ -167,12 +165,10 @@ unsigned char* ReadWholeFile(const wxString& path, unsigned long* size)
     if (length <= 0 || static_cast<unsigned long long>(length) > std::numeric_limits<unsigned long>::max())
         return nullptr;
     const size_t bytes = static_cast<size_t>(length);
-    unsigned char* data = static_cast<unsigned char*>(malloc(bytes));
-    if (!data)
-        throw std::bad_alloc();
+    unsigned char* data = static_cast<unsigned char*>(Cor_Malloc(bytes));
     if (file.Read(data, bytes) != static_cast<ssize_t>(bytes))
     {
-        free(data);
+        Cor_Free(data);
         return nullptr;
     }
     *size = static_cast<unsigned long>(bytes);
@@ -261,7 +257,7 @@ ocColorProfile::~ocColorProfile()
 void ocColorProfile::Clear()
 {
     if (m_Location.locType == cmPtrBasedProfile)
-        free(m_Location.buffer);
+        Cor_Free(m_Location.buffer);
     ProfileDataFree();
     m_Description.clear();
     m_UniqueName.clear();
@@ -421,7 +417,7 @@ void ocColorProfile::SetData(unsigned char* data, unsigned long size)
     Clear();
     if (!data || size == 0)
     {
-        free(data);
+        Cor_Free(data);
         return;
     }
     m_Location.locType = cmPtrBasedProfile;
@@ -464,7 +460,7 @@ unsigned long ocColorProfile::ProfileDataSize()
 
 void ocColorProfile::ProfileDataFree()
 {
-    free(m_FlatData);
+    Cor_Free(m_FlatData);
     m_FlatData = nullptr;
     m_FlatSize = 0;
 }

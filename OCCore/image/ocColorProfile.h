@@ -81,7 +81,7 @@ public:
     // Adds a copy to the installed list, keeping one entry per file and per unique name.
     void AddProfile();
     // Make the profile memory-based over ICC bytes: CopyData copies them, TakeData takes a block
-    // allocated with malloc (or Cor_Malloc) and frees it with the profile.
+    // allocated with Cor_Malloc and frees it with the profile.
     void CopyData(unsigned char* data, unsigned long size);
     void TakeData(unsigned char* data, unsigned long size);
 

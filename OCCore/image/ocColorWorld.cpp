@@ -1,6 +1,6 @@
 #include "image/ocColorWorld.h"
 
-#include <wx/log.h>
+#include "services/Cor_Trace.h"
 
 #include <cstring>
 #include <limits>
@@ -212,10 +212,12 @@ cmsHTRANSFORM OpaqueCMWorldRef::Create(cmsUInt32Number inFormat, cmsUInt32Number
 
 namespace ocColorWorld
 {
-// Colour-management lines go to the trace mask "color" (enable with WXTRACE=color).
 void Trace(const char* label, const wxString& text)
 {
-    wxLogTrace("color", "%s %s", label, text);
+    if (text.empty())
+        Cor_Trace(kTraceColor, label);
+    else
+        Cor_Trace(kTraceColor, label, L"%s", text.wc_str());
 }
 
 const std::vector<unsigned char>& BuiltInSRGB()

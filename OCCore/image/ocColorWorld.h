@@ -51,6 +51,9 @@ namespace ocColorWorld
 // naming it find the built-in one on systems without the file.
 inline constexpr const char* kStandardSRGBName = "sRGB IEC61966-2.1";
 
+// The trace category of colour management.
+constexpr int kTraceColor = 9;
+
 // One line of the colour-management trace.
 void Trace(const char* label, const wxString& text);
 

@@ -8,13 +8,18 @@
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
-#include <wx/log.h>
+#include "services/Cor_Memory.h"
+#include "services/Cor_Trace.h"
 
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -91,28 +96,29 @@ void SetAge(const std::string& path, int hours)
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(hours));
 }
 
-// Collects the colour-management trace while it lives.
-class TraceCapture : public wxLog
+// The colour-management lines of the runtime trace that `scenario` writes. The trace reads its
+// control file once per process, so the scenario runs in a child process of its own.
+std::string Traced(const std::function<void()>& scenario)
 {
-public:
-    TraceCapture()
+    const std::string folder = std::string(getenv("TMPDIR")) + "/oculith-" + std::to_string(getuid());
+    mkdir(folder.c_str(), 0700);
+    const std::string file = folder + "/octrace.txt";
+    octest::WriteFile(file, "1000 200 100000\n");  // category 9 only
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0)
     {
-        m_previous = wxLog::SetActiveTarget(this);
-        wxLog::AddTraceMask("color");
+        Cor_TraceStart();
+        scenario();
+        _exit(0);
     }
-    ~TraceCapture() override
-    {
-        wxLog::RemoveTraceMask("color");
-        wxLog::SetActiveTarget(m_previous);
-    }
-    wxString text;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { text += message + "\n"; }
-
-private:
-    wxLog* m_previous;
-};
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string text = octest::ReadFile(file);
+    unlink(file.c_str());
+    return text;
+}
 
 // Every test starts from empty profile folders of its own and a fresh installed list.
 class ColorProfileTest : public ::testing::Test
@@ -248,15 +254,10 @@ TEST_F(ColorProfileTest, RefusesCorruptProfileFilesWithTheReasonInTheTrace)
     octest::WriteFile(absurd, scrambled);
     SaveProfile(NewWide(), "Healthy Test", m_local + "/healthy.icc");
 
-    TraceCapture trace;
     ocColorProfile::LoadProfiles();
     EXPECT_NE(ocColorProfile::FindProfileIndex("Healthy Test"), -1);
     for (const std::string& path : {truncated, absurd})
-    {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(ocColorProfile::FindProfileByPathName(path), &ocColorProfile::s_NoProfile);
-        EXPECT_NE(trace.text.Find("Not a usable profile " + path + ": "), wxNOT_FOUND) << trace.text;
-    }
+        EXPECT_EQ(ocColorProfile::FindProfileByPathName(path), &ocColorProfile::s_NoProfile) << path;
     EXPECT_EQ(CountNamed("Corrupt Source Test"), 0);
 
     // Corrupt bytes embedded in an image keep their bytes but make no transform.
@@ -264,7 +265,19 @@ TEST_F(ColorProfileTest, RefusesCorruptProfileFilesWithTheReasonInTheTrace)
     embedded.CopyData(reinterpret_cast<unsigned char*>(scrambled.data()), scrambled.size());
     EXPECT_EQ(embedded.m_Location.locType, cmPtrBasedProfile);
     EXPECT_EQ(embedded.m_UniqueName, "");
-    EXPECT_NE(trace.text.Find("CMOpenProfile failed"), wxNOT_FOUND) << trace.text;
+    EXPECT_EQ(embedded.ProfileDataSize(), scrambled.size());
+
+    // The trace says which file was refused and why, in the colour library's words.
+    const std::string trace = Traced([&] {
+        ocColorProfile::UnloadProfiles();
+        ocColorProfile::LoadProfiles();
+        ocColorProfile again;
+        again.CopyData(reinterpret_cast<unsigned char*>(scrambled.data()), scrambled.size());
+    });
+    EXPECT_NE(trace.find("9.2.0 [Not a usable profile " + truncated + ": Read error"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("9.2.0 [Not a usable profile " + absurd + ": Too many tags"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("9.2.8 [CMOpenProfile failed"), std::string::npos) << trace;
+
     ocColorProfile srgb;
     const std::string srgbBytes = ProfileBytes(NewSRGB(), "sRGB Test");
     srgb.CopyData((unsigned char*)srgbBytes.data(), srgbBytes.size());
@@ -350,7 +363,7 @@ TEST_F(ColorProfileTest, FlattensFilesAndReadsBytesBackIdentically)
     EXPECT_NE(copied.ProfileData(), reinterpret_cast<const unsigned char*>(fileBytes.data()));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(copied.ProfileData()), fileBytes.size()), fileBytes);
 
-    unsigned char* block = static_cast<unsigned char*>(malloc(fileBytes.size()));
+    unsigned char* block = static_cast<unsigned char*>(Cor_Malloc(fileBytes.size()));
     std::memcpy(block, fileBytes.data(), fileBytes.size());
     ocColorProfile taken;
     taken.TakeData(block, fileBytes.size());
@@ -750,10 +763,10 @@ TEST_F(ColorWorldTest, LoadingWorldsNeedTwoProfiles)
     EXPECT_EQ(ocColorProfile::CreateColorTransform(true, &ocColorProfile::s_NoProfile, m_wide, 0), nullptr);
 
     // Red, green and blue pixels cannot be matched into a grey device.
-    TraceCapture trace;
     const ocColorProfile* gray = ocColorProfile::FindProfileByUniqueName("World Gray Test");
     EXPECT_EQ(ocColorProfile::CreateColorTransform(true, m_srgb, gray, 0), nullptr);
-    EXPECT_NE(trace.text.Find("NCWConcatColorWorld failed"), wxNOT_FOUND) << trace.text;
+    const std::string trace = Traced([&] { ocColorProfile::CreateColorTransform(true, m_srgb, gray, 0); });
+    EXPECT_NE(trace.find("9.3.14 [NCWConcatColorWorld failed"), std::string::npos) << trace;
     OpaqueCMWorldRef* none = nullptr;
     ocColorProfile::DestroyColorTransform(none);
     EXPECT_EQ(none, nullptr);
