@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <vector>
 
 WX_DEFINE_USER_EXPORTED_OBJARRAY(ArrayOfColorProfile);
@@ -154,24 +153,31 @@ unsigned char* CopyBytes(const unsigned char* data, unsigned long size)
     return copy;
 }
 
-// Reads a whole profile file into a block from Cor_Malloc; null when the file cannot be read whole.
-unsigned char* ReadWholeFile(const wxString& path, unsigned long* size)
+// Reads the profile a file holds into a block from Cor_Malloc: as many bytes as its header declares,
+// which must lie within the file. Null when the file cannot be read so.
+unsigned char* ReadProfileFile(const wxString& path, unsigned long* size)
 {
     *size = 0;
     wxFile file;
     if (!wxFile::Exists(path) || !file.Open(path))
         return nullptr;
-    const wxFileOffset length = file.Length();
-    if (length <= 0 || static_cast<unsigned long long>(length) > std::numeric_limits<unsigned long>::max())
+    unsigned char header[kIccHeaderSize];
+    if (file.Read(header, sizeof header) != static_cast<ssize_t>(sizeof header))
         return nullptr;
-    const size_t bytes = static_cast<size_t>(length);
-    unsigned char* data = static_cast<unsigned char*>(Cor_Malloc(bytes));
-    if (file.Read(data, bytes) != static_cast<ssize_t>(bytes))
+    const size_t declared = static_cast<size_t>(header[0]) << 24 | static_cast<size_t>(header[1]) << 16 |
+                            static_cast<size_t>(header[2]) << 8 | header[3];
+    const wxFileOffset length = file.Length();
+    if (declared < kIccHeaderSize || length < 0 || declared > static_cast<unsigned long long>(length))
+        return nullptr;
+    unsigned char* data = static_cast<unsigned char*>(Cor_Malloc(declared));
+    std::memcpy(data, header, sizeof header);
+    const size_t rest = declared - sizeof header;
+    if (file.Read(data + sizeof header, rest) != static_cast<ssize_t>(rest))
     {
         Cor_Free(data);
         return nullptr;
     }
-    *size = static_cast<unsigned long>(bytes);
+    *size = static_cast<unsigned long>(declared);
     return data;
 }
 
@@ -182,6 +188,7 @@ bool RectIsOnADisplay(const wxRect& screenRect)
             return true;
     return false;
 }
+
 // Adds a profile to a drawing chain, tracing the opening under the given labels.
 bool AddTraced(ocColorWorld::Chain& chain, const ocColorProfile& profile, int intent, const char* openedLabel,
                const char* failedLabel, const char* role, const wxString& text)
@@ -441,7 +448,7 @@ unsigned char* ocColorProfile::ProfileData()
     case cmPathBasedProfile:
         if (!m_FlatData)
         {
-            m_FlatData = ReadWholeFile(m_Location.path, &m_FlatSize);
+            m_FlatData = ReadProfileFile(m_Location.path, &m_FlatSize);
             if (!m_FlatData)
                 ocColorWorld::Trace("2.14", wxString::Format("Cannot flatten profile %s", ProfileString()));
         }

@@ -378,6 +378,25 @@ TEST_F(ColorProfileTest, FlattensFilesAndReadsBytesBackIdentically)
     EXPECT_EQ(assigned.m_UniqueName, "Flat Test");
     EXPECT_EQ(assigned.ProfileDataSize(), fileBytes.size());
 
+    // A file longer than its profile flattens to the profile's own bytes; one shorter than its
+    // header claims flattens to nothing.
+    const std::string padded = m_color + "/padded.icc";
+    octest::WriteFile(padded, fileBytes + std::string(100, 'x'));
+    const std::string cut = m_color + "/cut.icc";
+    octest::WriteFile(cut, fileBytes.substr(0, fileBytes.size() - 1));
+    for (const auto& [path, expected] : {std::make_pair(padded, fileBytes), std::make_pair(cut, std::string())})
+    {
+        ocColorProfile onDisk;
+        onDisk.m_Location.locType = cmPathBasedProfile;
+        onDisk.m_Location.path = path;
+        onDisk.ReadProfile();
+        ASSERT_EQ(onDisk.ProfileDataSize(), expected.size()) << path;
+        if (!expected.empty())
+        {
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(onDisk.ProfileData()), expected.size()), expected);
+        }
+    }
+
     ocColorProfile none;
     EXPECT_EQ(none.ProfileData(), nullptr);
     EXPECT_EQ(none.ProfileDataSize(), 0u);
