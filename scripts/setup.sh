@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   libwxgtk3.2-dev liblcms2-dev
   libjpeg-dev libpng-dev libtiff-dev zlib1g-dev libminizip-dev
-  gettext
+  gettext locales
   libgtest-dev xvfb xauth
   imagemagick libtiff-tools unzip
 )
