@@ -13,6 +13,7 @@
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/docview.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/listimpl.cpp>
 #include <wx/module.h>
@@ -20,6 +21,10 @@
 #include <wx/toplevel.h>
 
 #include <memory>
+#include <vector>
+
+#include <climits>
+#include <unistd.h>
 
 WX_DEFINE_LIST(ListOfDialogs);
 WX_DEFINE_LIST(ListOfProgressState);
@@ -264,22 +269,56 @@ static ocRect RectOf(const wxRect& r)
 
 ocRect ocApp::GetScreenRect(ocRect rect)
 {
-    ocRect result = RectOf(wxDisplay(0u).GetGeometry());
-    long long best = 0;
+    wxVector<ocRect> displays;
     const unsigned count = wxDisplay::GetCount();
     for (unsigned i = 0; i < count; ++i)
+        displays.push_back(RectOf(wxDisplay(i).GetGeometry()));
+    if (displays.empty())
+        displays.push_back(RectOf(wxDisplay(0u).GetGeometry()));
+    return ScreenRectAmong(rect, displays);
+}
+
+ocRect ocApp::ScreenRectAmong(const ocRect& rect, const wxVector<ocRect>& displays)
+{
+    // Ties go to the lower index, and a rectangle off every display to display 0.
+    ocRect result = displays[0];
+    long long best = 0;
+    for (const ocRect& display : displays)
     {
-        const ocRect g = RectOf(wxDisplay(i).GetGeometry());
         ocRect common;
-        if (!common.IntersectRect(rect, g))
+        if (!common.IntersectRect(rect, display))
             continue;
         const long long area =
             static_cast<long long>(common.right - common.left) * (common.bottom - common.top);
         if (area > best)
         {
-            result = g;
+            result = display;
             best = area;
         }
     }
     return result;
+}
+
+wxString ocApp::ExecutablePath()
+{
+    std::vector<char> buffer(PATH_MAX);
+    for (;;)
+    {
+        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0)
+            return wxString();
+        if (static_cast<size_t>(n) < buffer.size())
+            return wxString(buffer.data(), *wxConvFileName, static_cast<size_t>(n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+void ocApp::SetProgramPaths()
+{
+    m_exePath = ExecutablePath();
+    // Without /proc, the first argument made absolute is the best guess left.
+    if (m_exePath.empty() && argc > 0)
+        m_exePath = wxFileName(argv[0]).GetAbsolutePath();
+    m_exeFolder = wxFileName(m_exePath).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+    m_resourceFolder = m_exeFolder + OC_SHARE_SUBDIR;
 }

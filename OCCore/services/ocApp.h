@@ -117,6 +117,14 @@ public:
     static wxListOfDialogsNode* AllDialogsGetFirst();
 
     ocRect GetScreenRect(ocRect rect);
+    // The rectangle among `displays` (display 0 first, never empty) that holds most of `rect`.
+    static ocRect ScreenRectAmong(const ocRect& rect, const wxVector<ocRect>& displays);
+
+    // The running program's own file, so that a program started through PATH or a link still
+    // finds its libraries and resources; empty when the system cannot tell.
+    static wxString ExecutablePath();
+    // Sets m_exePath, m_exeFolder and m_resourceFolder from that file.
+    void SetProgramPaths();
 
     // Shows `text` (already formatted) and returns the button pressed; without the interactive
     // flag the text goes to stderr and `answer`, or the safe answer for the style, is returned.
@@ -153,7 +161,7 @@ public:
     wxMenu* m_imageMenu;
     wxMenu* m_stitchMenu;
     wxMenu* m_thumbImageMenu;
-    wxString m_exePath;
+    wxString m_exePath;  // the program's own file (ExecutablePath), not its first argument
     wxString m_exeFolder;
     wxString m_resourceFolder;
     wxString m_projectFolder;

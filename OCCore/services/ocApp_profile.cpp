@@ -1,147 +1,216 @@
-// Single settings values: the configuration store, except sections beginning with "-", which
-// live in memory for this run only. Values are stored as text in the encodings below, so a
-// text-file store and a typed store read back alike.
+// Single settings values: the configuration store, except paths beginning with "-", whose values
+// live in memory for this run only. Every call asks the store anew; nothing is cached, and no
+// reader ever writes its default back.
 #include "services/ocApp.h"
 
-#include <wx/config.h>
+#include "services/Cor_Text.h"
 
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <wx/config.h>
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <climits>
+#include <cwctype>
 
 namespace
 {
-wxString ComposePath(const wxString& section, const wxString& key)
+wxString SettingsPath(const wxString& section, const wxString& key)
 {
     if (!section.empty() && !key.empty())
         return section + "/" + key;
     return section + key;
 }
 
-bool IsTransient(const wxString& path)
+bool IsTransientPath(const wxString& path)
 {
     return !path.empty() && path[0] == '-';
 }
 
-// "%d" scan: leading blanks, optional sign, digits; stops at the first other character.
-bool ScanInt(const wxString& text, long& value)
+// "%d" scan: leading white space, an optional sign, decimal digits up to the first other
+// character. Values beyond int saturate instead of wrapping.
+bool ScanInt(const wxString& text, int* value)
 {
-    const wxScopedCharBuffer narrow = text.utf8_str();
-    const char* s = narrow.data();
-    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\f' || *s == '\v')
-        ++s;
-    const char* digits = s + ((*s == '+' || *s == '-') ? 1 : 0);
-    if (*digits < '0' || *digits > '9')
+    size_t i = 0;
+    while (i < text.length() && std::iswspace(text[i]))
+        ++i;
+    const bool negative = i < text.length() && text[i] == '-';
+    if (i < text.length() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    if (i == text.length() || !std::iswdigit(text[i]))
         return false;
-    value = std::strtol(s, nullptr, 10);
+    long long magnitude = 0;
+    for (; i < text.length() && std::iswdigit(text[i]); ++i)
+        if (magnitude <= INT_MAX)
+            magnitude = magnitude * 10 + (text[i] - '0');
+    const long long signedValue = negative ? -magnitude : magnitude;
+    *value = static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, signedValue)));
     return true;
 }
 
-wxColour UnpackColour(long v)
+wxColour UnpackColour(long packed)
 {
-    return wxColour(v & 255, (v >> 8) & 255, (v >> 16) & 255);
+    return wxColour(packed & 255, (packed >> 8) & 255, (packed >> 16) & 255);
 }
 
-long PackColour(const wxColour& c)
+long PackColour(const wxColour& colour)
 {
-    return c.Red() | (c.Green() << 8) | (c.Blue() << 16);
+    return colour.Red() | (colour.Green() << 8) | (colour.Blue() << 16);
 }
 
-// Floats are always written and read with a point, whatever the user's locale.
-wxString FloatText(double value)
+bool ScanColour(const wxString& text, wxColour* colour)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    const char point = *std::localeconv()->decimal_point;
-    for (char* p = buffer; *p; ++p)
-        if (*p == point)
-            *p = '.';
-    return wxString::FromAscii(buffer);
-}
-
-bool ScanFloat(wxString text, double& value)
-{
-    return text.ToCDouble(&value) || [&] {
-        // Like "%le": trailing characters after a number are ignored.
-        const wxScopedCharBuffer narrow = text.utf8_str();
-        char* end = nullptr;
-        wxString digits;
-        const char* s = narrow.data();
-        while (*s == ' ' || *s == '\t')
-            ++s;
-        size_t n = 0;
-        while (s[n] && std::strchr("+-0123456789.eE", s[n]))
-            ++n;
-        for (; n > 0; --n)
-        {
-            digits = wxString::FromAscii(s, n);
-            if (digits.ToCDouble(&value))
-                return true;
-        }
-        (void)end;
+    int packed;
+    if (!ScanInt(text, &packed))
         return false;
-    }();
+    *colour = UnpackColour(packed);
+    return true;
+}
+
+bool ScanBool(const wxString& text, bool* value)
+{
+    *value = text != "0";
+    return true;
+}
+
+// Floats are kept with a point; a value read here is untouched when the text holds no number.
+bool ScanFloat(const wxString& text, double* value)
+{
+    return Cor_FloatFromString(text, L"%le", value, L".") > 0;
+}
+
+// A store text may have been written by hand with a decimal comma.
+bool ScanStoreFloat(const wxString& text, double* value)
+{
+    wxString pointed = text;
+    pointed.Replace(",", ".");
+    return ScanFloat(pointed, value);
 }
 
 wxString CompleteFolder(wxString folder)
 {
-    if (!folder.empty() && !folder.EndsWith("/"))
-        folder += "/";
+    if (!folder.empty() && !wxFileName::IsPathSeparator(folder.Last()))
+        folder += wxFileName::GetPathSeparator();
     return folder;
+}
+
+// An empty or unreadable text gives the default.
+template <typename T, typename Scan>
+T Decode(const wxString& text, const T& def, Scan scan)
+{
+    T value = def;
+    return !text.empty() && scan(text, &value) ? value : def;
+}
+
+// One reader's view of a setting: the path, the store, and the kind of entry the store holds
+// there, asked before anything else so that a store entry wins over the transient map.
+class Setting
+{
+public:
+    Setting(const wxString& section, const wxString& key)
+        : m_path(SettingsPath(section, key)),
+          m_store(wxConfigBase::Get()),
+          m_type(m_store->GetEntryType(m_path))
+    {
+    }
+
+    wxConfigBase::EntryType Type() const { return m_type; }
+
+    wxString StoreText() const { return m_store->Read(m_path, wxString()); }
+
+    template <typename T, typename Scan>
+    T DecodeStoreText(const T& def, Scan scan) const
+    {
+        wxString text;
+        if (!m_store->Read(m_path, &text, wxString()))
+            return def;
+        return Decode(text, def, scan);
+    }
+
+    template <typename T, typename Convert>
+    T ReadInteger(const T& def, Convert convert) const
+    {
+        long number;
+        return m_store->Read(m_path, &number) ? convert(number) : def;
+    }
+
+    bool ReadBoolean(bool def) const { return m_store->ReadBool(m_path, def); }
+
+    // The value of a transient path from the map; the default for any other path.
+    template <typename T, typename Scan>
+    T DecodeTransient(const MapStringToString& transient, const T& def, Scan scan) const
+    {
+        if (!IsTransientPath(m_path))
+            return def;
+        const MapStringToString::const_iterator it = transient.find(m_path);
+        return it == transient.end() ? def : Decode(it->second, def, scan);
+    }
+
+private:
+    const wxString m_path;
+    wxConfigBase* const m_store;
+    const wxConfigBase::EntryType m_type;
+};
+
+// A transient path keeps `text` in the map; any other goes to the store with its typed write.
+template <typename V>
+void WriteSetting(MapStringToString& transient, const wxString& section, const wxString& key,
+                  const V& storeValue, const wxString& text)
+{
+    const wxString path = SettingsPath(section, key);
+    if (IsTransientPath(path))
+        transient[path] = text;
+    else
+        wxConfigBase::Get()->Write(path, storeValue);
+}
+
+wxString IntText(long value)
+{
+    return wxString::Format("%ld", value);
 }
 }  // namespace
 
-// Reads the entry at `path` as text; false when the store and the transient map have nothing
-// usable. `fromStore` tells which of the two answered, since only store texts have commas mended.
-static bool ReadText(const MapStringToString& transient, const wxString& path, wxString& text,
-                     bool& fromStore)
-{
-    wxConfigBase* config = wxConfigBase::Get();
-    if (config->GetEntryType(path) == wxConfigBase::Type_String || config->HasEntry(path))
-    {
-        fromStore = true;
-        return config->Read(path, &text, wxString());
-    }
-    fromStore = false;
-    if (!IsTransient(path))
-        return false;
-    MapStringToString::const_iterator it = transient.find(path);
-    if (it == transient.end() || it->second.empty())
-        return false;
-    text = it->second;
-    return true;
-}
-
 bool ocApp::GetProfileBool(wxString section, wxString key, bool def)
 {
-    wxString text;
-    bool fromStore;
-    if (!ReadText(m_transientSettings, ComposePath(section, key), text, fromStore) || text.empty())
-        return def;
-    return text != "0";
+    const Setting setting(section, key);
+    switch (setting.Type())
+    {
+    case wxConfigBase::Type_String:
+        return setting.DecodeStoreText(def, ScanBool);
+    case wxConfigBase::Type_Integer:
+        return setting.ReadInteger(def, [](long v) { return v != 0; });
+    case wxConfigBase::Type_Boolean:
+        return setting.ReadBoolean(def);
+    default:
+        return setting.DecodeTransient(m_transientSettings, def, ScanBool);
+    }
 }
 
 wxColour ocApp::GetProfileColor(wxString section, wxString key, wxColour def)
 {
-    wxString text;
-    bool fromStore;
-    long v;
-    if (!ReadText(m_transientSettings, ComposePath(section, key), text, fromStore) || !ScanInt(text, v))
-        return def;
-    return UnpackColour(v);
+    const Setting setting(section, key);
+    switch (setting.Type())
+    {
+    case wxConfigBase::Type_String:
+        return setting.DecodeStoreText(def, ScanColour);
+    case wxConfigBase::Type_Integer:
+        return setting.ReadInteger(def, UnpackColour);
+    default:
+        return setting.DecodeTransient(m_transientSettings, def, ScanColour);
+    }
 }
 
 double ocApp::GetProfileFloat(wxString section, wxString key, double def)
 {
-    wxString text;
-    bool fromStore;
-    if (!ReadText(m_transientSettings, ComposePath(section, key), text, fromStore))
-        return def;
-    if (fromStore)
-        text.Replace(",", ".");
-    double v;
-    return ScanFloat(text, v) ? v : def;
+    const Setting setting(section, key);
+    switch (setting.Type())
+    {
+    case wxConfigBase::Type_String:
+        return setting.DecodeStoreText(def, ScanStoreFloat);
+    case wxConfigBase::Type_Integer:
+        return setting.ReadInteger(def, [](long v) { return static_cast<double>(v); });
+    default:
+        return setting.DecodeTransient(m_transientSettings, def, ScanFloat);
+    }
 }
 
 wxString ocApp::GetProfileFolderName(wxString section, wxString key, wxString def)
@@ -151,45 +220,45 @@ wxString ocApp::GetProfileFolderName(wxString section, wxString key, wxString de
 
 int ocApp::GetProfileInt(wxString section, wxString key, int def)
 {
-    wxString text;
-    bool fromStore;
-    long v;
-    if (!ReadText(m_transientSettings, ComposePath(section, key), text, fromStore) || !ScanInt(text, v))
-        return def;
-    return static_cast<int>(v);
+    const Setting setting(section, key);
+    switch (setting.Type())
+    {
+    case wxConfigBase::Type_String:
+        return setting.DecodeStoreText(def, ScanInt);
+    case wxConfigBase::Type_Integer:
+        return setting.ReadInteger(def, [](long v) { return static_cast<int>(v); });
+    default:
+        return setting.DecodeTransient(m_transientSettings, def, ScanInt);
+    }
 }
 
 wxString ocApp::GetProfileString(wxString section, wxString key, wxString def)
 {
-    const wxString path = ComposePath(section, key);
-    wxConfigBase* config = wxConfigBase::Get();
-    if (config->HasEntry(path))
-    {
-        wxString text;
-        return config->Read(path, &text, wxString()) || true ? text : def;
-    }
-    if (IsTransient(path))
-    {
-        MapStringToString::const_iterator it = m_transientSettings.find(path);
-        if (it != m_transientSettings.end() && !it->second.empty())
-            return it->second;
-    }
-    return def;
+    const Setting setting(section, key);
+    // An empty text that the store holds is a value, not a missing one.
+    if (setting.Type() == wxConfigBase::Type_String)
+        return setting.StoreText();
+    return setting.DecodeTransient(m_transientSettings, def,
+                                   [](const wxString& text, wxString* value) {
+                                       *value = text;
+                                       return true;
+                                   });
 }
 
 void ocApp::WriteProfileBool(wxString section, wxString key, bool value)
 {
-    WriteProfileString(section, key, value ? "1" : "0");
+    WriteSetting(m_transientSettings, section, key, value, value ? "1" : "0");
 }
 
 void ocApp::WriteProfileColor(wxString section, wxString key, wxColour value)
 {
-    WriteProfileInt(section, key, static_cast<int>(PackColour(value)));
+    const long packed = PackColour(value);
+    WriteSetting(m_transientSettings, section, key, packed, IntText(packed));
 }
 
 void ocApp::WriteProfileFloat(wxString section, wxString key, double value)
 {
-    WriteProfileString(section, key, FloatText(value));
+    WriteProfileString(section, key, Cor_FloatToString(L"%g", value, L"."));
 }
 
 void ocApp::WriteProfileFolderName(wxString section, wxString key, wxString value)
@@ -199,14 +268,10 @@ void ocApp::WriteProfileFolderName(wxString section, wxString key, wxString valu
 
 void ocApp::WriteProfileInt(wxString section, wxString key, int value)
 {
-    WriteProfileString(section, key, wxString::Format("%d", value));
+    WriteSetting(m_transientSettings, section, key, static_cast<long>(value), IntText(value));
 }
 
 void ocApp::WriteProfileString(wxString section, wxString key, wxString value)
 {
-    const wxString path = ComposePath(section, key);
-    if (IsTransient(path))
-        m_transientSettings[path] = value;
-    else
-        wxConfigBase::Get()->Write(path, value);
+    WriteSetting(m_transientSettings, section, key, value, value);
 }

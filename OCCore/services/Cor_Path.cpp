@@ -1,0 +1,136 @@
+#include "services/Cor_Path.h"
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// The temporary-name counter: rises for the life of the process, whatever folder is asked for.
+int fn = 0;
+
+size_t LastSeparator(const wxString& path)
+{
+    return path.find_last_of(wxFileName::GetPathSeparators());
+}
+
+bool EndsWithSeparator(const wxString& path)
+{
+    return !path.empty() && wxFileName::IsPathSeparator(path.Last());
+}
+
+// $TMPDIR (else /tmp) followed by "oculith-<uid>/", made private to this user on first use.
+// Empty when something other than this user's own folder sits there.
+std::string PrivateTempFolder()
+{
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string base = tmpdir && tmpdir[0] == '/' ? tmpdir : "/tmp";
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    const std::string folder = base + "/oculith-" + std::to_string(geteuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::string();
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return std::string();
+    return folder + "/";
+}
+
+// Creates `path` only if nothing of that name exists; a symbolic link there is never followed.
+// Returns errno's value on failure, 0 on success.
+int CreateExclusively(const wxString& path)
+{
+    const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    close(fd);
+    return 0;
+}
+
+wxString TempNameInPrivateFolder(const wxString& prefix, const wxString& extension)
+{
+    const std::string folder = PrivateTempFolder();
+    if (folder.empty())
+        return wxString();
+    const wxCharBuffer ext = extension.fn_str();
+    std::string pattern = folder + std::string(prefix.fn_str()) + "XXXXXX" + ext.data();
+    const int fd = mkstemps(&pattern[0], static_cast<int>(ext.length()));
+    if (fd < 0)
+        return wxString();
+    close(fd);
+    return wxString(pattern.c_str(), *wxConvFileName);
+}
+}  // namespace
+
+void Cor_SplitPath(wxString path, wxString* folder, wxString* name, wxString* ext)
+{
+    const size_t sep = LastSeparator(path);
+    const size_t nameStart = sep == wxString::npos ? 0 : sep + 1;
+    // A dot that opens the name (hidden files) starts no extension.
+    size_t dot = path.find_last_of('.');
+    if (dot == wxString::npos || dot <= nameStart)
+        dot = wxString::npos;
+
+    if (folder)
+    {
+        *folder = sep == wxString::npos ? wxString() : path.substr(0, sep == 0 ? 1 : sep);
+        if (!folder->empty() && !EndsWithSeparator(*folder))
+            *folder += wxFileName::GetPathSeparator();
+    }
+    if (name)
+        *name = path.substr(nameStart, dot == wxString::npos ? wxString::npos : dot - nameStart);
+    if (ext)
+        *ext = dot == wxString::npos ? wxString() : path.substr(dot);
+}
+
+wxString Cor_RelativePath(wxString from, bool fromIsFolder, wxString to, bool toIsFolder, bool slashes)
+{
+    wxString base = from;
+    if (!fromIsFolder)
+    {
+        const size_t sep = LastSeparator(from);
+        base = sep == wxString::npos ? wxString() : from.substr(0, sep);
+    }
+    if (toIsFolder && !EndsWithSeparator(to))
+        to += wxFileName::GetPathSeparator();
+
+    wxFileName target(to);
+    if (!target.MakeRelativeTo(base))
+        return wxFileName(to).GetFullPath();
+    return target.GetFullPath(slashes ? wxPATH_UNIX : wxPATH_NATIVE);
+}
+
+wxString Cor_TempNam(const wchar_t* folder, const wchar_t* prefix, const wchar_t* extension)
+{
+    const wxString ext = extension ? extension : L"";
+    if (!*folder)
+        return TempNameInPrivateFolder(prefix ? prefix : L"", ext);
+
+    const wxString dir = folder;
+    const wxString stem = dir.Last() == wxFileName::GetPathSeparator()
+                              ? dir + prefix
+                              : dir + wxFileName::GetPathSeparator() + prefix;
+    for (;;)
+    {
+        const wxString candidate = stem + wxString::Format("%d", ++fn) + ext;
+        if (CreateExclusively(candidate) != EEXIST)
+            return candidate;
+    }
+}
+
+size_t Cor_GetAllFiles(const wxString& folder, wxArrayString* files, const wxString& wildcard, int flags)
+{
+    // A folder that cannot be opened simply adds nothing; no log window for it.
+    wxLogNull quiet;
+    if (wxDir::Exists(folder))
+        wxDir::GetAllFiles(folder, files, wildcard, flags);
+    return files->GetCount();
+}

@@ -1,0 +1,34 @@
+// Paths and files: splitting a path, relative links between files, unique temporary names and
+// folder listings.
+#pragma once
+
+#include "services/ocCoreApi.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+// Cuts `path` at its last separator and its last dot. The folder comes back empty or ending with
+// the separator; the extension keeps its dot. A null pointer skips that part.
+OCCORE_API void Cor_SplitPath(wxString path, wxString* folder, wxString* name, wxString* ext);
+
+// The path of `to` as seen from `from` (a file, or a folder when `fromIsFolder`); "/" separators
+// when `slashes`, as web links need. The full path of `to` when no relative form exists.
+OCCORE_API wxString Cor_RelativePath(wxString from, bool fromIsFolder, wxString to, bool toIsFolder,
+                                     bool slashes);
+
+// A new unique file in `folder`: the folder, the prefix, a number that rises for the life of the
+// process, then `extension`. The name is claimed by creating the file exclusively (an existing
+// file, folder or symbolic link of that name moves on to the next number), so two callers never
+// share it and nothing planted there in advance is followed; the caller then writes or replaces
+// it. Only when the folder cannot be written is a name returned uncreated, and creating it fails
+// for the caller too.
+// An empty `folder` means the user's private temporary folder ($TMPDIR, else /tmp, then
+// "oculith-<uid>", mode 0700); the result is empty when that folder is not a real folder of this
+// user or the file cannot be made there.
+OCCORE_API wxString Cor_TempNam(const wchar_t* folder, const wchar_t* prefix,
+                                const wchar_t* extension = L"");
+
+// Appends to `files` the full paths of the entries of `folder` that match `wildcard`, with the
+// listing flags of wxDir. Returns the count of `files` afterwards.
+OCCORE_API size_t Cor_GetAllFiles(const wxString& folder, wxArrayString* files,
+                                  const wxString& wildcard, int flags);

@@ -1,0 +1,145 @@
+#include "services/Cor_Text.h"
+
+#include <wx/crt.h>
+#include <wx/intl.h>
+
+#include <cwctype>
+
+namespace
+{
+const wchar_t* const kLettersAndDigits = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+bool SameIgnoringCase(wchar_t a, wchar_t b)
+{
+    return std::towlower(a) == std::towlower(b);
+}
+
+bool MatchesAt(const wxString& text, size_t pos, const wxString& sub)
+{
+    if (pos + sub.length() > text.length())
+        return false;
+    for (size_t i = 0; i < sub.length(); ++i)
+        if (!SameIgnoringCase(text[pos + i], sub[i]))
+            return false;
+    return true;
+}
+
+// A URL escape of the character's code; codes beyond one byte are escaped byte by byte in UTF-8.
+wxString PercentEscape(wxUniChar c)
+{
+    const wxUint32 code = c.GetValue();
+    if (code <= 0xFF)
+        return wxString::Format("%%%02x", code);
+    const wxString character(c);
+    const wxScopedCharBuffer bytes = character.utf8_str();
+    if (bytes.length() == 0)
+        return wxString::Format("%%%02x", code & 0xFF);
+    wxString escaped;
+    for (size_t i = 0; i < bytes.length(); ++i)
+        escaped += wxString::Format("%%%02x", static_cast<unsigned char>(bytes.data()[i]));
+    return escaped;
+}
+
+wxString ReplacementFor(wxUniChar c, const wxString& replacement)
+{
+    if (replacement == "%")
+        return PercentEscape(c);
+    if (replacement == "&")
+        return wxString::Format("&#%d;", static_cast<int>(c.GetValue()));
+    return replacement;
+}
+
+wxString LocaleDecimalPoint()
+{
+    return wxLocale::GetInfo(wxLOCALE_DECIMAL_POINT, wxLOCALE_CAT_NUMBER);
+}
+}  // namespace
+
+int Cor_IFind(const wxString& text, const wchar_t* sub, unsigned long start)
+{
+    const wxString pattern = sub;
+    if (start > text.length())
+        return -1;
+    if (pattern.empty())
+        return 0;
+    const wchar_t first = pattern[0];
+    const bool letter = std::iswalpha(first);
+    for (size_t pos = start; pos < text.length(); ++pos)
+    {
+        const wchar_t c = text[pos];
+        const bool candidate = letter ? c == static_cast<wchar_t>(std::towlower(first)) ||
+                                            c == static_cast<wchar_t>(std::towupper(first))
+                                      : c == first;
+        if (candidate && MatchesAt(text, pos, pattern))
+            return static_cast<int>(pos);
+    }
+    return -1;
+}
+
+int Cor_ReverseIFind(const wxString& text, const wchar_t* sub, unsigned long start)
+{
+    const wxString pattern = sub;
+    if (start > text.length())
+        return -1;
+    if (pattern.empty())
+        return 0;
+    long pos = start ? static_cast<long>(start) - 1
+                     : static_cast<long>(text.length()) - static_cast<long>(pattern.length());
+    for (; pos >= 0; --pos)
+        if (MatchesAt(text, static_cast<size_t>(pos), pattern))
+            return static_cast<int>(pos);
+    return -1;
+}
+
+wxString Cor_SafeString(wxString text, wxString allowed, wxString replacement)
+{
+    const bool listsForbidden = allowed.StartsWith("^");
+    wxString list;
+    if (listsForbidden)
+    {
+        list = allowed.Mid(1);
+        for (wchar_t control = 1; control <= 31; ++control)
+            list += control;
+    }
+    else
+        list = allowed + kLettersAndDigits;
+
+    wxString result;
+    for (wxUniChar c : text)
+    {
+        const bool stays = (list.find(c) != wxString::npos) != listsForbidden;
+        result += stays ? wxString(c) : ReplacementFor(c, replacement);
+    }
+    return result;
+}
+
+wxString Cor_FloatToString(const wchar_t* format, double value, const wchar_t* point)
+{
+    wxString result = wxString::Format(format, value);
+    const wxString local = LocaleDecimalPoint();
+    if (point && !local.empty() && local != point)
+        result.Replace(local, point);
+    return result;
+}
+
+int Cor_FloatFromString(wxString text, const wchar_t* format, double* value, const wchar_t* point)
+{
+    // Without a conversion in the format nothing can be read (and "%n" alone would store into
+    // the number).
+    if (!format || !*format)
+        return 0;
+    const wxString local = LocaleDecimalPoint();
+    if (point && *point && !local.empty() && local != point)
+        text.Replace(point, local);
+    const wxString scanFormat = wxString(format) + "%n";
+    double number = 0;
+    int consumed = 0;
+    if (wxSscanf(text, scanFormat.wc_str(), &number, &consumed) != 1)
+        return 0;
+    *value = number;
+    return consumed;
+}
+
+void Cor_SetDroppedWidthFor(wxComboBox*)
+{
+}

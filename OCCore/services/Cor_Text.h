@@ -1,0 +1,34 @@
+// Texts: case-insensitive search in HTML template text, safe names and URLs, and numbers written
+// and read with a chosen decimal point whatever the user's locale.
+#pragma once
+
+#include "services/ocCoreApi.h"
+
+#include <wx/string.h>
+
+class wxComboBox;
+
+// Index of the first occurrence of `sub` at or after `start`, letter case ignored; -1 when none.
+OCCORE_API int Cor_IFind(const wxString& text, const wchar_t* sub, unsigned long start);
+
+// Index of the last occurrence of `sub` beginning before `start` (anywhere when `start` is 0),
+// letter case ignored; -1 when none.
+OCCORE_API int Cor_ReverseIFind(const wxString& text, const wchar_t* sub, unsigned long start);
+
+// `text` with every character that may not stay replaced. `allowed` lists the characters that
+// stay besides letters and digits, or, when it begins with "^", the ones that may not (control
+// characters never may then). The replacement "%" writes a URL escape, "&" a character
+// reference, anything else is inserted as it is (empty: the character is dropped).
+OCCORE_API wxString Cor_SafeString(wxString text, wxString allowed, wxString replacement);
+
+// `value` formatted by `format` (printf form) with `point` as the decimal point, or the locale's
+// when `point` is null.
+OCCORE_API wxString Cor_FloatToString(const wchar_t* format, double value, const wchar_t* point);
+
+// Reads one number from `text` by `format` (scanf form) with `point` as the decimal point. Returns
+// the count of characters read, or 0 and leaves `*value` alone when no number could be read.
+OCCORE_API int Cor_FloatFromString(wxString text, const wchar_t* format, double* value,
+                                   const wchar_t* point);
+
+// Combo boxes size their lists themselves on this platform.
+OCCORE_API void Cor_SetDroppedWidthFor(wxComboBox* combo);
