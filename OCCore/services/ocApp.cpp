@@ -269,7 +269,7 @@ static ocRect RectOf(const wxRect& r)
 
 ocRect ocApp::GetScreenRect(ocRect rect)
 {
-    wxVector<ocRect> displays;
+    std::vector<ocRect> displays;
     const unsigned count = wxDisplay::GetCount();
     for (unsigned i = 0; i < count; ++i)
         displays.push_back(RectOf(wxDisplay(i).GetGeometry()));
@@ -278,7 +278,7 @@ ocRect ocApp::GetScreenRect(ocRect rect)
     return ScreenRectAmong(rect, displays);
 }
 
-ocRect ocApp::ScreenRectAmong(const ocRect& rect, const wxVector<ocRect>& displays)
+ocRect ocApp::ScreenRectAmong(const ocRect& rect, const std::vector<ocRect>& displays)
 {
     // Ties go to the lower index, and a rectangle off every display to display 0.
     ocRect result = displays[0];

@@ -18,6 +18,8 @@
 #include <wx/string.h>
 #include <wx/vector.h>
 
+#include <vector>
+
 class wxLocale;
 struct wxLanguageInfo;
 class wxMenu;
@@ -118,7 +120,7 @@ public:
 
     ocRect GetScreenRect(ocRect rect);
     // The rectangle among `displays` (display 0 first, never empty) that holds most of `rect`.
-    static ocRect ScreenRectAmong(const ocRect& rect, const wxVector<ocRect>& displays);
+    static ocRect ScreenRectAmong(const ocRect& rect, const std::vector<ocRect>& displays);
 
     // The running program's own file, so that a program started through PATH or a link still
     // finds its libraries and resources; empty when the system cannot tell.
