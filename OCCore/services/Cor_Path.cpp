@@ -27,23 +27,6 @@ bool EndsWithSeparator(const wxString& path)
     return !path.empty() && wxFileName::IsPathSeparator(path.Last());
 }
 
-// $TMPDIR (else /tmp) followed by "oculith-<uid>/", made private to this user on first use.
-// Empty when something other than this user's own folder sits there.
-std::string PrivateTempFolder()
-{
-    const char* tmpdir = std::getenv("TMPDIR");
-    std::string base = tmpdir && tmpdir[0] == '/' ? tmpdir : "/tmp";
-    while (!base.empty() && base.back() == '/')
-        base.pop_back();
-    const std::string folder = base + "/oculith-" + std::to_string(geteuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::string();
-    struct stat st;
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-        return std::string();
-    return folder + "/";
-}
-
 // Creates `path` only if nothing of that name exists; a symbolic link there is never followed.
 // Returns errno's value on failure, 0 on success.
 int CreateExclusively(const wxString& path)
@@ -57,11 +40,11 @@ int CreateExclusively(const wxString& path)
 
 wxString TempNameInPrivateFolder(const wxString& prefix, const wxString& extension)
 {
-    const std::string folder = PrivateTempFolder();
+    const wxString folder = Cor_UserTempFolder();
     if (folder.empty())
         return wxString();
     const wxCharBuffer ext = extension.fn_str();
-    std::string pattern = folder + std::string(prefix.fn_str()) + "XXXXXX" + ext.data();
+    std::string pattern = std::string((folder + prefix).fn_str()) + "XXXXXX" + ext.data();
     const int fd = mkstemps(&pattern[0], static_cast<int>(ext.length()));
     if (fd < 0)
         return wxString();
@@ -69,6 +52,22 @@ wxString TempNameInPrivateFolder(const wxString& prefix, const wxString& extensi
     return wxString(pattern.c_str(), *wxConvFileName);
 }
 }  // namespace
+
+wxString Cor_UserTempFolder()
+{
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string folder = tmpdir && tmpdir[0] == '/' ? tmpdir : "/tmp";
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    folder += "/oculith-" + std::to_string(getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return wxString();
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)))
+        return wxString();
+    return wxString(folder.c_str(), *wxConvFileName) + "/";
+}
 
 void Cor_SplitPath(wxString path, wxString* folder, wxString* name, wxString* ext)
 {

@@ -16,15 +16,19 @@ OCCORE_API void Cor_SplitPath(wxString path, wxString* folder, wxString* name, w
 OCCORE_API wxString Cor_RelativePath(wxString from, bool fromIsFolder, wxString to, bool toIsFolder,
                                      bool slashes);
 
+// The user's private temporary folder, "$TMPDIR/oculith-<uid>/" (else under /tmp), made with
+// mode 0700 when missing. Empty unless it is a real folder of this user that no one else may
+// write to.
+OCCORE_API wxString Cor_UserTempFolder();
+
 // A new unique file in `folder`: the folder, the prefix, a number that rises for the life of the
 // process, then `extension`. The name is claimed by creating the file exclusively (an existing
 // file, folder or symbolic link of that name moves on to the next number), so two callers never
 // share it and nothing planted there in advance is followed; the caller then writes or replaces
 // it. Only when the folder cannot be written is a name returned uncreated, and creating it fails
 // for the caller too.
-// An empty `folder` means the user's private temporary folder ($TMPDIR, else /tmp, then
-// "oculith-<uid>", mode 0700); the result is empty when that folder is not a real folder of this
-// user or the file cannot be made there.
+// An empty `folder` means Cor_UserTempFolder, with a random part in place of the number; the
+// result is empty when that folder is refused or the file cannot be made there.
 OCCORE_API wxString Cor_TempNam(const wchar_t* folder, const wchar_t* prefix,
                                 const wchar_t* extension = L"");
 

@@ -155,7 +155,7 @@ TEST_F(CorTempNam, WithoutFolderUsesThePrivateTemporaryFolder)
 {
     const wxString first = Cor_TempNam(Folder().wc_str(), L"c_");
     const wxString name = Cor_TempNam(L"", L"octrace");
-    const std::string expectedFolder = std::string(getenv("TMPDIR")) + "/oculith-" + std::to_string(geteuid());
+    const std::string expectedFolder = std::string(getenv("TMPDIR")) + "/oculith-" + std::to_string(getuid());
     wxString folder;
     Cor_SplitPath(name, &folder, nullptr, nullptr);
     EXPECT_EQ(Narrow(folder), expectedFolder + "/");
@@ -168,18 +168,27 @@ TEST_F(CorTempNam, WithoutFolderUsesThePrivateTemporaryFolder)
         << "a name without folder leaves the counter alone";
 }
 
-TEST_F(CorTempNam, RefusesAPrivateFolderThatIsNotOurOwn)
+TEST_F(CorTempNam, RefusesAPrivateFolderThatIsNotPrivate)
 {
-    // Someone else placed a link where the private folder belongs.
-    const char* saved = getenv("TMPDIR");
-    const std::string savedTmp = saved ? saved : "";
+    const std::string saved = getenv("TMPDIR");
     const std::string target = octest::MakeTempDir("elsewhere");
-    fs::create_symlink(target, m_folder + "/oculith-" + std::to_string(geteuid()));
+    const std::string privateFolder = m_folder + "/oculith-" + std::to_string(getuid());
     setenv("TMPDIR", m_folder.c_str(), 1);
-    const wxString name = Cor_TempNam(L"", L"octrace");
-    setenv("TMPDIR", savedTmp.c_str(), 1);
-    EXPECT_EQ(name, "");
+
+    // Someone placed a link where the private folder belongs.
+    fs::create_symlink(target, privateFolder);
+    EXPECT_EQ(Cor_TempNam(L"", L"octrace"), "");
     EXPECT_TRUE(fs::is_empty(target));
+
+    // A folder others may write to is no private folder either.
+    fs::remove(privateFolder);
+    fs::create_directory(privateFolder);
+    chmod(privateFolder.c_str(), 0777);
+    EXPECT_EQ(Cor_UserTempFolder(), "");
+    chmod(privateFolder.c_str(), 0700);
+    EXPECT_EQ(Cor_UserTempFolder(), wxString::FromUTF8((privateFolder + "/").c_str()));
+
+    setenv("TMPDIR", saved.c_str(), 1);
 }
 
 TEST(CorGetAllFiles, PlainFilesOfOneFolderAddedToTheList)
