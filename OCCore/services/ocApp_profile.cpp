@@ -115,15 +115,18 @@ public:
 
     wxConfigBase::EntryType Type() const { return m_type; }
 
-    wxString StoreText() const { return m_store->Read(m_path, wxString()); }
+    wxString StoreText() const
+    {
+        wxString text;
+        ReadText(&text);
+        return text;
+    }
 
     template <typename T, typename Scan>
     T DecodeStoreText(const T& def, Scan scan) const
     {
         wxString text;
-        if (!m_store->Read(m_path, &text, wxString()))
-            return def;
-        return Decode(text, def, scan);
+        return ReadText(&text) ? Decode(text, def, scan) : def;
     }
 
     template <typename T, typename Convert>
@@ -146,6 +149,17 @@ public:
     }
 
 private:
+    // Texts come back as they were written: a "$NAME" in a folder or file name is not an
+    // environment variable, whatever the store does by default.
+    bool ReadText(wxString* text) const
+    {
+        const bool expanding = m_store->IsExpandingEnvVars();
+        m_store->SetExpandEnvVars(false);
+        const bool found = m_store->Read(m_path, text, wxString());
+        m_store->SetExpandEnvVars(expanding);
+        return found;
+    }
+
     const wxString m_path;
     wxConfigBase* const m_store;
     const wxConfigBase::EntryType m_type;

@@ -122,7 +122,10 @@ int CountedDialog::alive = 0;
     delete wxTheApp;
     fprintf(stderr, "registered %d, alive %d, registry %p, app %p\n", registered,
             CountedDialog::alive, static_cast<void*>(ocApp::AllDialogs), static_cast<void*>(app));
-    _exit(registered && CountedDialog::alive == 0 && !ocApp::AllDialogs && !app ? 0 : 1);
+    // With the registry gone, the registry calls answer as before its first use.
+    wxWindow stray;
+    const bool empty = !ocApp::AllDialogsGetFirst() && !ocApp::AllDialogsRemove(&stray);
+    _exit(registered && empty && CountedDialog::alive == 0 && !ocApp::AllDialogs && !app ? 0 : 1);
 }
 }  // namespace
 

@@ -131,6 +131,18 @@ TEST_F(SettingsStore, FloatKeepsItsPointUnderAGermanLocale)
     EXPECT_DOUBLE_EQ(app->GetProfileFloat("Settings/Blend", "hand", 0), 3.5);
 }
 
+TEST_F(SettingsStore, TextsComeBackAsWritten)
+{
+    ASSERT_TRUE(m_store->IsExpandingEnvVars()) << "the store's default would expand $HOME";
+    app->WriteProfileString("Settings/Recent folders", "import", "/photos/$HOME/${USER} 100%");
+    app->WriteProfileFolderName("Settings/Recent folders", "project", "/x/$HOME");
+    Put("Settings/Recent folders/count", "$HOME");
+    EXPECT_EQ(app->GetProfileString("Settings/Recent folders", "import", ""), "/photos/$HOME/${USER} 100%");
+    EXPECT_EQ(app->GetProfileFolderName("Settings/Recent folders", "project", ""), "/x/$HOME/");
+    EXPECT_EQ(app->GetProfileInt("Settings/Recent folders", "count", 3), 3);
+    EXPECT_TRUE(m_store->IsExpandingEnvVars()) << "the store's own setting is left as it was";
+}
+
 TEST_F(SettingsStore, PathsJoinSectionAndKey)
 {
     app->WriteProfileString("", "a/b", "1");
