@@ -79,7 +79,8 @@ TEST(OpenRequest, DroppedWhileADialogHoldsUnappliedChanges)
     NotedDocument::opened.clear();
 
     {
-        ocLocalizedDialog dialog(nullptr, wxID_ANY, "Blending");
+        ocLocalizedDialog dialog;
+        dialog.Create(nullptr, wxID_ANY, "Blending");
         dialog.Show();
         dialog.m_unappliedChanges = true;
         app->MacOpenFile(first);
@@ -104,7 +105,11 @@ namespace
 class CountedDialog : public ocLocalizedDialog
 {
 public:
-    CountedDialog() : ocLocalizedDialog(nullptr, wxID_ANY, "Open") { ++alive; }
+    CountedDialog()
+    {
+        Create(nullptr, wxID_ANY, "Open");
+        ++alive;
+    }
     ~CountedDialog() override { --alive; }
 
     static int alive;
