@@ -53,20 +53,26 @@ wxString TempNameInPrivateFolder(const wxString& prefix, const wxString& extensi
 }
 }  // namespace
 
-wxString Cor_UserTempFolder()
+std::string Cor_UserTempFolderNative(bool create)
 {
     const char* tmpdir = std::getenv("TMPDIR");
     std::string folder = tmpdir && tmpdir[0] == '/' ? tmpdir : "/tmp";
     while (!folder.empty() && folder.back() == '/')
         folder.pop_back();
     folder += "/oculith-" + std::to_string(getuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return wxString();
+    if (create && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::string();
     struct stat st;
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
         (st.st_mode & (S_IWGRP | S_IWOTH)))
-        return wxString();
-    return wxString(folder.c_str(), *wxConvFileName) + "/";
+        return std::string();
+    return folder + "/";
+}
+
+wxString Cor_UserTempFolder()
+{
+    const std::string folder = Cor_UserTempFolderNative(true);
+    return folder.empty() ? wxString() : wxString(folder.c_str(), *wxConvFileName);
 }
 
 void Cor_SplitPath(wxString path, wxString* folder, wxString* name, wxString* ext)

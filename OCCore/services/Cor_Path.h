@@ -7,6 +7,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <string>
+
 // Cuts `path` at its last separator and its last dot. The folder comes back empty or ending with
 // the separator; the extension keeps its dot. A null pointer skips that part.
 OCCORE_API void Cor_SplitPath(wxString path, wxString* folder, wxString* name, wxString* ext);
@@ -20,6 +22,8 @@ OCCORE_API wxString Cor_RelativePath(wxString from, bool fromIsFolder, wxString 
 // mode 0700 when missing. Empty unless it is a real folder of this user that no one else may
 // write to.
 OCCORE_API wxString Cor_UserTempFolder();
+// The same folder as a native path; `create` makes it when missing. Empty when unusable.
+OCCORE_API std::string Cor_UserTempFolderNative(bool create);
 
 // A new unique file in `folder`: the folder, the prefix, a number that rises for the life of the
 // process, then `extension`. The name is claimed by creating the file exclusively (an existing

@@ -1,5 +1,7 @@
 #include "services/Cor_Trace.h"
 
+#include "services/Cor_Path.h"
+
 #include "services/Cor_AddressSpace.h"
 #include "services/Cor_Multibyte.h"
 
@@ -63,26 +65,10 @@ void ClearActive(int category)
     aiTraceMask[0] = static_cast<int>(static_cast<uint32_t>(aiTraceMask[0]) & ~Bit(category));
 }
 
-// The per-user temporary folder ("$TMPDIR/oculith-<uid>/", else "/tmp/oculith-<uid>/"), with its
-// trailing separator; empty unless it is a real folder owned by the user that nobody else may
-// write to. The trace runs before the start-up has set up the application's temporary folder.
-std::string UserTempFolder()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = tmp && tmp[0] == '/' ? tmp : "/tmp";
-    if (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    folder += "/oculith-" + std::to_string(getuid()) + "/";
-    struct stat st;
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & (S_IWGRP | S_IWOTH)))
-        return std::string();
-    return folder;
-}
-
 std::string TracePath()
 {
-    const std::string folder = UserTempFolder();
+    // The trace runs before the start-up and never creates anything of its own.
+    const std::string folder = Cor_UserTempFolderNative(false);
     return folder.empty() ? folder : folder + "octrace.txt";
 }
 

@@ -179,10 +179,8 @@ void ocApp::LoadExtensions(const wxString& folder)
 
 wxString ocApp::ExtensionFolder()
 {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
+    const wxString exe = ExecutablePath();
+    if (exe.empty())
         return wxString();
-    const std::string folder = (exe.parent_path() / ".." / "lib" / "oculith").string() + "/";
-    return wxString(folder.c_str(), *wxConvFileName);
+    return wxFileName(exe).GetPath(wxPATH_GET_SEPARATOR) + "../lib/oculith/";
 }
