@@ -1,25 +1,314 @@
 #include "document/ocPanoramaDoc.h"
 
-#include "services/ocApp.h"
+#include "services/ocExtensionInfo.h"
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocPanoramaDoc, wxDocument);
 
+const wxString ocPanoramaDoc::FactoryProfile = "Profiles/Factory default settings";
+const wxString ocPanoramaDoc::NewProjectProfile = "Profiles/New project default settings";
+
 ocPanoramaDoc::ocPanoramaDoc()
-    : m_ResidentImages{nullptr, nullptr},
+    : wxDocument(nullptr),
+      m_WizardPanorama(nullptr),
+      m_BuiltPanorama(nullptr),
+      m_ResidentImages{nullptr, nullptr},
+      m_WizardStep(0),
       m_CurrentImage(nullptr),
-      m_Background16(0xFFFF),
-      m_Background8(0xFF),
-      m_Use45BitPixels(0),
-      m_SwapOutImages(true),
-      m_Imported8Bit(true)
+      m_ImagesChanged(true),
+      m_AutoSaveFolder(false),
+      m_LoadCompleted(true)
 {
+    Reset(true);
 }
 
-ocPanoramaDoc::~ocPanoramaDoc() = default;
+ocPanoramaDoc::~ocPanoramaDoc()
+{
+    DeleteUnpackedFiles();
+    Reset(false);
+}
+
+void ocPanoramaDoc::DeleteUnpackedFiles()
+{
+    for (const wxString& file : m_UnpackedFiles)
+        if (wxFileName::FileExists(file))
+            wxRemoveFile(file);
+    m_UnpackedFiles.Clear();
+    if (!m_UnpackFolder.empty())
+    {
+        // Only an emptied folder goes; anything else the user put there stays.
+        wxFileName::Rmdir(m_UnpackFolder);
+        m_UnpackFolder.clear();
+    }
+}
+
+bool ocPanoramaDoc::Close()
+{
+    return wxDocument::Close();
+}
+
+bool ocPanoramaDoc::OnNewDocument()
+{
+    return wxDocument::OnNewDocument();
+}
 
 void ocPanoramaDoc::Modify(bool modified)
 {
     wxDocument::Modify(modified);
     if (modified && app)
         app->DocumentModified(this);
+}
+
+bool ocPanoramaDoc::DoCloseDocument()
+{
+    return wxDocument::OnCloseDocument();
+}
+
+void ocPanoramaDoc::Reset(bool loadDefaults)
+{
+    DeleteAllImages();
+    m_FileNames.clear();
+    m_RemovedFiles.Clear();
+    DeleteReleasedFiles();
+    RemoveTempFile();
+
+    m_CurrentImage = nullptr;
+    m_WizardPanorama = nullptr;
+    m_BuiltPanorama = nullptr;
+    m_ResidentImages[0] = m_ResidentImages[1] = nullptr;
+    m_WizardStep = 0;
+    m_ImagesChanged = true;
+
+    ResetProperties();
+    if (loadDefaults)
+        ProfileLoad(NewProjectProfile);
+    ResetNotesAndPageSetup();
+    ResetBookkeeping();
+    if (loadDefaults)
+    {
+        for (const ocExtensionInfo* extension : app->m_extensions)
+            if (extension->m_imageClass)
+                AttributesForImageType(extension->m_imageClass);
+        m_ColorCorrection.Compute();
+    }
+
+    SetTitle(wxString());
+    SetFilename(wxString(), false);
+    Modify(false);
+    m_LoadCompleted = true;
+}
+
+ocImage* ocPanoramaDoc::AttributesForImageType(wxClassInfo* cls)
+{
+    for (wxListOfImagesNode* node = m_PrototypeImages.GetFirst(); node; node = node->GetNext())
+        if (node->GetData()->GetClassInfo() == cls)
+            return node->GetData();
+    ocImage* prototype = static_cast<ocImage*>(cls->CreateObject());
+    prototype->SetDocument(this);
+    prototype->SetSaveOption(ImageOptionFile);
+    prototype->SetArchiveOption(ImageOptionRecipe);
+    m_PrototypeImages.Append(prototype);
+    return prototype;
+}
+
+void ocPanoramaDoc::DeleteAllImages()
+{
+    m_ImportedImages.Clear();
+    m_ResultImages.Clear();
+    // An image's destructor may delete images of its own (a panorama its wrappers), so take one
+    // image at a time from the front instead of walking the list.
+    while (wxListOfImagesNode* node = m_AllImages.GetFirst())
+    {
+        ocImage* image = node->GetData();
+        m_AllImages.Erase(node);
+        delete image;
+    }
+    m_HighlightedImages.Clear();
+    while (wxListOfImagesNode* node = m_PrototypeImages.GetFirst())
+    {
+        ocImage* image = node->GetData();
+        m_PrototypeImages.Erase(node);
+        delete image;
+    }
+}
+
+void ocPanoramaDoc::DeleteReleasedFiles()
+{
+    // Files whose names end in "$" are scratch files the images made themselves.
+    for (const wxString& file : m_ReleasedFiles)
+        if (file.EndsWith("$") && wxFileName::FileExists(file))
+            wxRemoveFile(file);
+    m_ReleasedFiles.Clear();
+}
+
+void ocPanoramaDoc::RemoveTempFile()
+{
+    if (m_AutoSaveName.empty())
+        return;
+
+    // The appended dot keeps any dots of the copy's name inside the name.
+    wxString folder, name;
+    wxFileName::SplitPath(m_AutoSaveName + ".", &folder, &name, nullptr);
+    wxString pattern = "*";
+    if (m_AutoSaveFolder)
+        folder = m_AutoSaveName + ".ocp";
+    else
+        pattern = name + "_*";
+
+    wxArrayString files;
+    if (wxDir::Exists(folder))
+        wxDir::GetAllFiles(folder, &files, pattern, wxDIR_FILES);
+    for (const wxString& file : files)
+        wxRemoveFile(file);
+
+    if (m_AutoSaveFolder)
+    {
+        const wxString inside = folder + wxFileName::GetPathSeparator();
+        for (const char* extra : {"Desktop.ini", "OCP.ico"})
+            if (wxFileName::FileExists(inside + extra))
+                wxRemoveFile(inside + extra);
+        // A folder that still holds a hidden file or a subfolder stays.
+        if (wxDir::Exists(folder))
+            wxFileName::Rmdir(folder);
+    }
+    else if (wxFileName::FileExists(m_AutoSaveName + ".ocp"))
+        wxRemoveFile(m_AutoSaveName + ".ocp");
+    m_AutoSaveName.clear();
+}
+
+void ocPanoramaDoc::ResetProperties()
+{
+    m_Background16 = 0xFFFF;
+    m_Background8 = 0xFF;
+    m_Use45BitPixels = 0;
+    m_SwapOutImages = true;
+    m_Imported8Bit = true;
+    m_FalloffAfterBarrel = false;
+    m_CopyImportedImages = true;
+    m_ArchiveImportedImages = true;
+    m_SaveTrimmed = m_SaveWarped = m_SaveStitched = m_SaveConverted = m_SaveCropped = true;
+    m_SaveEnhanced = m_SaveSharpened = m_SaveResized = m_SaveThumbnail = true;
+    m_ArchiveTrimmed = m_ArchiveWarped = m_ArchiveStitched = m_ArchiveConverted = false;
+    m_ArchiveCropped = m_ArchiveEnhanced = m_ArchiveSharpened = m_ArchiveResized = false;
+    m_ArchiveThumbnail = true;
+
+    m_EnableColorManagement = true;
+    m_WorkingProfile.clear();
+    m_ConversionIntent = 0;
+    ocColorProfile::LoadProfiles();
+    m_AssignProfile = ocColorProfile::sRGBProfile();
+    m_EnableSoftProofing = false;
+    m_ProofingProfile.clear();
+    m_ProofingIntent = 0;
+
+    m_CameraFormat = "35mm";
+    m_CameraManufacturer.clear();
+    m_CameraModel.clear();
+    m_FilmHeight = 24.0;
+    m_FilmWidth = 36.0;
+    m_FilmLongSide = 36.0;
+    m_HFOV = 0.0;
+    m_FocalLength = 40.0;
+    m_FocalLengthConverter = false;
+    m_FocalLengthFactor = 1.0;
+    m_FocalLengthConfidence = ConfidenceDetect;
+    m_BarrelAmount = 0.0;
+    m_AutoBarrelCorrection = false;
+    m_FalloffAmount = 0.0;
+    m_FalloffSize = 0.0;
+    m_AutoFalloffCorrection = false;
+    m_FilmPlane = FilmPlaneFlat;
+    m_Projection = 0;
+
+    m_TiltAuto = true;
+    m_TiltAmount = 0;
+    m_Pitch = 0.0;
+    m_PitchTolerance = 2.0;
+    m_Roll = 0.0;
+    m_RollTolerance = 2.0;
+
+    m_TrimFlag1 = true;
+    m_CropPositionY = 0;
+    m_CropPositionX = 0;
+    m_TrimmedHeight = 0;
+    m_TrimmedWidth = 0;
+    m_TrimFlag2 = true;
+    m_TrimmingTool = 3;
+    m_BottomMargin = m_LeftMargin = m_RightMargin = m_TopMargin = 10;
+
+    m_AlignValue = 100;
+    m_LowResSize = 64;
+    m_SearchRange = 1;
+    m_MinOverlap = 10;
+    m_MaxOverlap = 90;
+    m_MaxOffset = 10;
+    m_TileType = 0;
+    m_TileParam = 20;
+    m_TileMethod = 1;
+    m_AutoExposure = true;
+    m_AutoCorrection = true;
+    m_Brightness = 0.5;
+    m_AutoFineTune = true;
+    m_CenterWeightedAlignment = false;
+
+    m_CropValue = 10;
+    m_CropStyle = 0;
+    m_NewHeight = 100;
+    m_NewWidth = 100;
+    m_AspectStyle = 1;
+
+    m_HorizontallySymmetric = true;
+    m_VerticallySymmetric = true;
+    m_CircularlySymmetric = true;
+    m_Separable = false;
+    m_Normalize = true;
+    m_FilterType = 2;
+    m_Generator = 1.0;
+    // A mild sharpening kernel whose entries sum to 1.
+    for (auto& row : m_Kernel)
+        for (double& k : row)
+            k = 0.0;
+    m_Kernel[2][2] = 2.0;
+    m_Kernel[1][1] = m_Kernel[1][3] = m_Kernel[3][1] = m_Kernel[3][3] = -0.104;
+    m_Kernel[1][2] = m_Kernel[2][1] = m_Kernel[2][3] = m_Kernel[3][2] = -0.146;
+
+    m_SharpenAmount = 100;
+    m_SharpenRadius = 1.0;
+    m_SharpenThreshold = 5;
+    m_NewProjection = 0;
+}
+
+void ocPanoramaDoc::ResetNotesAndPageSetup()
+{
+    m_ProjectFolder.clear();
+    m_MissingImageFolder.clear();
+    m_NotesTitle.clear();
+    m_NotesDescription.clear();
+    m_NotesWidth = 400;
+    m_NotesHeight = 300;
+    m_PaperId = 1;  // US Letter
+    m_PaperWidth = 216;
+    m_PaperHeight = 279;
+    m_PaperBin = 0;
+    m_Landscape = 0;
+    m_PrintLayout = 0;
+    m_PrintUnits = 0;
+    m_PrintMarginLeft = m_PrintMarginRight = m_PrintMarginTop = m_PrintMarginBottom = 0.0;
+    m_PrintOverlap = true;
+    m_PrintRegistrationMarks = true;
+}
+
+void ocPanoramaDoc::ResetBookkeeping()
+{
+    m_Version = -1;
+    m_FolderProject = true;
+    m_Serializing = false;
+    m_SavingArchive = false;
+    m_WritingPackage = false;
+    m_Recovered = false;
+    m_SavedAsProject = false;
+    m_AutoSaving = false;
 }

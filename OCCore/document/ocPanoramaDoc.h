@@ -1,14 +1,18 @@
-// The panorama project: the document that owns every image of a project and carries the settings
-// the images read.
+// The project document: owns every image of a panorama project and carries the per-project
+// settings of every tool, which settings profiles copy in and out as a whole.
 #pragma once
 
+#include "document/ocPanoramaEnums.h"
+#include "image/ocColorProfile.h"
+#include "image/ocImage.h"
+#include "services/ocApp.h"
 #include "services/ocCoreApi.h"
 #include "stages/ocColorCorrection.h"
 
 #include <wx/arrstr.h>
 #include <wx/docview.h>
 
-class ocImage;
+class ocPanoramaImage;
 
 class OCCORE_API ocPanoramaDoc : public wxDocument
 {
@@ -18,16 +22,215 @@ public:
     ocPanoramaDoc();
     ~ocPanoramaDoc() override;
 
+    bool Close() override;
+    bool OnNewDocument() override;
     void Modify(bool modified) override;
+    virtual bool DoCloseDocument();
 
-    // What the image model reads and keeps up to date.
+    // The project's prototype image of class `cls`, carrying that class's save and archive
+    // options; made on first request.
+    ocImage* AttributesForImageType(wxClassInfo* cls);
+
+    // Empties the project and restores the built-in settings; with `loadDefaults` the stored
+    // "New project default settings" profile is laid over them.
+    void Reset(bool loadDefaults);
+    // Deletes the autosave copy from the disk and forgets it.
+    void RemoveTempFile();
+
+    // Move the whole settings block between the document and the profile at `profile`
+    // ("Profiles/<name>"). Neither marks the document modified nor tells the views.
+    void ProfileLoad(wxString profile);
+    void ProfileSave(wxString profile);
+
+    // The built-in profiles every start makes sure of.
+    static const wxString FactoryProfile;
+    static const wxString NewProjectProfile;
+
+    // Image lists. Only m_AllImages and m_PrototypeImages own their images; the document deletes
+    // them itself, never through the lists.
+    ListOfImages m_AllImages;
+    ListOfImages m_ImportedImages;
+    ListOfImages m_ResultImages;
+    ListOfImages m_HighlightedImages;
+    ListOfImages m_PrototypeImages;
+
+    // Pointers and small state, not owned.
+    ocPanoramaImage* m_WizardPanorama;
+    ocPanoramaImage* m_BuiltPanorama;
     ocImage* m_ResidentImages[2];
+    int m_WizardStep;
     ocImage* m_CurrentImage;
+    bool m_ImagesChanged;
+
+    // The project's colour correction, which every image of the document uses.
     ocColorCorrection m_ColorCorrection;
+
+    // Saving and loading bookkeeping.
+    int m_Version;
+    bool m_FolderProject;
+    bool m_Serializing;
+    bool m_SavingArchive;
+    bool m_WritingPackage;
+    bool m_Recovered;
+    bool m_SavedAsProject;
+    bool m_AutoSaving;
+    wxString m_AutoSaveName;
+    bool m_AutoSaveFolder;
+    MapStringToString m_FileNames;
+    MapStringToString m_PackedNames;
+    wxArrayString m_RemovedFiles;
     wxArrayString m_ReleasedFiles;
+    wxString m_SavePath;
+    bool m_LoadCompleted;
+    wxString m_ProjectFolder;
+    wxString m_MissingImageFolder;
+    wxString m_UnpackFolder;
+    wxArrayString m_UnpackedFiles;
+
+    // Project properties.
     unsigned short m_Background16;
     unsigned char m_Background8;
     int m_Use45BitPixels;
     bool m_SwapOutImages;
     bool m_Imported8Bit;
+    bool m_FalloffAfterBarrel;
+    bool m_CopyImportedImages;
+    bool m_ArchiveImportedImages;
+    bool m_SaveTrimmed;
+    bool m_SaveWarped;
+    bool m_SaveStitched;
+    bool m_SaveConverted;
+    bool m_SaveCropped;
+    bool m_SaveEnhanced;
+    bool m_SaveSharpened;
+    bool m_SaveResized;
+    bool m_SaveThumbnail;
+    bool m_ArchiveTrimmed;
+    bool m_ArchiveWarped;
+    bool m_ArchiveStitched;
+    bool m_ArchiveConverted;
+    bool m_ArchiveCropped;
+    bool m_ArchiveEnhanced;
+    bool m_ArchiveSharpened;
+    bool m_ArchiveResized;
+    bool m_ArchiveThumbnail;
+
+    // Colour management: installed profiles by unique name, and the profiles they name.
+    bool m_EnableColorManagement;
+    wxString m_WorkingProfile;
+    int m_ConversionIntent;
+    wxString m_AssignProfile;
+    bool m_EnableSoftProofing;
+    wxString m_ProofingProfile;
+    int m_ProofingIntent;
+    ocColorProfile m_DefaultWorkingColorProfile;
+    ocColorProfile m_WorkingColorProfile;
+    ocColorProfile m_AssignedColorProfile;
+
+    // Camera.
+    wxString m_CameraFormat;
+    wxString m_CameraManufacturer;
+    wxString m_CameraModel;
+    double m_FilmHeight;
+    double m_FilmWidth;
+    double m_FilmLongSide;
+    double m_HFOV;
+    double m_FocalLength;
+    bool m_FocalLengthConverter;
+    double m_FocalLengthFactor;
+    Confidence m_FocalLengthConfidence;
+    double m_BarrelAmount;
+    bool m_AutoBarrelCorrection;
+    double m_FalloffAmount;
+    double m_FalloffSize;
+    bool m_AutoFalloffCorrection;
+    FilmPlane m_FilmPlane;
+    int m_Projection;
+
+    // Camera tilt.
+    bool m_TiltAuto;
+    int m_TiltAmount;
+    double m_Pitch;
+    double m_PitchTolerance;
+    double m_Roll;
+    double m_RollTolerance;
+
+    // Trimming.
+    bool m_TrimFlag1;
+    int m_CropPositionY;
+    int m_CropPositionX;
+    int m_TrimmedHeight;
+    int m_TrimmedWidth;
+    bool m_TrimFlag2;
+    int m_TrimmingTool;
+    int m_BottomMargin;
+    int m_LeftMargin;
+    int m_RightMargin;
+    int m_TopMargin;
+
+    // Alignment, fine tuning and blending.
+    int m_AlignValue;
+    int m_LowResSize;
+    int m_SearchRange;
+    int m_MinOverlap;
+    int m_MaxOverlap;
+    int m_MaxOffset;
+    int m_TileType;
+    int m_TileParam;
+    int m_TileMethod;
+    bool m_AutoExposure;
+    bool m_AutoCorrection;
+    double m_Brightness;
+    bool m_AutoFineTune;
+    bool m_CenterWeightedAlignment;
+
+    // Crop and resize tools.
+    int m_CropValue;
+    int m_CropStyle;
+    int m_NewHeight;
+    int m_NewWidth;
+    int m_AspectStyle;
+
+    // Filter editor.
+    bool m_HorizontallySymmetric;
+    bool m_VerticallySymmetric;
+    bool m_CircularlySymmetric;
+    bool m_Separable;
+    bool m_Normalize;
+    int m_FilterType;
+    double m_Generator;
+    double m_Kernel[5][5];
+
+    // Sharpen and projection conversion tools.
+    int m_SharpenAmount;
+    double m_SharpenRadius;
+    int m_SharpenThreshold;
+    int m_NewProjection;
+
+    // Notes and page setup: kept with the project, never in a profile.
+    wxString m_NotesTitle;
+    wxString m_NotesDescription;
+    int m_NotesWidth;
+    int m_NotesHeight;
+    int m_PaperId;
+    int m_PaperWidth;
+    int m_PaperHeight;
+    int m_PaperBin;
+    int m_Landscape;
+    int m_PrintLayout;
+    int m_PrintUnits;
+    double m_PrintMarginLeft;
+    double m_PrintMarginRight;
+    double m_PrintMarginTop;
+    double m_PrintMarginBottom;
+    bool m_PrintOverlap;
+    bool m_PrintRegistrationMarks;
+
+private:
+    void DeleteAllImages();
+    void DeleteReleasedFiles();
+    void ResetProperties();
+    void ResetNotesAndPageSetup();
+    void ResetBookkeeping();
+    void DeleteUnpackedFiles();
 };

@@ -1,31 +1,61 @@
-// The record of one web-page or thumbnail-index template, filled by the template reader.
+// The record of one web-page template, thumbnail-index template or index page, as the template
+// reader (ocExport::ParseTemplate) fills it.
 #pragma once
 
 #include "services/ocCoreApi.h"
 
+#include <wx/dynarray.h>
 #include <wx/string.h>
-#include <wx/vector.h>
 
+// One file a template consists of or brings along.
 class OCCORE_API ExportFileInfo
 {
 public:
-    wxString m_name;
-    wxString m_path;
+    explicit ExportFileInfo(const wxString& path = wxString(), bool isTemplate = false)
+        : m_Path(path), m_Template(isTemplate)
+    {
+    }
+
+    wxString m_Path;
+    // The parsed file and its companions (named after it); false for a "file=" helper.
+    bool m_Template;
+    // The file is read and scanned as HTML; otherwise it need only exist and be readable.
+    bool m_Html = false;
 };
 
-typedef wxVector<ExportFileInfo> ArrayOfExportFileInfo;
+WX_DECLARE_USER_EXPORTED_OBJARRAY(ExportFileInfo, ArrayOfExportFileInfo, OCCORE_API);
+
+// How a thumbnail is fitted into its box.
+enum ThumbnailMethod
+{
+    ThumbFitHeightAndCrop = 0,
+    ThumbFitWidthAndCrop = 1,
+    ThumbFit = 2
+};
+
+// Where a new thumbnail goes in an index page.
+enum ThumbnailInsert
+{
+    ThumbInsertFirst = 0,
+    ThumbInsertLast = 1
+};
 
 class OCCORE_API ExportTemplateInfo
 {
 public:
-    wxString m_name;
-    wxString m_path;
-    bool m_valid = false;
-    int m_width = 0;
-    int m_height = 0;
-    int m_method = 0;
-    int m_insertionOrder = 0;
-    wxString m_title;
-    wxString m_error;
-    ArrayOfExportFileInfo m_files;
+    ExportTemplateInfo() = default;
+    ExportTemplateInfo(const ExportTemplateInfo& other) { *this = other; }
+    // Copies everything but the error text, which stays the target's own.
+    ExportTemplateInfo& operator=(const ExportTemplateInfo& other);
+
+    wxString m_Name;
+    wxString m_Path;
+    bool m_Valid = false;
+    int m_Width = 120;
+    int m_Height = 80;
+    int m_Method = ThumbFitHeightAndCrop;
+    int m_Insert = ThumbInsertFirst;
+    wxString m_Title;
+    wxString m_Error;
+    ArrayOfExportFileInfo m_Files;
 };

@@ -1,0 +1,352 @@
+// The template reader: a template is an HTML page with a marker comment that carries the thumbnail
+// settings and names helper files; it may also bring companion files named after it.
+#include "webexport/ExportTemplateInfo.h"
+#include "webexport/ocExport.h"
+#include "webexport/ocFindHtml.h"
+
+#include <wx/dir.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include <climits>
+
+namespace
+{
+// Templates are small pages; anything larger is not read.
+const wxFileOffset MaxTemplateBytes = 16 * 1024 * 1024;
+const wxString CommentEnd = "-->";
+
+// Reads a page and decodes it with the character set its META declaration names, else as
+// ISO-8859-1.
+bool ReadHtml(const wxString& path, wxString& text)
+{
+    wxFile file;
+    if (!wxFileName::FileExists(path) || !file.Open(path))
+        return false;
+    const wxFileOffset length = file.Length();
+    if (length < 0 || length > MaxTemplateBytes)
+        return false;
+    wxMemoryBuffer bytes;
+    const size_t size = static_cast<size_t>(length);
+    if (size > 0 && file.Read(bytes.GetWriteBuf(size), size) != static_cast<ssize_t>(size))
+        return false;
+    bytes.SetDataLen(size);
+    const char* data = static_cast<const char*>(bytes.GetData());
+    text = wxString(data, wxConvISO8859_1, size);
+    const wxString charset = wxHtmlParser::ExtractCharsetInformation(text);
+    if (!charset.empty())
+    {
+        wxCSConv conv(charset);
+        if (conv.IsOk())
+        {
+            const wxString decoded(data, conv, size);
+            if (!decoded.empty() || size == 0)
+                text = decoded;
+        }
+    }
+    return true;
+}
+
+int IFind(const wxString& text, const wxString& what, size_t from = 0)
+{
+    const size_t at = text.Lower().find(what.Lower(), from);
+    return at == wxString::npos ? -1 : static_cast<int>(at);
+}
+
+// Puts the arguments in place of "%1" and "%2" in one pass, so an argument that itself holds
+// "%2" stays as it is.
+wxString Message(const wxString& format, const wxString& a1 = wxString(), const wxString& a2 = wxString())
+{
+    wxString out;
+    for (size_t i = 0; i < format.length(); ++i)
+    {
+        if (format[i] == '%' && i + 1 < format.length() && (format[i + 1] == '1' || format[i + 1] == '2'))
+        {
+            out += format[i + 1] == '1' ? a1 : a2;
+            ++i;
+        }
+        else
+            out += format[i];
+    }
+    return out;
+}
+
+int HexValue(wxUniChar c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool IsSpace(wxUniChar c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Reads the value of `key` at `pos` when the key stands there (ignoring case) and ends before
+// `end`. Quoted values run to the same quote, others to the next whitespace; a backslash takes
+// the next character literally and "%" with up to two hex digits stands for that character.
+bool GetStringParam(const wxString& text, int& pos, int end, const wxString& key, wxString& value)
+{
+    const int keyEnd = pos + static_cast<int>(key.length());
+    if (keyEnd > end || !text.Mid(pos, key.length()).IsSameAs(key, false))
+        return false;
+    int p = keyEnd;
+    wxUniChar quote = 0;
+    if (p < end && (text[p] == '"' || text[p] == '\''))
+        quote = text[p++];
+    wxString result;
+    while (p < end)
+    {
+        const wxUniChar c = text[p];
+        if (quote != 0 && c == quote)
+        {
+            ++p;
+            break;
+        }
+        if (quote == 0 && IsSpace(c))
+            break;
+        ++p;
+        if (c == '\\')
+        {
+            if (p < end)
+                result += text[p++];
+        }
+        else if (c == '%')
+        {
+            int code = 0, digits = 0;
+            for (; digits < 2 && p < end && HexValue(text[p]) >= 0; ++digits)
+                code = code * 16 + HexValue(text[p++]);
+            if (code != 0)
+                result += wxUniChar(code);
+        }
+        else
+            result += c;
+    }
+    pos = p;
+    value = result;
+    return true;
+}
+
+// The leading decimal integer of a value (0 when there is none), as "%d" would read it.
+int LeadingInt(const wxString& value)
+{
+    size_t i = 0;
+    while (i < value.length() && IsSpace(value[i]))
+        ++i;
+    bool negative = false;
+    if (i < value.length() && (value[i] == '+' || value[i] == '-'))
+        negative = value[i++] == '-';
+    long long n = 0;
+    for (; i < value.length() && value[i] >= '0' && value[i] <= '9'; ++i)
+        n = std::min<long long>(n * 10 + (value[i] - '0'), 1LL + INT_MAX);
+    n = negative ? -n : n;
+    return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, n)));
+}
+
+bool GetIntParam(const wxString& text, int& pos, int end, const wxString& key, int& value)
+{
+    wxString s;
+    if (!GetStringParam(text, pos, end, key, s))
+        return false;
+    value = LeadingInt(s);
+    return true;
+}
+
+int MatchText(const wxString& value, std::initializer_list<const char*> texts)
+{
+    int index = 0;
+    for (const char* t : texts)
+    {
+        if (value.IsSameAs(t, false))
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+// The state of one parse, shared by every file of the template.
+class TemplateParse
+{
+public:
+    TemplateParse(ExportTemplateInfo* info, const wxString& marker, const wxString& divId)
+        : m_info(info), m_marker(marker), m_divId(divId), m_divFound(divId.empty())
+    {
+    }
+
+    void AddError(const wxString& message)
+    {
+        if (!m_info->m_Error.empty())
+            m_info->m_Error += "\n";
+        m_info->m_Error += message;
+    }
+
+    void Scan(const wxString& text, const wxString& fileName);
+    void Finish(const wxString& path);
+
+    wxString m_folder;
+
+private:
+    void ReadParameters(const wxString& text, int start, int end, const wxString& fileName);
+    void AddHelper(const wxString& value, const wxString& fileName);
+
+    ExportTemplateInfo* m_info;
+    wxString m_marker;
+    wxString m_divId;
+    bool m_markerFound = false;
+    bool m_divFound;
+    int m_width = 120;
+    int m_height = 80;
+    wxString m_method;
+    wxString m_insert;
+    wxString m_title;
+};
+
+void TemplateParse::Scan(const wxString& text, const wxString& fileName)
+{
+    const int marker = IFind(text, m_marker);
+    const int close = marker < 0 ? -1 : IFind(text, CommentEnd, marker + m_marker.length());
+    if (close >= 0)
+    {
+        m_markerFound = true;
+        ReadParameters(text, marker + static_cast<int>(m_marker.length()), close, fileName);
+        const int title = IFind(text, "<title>");
+        const int titleEnd = title < 0 ? -1 : IFind(text, "</title>", title + 7);
+        if (titleEnd >= 0)
+            m_title = text.Mid(title + 7, titleEnd - title - 7);
+    }
+    if (!m_divId.empty())
+    {
+        ocFindHtml finder;
+        finder.FindThumb(text, wxString(), wxString(), m_divId);
+        m_divFound = m_divFound || !finder.m_DivPositions.IsEmpty();
+    }
+}
+
+void TemplateParse::ReadParameters(const wxString& text, int pos, int end, const wxString& fileName)
+{
+    while (pos < end)
+    {
+        while (pos < end && !IsSpace(text[pos]))
+            ++pos;
+        while (pos < end && IsSpace(text[pos]))
+            ++pos;
+        wxString value;
+        if (GetIntParam(text, pos, end, "width=", m_width) || GetIntParam(text, pos, end, "height=", m_height) ||
+            GetStringParam(text, pos, end, "method=", m_method) ||
+            GetStringParam(text, pos, end, "insert=", m_insert) || GetStringParam(text, pos, end, "action=", value))
+            continue;
+        if (GetStringParam(text, pos, end, "file=", value))
+            AddHelper(value, fileName);
+    }
+}
+
+void TemplateParse::AddHelper(const wxString& value, const wxString& fileName)
+{
+    // Helpers must stand beside the template: a name with a folder could reach anywhere.
+    wxString bare = value;
+    bare.StartsWith("./", &bare);
+    if (bare.Contains("/"))
+    {
+        AddError(Message(_("%1 uses file=%2 but folder names are not allowed."), fileName, value));
+        return;
+    }
+    const wxString path = m_folder + value;
+    for (size_t i = 0; i < m_info->m_Files.GetCount(); ++i)
+        if (m_info->m_Files[i].m_Path.IsSameAs(path, false))
+            return;
+    m_info->m_Files.Add(ExportFileInfo(path, false));
+}
+
+void TemplateParse::Finish(const wxString& path)
+{
+    if (!m_markerFound)
+        AddError(Message(_("%1 does not contain %2."), path, m_marker + " ... " + CommentEnd));
+    if (!m_divFound)
+        AddError(Message(_("%1 does not contain %2."), path, "<DIV ID=\"" + m_divId + "\" ... >"));
+    if (!m_info->m_Error.empty())
+        return;
+    m_info->m_Valid = true;
+    m_info->m_Width = m_width;
+    m_info->m_Height = m_height;
+    const int method = MatchText(m_method, {"scale to fit height and crop", "scale to fit width and crop", "scale to fit"});
+    m_info->m_Method = method < 0 ? ThumbFitHeightAndCrop : method;
+    m_info->m_Insert = MatchText(m_insert, {"insert newest thumbnail first", "insert newest thumbnail last"}) == 1
+                           ? ThumbInsertLast
+                           : ThumbInsertFirst;
+    m_info->m_Title = m_title;
+}
+
+bool IsHtmlName(const wxString& path)
+{
+    const wxString ext = wxFileName(path).GetExt();
+    return ext.IsSameAs("html", false) || ext.IsSameAs("htm", false);
+}
+
+bool OpensForReading(const wxString& path)
+{
+    if (!wxFileName::FileExists(path))
+        return false;
+    wxFile file;
+    return file.Open(path);
+}
+}  // namespace
+
+bool ocExport::ParseTemplate(wxString path, ExportTemplateInfo* info, wxString marker, wxString divId,
+                             bool companions)
+{
+    info->m_Name.clear();
+    info->m_Error.clear();
+    info->m_Path = path;
+    info->m_Valid = false;
+    info->m_Files.Clear();
+
+    TemplateParse parse(info, marker, divId);
+    if (path.empty())
+    {
+        parse.AddError(_("The template name is empty."));
+        return false;
+    }
+
+    wxFileName name(path);
+    name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
+    const wxString fullPath = name.GetFullPath();
+    parse.m_folder = name.GetPathWithSep();
+    info->m_Name = name.GetName();
+
+    info->m_Files.Add(ExportFileInfo(fullPath, true));
+    if (companions && wxDir::Exists(parse.m_folder))
+    {
+        wxArrayString files;
+        wxDir::GetAllFiles(parse.m_folder, &files, info->m_Name + "_*", wxDIR_FILES);
+        for (const wxString& file : files)
+            info->m_Files.Add(ExportFileInfo(file, true));
+    }
+
+    // Helpers found while scanning are appended to the list being walked, so they are walked too.
+    for (size_t i = 0; i < info->m_Files.GetCount(); ++i)
+    {
+        const wxString filePath = info->m_Files[i].m_Path;
+        const bool html = i == 0 || IsHtmlName(filePath);
+        info->m_Files[i].m_Html = html;
+        wxString text;
+        const bool readable = html ? ReadHtml(filePath, text) : OpensForReading(filePath);
+        if (!readable && i == 0)
+        {
+            parse.AddError(Message(_("Cannot open file %1."), filePath));
+            return false;
+        }
+        if (!readable)
+            parse.AddError(Message(_("Cannot open helper file %1."), filePath));
+        else if (html)
+            parse.Scan(text, wxFileName(filePath).GetFullName());
+    }
+
+    parse.Finish(fullPath);
+    return info->m_Valid;
+}

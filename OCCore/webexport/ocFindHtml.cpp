@@ -1,0 +1,152 @@
+#include "webexport/ocFindHtml.h"
+
+#include <wx/arrimpl.cpp>
+WX_DEFINE_USER_EXPORTED_OBJARRAY(ArrayOfFindHtmlPosition);
+
+namespace
+{
+const wxString PlaceholderText = "=image=";
+
+// From the "<" at `start`, the index of the ">" that closes the tag, skipping quoted attribute
+// values the way the HTML parser's own tag scan does; -1 when the text ends first.
+int TagEnd(const wxString& text, size_t start)
+{
+    wxUniChar quote = 0;
+    for (size_t i = start + 1; i < text.length(); ++i)
+    {
+        const wxUniChar c = text[i];
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '>')
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+}  // namespace
+
+void ocFindTagHandler::Reset(wxString imageName, wxString thumbSrc, wxString linkHref, wxString divId)
+{
+    m_ImageName = imageName;
+    m_ThumbSrc = thumbSrc;
+    m_LinkHref = linkHref;
+    m_DivId = divId;
+    m_ImageDepth = m_ThumbDepth = m_LinkDepth = m_DivDepth = 0;
+}
+
+wxString ocFindTagHandler::GetSupportedTags()
+{
+    return "APPLET,EMBED,MAP,OBJECT,TABLE,IMG,A,DIV";
+}
+
+bool ocFindTagHandler::Matches(const wxHtmlTag& tag, const char* attribute, const wxString& target) const
+{
+    wxString value;
+    return !target.empty() && tag.GetParamAsString(attribute, &value) && value.IsSameAs(target, false);
+}
+
+// The parser reports where a start tag ends, not where it begins: step back to the "<" whose tag
+// scan ends exactly there, so a "<" inside a quoted attribute value is never taken for it.
+int ocFindTagHandler::StartTagIndex(const wxHtmlTag& tag) const
+{
+    const wxString& text = *m_Owner->GetSource();
+    const int close = m_Owner->IndexOf(tag.GetBeginIter()) - 1;
+    for (int k = close - 1; k >= 0; --k)
+        if (text[k] == '<' && TagEnd(text, k) == close)
+            return k;
+    return close;
+}
+
+bool ocFindTagHandler::HandleTag(const wxHtmlTag& tag)
+{
+    const wxString name = tag.GetName();
+    const bool viewer = name == "APPLET" || name == "EMBED" || name == "MAP" || name == "OBJECT";
+
+    bool image = false;
+    bool imageIsCode = true;
+    if (viewer)
+        image = Matches(tag, "ID", m_ImageName) || Matches(tag, "NAME", m_ImageName);
+    else if (name == "TABLE")
+    {
+        image = Matches(tag, "TITLE", m_ImageName);
+        imageIsCode = false;
+    }
+    else if (name == "IMG")
+        image = Matches(tag, "ID", m_ImageName);
+    image = image && m_ImageDepth == 0;
+    const bool thumb = name == "IMG" && m_ThumbDepth == 0 && Matches(tag, "SRC", m_ThumbSrc);
+    const bool link = name == "A" && m_LinkDepth == 0 && Matches(tag, "HREF", m_LinkHref);
+    const bool div = name == "DIV" && m_DivDepth == 0 && Matches(tag, "ID", m_DivId);
+
+    if (image || thumb || link || div)
+    {
+        const int inner = m_Owner->IndexOf(tag.GetBeginIter());
+        const int start = StartTagIndex(tag);
+        const int end = tag.HasEnding() ? m_Owner->IndexOf(tag.GetEndIter2()) : inner;
+        if (image)
+            m_Owner->m_ImagePositions.Add(FindHtmlPosition(start, end, imageIsCode));
+        if (thumb)
+            m_Owner->m_ThumbPositions.Add(FindHtmlPosition(start, end, true));
+        if (link)
+            m_Owner->m_LinkPositions.Add(FindHtmlPosition(start, end, true));
+        if (div)
+        {
+            const int innerEnd = tag.HasEnding() ? m_Owner->IndexOf(tag.GetEndIter1()) : inner;
+            m_Owner->m_DivPositions.Add(FindHtmlPosition(inner, innerEnd, false));
+        }
+    }
+
+    // Raising the counters keeps nested matches of the same list out.
+    m_ImageDepth += image;
+    m_ThumbDepth += thumb;
+    m_LinkDepth += link;
+    m_DivDepth += div;
+    if (tag.HasEnding())
+        ParseInner(tag);
+    m_ImageDepth -= image;
+    m_ThumbDepth -= thumb;
+    m_LinkDepth -= link;
+    m_DivDepth -= div;
+    return true;
+}
+
+ocFindHtml::ocFindHtml() : m_Handler(new ocFindTagHandler(this))
+{
+    AddTagHandler(m_Handler);
+}
+
+int ocFindHtml::IndexOf(const wxString::const_iterator& it)
+{
+    return static_cast<int>(it - GetSource()->begin());
+}
+
+void ocFindHtml::Reset()
+{
+    m_ImagePositions.Clear();
+    m_ThumbPositions.Clear();
+    m_LinkPositions.Clear();
+    m_DivPositions.Clear();
+}
+
+bool ocFindHtml::FindImage(wxString text, wxString imageId)
+{
+    Reset();
+    m_Handler->Reset(imageId, wxString(), wxString(), wxString());
+    const int placeholder = text.Lower().Find(PlaceholderText);
+    Parse(text);
+    if (m_ImagePositions.IsEmpty() && placeholder != wxNOT_FOUND)
+        m_ImagePositions.Add(FindHtmlPosition(placeholder, placeholder + int(PlaceholderText.length()), true));
+    return true;
+}
+
+bool ocFindHtml::FindThumb(wxString text, wxString thumbSrc, wxString linkHref, wxString divId)
+{
+    Reset();
+    m_Handler->Reset(wxString(), thumbSrc, linkHref, divId);
+    Parse(text);
+    return true;
+}
