@@ -5,6 +5,7 @@
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocPanoramaDoc, wxDocument);
 
@@ -33,6 +34,7 @@ ocPanoramaDoc::~ocPanoramaDoc()
 
 void ocPanoramaDoc::DeleteUnpackedFiles()
 {
+    wxLogNull quiet;  // what cannot be deleted is left behind silently
     for (const wxString& file : m_UnpackedFiles)
         if (wxFileName::FileExists(file))
             wxRemoveFile(file);
@@ -138,6 +140,7 @@ void ocPanoramaDoc::DeleteAllImages()
 void ocPanoramaDoc::DeleteReleasedFiles()
 {
     // Files whose names end in "$" are scratch files the images made themselves.
+    wxLogNull quiet;
     for (const wxString& file : m_ReleasedFiles)
         if (file.EndsWith("$") && wxFileName::FileExists(file))
             wxRemoveFile(file);
@@ -148,6 +151,7 @@ void ocPanoramaDoc::RemoveTempFile()
 {
     if (m_AutoSaveName.empty())
         return;
+    wxLogNull quiet;  // what cannot be deleted is left behind silently
 
     // The appended dot keeps any dots of the copy's name inside the name.
     wxString folder, name;

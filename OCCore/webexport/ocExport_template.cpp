@@ -17,6 +17,36 @@ namespace
 const wxFileOffset MaxTemplateBytes = 16 * 1024 * 1024;
 const wxString CommentEnd = "-->";
 
+int IFind(const wxString& text, const wxString& what, size_t from = 0)
+{
+    const size_t at = text.Lower().find(what.Lower(), from);
+    return at == wxString::npos ? -1 : static_cast<int>(at);
+}
+
+// The character set a META element declares, in either of its forms (charset="..." or
+// content="text/html; charset=..."); empty when none does.
+wxString DeclaredCharset(const wxString& text)
+{
+    for (int meta = IFind(text, "<meta"); meta >= 0; meta = IFind(text, "<meta", meta + 5))
+    {
+        const int close = text.find('>', meta);
+        const int at = IFind(text, "charset=", meta);
+        if (at < 0 || (close >= 0 && at > close))
+            continue;
+        size_t i = at + 8;
+        while (i < text.length() && (text[i] == '"' || text[i] == '\''))
+            ++i;
+        wxString name;
+        for (; i < text.length() && (wxIsalnum(text[i]) || text[i] == '-' || text[i] == '_' || text[i] == ':' ||
+                                      text[i] == '.');
+             ++i)
+            name += text[i];
+        if (!name.empty())
+            return name;
+    }
+    return wxString();
+}
+
 // Reads a page and decodes it with the character set its META declaration names, else as
 // ISO-8859-1.
 bool ReadHtml(const wxString& path, wxString& text)
@@ -34,7 +64,7 @@ bool ReadHtml(const wxString& path, wxString& text)
     bytes.SetDataLen(size);
     const char* data = static_cast<const char*>(bytes.GetData());
     text = wxString(data, wxConvISO8859_1, size);
-    const wxString charset = wxHtmlParser::ExtractCharsetInformation(text);
+    const wxString charset = DeclaredCharset(text);
     if (!charset.empty())
     {
         wxCSConv conv(charset);
@@ -46,12 +76,6 @@ bool ReadHtml(const wxString& path, wxString& text)
         }
     }
     return true;
-}
-
-int IFind(const wxString& text, const wxString& what, size_t from = 0)
-{
-    const size_t at = text.Lower().find(what.Lower(), from);
-    return at == wxString::npos ? -1 : static_cast<int>(at);
 }
 
 // Puts the arguments in place of "%1" and "%2" in one pass, so an argument that itself holds

@@ -1,0 +1,80 @@
+#include "webexport/ocFindHtml.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+wxString Range(const wxString& text, const FindHtmlPosition& p)
+{
+    return text.Mid(p.m_Start, p.m_End - p.m_Start);
+}
+}  // namespace
+
+TEST(FindHtml, ImageCodeOfAnEarlierExport)
+{
+    const wxString page =
+        "<html><body><p>x</p><map name=\"Pano\"><area href=\"a.html\" alt='1>2'></map>\n"
+        "<img src=\"pano.jpg\" ID=pano usemap=\"#Pano\" alt=\"a<b>c\"><p>=IMAGE=</p></body></html>";
+    ocFindHtml finder;
+    finder.FindImage(page, "pano");
+    ASSERT_EQ(finder.m_ImagePositions.GetCount(), 2u);
+    EXPECT_EQ(Range(page, finder.m_ImagePositions[0]),
+              "<map name=\"Pano\"><area href=\"a.html\" alt='1>2'></map>");
+    EXPECT_EQ(Range(page, finder.m_ImagePositions[1]), "<img src=\"pano.jpg\" ID=pano usemap=\"#Pano\" alt=\"a<b>c\">");
+    EXPECT_TRUE(finder.m_ImagePositions[0].m_IsCode && finder.m_ImagePositions[1].m_IsCode);
+    EXPECT_TRUE(finder.m_ThumbPositions.IsEmpty() && finder.m_DivPositions.IsEmpty());
+}
+
+TEST(FindHtml, PlaceholderOnlyWithoutImageCode)
+{
+    const wxString page = "<p>before</p><P>=Image=</P> and =image= again";
+    ocFindHtml finder;
+    finder.FindImage(page, "pano");
+    ASSERT_EQ(finder.m_ImagePositions.GetCount(), 1u);
+    EXPECT_EQ(finder.m_ImagePositions[0].m_Start, page.Find("=Image="));
+    EXPECT_EQ(Range(page, finder.m_ImagePositions[0]), "=Image=");
+    EXPECT_TRUE(finder.m_ImagePositions[0].m_IsCode);
+
+    finder.FindImage("", "pano");
+    EXPECT_TRUE(finder.m_ImagePositions.IsEmpty());
+}
+
+TEST(FindHtml, OutermostMatchesOnly)
+{
+    const wxString page = "<table title=pano><tr><td><map name=pano></map><img id=pano></td></tr></table>"
+                          "<object id=other name=PANO></object>";
+    ocFindHtml finder;
+    finder.FindImage(page, "pano");
+    ASSERT_EQ(finder.m_ImagePositions.GetCount(), 2u);
+    EXPECT_TRUE(Range(page, finder.m_ImagePositions[0]).StartsWith("<table title=pano>"));
+    EXPECT_TRUE(Range(page, finder.m_ImagePositions[0]).EndsWith("</table>"));
+    EXPECT_FALSE(finder.m_ImagePositions[0].m_IsCode);
+    EXPECT_EQ(Range(page, finder.m_ImagePositions[1]), "<object id=other name=PANO></object>");
+}
+
+TEST(FindHtml, ThumbnailsLinksAndTheThumbnailBlock)
+{
+    const wxString page = "<div id=Thumbnails><a href=\"Pano.html\"><img src=\"pano_thumb.jpg\" id=pano></a>"
+                          "<a href=\"./pano.html\"><img src=\"x/pano_thumb.jpg\"></a>"
+                          "<div id=thumbnails>inner</div></div><div id=thumbnails></div>";
+    ocFindHtml finder;
+    finder.FindThumb(page, "pano_thumb.jpg", "pano.html", "thumbnails");
+    ASSERT_EQ(finder.m_ThumbPositions.GetCount(), 1u);
+    EXPECT_EQ(Range(page, finder.m_ThumbPositions[0]), "<img src=\"pano_thumb.jpg\" id=pano>");
+    ASSERT_EQ(finder.m_LinkPositions.GetCount(), 1u);
+    EXPECT_TRUE(Range(page, finder.m_LinkPositions[0]).StartsWith("<a href=\"Pano.html\">"));
+    EXPECT_TRUE(Range(page, finder.m_LinkPositions[0]).EndsWith("</a>"));
+    EXPECT_TRUE(finder.m_ImagePositions.IsEmpty());
+    // The nested DIV is inside a match; the empty one after it is a second block.
+    ASSERT_EQ(finder.m_DivPositions.GetCount(), 2u);
+    EXPECT_TRUE(Range(page, finder.m_DivPositions[0]).StartsWith("<a href=\"Pano.html\">"));
+    EXPECT_TRUE(Range(page, finder.m_DivPositions[0]).EndsWith("<div id=thumbnails>inner</div>"));
+    EXPECT_FALSE(finder.m_DivPositions[0].m_IsCode);
+    EXPECT_EQ(finder.m_DivPositions[1].m_Start, finder.m_DivPositions[1].m_End);
+    EXPECT_EQ(finder.m_DivPositions[1].m_Start, page.Find("<div id=thumbnails></div>") + 19);
+
+    // Empty targets never match, even empty attributes.
+    finder.FindThumb("<img src=\"\"><a href=\"\"></a><div id=\"\"></div>", "", "", "");
+    EXPECT_TRUE(finder.m_ThumbPositions.IsEmpty() && finder.m_LinkPositions.IsEmpty() &&
+                finder.m_DivPositions.IsEmpty());
+}
