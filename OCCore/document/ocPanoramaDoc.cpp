@@ -1,5 +1,6 @@
 #include "document/ocPanoramaDoc.h"
 
+#include "services/Cor_Trace.h"
 #include "services/ocExtensionInfo.h"
 
 #include <wx/dir.h>
@@ -23,11 +24,13 @@ ocPanoramaDoc::ocPanoramaDoc()
       m_AutoSaveFolder(false),
       m_LoadCompleted(true)
 {
+    Cor_Trace(10, "1.1", L"%p construct", static_cast<void*>(this));
     Reset(true);
 }
 
 ocPanoramaDoc::~ocPanoramaDoc()
 {
+    Cor_Trace(10, "1.99", L"%p destroy", static_cast<void*>(this));
     DeleteUnpackedFiles();
     Reset(false);
 }
@@ -71,6 +74,7 @@ bool ocPanoramaDoc::DoCloseDocument()
 
 void ocPanoramaDoc::Reset(bool loadDefaults)
 {
+    Cor_Trace(10, "1.3", L"%p reset", static_cast<void*>(this));
     DeleteAllImages();
     m_FileNames.clear();
     m_RemovedFiles.Clear();

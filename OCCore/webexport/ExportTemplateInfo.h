@@ -28,9 +28,9 @@ WX_DECLARE_USER_EXPORTED_OBJARRAY(ExportFileInfo, ArrayOfExportFileInfo, OCCORE_
 // How a thumbnail is fitted into its box.
 enum ThumbnailMethod
 {
-    ThumbFitHeightAndCrop = 0,
-    ThumbFitWidthAndCrop = 1,
-    ThumbFit = 2
+    ThumbMethodFitHeightAndCrop = 0,
+    ThumbMethodFitWidthAndCrop = 1,
+    ThumbMethodFit = 2
 };
 
 // Where a new thumbnail goes in an index page.
@@ -53,7 +53,7 @@ public:
     bool m_Valid = false;
     int m_Width = 120;
     int m_Height = 80;
-    int m_Method = ThumbFitHeightAndCrop;
+    int m_Method = ThumbMethodFitHeightAndCrop;
     int m_Insert = ThumbInsertFirst;
     wxString m_Title;
     wxString m_Error;

@@ -4,97 +4,22 @@
 #include "webexport/ocExport.h"
 #include "webexport/ocFindHtml.h"
 
+#include "services/Cor_Format.h"
+#include "services/Cor_Html.h"
+#include "services/Cor_Path.h"
+#include "services/Cor_Text.h"
+
 #include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace
 {
-// Templates are small pages; anything larger is not read.
-const wxFileOffset MaxTemplateBytes = 16 * 1024 * 1024;
 const wxString CommentEnd = "-->";
-
-int IFind(const wxString& text, const wxString& what, size_t from = 0)
-{
-    const size_t at = text.Lower().find(what.Lower(), from);
-    return at == wxString::npos ? -1 : static_cast<int>(at);
-}
-
-// The character set a META element declares, in either of its forms (charset="..." or
-// content="text/html; charset=..."); empty when none does.
-wxString DeclaredCharset(const wxString& text)
-{
-    for (int meta = IFind(text, "<meta"); meta >= 0; meta = IFind(text, "<meta", meta + 5))
-    {
-        const int close = text.find('>', meta);
-        const int at = IFind(text, "charset=", meta);
-        if (at < 0 || (close >= 0 && at > close))
-            continue;
-        size_t i = at + 8;
-        while (i < text.length() && (text[i] == '"' || text[i] == '\''))
-            ++i;
-        wxString name;
-        for (; i < text.length() && (wxIsalnum(text[i]) || text[i] == '-' || text[i] == '_' || text[i] == ':' ||
-                                      text[i] == '.');
-             ++i)
-            name += text[i];
-        if (!name.empty())
-            return name;
-    }
-    return wxString();
-}
-
-// Reads a page and decodes it with the character set its META declaration names, else as
-// ISO-8859-1.
-bool ReadHtml(const wxString& path, wxString& text)
-{
-    wxFile file;
-    if (!wxFileName::FileExists(path) || !file.Open(path))
-        return false;
-    const wxFileOffset length = file.Length();
-    if (length < 0 || length > MaxTemplateBytes)
-        return false;
-    wxMemoryBuffer bytes;
-    const size_t size = static_cast<size_t>(length);
-    if (size > 0 && file.Read(bytes.GetWriteBuf(size), size) != static_cast<ssize_t>(size))
-        return false;
-    bytes.SetDataLen(size);
-    const char* data = static_cast<const char*>(bytes.GetData());
-    text = wxString(data, wxConvISO8859_1, size);
-    const wxString charset = DeclaredCharset(text);
-    if (!charset.empty())
-    {
-        wxCSConv conv(charset);
-        if (conv.IsOk())
-        {
-            const wxString decoded(data, conv, size);
-            if (!decoded.empty() || size == 0)
-                text = decoded;
-        }
-    }
-    return true;
-}
-
-// Puts the arguments in place of "%1" and "%2" in one pass, so an argument that itself holds
-// "%2" stays as it is.
-wxString Message(const wxString& format, const wxString& a1 = wxString(), const wxString& a2 = wxString())
-{
-    wxString out;
-    for (size_t i = 0; i < format.length(); ++i)
-    {
-        if (format[i] == '%' && i + 1 < format.length() && (format[i + 1] == '1' || format[i + 1] == '2'))
-        {
-            out += format[i + 1] == '1' ? a1 : a2;
-            ++i;
-        }
-        else
-            out += format[i];
-    }
-    return out;
-}
 
 int HexValue(wxUniChar c)
 {
@@ -233,14 +158,14 @@ private:
 
 void TemplateParse::Scan(const wxString& text, const wxString& fileName)
 {
-    const int marker = IFind(text, m_marker);
-    const int close = marker < 0 ? -1 : IFind(text, CommentEnd, marker + m_marker.length());
+    const int marker = Cor_IFind(text, m_marker.wc_str(), 0);
+    const int close = marker < 0 ? -1 : Cor_IFind(text, CommentEnd.wc_str(), marker + m_marker.length());
     if (close >= 0)
     {
         m_markerFound = true;
         ReadParameters(text, marker + static_cast<int>(m_marker.length()), close, fileName);
-        const int title = IFind(text, "<title>");
-        const int titleEnd = title < 0 ? -1 : IFind(text, "</title>", title + 7);
+        const int title = Cor_IFind(text, L"<title>", 0);
+        const int titleEnd = title < 0 ? -1 : Cor_IFind(text, L"</title>", title + 7);
         if (titleEnd >= 0)
             m_title = text.Mid(title + 7, titleEnd - title - 7);
     }
@@ -277,7 +202,7 @@ void TemplateParse::AddHelper(const wxString& value, const wxString& fileName)
     bare.StartsWith("./", &bare);
     if (bare.Contains("/"))
     {
-        AddError(Message(_("%1 uses file=%2 but folder names are not allowed."), fileName, value));
+        AddError(Cor_Message(_("%1 uses file=%2 but folder names are not allowed."), fileName, value));
         return;
     }
     const wxString path = m_folder + value;
@@ -290,16 +215,16 @@ void TemplateParse::AddHelper(const wxString& value, const wxString& fileName)
 void TemplateParse::Finish(const wxString& path)
 {
     if (!m_markerFound)
-        AddError(Message(_("%1 does not contain %2."), path, m_marker + " ... " + CommentEnd));
+        AddError(Cor_Message(_("%1 does not contain %2."), path, m_marker + " ... " + CommentEnd));
     if (!m_divFound)
-        AddError(Message(_("%1 does not contain %2."), path, "<DIV ID=\"" + m_divId + "\" ... >"));
+        AddError(Cor_Message(_("%1 does not contain %2."), path, "<DIV ID=\"" + m_divId + "\" ... >"));
     if (!m_info->m_Error.empty())
         return;
     m_info->m_Valid = true;
     m_info->m_Width = m_width;
     m_info->m_Height = m_height;
     const int method = MatchText(m_method, {"scale to fit height and crop", "scale to fit width and crop", "scale to fit"});
-    m_info->m_Method = method < 0 ? ThumbFitHeightAndCrop : method;
+    m_info->m_Method = method < 0 ? ThumbMethodFitHeightAndCrop : method;
     m_info->m_Insert = MatchText(m_insert, {"insert newest thumbnail first", "insert newest thumbnail last"}) == 1
                            ? ThumbInsertLast
                            : ThumbInsertFirst;
@@ -347,7 +272,7 @@ bool ocExport::ParseTemplate(wxString path, ExportTemplateInfo* info, wxString m
     if (companions && wxDir::Exists(parse.m_folder))
     {
         wxArrayString files;
-        wxDir::GetAllFiles(parse.m_folder, &files, info->m_Name + "_*", wxDIR_FILES);
+        Cor_GetAllFiles(parse.m_folder, &files, info->m_Name + "_*", wxDIR_FILES);
         for (const wxString& file : files)
             info->m_Files.Add(ExportFileInfo(file, true));
     }
@@ -359,14 +284,15 @@ bool ocExport::ParseTemplate(wxString path, ExportTemplateInfo* info, wxString m
         const bool html = i == 0 || IsHtmlName(filePath);
         info->m_Files[i].m_Html = html;
         wxString text;
-        const bool readable = html ? ReadHtml(filePath, text) : OpensForReading(filePath);
+        wxString charset;
+        const bool readable = html ? Cor_ReadHtml(filePath, &text, &charset, nullptr) : OpensForReading(filePath);
         if (!readable && i == 0)
         {
-            parse.AddError(Message(_("Cannot open file %1."), filePath));
+            parse.AddError(Cor_Message(_("Cannot open file %1."), filePath));
             return false;
         }
         if (!readable)
-            parse.AddError(Message(_("Cannot open helper file %1."), filePath));
+            parse.AddError(Cor_Message(_("Cannot open helper file %1."), filePath));
         else if (html)
             parse.Scan(text, wxFileName(filePath).GetFullName());
     }

@@ -1,5 +1,7 @@
 #include "webexport/ocFindHtml.h"
 
+#include "services/Cor_Text.h"
+
 #include <wx/arrimpl.cpp>
 WX_DEFINE_USER_EXPORTED_OBJARRAY(ArrayOfFindHtmlPosition);
 
@@ -136,9 +138,9 @@ bool ocFindHtml::FindImage(wxString text, wxString imageId)
 {
     Reset();
     m_Handler->Reset(imageId, wxString(), wxString(), wxString());
-    const int placeholder = text.Lower().Find(PlaceholderText);
+    const int placeholder = Cor_IFind(text, PlaceholderText.wc_str(), 0);
     Parse(text);
-    if (m_ImagePositions.IsEmpty() && placeholder != wxNOT_FOUND)
+    if (m_ImagePositions.IsEmpty() && placeholder >= 0)
         m_ImagePositions.Add(FindHtmlPosition(placeholder, placeholder + int(PlaceholderText.length()), true));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "document/ocPanoramaDoc.h"
 #include "services/ocApp.h"
+#include "services/ocExtensionInfo.h"
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
@@ -73,6 +74,13 @@ void ChangeEverySetting(ocPanoramaDoc& d)
 #undef EXTEND
     d.m_FocalLengthConfidence = ConfidencePrettySure;
     d.m_FilmPlane = FilmPlaneSwing;
+    ocColorCorrection& c = d.m_ColorCorrection;
+    double v = 0.0;
+    for (double* f : {&c.m_WhiteLevel, &c.m_WhiteBalance, &c.m_WhiteColor, &c.m_MidrangeLevel, &c.m_MidrangeBalance,
+                      &c.m_MidrangeColor, &c.m_BlackLevel, &c.m_BlackBalance, &c.m_BlackColor, &c.m_Saturation})
+        *f = (v -= 0.0625);
+    c.m_Monochrome = true;
+    c.m_Negative = true;
     d.m_Generator = 2.5;
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j)
@@ -90,6 +98,7 @@ void ExpectSameSettings(const ocPanoramaDoc& a, const ocPanoramaDoc& b)
     SAME(m_FilmPlane)
     SAME(m_Generator)
 #undef SAME
+    EXPECT_TRUE(a.m_ColorCorrection.Equals(&b.m_ColorCorrection));
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j)
             EXPECT_EQ(a.m_Kernel[i][j], b.m_Kernel[i][j]) << "K" << i << j;
@@ -240,6 +249,7 @@ TEST(DocumentProfile, SaveThenLoadRoundTripsEveryKey)
     ocPanoramaDoc b;
     b.ProfileLoad("Profiles/Round trip");
     ExpectSameSettings(a, b);
+    EXPECT_TRUE(b.m_ColorCorrection.HasTables());
     EXPECT_EQ(b.m_FilmLongSide, std::max(a.m_FilmWidth, a.m_FilmHeight));
     EXPECT_FALSE(b.IsModified());
 }
@@ -369,4 +379,68 @@ TEST(DocumentProfile, DecimalsRoundTripUnderAGermanLocale)
     EXPECT_EQ(b.m_FocalLengthFactor, 1.5);
     EXPECT_EQ(b.m_SharpenRadius, 0.375);
     EXPECT_EQ(b.m_Kernel[0][1], -0.104);
+}
+
+TEST(DocumentProfile, BackgroundFollowsNegativeSixteenBitPixels)
+{
+    NoNewProjectProfile none;
+    const struct
+    {
+        bool negative;
+        int use45;
+        unsigned short background;
+    } cases[] = {{false, 0, 0xFFFF}, {true, 0, 0xFFFF}, {false, 1, 0xFFFF}, {true, 1, 0}};
+    for (const auto& c : cases)
+    {
+        ocPanoramaDoc d;
+        d.m_ColorCorrection.m_Negative = c.negative;
+        d.m_Use45BitPixels = c.use45;
+        d.m_Background16 = 1234;
+        d.ProfileLoad("Profiles/Never stored");
+        EXPECT_EQ(d.m_Background16, c.background) << c.negative << c.use45;
+        EXPECT_EQ(d.m_Background8, c.background & 0xFF);
+    }
+}
+
+TEST(DocumentProfile, ColorProfileNamesAreKeptAndUnknownOnesGiveNoProfile)
+{
+    NoNewProjectProfile none;
+    ocPanoramaDoc d;
+    EXPECT_EQ(d.m_AssignProfile, ocColorProfile::sRGBProfile());
+    d.m_WorkingProfile = "No such profile";
+    d.ProfileSave("Profiles/Colour");
+    ocPanoramaDoc e;
+    e.ProfileLoad("Profiles/Colour");
+    EXPECT_EQ(e.m_WorkingProfile, "No such profile");
+    EXPECT_EQ(e.m_WorkingColorProfile.m_UniqueName, ocColorProfile::s_NoProfile.m_UniqueName);
+    EXPECT_EQ(e.m_AssignedColorProfile.m_UniqueName, ocColorProfile::FindProfileByUniqueName(e.m_AssignProfile)->m_UniqueName);
+}
+
+// An extension's image class gets a prototype whose options travel as "save <type>" keys.
+TEST(DocumentProfile, ExtensionImageTypesCarryTheirOptions)
+{
+    NoNewProjectProfile none;
+    ocExtensionInfo extension{};
+    extension.m_imageClass = wxCLASSINFO(ocImage);
+    app->m_extensions.push_back(&extension);
+    {
+        ocPanoramaDoc d;
+        ASSERT_EQ(d.m_PrototypeImages.GetCount(), 1u);
+        ocImage* prototype = d.AttributesForImageType(wxCLASSINFO(ocImage));
+        EXPECT_EQ(prototype, d.m_PrototypeImages.GetFirst()->GetData());
+        EXPECT_EQ(prototype->m_SaveOption, ImageOptionFile);
+        EXPECT_EQ(prototype->m_ArchiveOption, ImageOptionRecipe);
+        prototype->m_Type = "widget";
+        prototype->SetArchiveOption(ImageOptionFile);
+        d.ProfileSave("Profiles/Extension");
+        EXPECT_EQ(Stored("Profiles/Extension/Project properties/save widget"), "1");
+        EXPECT_EQ(Stored("Profiles/Extension/Project properties/archive widget"), "1");
+
+        app->WriteProfileBool("Profiles/Extension/Project properties", "save widget", false);
+        d.ProfileLoad("Profiles/Extension");
+        EXPECT_EQ(d.m_PrototypeImages.GetCount(), 1u);
+        EXPECT_EQ(prototype->m_SaveOption, ImageOptionRecipe);
+        EXPECT_EQ(prototype->m_ArchiveOption, ImageOptionFile);
+    }
+    app->m_extensions.pop_back();
 }
