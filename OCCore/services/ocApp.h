@@ -54,6 +54,9 @@ public:
     virtual void MacPrintFile(const wxString& path);
     virtual void MacNewFile();
     virtual void MacReopenApp();
+    // Opens an "http:" or "https:" address in the browser, or an existing file with the desktop's
+    // application for it; false when the address is neither or nothing could open it.
+    virtual bool OpenWebPage(wxString address);
 
     virtual void Help(int topic);
     // A project image could not be found; the core reports it, or throws when the load must stop.
@@ -98,6 +101,10 @@ public:
     virtual wxWindow* GetPanoramaWindow();
     virtual ocRect GetPanoramaRect();
     virtual wxPoint UncoverImage(ocRect rect);
+    // Chooses the help folder and web address for a language, localising the help when needed.
+    virtual void HelpInitialize(wxString language);
+    // Writes the localised copy of the English help and its search index; false on Cancel.
+    virtual bool HelpLocalize(wxString englishFolder, wxString language);
     virtual void HelpVerify();
 
     // Loads the extension libraries ("*.so") of `folder`: their commands get ids from 3000 on and

@@ -1,0 +1,19 @@
+// Help set-up beside the application object: where the localised copy of the help lives, and who
+// opens the pages that ocApp::OpenWebPage accepts.
+#pragma once
+
+#include "services/ocCoreApi.h"
+
+#include <wx/string.h>
+
+// Opens an address (`isFile` false) or an existing file; true when it could.
+typedef bool (*ocWebPageLauncher)(const wxString& address, bool isFile);
+
+// Puts `launcher` in place of the desktop's browser and default application (tests); null
+// restores them. Returns the launcher that was in place.
+OCCORE_API ocWebPageLauncher ocSetWebPageLauncher(ocWebPageLauncher launcher);
+
+// The user's own folder for the localised help of `language`: "$XDG_CACHE_HOME/oculith/help/"
+// followed by the language and a separator. The installed help stays untouched. Empty for a
+// code that could name another folder.
+OCCORE_API wxString ocLocalHelpFolder(const wxString& language);
