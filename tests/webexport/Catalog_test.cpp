@@ -14,7 +14,7 @@ namespace
 {
 std::string CatalogFolder()
 {
-    return octest::BuildDir() + "/share/oculith/locale";
+    return octest::BuildDir() + "/share/oculith/languages";
 }
 }  // namespace
 
@@ -22,9 +22,9 @@ TEST(Catalog, BuiltForEveryLanguageAndValid)
 {
     for (const char* lang : {"en_US", "de"})
     {
-        const std::string mo = CatalogFolder() + "/" + lang + "/LC_MESSAGES/oculith.mo";
+        const std::string mo = CatalogFolder() + "/" + lang + "/oculith.mo";
         EXPECT_TRUE(std::filesystem::exists(mo)) << mo;
-        const std::string po = std::string(OC_SOURCE_DIR) + "/resources/locale/" + lang + "/oculith.po";
+        const std::string po = std::string(OC_SOURCE_DIR) + "/resources/languages/" + lang + "/oculith.po";
         EXPECT_EQ(octest::Run({"msgfmt", "-c", "-o", octest::Root() + "/check.mo", po}), 0) << po;
     }
 }
