@@ -101,6 +101,8 @@ public:
     virtual wxWindow* GetPanoramaWindow();
     virtual ocRect GetPanoramaRect();
     virtual wxPoint UncoverImage(ocRect rect);
+    // The core's start-up, given the program's build string; fatal conditions end the process.
+    virtual bool OnInit(wxString buildString);
     // Chooses the help folder and web address for a language, localising the help when needed.
     virtual void HelpInitialize(wxString language);
     // Writes the localised copy of the English help and its search index; false on Cancel.
@@ -134,6 +136,8 @@ public:
     static wxString ExecutablePath();
     // Sets m_exePath, m_exeFolder and m_resourceFolder from that file.
     void SetProgramPaths();
+    // Makes the user's configuration file the store behind every settings accessor.
+    static void CreateConfigStore();
 
     // Shows `text` (already formatted) and returns the button pressed; without the interactive
     // flag the text goes to stderr and `answer`, or the safe answer for the style, is returned.
@@ -229,6 +233,17 @@ public:
     bool m_paintInProgress;
 
 private:
+    void StartIdentity(const wxString& buildString);
+    void StartProgressSettings();
+    void StartLanguage();
+    bool InitLocale(const wxLanguageInfo* info);
+    void StartTempFolder();
+    void StartFileTypes();
+    void StartTemplates();
+    void StartFoldersAndProfiles();
+    wxString StartFolder(const wxString& key);
+    void StartCompatibility();
+
     void FreeExtensions();
     void FreeTemplates();
     void DeliverFrameEvents();

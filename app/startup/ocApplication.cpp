@@ -1,5 +1,7 @@
 #include "startup/ocApplication.h"
 
+#include "services/Cor_Trace.h"
+
 #include <wx/docview.h>
 #include <wx/menu.h>
 
@@ -24,13 +26,24 @@ ocApplication::~ocApplication()
     m_adviceMenu = m_imageMenu = m_stitchMenu = m_thumbImageMenu = nullptr;
 }
 
+extern "C" const char* const Oculith_BuildString = "{Oculith.2009.01.06.5.2.02760}";
+
 bool ocApplication::OnInit()
 {
+    Cor_TraceStart();
     if (strCoreVersion != "5.2")
         return false;
+    ocApp::OnInit(wxString(Oculith_BuildString));
+    m_soundEnabled = GetProfileBool("Settings/Sounds", "play completion sound", true);
+    m_soundDelay = GetProfileInt("Settings/Sounds", "after seconds", 30);
+    m_soundFile = GetProfileString("Settings/Sounds", "sound file", wxString());
     // Files named on the command line arrive as open requests, like the desktop's.
     for (int i = 1; i < argc; ++i)
         MacOpenFile(argv[i]);
+    // Without a main window there is nothing to run: end cleanly instead of waiting for the hang
+    // watchdog.
+    if (!m_mainFrame)
+        CallAfter([this] { ExitMainLoop(); });
     return true;
 }
 

@@ -10,6 +10,7 @@ public:
     ocApplication();
     ~ocApplication() override;
 
+    using ocApp::OnInit;
     bool OnInit() override;
     void ProcessingComplete() override;
     void DestroyingFrame(wxDocParentFrame* frame) override;

@@ -25,8 +25,18 @@ class TestApp : public ocApp
 {
 };
 
+// A test program that runs itself again (for a fresh process) hands its folders on through the
+// environment: the child keeps them and leaves their removal to the parent.
+bool g_inherited = false;
+
 void PrepareEnvironment()
 {
+    if (const char* inherited = getenv("OCTEST_ROOT"))
+    {
+        g_root = inherited;
+        g_inherited = true;
+        return;
+    }
     char pattern[] = "/tmp/octest-XXXXXX";
     if (!mkdtemp(pattern))
         throw std::runtime_error("cannot create the test folder");
@@ -45,6 +55,7 @@ void PrepareEnvironment()
         fs::create_directories(path);
         setenv(f[0], path.c_str(), 1);
     }
+    setenv("OCTEST_ROOT", g_root.c_str(), 1);
 }
 }  // namespace
 
@@ -91,17 +102,21 @@ void WriteFile(const std::string& path, const std::string& bytes)
         throw std::runtime_error("cannot write " + path);
 }
 
-int Run(const std::initializer_list<std::string>& argv, std::string* output)
+int Run(const std::initializer_list<std::string>& argv, std::string* output, std::string* errors)
 {
     int pipefd[2];
     if (pipe(pipefd) != 0)
         return -1;
+    // Standard error goes to a file, so a chatty child cannot block on a second pipe.
+    FILE* errorFile = errors ? tmpfile() : nullptr;
     const pid_t pid = fork();
     if (pid < 0)
         return -1;
     if (pid == 0)
     {
         dup2(pipefd[1], 1);
+        if (errorFile)
+            dup2(fileno(errorFile), 2);
         close(pipefd[0]);
         close(pipefd[1]);
         std::vector<char*> args;
@@ -119,9 +134,15 @@ int Run(const std::initializer_list<std::string>& argv, std::string* output)
             output->append(buffer, static_cast<size_t>(n));
     close(pipefd[0]);
     int status = 0;
-    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    const bool exited = waitpid(pid, &status, 0) >= 0 && WIFEXITED(status);
+    if (errorFile)
+    {
+        rewind(errorFile);
+        while ((n = static_cast<ssize_t>(fread(buffer, 1, sizeof buffer, errorFile))) > 0)
+            errors->append(buffer, static_cast<size_t>(n));
+        fclose(errorFile);
+    }
+    return exited ? WEXITSTATUS(status) : -1;
 }
 }  // namespace octest
 
@@ -137,14 +158,13 @@ int main(int argc, char** argv)
         fprintf(stderr, "cannot initialise wxWidgets (is there an X display?)\n");
         return 2;
     }
-    wxTheApp->SetAppName("oculith");
-    wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+    ocApp::CreateConfigStore();
     app->SetInteractive(false);
 
     const int result = RUN_ALL_TESTS();
 
     wxEntryCleanup();
-    if (!getenv("OC_KEEP_TEST_DIRS"))
+    if (!g_inherited && !getenv("OC_KEEP_TEST_DIRS"))
         fs::remove_all(g_root);
     return result;
 }
