@@ -3,8 +3,13 @@
 #include "services/Cor_Path.h"
 
 #include "services/Cor_AddressSpace.h"
+#include "services/Cor_Format.h"
 #include "services/Cor_Multibyte.h"
+#include "services/Cor_SendFile.h"
+#include "services/ocApp.h"
 
+#include <wx/config.h>
+#include <wx/intl.h>
 #include <wx/string.h>
 
 #include <cstdarg>
@@ -29,12 +34,18 @@ constexpr size_t kMaxId = 100;
 constexpr size_t kMaxControlLine = 1000;
 constexpr int kOnLines = 1000;
 
+const char kSupportAddress[] = "support@oculith.invalid";
+
 bool fTraceInited;
 int aiTraceLimit[kStages];
 int iTraceCount = -1;
 int iTraceMaxSize;
 uint32_t iTracedOnceMask;
 char szTraceId[kMaxId + 1];
+
+// Raised while Cor_TraceOff runs: a stop caused by one of its own final lines is part of the same
+// stop, and the user is asked once.
+int s_stopping;
 
 // Set while the trace itself works: the allocations it makes are not traced, so the memory trace
 // never re-enters itself through the allocator.
@@ -396,6 +407,7 @@ void Cor_TraceOff(bool stopped)
         return;
     if (aiTraceMask[0] == 0 && !stopped)
         return;
+    ++s_stopping;
     // A final line for each active category, lowest first; one of them may itself stop the trace.
     for (int category = 0; category <= 31 && aiTraceMask[0] != 0; ++category)
     {
@@ -408,6 +420,16 @@ void Cor_TraceOff(bool stopped)
     }
     aiTraceMask[0] = 0;
     aiTraceLimit[0] = 0;
+    const bool nested = --s_stopping > 0;
+    // Early in start-up and late in shut-down there is nobody to ask.
+    if (nested || !app || !wxConfigBase::Get(false))
+        return;
+    const wxString question = Cor_Message(
+        "%1\n\n%2\n%3", _("The runtime trace has stopped."),
+        _("Do you want to send the trace file to ") + kSupportAddress + "?",
+        _("This will use your internet connection."));
+    if (app->MessageBox(question, wxYES_NO | wxICON_QUESTION, 0) == wxID_YES)
+        Cor_SendFile(wxString(TracePath().c_str(), *wxConvFileName), "OC trace", wxString(), false);
 }
 
 const char* Cor_TraceId()

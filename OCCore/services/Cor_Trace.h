@@ -9,6 +9,8 @@
 
 // The category the allocator traces in.
 constexpr int kTraceMemory = 5;
+// The category of the progress stack's levels.
+constexpr int kTraceProgress = 6;
 
 // Entry 0: the categories traced now; entries 1 to 9: the masks of the stages that follow.
 extern OCCORE_API int aiTraceMask[11];

@@ -3,6 +3,7 @@
 // so Cancel can be pressed in the middle of work running on the main thread. The nesting count
 // stays raised around every call that may yield, so the idle handler leaves the stack alone.
 #include "services/Cor_Format.h"
+#include "services/Cor_Trace.h"
 #include "services/ocApp.h"
 #include "decorations/ocActivatedWindow.h"
 #include "dialogs/ocProgress.h"
@@ -164,7 +165,12 @@ void ocApp::ShowProgress(double fraction, const wchar_t* text, ProgressOption op
         CreateProgressDialog(text, option, title, steps);
 
     RingBellIfDue(now);
-    wxLogDebug(m_progressStates.IsEmpty() ? "Show %s\n" : "Start %s\n", text ? text : L"");
+    const bool outermost = m_progressStates.IsEmpty();
+    if (text)
+        Cor_Trace(kTraceProgress, outermost ? "1" : "2", L"%s", text);
+    else
+        Cor_Trace(kTraceProgress, outermost ? "1" : "2");
+    wxLogDebug(outermost ? "Show %s\n" : "Start %s\n", text ? text : L"");
 
     if (!m_progressStates.IsEmpty())
         m_progressStates.GetFirst()->GetData()->m_position = m_gaugePosition;

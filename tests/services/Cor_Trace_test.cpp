@@ -1,13 +1,21 @@
+#include "LocalServers.h"
+#include "dialogs/dialog_driver.h"
+#include "dialogs/ocTip.h"
 #include "support/octest.h"
 
 #include "services/Cor_Memory.h"
 #include "services/Cor_Trace.h"
+#include "services/ocApp_help.h"
 
 #include <gtest/gtest.h>
+#include <wx/base64.h>
+#include <wx/config.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <malloc.h>
 #include <regex>
@@ -15,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // The trace reads its control lines once per process, so every scenario runs in a child process
 // of its own, forked from the test; the test then reads what the child left in the trace file.
@@ -34,16 +43,28 @@ std::string TraceFile()
 }
 
 // Runs `scenario` in a child process; the child's exit status is the scenario's result (0 when
-// its own checks passed).
-int RunTraced(const std::function<int()>& scenario)
+// its own checks passed). With `errors`, what the child wrote to standard error (its message
+// boxes) is put there.
+int RunTraced(const std::function<int()>& scenario, std::string* errors = nullptr)
 {
+    const std::string errorFile = octest::Root() + "/trace-stderr.txt";
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0)
+    {
+        if (errors)
+        {
+            const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || dup2(fd, 2) < 0)
+                _exit(99);
+        }
         _exit(scenario());
+    }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
+    if (errors)
+        *errors = octest::ReadFile(errorFile);
     return WEXITSTATUS(status);
 }
 
@@ -291,4 +312,154 @@ TEST_F(CorTrace, LinkedFileOrOpenFolderIsIgnored)
     EXPECT_EQ(RunTraced(run), 0);
     chmod(TraceFolder().c_str(), 0700);
     EXPECT_EQ(octest::ReadFile(TraceFile()), "1000 2 5\n");
+}
+
+namespace
+{
+const char kQuestion[] =
+    "The runtime trace has stopped.\n\nDo you want to send the trace file to support@oculith.invalid?\n"
+    "This will use your internet connection.\n";
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+}  // namespace
+
+// Unattended, the question is answered No: nothing reaches the support server. Without a
+// configuration store (early start-up, late shut-down) there is nobody to ask.
+TEST_F(CorTrace, StopAsksOnceAndNoSendsNothing)
+{
+    octest::LocalHttpServer server({{200, "OK http"}, {200, "OK thanks"}});
+    app->WriteProfileString("Debug", "http server", wxString(server.Host()));
+    const struct
+    {
+        const char* name;
+        std::string control;
+        std::function<void()> run;
+        size_t questions;
+    } cases[] = {
+        {"stage limit", "1000 2 2\n", [] {
+             Cor_Trace(1, "a");
+             Cor_Trace(1, "a");
+         }, 1},
+        {"off with active categories", "1000 6 100\n",
+         [] {
+             Cor_Trace(1, "a");
+             Cor_Trace(2, "b");
+             Cor_TraceOff(false);
+         }, 1},
+        // The final line of category 1 reaches the size limit and stops the trace from inside the
+        // stop: still one question.
+        {"final line at the size limit", "2 6 100 " + std::string(900, 'i') + "\n",
+         [] {
+             Cor_Trace(1, "a");
+             Cor_Trace(2, "b", L"%s", std::wstring(100, L'm').c_str());
+             Cor_TraceOff(false);
+         }, 1},
+        {"no line numbered 1", "1000 2 100\n", [] { Cor_TraceOff(false); }, 0},
+        {"no configuration store", "1000 2 2\n",
+         [] {
+             delete wxConfigBase::Set(nullptr);
+             Cor_Trace(1, "a");
+             Cor_Trace(1, "a");
+         }, 0},
+    };
+    for (const auto& c : cases)
+    {
+        octest::WriteFile(TraceFile(), c.control);
+        std::string errors;
+        EXPECT_EQ(RunTraced(
+                      [&] {
+                          Cor_TraceStart();
+                          c.run();
+                          return 0;
+                      },
+                      &errors),
+                  0)
+            << c.name;
+        EXPECT_EQ(Count(errors, kQuestion), c.questions) << c.name << ": " << errors;
+        EXPECT_EQ(errors.size(), c.questions * (sizeof kQuestion - 1)) << c.name << ": " << errors;
+    }
+    app->WriteProfileString("Debug", "http server", "");
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+namespace
+{
+std::string RecordedLaunch;
+
+bool RecordLaunch(const wxString& address, bool)
+{
+    RecordedLaunch = address.utf8_string();
+    return true;
+}
+
+// The lines of the uploaded file in a support form, decoded.
+std::string UploadedFile(const std::string& body)
+{
+    const std::string start = "Content-Transfer-Encoding: base64\r\n\r\n";
+    const size_t from = body.find(start);
+    const size_t to = body.find("--boundary--");
+    if (from == std::string::npos || to == std::string::npos || to < from)
+        return "(no file in the form)";
+    std::string encoded = body.substr(from + start.size(), to - from - start.size());
+    encoded.erase(std::remove(encoded.begin(), encoded.end(), '\r'), encoded.end());
+    encoded.erase(std::remove(encoded.begin(), encoded.end(), '\n'), encoded.end());
+    const wxMemoryBuffer bytes = wxBase64Decode(wxString(encoded));
+    return std::string(static_cast<const char*>(bytes.GetData()), bytes.GetDataLen());
+}
+
+// Answers the stop's real question with Yes; every later box goes to standard error.
+int SendTraceOnYes()
+{
+    octest::LocalHttpServer server({{200, "OK http"}, {200, "OK thanks"}});
+    app->WriteProfileString("Debug", "http server", wxString(server.Host()));
+    ocSetWebPageLauncher(RecordLaunch);
+    octest::WriteFile(TraceFile(), "1000 2 2\n");
+    long style = 0;
+    {
+        octest::Interactive interactive;
+        octest::WhenModal([&](wxDialog* box) {
+            style = box ? wxStaticCast(box, ocTip)->m_style : 0;
+            app->SetInteractive(false);
+            octest::Press(box, wxID_YES);
+        });
+        Cor_TraceStart();
+        Cor_Trace(1, "a");
+        Cor_Trace(1, "a");
+    }
+    if (style != long(wxYES_NO | wxICON_QUESTION))
+        return 1;
+    const std::vector<octest::LocalHttpServer::Request> requests = server.Requests();
+    if (requests.size() != 2)
+        return 2;
+    const std::string& body = requests[1].body;
+    const auto field = [](const std::string& name, const std::string& value) {
+        return "name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    };
+    if (body.find(field("brief", "OC trace")) == std::string::npos || body.find(field("id", "")) == std::string::npos)
+        return 3;
+    if (body.find("filename=\"" + TraceFile() + "\"") == std::string::npos)
+        return 4;
+    // The file goes as it is and stays unchanged.
+    const std::string text = octest::ReadFile(TraceFile());
+    if (UploadedFile(body) != text || text.find("\n2. 1.a\n") == std::string::npos)
+        return 5;
+    return RecordedLaunch.empty() ? 0 : 6;
+}
+}  // namespace
+
+// The question is a real dialog here, so the scenario runs in a fresh process of its own.
+TEST_F(CorTrace, YesSendsTheTraceFileToSupport)
+{
+    EXPECT_EXIT(
+        {
+            std::fflush(nullptr);
+            _exit(SendTraceOnYes());
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -1,6 +1,7 @@
 #include "support/octest.h"
 
 #include "dialogs/ocProgress.h"
+#include "services/Cor_Trace.h"
 #include "services/ocApp.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,11 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+
+#include <cstdio>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -393,4 +399,44 @@ TEST_F(ProgressStackTest, PaintFlagReturnsThePreviousValue)
     EXPECT_FALSE(app->EnablePaintInProgress(false, nullptr));
     EXPECT_FALSE(app->EnablePaintInProgress(true, nullptr));
     EXPECT_TRUE(app->EnablePaintInProgress(true, nullptr));
+}
+
+namespace
+{
+// Each level pushed is a progress line in the runtime trace: "1" for the outermost, "2" for a
+// nested one, with the level's text (never read as a format) as the message.
+int TraceProgressLevels()
+{
+    const std::string folder = std::string(getenv("TMPDIR")) + "/oculith-" + std::to_string(getuid());
+    mkdir(folder.c_str(), 0700);
+    const std::string path = folder + "/octrace.txt";
+    octest::WriteFile(path, "1000 40 100\n");
+    Cor_TraceStart();
+    app->ShowProgress(0, L"Stitching");
+    app->ShowProgress(0.5, L"Reading 100%d %s");
+    app->ShowProgress(0, nullptr);
+    for (int level = 0; level < 3; ++level)
+        app->HideProgress();
+    Cor_Trace(1, "not traced");
+    const std::string text = octest::ReadFile(path);
+    unlink(path.c_str());
+    const std::regex expected(R"(1000 40 100\n\[==== Start trace at [-0-9]+ [:0-9]+ ====\]\n)"
+                              R"(1\. 6\.1 \[Stitching\]\n2\. 6\.2 \[Reading 100%d %s\]\n3\. 6\.2\n)");
+    if (std::regex_match(text, expected))
+        return 0;
+    std::fprintf(stderr, "%s", text.c_str());
+    return 1;
+}
+}  // namespace
+
+// The trace reads its control lines once per process: the scenario runs in a fresh one.
+TEST_F(ProgressStackTest, EveryLevelIsAProgressLineInTheTrace)
+{
+    EXPECT_EXIT(
+        {
+            const int result = TraceProgressLevels();
+            std::fflush(nullptr);
+            _exit(result);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
