@@ -90,12 +90,12 @@ wxBEGIN_EVENT_TABLE(ocProgress, ocLocalizedDialog)
     EVT_BUTTON(wxID_CANCEL, ocProgress::OnCancel)
 wxEND_EVENT_TABLE()
 
-ocProgress::ocProgress()
+ocProgress::ocProgress() : ocLocalizedDialog(ID_PROGRESS)
 {
     Construct(100, nullptr, false);
 }
 
-ocProgress::ocProgress(int range, wxWindow* parent, bool hasCancel)
+ocProgress::ocProgress(int range, wxWindow* parent, bool hasCancel) : ocLocalizedDialog(ID_PROGRESS)
 {
     Construct(range, parent, hasCancel);
 }

@@ -1,12 +1,15 @@
 #include "dialogs/ocTiming.h"
 
+#include "dialogs/ocTextCtrl.h"
+#include "services/Cor_MemUsage.h"
+
 #include <wx/button.h>
 #include <wx/datetime.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
+#include <wx/utils.h>
 
 namespace
 {
@@ -110,8 +113,10 @@ void ocStageTimers::DoTimingReset()
 {
     for (double& seconds : m_seconds)
         seconds = 0;
-    if (m_window && m_window->IsInitialised())
-        m_window->TransferDataToWindow(true);
+    // Menu and Alt held down while Reset is pressed ask for the memory usage report as well.
+    if (m_window && m_window->IsInitialised() && m_window->TransferDataToWindow(true) &&
+        wxGetKeyState(WXK_MENU) && wxGetKeyState(WXK_ALT))
+        Cor_MemUsageReport(nullptr, nullptr, false, false);
 }
 
 void ocStageTimers::ComputeWizardRest()
@@ -146,7 +151,7 @@ wxBEGIN_EVENT_TABLE(ocTiming, ocLocalizedDialog)
     EVT_BUTTON(wxID_OK, ocTiming::OnOkClick)
 wxEND_EVENT_TABLE()
 
-ocTiming::ocTiming(wxWindow*) : m_wizardLabel(nullptr), m_initialised(false), m_fields()
+ocTiming::ocTiming(wxWindow*) : ocLocalizedDialog(ID_TIMING), m_wizardLabel(nullptr), m_initialised(false), m_fields()
 {
 }
 
@@ -183,7 +188,7 @@ void ocTiming::CreateControls()
         wxStaticText* label = new wxStaticText(
             this, wxID_STATIC, kRows[row].label ? wxGetTranslation(kRows[row].label) : wxString());
         grid->Add(label, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxTOP, 5);
-        m_fields[row] = new wxTextCtrl(this, ID_FIRST_FIELD + row, wxString(), wxDefaultPosition,
+        m_fields[row] = new ocTextCtrl(this, ID_FIRST_FIELD + row, wxString(), wxDefaultPosition,
                                        wxDefaultSize, wxTE_READONLY);
         grid->Add(m_fields[row], 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxTOP, 5);
         if (kRows[row].stage == ocStageTimers::StageWizardRest)
@@ -218,7 +223,7 @@ bool ocTiming::TransferDataToWindow(bool)
         return true;
     pTiming->ComputeWizardRest();
     for (int row = 0; row < RowCount; ++row)
-        m_fields[row]->ChangeValue(wxString::Format("%.4g", pTiming->Time(kRows[row].stage)));
+        m_fields[row]->SetValue(wxString::Format("%.4g", pTiming->Time(kRows[row].stage)));
     return true;
 }
 

@@ -12,8 +12,8 @@
 #include <cstdio>
 
 class ocTiming;
+class ocTextCtrl;
 class wxStaticText;
-class wxTextCtrl;
 
 class OCCORE_API ocStageTimers
 {
@@ -99,5 +99,5 @@ public:
     bool m_initialised;
 
 private:
-    wxTextCtrl* m_fields[RowCount];
+    ocTextCtrl* m_fields[RowCount];
 };

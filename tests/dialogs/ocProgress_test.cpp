@@ -205,4 +205,6 @@ TEST_F(ProgressDialogTest, CreatedByNameWithDefaults)
     EXPECT_EQ(dialog->m_gauge->GetRange(), 100);
     EXPECT_EQ(dialog->GetId(), ocProgress::ID_PROGRESS);
     EXPECT_TRUE(dialog->m_taskText->GetLabel().empty());
+    EXPECT_EQ(dialog->m_helpId, 62u);
+    EXPECT_EQ(Make()->m_helpId, 62u);
 }

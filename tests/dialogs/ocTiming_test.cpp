@@ -1,6 +1,8 @@
 #include "support/octest.h"
 
+#include "dialogs/ocTextCtrl.h"
 #include "dialogs/ocTiming.h"
+#include "services/Cor_Path.h"
 #include "services/ocApp.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,10 @@
 #include <wx/textctrl.h>
 
 #include <cstdio>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -226,4 +232,126 @@ TEST_F(TimingWindowTest, TimersOutliveTheWindowThatDiesWithTheMainFrame)
     g_ms += 4000;
     pTiming->Stop(2);
     EXPECT_DOUBLE_EQ(pTiming->Time(2), 4.0);
+}
+
+namespace
+{
+// Holds keys down on the X server through its test extension, as fingers on the keyboard would;
+// the libraries are opened at run time, so the tests need no X development files.
+class HeldKeys
+{
+public:
+    // X key symbols of the keys that the toolkit names WXK_MENU and WXK_ALT.
+    enum : unsigned long
+    {
+        Menu = 0xff67,
+        AltLeft = 0xffe9,
+    };
+
+    explicit HeldKeys(const std::vector<unsigned long>& keysyms)
+    {
+        m_x11 = dlopen("libX11.so.6", RTLD_NOW);
+        m_xtst = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!m_x11 || !m_xtst)
+            return;
+        m_open = reinterpret_cast<OpenFn>(dlsym(m_x11, "XOpenDisplay"));
+        m_close = reinterpret_cast<CloseFn>(dlsym(m_x11, "XCloseDisplay"));
+        m_sync = reinterpret_cast<SyncFn>(dlsym(m_x11, "XSync"));
+        m_keycode = reinterpret_cast<KeycodeFn>(dlsym(m_x11, "XKeysymToKeycode"));
+        m_fake = reinterpret_cast<FakeFn>(dlsym(m_xtst, "XTestFakeKeyEvent"));
+        if (!m_open || !m_close || !m_sync || !m_keycode || !m_fake || !(m_display = m_open(nullptr)))
+            return;
+        for (unsigned long keysym : keysyms)
+            if (const unsigned char code = m_keycode(m_display, keysym))
+            {
+                m_fake(m_display, code, 1, 0);
+                m_held.push_back(code);
+            }
+        m_sync(m_display, 0);
+    }
+
+    ~HeldKeys()
+    {
+        if (m_display)
+        {
+            for (unsigned char code : m_held)
+                m_fake(m_display, code, 0, 0);
+            m_sync(m_display, 0);
+            m_close(m_display);
+        }
+        if (m_xtst)
+            dlclose(m_xtst);
+        if (m_x11)
+            dlclose(m_x11);
+    }
+
+    size_t Count() const { return m_held.size(); }
+
+private:
+    typedef void* (*OpenFn)(const char*);
+    typedef int (*CloseFn)(void*);
+    typedef int (*SyncFn)(void*, int);
+    typedef unsigned char (*KeycodeFn)(void*, unsigned long);
+    typedef int (*FakeFn)(void*, unsigned int, int, unsigned long);
+
+    void* m_x11 = nullptr;
+    void* m_xtst = nullptr;
+    OpenFn m_open = nullptr;
+    CloseFn m_close = nullptr;
+    SyncFn m_sync = nullptr;
+    KeycodeFn m_keycode = nullptr;
+    FakeFn m_fake = nullptr;
+    void* m_display = nullptr;
+    std::vector<unsigned char> m_held;
+};
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+}  // namespace
+
+// Reset writes the memory usage report only while both Menu and Alt are held down.
+TEST_F(TimingWindowTest, ResetWithMenuAndAltHeldWritesTheMemoryReport)
+{
+    const std::string report = std::string(Cor_UserTempFolder().fn_str()) + "ocmemusage.txt";
+    m_window->Show();
+    const auto pressReset = [this] {
+        wxCommandEvent reset(wxEVT_BUTTON, ocTiming::ID_RESET);
+        m_window->GetEventHandler()->ProcessEvent(reset);
+    };
+    const std::vector<std::vector<unsigned long>> withoutReport = {
+        {}, {HeldKeys::Menu}, {HeldKeys::AltLeft}};
+    for (const std::vector<unsigned long>& keys : withoutReport)
+    {
+        unlink(report.c_str());
+        HeldKeys held(keys);
+        ASSERT_EQ(held.Count(), keys.size()) << "the X server cannot press the keys";
+        pressReset();
+        EXPECT_FALSE(Exists(report)) << keys.size() << " key(s) held";
+    }
+    {
+        HeldKeys held({HeldKeys::Menu, HeldKeys::AltLeft});
+        ASSERT_EQ(held.Count(), 2u) << "the X server cannot press the keys";
+        Time(4, 1000);
+        pressReset();
+    }
+    EXPECT_EQ(pTiming->Time(4), 0.0);
+    EXPECT_NE(octest::ReadFile(report).find("\nMax free "), std::string::npos) << "the full report";
+}
+
+// The fields are tracked text controls; the help ids of the two windows reach the base.
+TEST_F(TimingWindowTest, FieldsAreTrackedAndTheHelpTopicIsTheWindows)
+{
+    m_window->Show();
+    for (int row = 0; row < ocTiming::RowCount; ++row)
+    {
+        ocTextCtrl* field = dynamic_cast<ocTextCtrl*>(m_window->FindWindow(ocTiming::ID_FIRST_FIELD + row));
+        ASSERT_NE(field, nullptr) << row;
+        EXPECT_TRUE(field->HasFlag(wxTE_READONLY));
+        EXPECT_FALSE(field->IsModified()) << "a refresh is no edit";
+    }
+    EXPECT_EQ(m_window->m_helpId, 36u);
+    EXPECT_EQ(ocTiming().m_helpId, 36u);
 }
