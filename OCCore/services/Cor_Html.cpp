@@ -193,6 +193,54 @@ struct FileCloser
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
+// The HTML5 declaration <meta charset="...">, which the toolkit's own reader does not know. Only
+// the head declares: the search ends at the body.
+class MetaCharsetHandler : public wxHtmlTagHandler
+{
+public:
+    explicit MetaCharsetHandler(wxString* charset) : m_charset(charset) {}
+
+    wxString GetSupportedTags() override { return "META,BODY"; }
+
+    bool HandleTag(const wxHtmlTag& tag) override
+    {
+        wxString name;
+        if (tag.GetName() == "BODY")
+            m_Parser->StopParsing();
+        else if (tag.GetParamAsString("CHARSET", &name) && !name.Trim(true).Trim(false).empty())
+        {
+            *m_charset = name;
+            m_Parser->StopParsing();
+        }
+        return false;
+    }
+
+private:
+    wxString* m_charset;
+};
+
+class MetaCharsetParser : public wxHtmlParser
+{
+public:
+    wxObject* GetProduct() override { return nullptr; }
+
+protected:
+    void AddText(const wxString&) override {}
+};
+
+// The character set that the page's head declares, in either form of the META element.
+wxString DeclaredCharset(const wxString& page)
+{
+    wxString charset = wxHtmlParser::ExtractCharsetInformation(page);
+    if (charset.empty())
+    {
+        MetaCharsetParser parser;
+        parser.AddTagHandler(new MetaCharsetHandler(&charset));
+        parser.Parse(page);
+    }
+    return charset;
+}
+
 // Decodes `bytes` in the named character set; a name that no converter knows, or bytes that are
 // not valid in it, give the ISO-8859-1 reading instead of an empty page.
 wxString Decode(const std::string& bytes, const wxString& charsetName, const wxString& latin1)
@@ -231,7 +279,7 @@ bool Cor_ReadHtml(wxString path, wxString* text, wxString* charset, const wchar_
 
     // The page is read up to its first NUL byte, as a C text.
     const wxString latin1(bytes.c_str(), wxConvISO8859_1);
-    const wxString declared = wxHtmlParser::ExtractCharsetInformation(latin1);
+    const wxString declared = DeclaredCharset(latin1);
     if (charset)
         *charset = declared;
     wxString effective = declared;

@@ -17,8 +17,8 @@ OCCORE_API wxString Cor_Decode_Entities(wxString text);
 // Replaces "%hh" escapes by the character with that byte value (no UTF-8 decoding; "+" stays).
 OCCORE_API wxString Cor_Decode_URL(wxString url);
 
-// Reads a whole HTML file. `charset` receives the character set the page declares (empty when it
-// declares none); `text` the page decoded in that set, else in `defaultCharset`, else as
+// Reads a whole HTML file. `charset` receives the character set the page's head declares in a META
+// element, as http-equiv Content-Type or as charset (empty when it declares none); `text` the page decoded in that set, else in `defaultCharset`, else as
 // ISO-8859-1. False, with both untouched, when the file cannot be read or is too large.
 OCCORE_API bool Cor_ReadHtml(wxString path, wxString* text, wxString* charset,
                              const wchar_t* defaultCharset);

@@ -139,6 +139,40 @@ TEST_F(ReadHtml, HonoursTheDeclaredCharacterSet)
     EXPECT_NE(text.Find(L"Caf\u00e9 \u20ac</body>"), wxNOT_FOUND) << text;
 }
 
+// The HTML5 form names the character set directly; a declaration inside the body or in text is
+// no declaration.
+TEST_F(ReadHtml, TheMetaCharsetFormDeclaresToo)
+{
+    const struct
+    {
+        const char* name;
+        std::string head;
+        const char* charset;
+    } cases[] = {
+        {"quoted", "<meta charset=\"utf-8\">", "utf-8"},
+        {"unquoted, upper case", "<META CHARSET=UTF-8>", "UTF-8"},
+        {"single quotes, blanks, self-closing", "<meta charset=' utf-8 ' />", "utf-8"},
+        {"the first of two", "<meta charset=\"utf-8\"><meta charset=\"iso-8859-1\">", "utf-8"},
+        {"after other meta elements", "<meta name=\"author\" content=\"x\"><meta charset=\"utf-8\">", "utf-8"},
+        {"http-equiv takes precedence",
+         "<meta charset=\"iso-8859-1\"><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">",
+         "utf-8"},
+        {"in the body", "</head><body><meta charset=\"utf-8\">", ""},
+        {"in a comment", "<!-- <meta charset=\"utf-8\"> -->", ""},
+        {"empty", "<meta charset=\"\">", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path =
+            Write("html5.html", "<!DOCTYPE html><html><head>" + c.head + "</head><body>Caf\xc3\xa9</body></html>");
+        wxString text, charset = "untouched";
+        ASSERT_TRUE(Cor_ReadHtml(path, &text, &charset, nullptr)) << c.name;
+        EXPECT_EQ(charset, wxString(c.charset)) << c.name;
+        const wchar_t* cafe = *c.charset ? L"Caf\u00e9</body>" : L"Caf\u00c3\u00a9</body>";
+        EXPECT_NE(text.Find(cafe), wxNOT_FOUND) << c.name << ": " << text;
+    }
+}
+
 TEST_F(ReadHtml, DefaultCharsetDecodesButIsNotReported)
 {
     const std::string path = Write("plain.html", "<p>Caf\xc3\xa9</p>");
