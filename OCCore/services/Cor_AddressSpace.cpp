@@ -1,6 +1,9 @@
 #include "services/Cor_AddressSpace.h"
 
+#include "services/Cor_Text.h"
+
 #include <cstdint>
+#include <initializer_list>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,17 +12,6 @@
 
 namespace
 {
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Sums the regions fed to it in address order.
 class RegionWalk
 {
@@ -69,7 +61,7 @@ public:
             m_start = m_end = 0;
             return more;
         }
-        const int digit = HexDigit(c);
+        const int digit = Cor_HexDigit(static_cast<unsigned char>(c));
         if (m_field == Start && c == '-')
             m_field = End;
         else if (m_field == Start && digit >= 0)
@@ -98,19 +90,19 @@ private:
     size_t m_end = 0;
 };
 
-void Clear(size_t* value)
+// Clears every result asked for; false when none was.
+bool ClearResults(size_t* mapped, size_t* totalFree, size_t* largestFree)
 {
-    if (value)
-        *value = 0;
+    for (size_t* value : {mapped, totalFree, largestFree})
+        if (value)
+            *value = 0;
+    return mapped || totalFree || largestFree;
 }
 }  // namespace
 
 void Cor_MeasureMaps(int fd, size_t* mapped, size_t* totalFree, size_t* largestFree)
 {
-    Clear(mapped);
-    Clear(totalFree);
-    Clear(largestFree);
-    if (!mapped && !totalFree && !largestFree)
+    if (!ClearResults(mapped, totalFree, largestFree))
         return;
 
     RegionWalk walk;
@@ -134,10 +126,7 @@ void Cor_MeasureMaps(int fd, size_t* mapped, size_t* totalFree, size_t* largestF
 
 void Cor_MacMemory(size_t* mapped, size_t* totalFree, size_t* largestFree)
 {
-    Clear(mapped);
-    Clear(totalFree);
-    Clear(largestFree);
-    if (!mapped && !totalFree && !largestFree)
+    if (!ClearResults(mapped, totalFree, largestFree))
         return;
     const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
     if (fd < 0)

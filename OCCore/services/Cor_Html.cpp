@@ -1,5 +1,7 @@
 #include "services/Cor_Html.h"
 
+#include "services/Cor_Text.h"
+
 #include <wx/filefn.h>
 #include <wx/html/htmlpars.h>
 #include <wx/strconv.h>
@@ -73,10 +75,7 @@ const std::unordered_map<std::wstring, wchar_t>& CodeByEntity()
 // The value of `c` as a digit of `base` (10 or 16), else -1.
 int DigitValue(wchar_t c, int base)
 {
-    const int value = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : base;
+    const int value = Cor_HexDigit(c);
     return value < base ? value : -1;
 }
 

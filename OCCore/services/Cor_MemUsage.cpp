@@ -2,11 +2,11 @@
 
 #include "services/Cor_AddressSpace.h"
 #include "services/Cor_Path.h"
+#include "services/Cor_Text.h"
 #include "services/ocApp.h"
 
 #include <wx/intl.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -180,11 +180,8 @@ bool ReadHex(const std::string& text, size_t from, size_t to, unsigned long long
         return false;
     *value = 0;
     size_t i = from;
-    for (; i < to && std::isxdigit(static_cast<unsigned char>(text[i])); ++i)
-    {
-        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
-        *value = *value * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
-    }
+    for (int digit; i < to && (digit = Cor_HexDigit(static_cast<unsigned char>(text[i]))) >= 0; ++i)
+        *value = *value * 16 + static_cast<unsigned>(digit);
     return i > from;
 }
 

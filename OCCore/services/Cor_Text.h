@@ -8,6 +8,19 @@
 
 class wxComboBox;
 
+// The value of `c` as a hexadecimal digit (either letter case), -1 when it is none. Allocates
+// nothing: the memory trace reads the address map with it from inside the allocator.
+inline int Cor_HexDigit(wchar_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Index of the first occurrence of `sub` at or after `start`, letter case ignored; -1 when none.
 OCCORE_API int Cor_IFind(const wxString& text, const wchar_t* sub, unsigned long start);
 

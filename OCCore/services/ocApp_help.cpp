@@ -128,38 +128,6 @@ wxString JsText(const wxString& text)
     return out;
 }
 
-int HexValue(wxUniChar c)
-{
-    const wxUniChar::value_type v = c.GetValue();
-    if (v >= '0' && v <= '9')
-        return static_cast<int>(v - '0');
-    if (v >= 'a' && v <= 'f')
-        return static_cast<int>(v - 'a' + 10);
-    if (v >= 'A' && v <= 'F')
-        return static_cast<int>(v - 'A' + 10);
-    return -1;
-}
-
-// Undoes the marker's "%hh" escapes; a "%" that codes no character stays as written.
-wxString DecodeEscapes(wxString text)
-{
-    for (size_t at = text.find('%'); at != wxString::npos; at = text.find('%', at + 1))
-    {
-        unsigned code = 0;
-        size_t digits = 0;
-        for (; digits < 2 && at + 1 + digits < text.length(); ++digits)
-        {
-            const int v = HexValue(text[at + 1 + digits]);
-            if (v < 0)
-                break;
-            code = code * 16 + static_cast<unsigned>(v);
-        }
-        if (code != 0)
-            text.replace(at, 1 + digits, wxString(wxUniChar(code)));
-    }
-    return text;
-}
-
 // Replaces, from the start, each "(" that has a ")" after it, through that ")", by one blank.
 void BlankParenthesised(wxString& text)
 {
@@ -214,7 +182,7 @@ void RemoveArrows(wxString& text)
 // without accelerator, shortcut, placeholders or arrows, made safe as HTML text, then " / ".
 wxString PhraseText(const wxString& encoded)
 {
-    wxString text = DecodeEscapes(encoded);
+    wxString text = Cor_Decode_URL(encoded);
     text.Replace("\\n", "\n");
     text.Replace("\\t", "\t");
     text = wxGetTranslation(text);
