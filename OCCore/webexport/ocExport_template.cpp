@@ -21,17 +21,6 @@ namespace
 {
 const wxString CommentEnd = "-->";
 
-int HexValue(wxUniChar c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool IsSpace(wxUniChar c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -69,8 +58,8 @@ bool GetStringParam(const wxString& text, int& pos, int end, const wxString& key
         else if (c == '%')
         {
             int code = 0, digits = 0;
-            for (; digits < 2 && p < end && HexValue(text[p]) >= 0; ++digits)
-                code = code * 16 + HexValue(text[p++]);
+            for (; digits < 2 && p < end && Cor_HexDigit(text[p]) >= 0; ++digits)
+                code = code * 16 + Cor_HexDigit(text[p++]);
             if (code != 0)
                 result += wxUniChar(code);
         }
