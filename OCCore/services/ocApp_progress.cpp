@@ -62,16 +62,12 @@ void ocApp::SetProgressDialogFactory(ProgressDialogFactory factory)
     g_dialogFactory = factory;
 }
 
-// A level maps its fraction into what its parent left of the gauge: from the parent's position
-// to the end. The outermost level therefore spans the whole gauge.
+// Every level uses the whole gauge; the outer level's position comes back when the inner ends.
 int ocApp::PositionOf(double fraction) const
 {
     if (m_progressSteps < 1)
         return 0;
-    const int end = m_progressSteps + 1;
-    wxListOfProgressStateNode* top = m_progressStates.GetFirst();
-    const int base = top && top->GetNext() ? top->GetNext()->GetData()->m_position : 0;
-    return base + static_cast<int>((end - base) * fraction);
+    return static_cast<int>((m_progressSteps + 1) * fraction);
 }
 
 // After Cancel, the gauge cycles one step per second while the operation winds down.

@@ -114,7 +114,7 @@ TEST_F(ProgressStackTest, WithoutStepsEveryPositionIsZero)
     app->HideProgress();
 }
 
-TEST_F(ProgressStackTest, InnerLevelMapsIntoItsParentAndHidingRestoresTheOuterLevel)
+TEST_F(ProgressStackTest, InnerLevelUsesTheWholeGaugeAndHidingRestoresTheOuterLevel)
 {
     app->ShowProgress(0.1, L"outer", ProgressCancel, "Stitch", wxString());
     Advance(500);
@@ -122,11 +122,11 @@ TEST_F(ProgressStackTest, InnerLevelMapsIntoItsParentAndHidingRestoresTheOuterLe
     EXPECT_EQ(Gauge(), 30);
 
     app->ShowProgress(0.0, L"inner", ProgressCannotCancel, "Other", "A\nB");
-    EXPECT_EQ(Gauge(), 30) << "the inner level starts where its parent stands";
+    EXPECT_EQ(Gauge(), 0) << "a nested level's fraction is not mapped into its parent's range";
     EXPECT_EQ(Text(), "inner");
     Advance(500);
     app->UpdateProgress(0.5, L"inner half");
-    EXPECT_EQ(Gauge(), 30 + 71 / 2) << "half of what the parent left of the gauge";
+    EXPECT_EQ(Gauge(), 50);
     EXPECT_EQ(app->m_progressTitle, "Stitch") << "a nested level keeps the outermost title";
     EXPECT_EQ(app->m_cancelOption, ProgressCancel);
     EXPECT_TRUE(Dialog()->m_stepsSizer->IsEmpty());
