@@ -51,6 +51,10 @@ void ocActivatedWindow::DoDelayedInvalidateNow()
     m_pendingRegion.Clear();
 }
 
+void ocActivatedWindow::PreviewResultImage()
+{
+}
+
 void ocActivatedWindow::ApplicationCleanup()
 {
     while (AllWindows && AllWindows->GetFirst())

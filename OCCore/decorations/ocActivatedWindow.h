@@ -24,6 +24,8 @@ public:
     virtual void InvalidateRect(const wxRect& r);
     virtual void InvalidateDelayed(wxRegion& rgn);
     virtual void DoDelayedInvalidateNow();
+    // Shows the result of the step under way as a preview; image windows that have one override it.
+    virtual void PreviewResultImage();
 
     // Deletes every window still registered, then the registry itself.
     static void ApplicationCleanup();

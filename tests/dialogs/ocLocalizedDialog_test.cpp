@@ -1,6 +1,7 @@
 #include "support/octest.h"
 
 #include "dialogs/dialog_driver.h"
+#include "dialogs/german_catalog.h"
 #include "dialogs/ocLocalizedDialog.h"
 #include "dialogs/ocNumberValidator.h"
 #include "dialogs/ocTextCtrl.h"
@@ -78,22 +79,6 @@ public:
 protected:
     void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { m_text += msg + "\n"; }
 };
-
-// Makes a German catalog for "Settings" in a private folder and switches the translations to it.
-void SwitchToGerman()
-{
-    const std::string dir = octest::MakeTempDir("locale");
-    const std::string po = dir + "/octest.po";
-    std::ofstream(po) << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                         "msgid \"Settings\"\nmsgstr \"Einstellungen\"\n";
-    std::filesystem::create_directories(dir + "/de/LC_MESSAGES");
-    ASSERT_EQ(octest::Run({"msgfmt", "-o", dir + "/de/LC_MESSAGES/octest.mo", po}), 0);
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(dir);
-    wxTranslations* translations = new wxTranslations;
-    wxTranslations::Set(translations);
-    translations->SetLanguage("de");
-    ASSERT_TRUE(translations->AddCatalog("octest"));
-}
 }  // namespace
 
 TEST(LocalizedDialog, LanguageChangeRebuildsControlsAndKeepsValues)
@@ -104,7 +89,7 @@ TEST(LocalizedDialog, LanguageChangeRebuildsControlsAndKeepsValues)
     dialog.Field()->SetName("before the change");
     dialog.m_value = 7;
 
-    SwitchToGerman();
+    octest::SwitchToGerman({{"Settings", "Einstellungen"}});
     ocLocalizedDialog::LoadAllDialogStrings();
 
     EXPECT_EQ(dialog.m_englishTitle, "Settings");
