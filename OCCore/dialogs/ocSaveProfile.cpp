@@ -62,7 +62,8 @@ ocSaveProfile::ocSaveProfile(wxString tool, wxString profile, wxWindow* parent, 
       m_nameText(nullptr),
       m_profileList(nullptr),
       m_legendBitmap(nullptr),
-      m_legendText(nullptr)
+      m_legendText(nullptr),
+      m_validating(false)
 {
     Create(parent, ID_DIALOG, "Save settings to a profile", pos, wxDefaultSize,
            wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
@@ -223,9 +224,25 @@ void ocSaveProfile::OnProfileTextUpdated(wxCommandEvent&)
     TransferDataToWindow();
 }
 
+bool ocSaveProfile::Validate()
+{
+    m_validating = true;
+    const bool ok = ocLocalizedDialog::Validate();
+    m_validating = false;
+    return ok;
+}
+
 void ocSaveProfile::OnProfileTextEnter(wxCommandEvent&)
 {
-    if (TransferDataFromWindow() && ConfirmName())
+    if (!TransferDataFromWindow())
+        return;
+    // OK's validation hands the typed name its Enter as well; then OK itself ends the dialog.
+    if (m_validating)
+    {
+        m_nameText->MarkClean();
+        return;
+    }
+    if (ConfirmName())
         EndModal(wxID_OK);
 }
 

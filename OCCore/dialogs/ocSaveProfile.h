@@ -35,6 +35,7 @@ public:
                 const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE) override;
     void CreateControls() override;
     bool TransferDataToWindow(bool force) override;
+    bool Validate() override;
 
     wxString m_tool;
     wxString m_englishProfile;
@@ -61,4 +62,7 @@ private:
     void TakeEntry(long index);
     void LabelLegend();
     void FillList();
+
+    // True while OK validates, so that the Enter it hands the name field does not end the dialog.
+    bool m_validating;
 };

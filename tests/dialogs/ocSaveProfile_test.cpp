@@ -215,3 +215,15 @@ TEST_F(SaveProfileDialog, UnsafeNamesAreRefusedWithAMessageOnEveryPath)
     EXPECT_NE(messages.find("\"../x\""), std::string::npos);
     EXPECT_NE(messages.find("\"line?break\""), std::string::npos);  // control characters shown, not obeyed
 }
+
+// OK first hands a still-modified name field its Enter; the dialog must end once, through OK.
+TEST_F(SaveProfileDialog, OkWithAnUnreportedEditEndsTheDialogOnce)
+{
+    ocSaveProfile dialog("Color tool", "", m_frame, wxDefaultPosition);
+    const int answer = RunWith(dialog, [](ocSaveProfile& d) {
+        d.m_nameText->ChangeValue("Typed without events");
+        octest::Press(&d, wxID_OK);
+    });
+    EXPECT_EQ(answer, wxID_OK);
+    EXPECT_EQ(dialog.m_englishProfile, "Typed without events");
+}
