@@ -157,8 +157,17 @@ void ocCompletion::ZoomMaximumAvailable(bool)
 {
 }
 
-void ocCompletion::ReleaseBindings()
+// Both buttons end the step the same way: modeless, the frame hears of it later and the panel
+// stays as it is; modal, the loop ends and the panel belongs to nothing any more.
+void ocCompletion::EndStep(wxCommandEvent& event, wxEventType type)
 {
+    m_unappliedChanges = false;
+    if (!m_modal)
+    {
+        app->PostEventToFrame(ocEvent(type));
+        return;
+    }
+    event.Skip();
     m_doc = nullptr;
     m_source = nullptr;
     m_sources = nullptr;
@@ -167,21 +176,8 @@ void ocCompletion::ReleaseBindings()
 
 void ocCompletion::OnOk(wxCommandEvent& event)
 {
-    if (!Validate() || !TransferDataFromWindow())
-        return;
-    if (m_doc)
-        SaveToDocument(m_doc);
-    if (!m_tool.empty() && !m_profile.empty())
-        SaveToProfile(m_profile);
-    m_unappliedChanges = false;
-    if (!m_modal)
-    {
-        // The frame approves the step later, from its idle handling; the panel stays as it is.
-        app->PostEventToFrame(ocEvent(ocEVT_OC_APPROVE));
-        return;
-    }
-    event.Skip();
-    ReleaseBindings();
+    if (StoreSettings())
+        EndStep(event, ocEVT_OC_APPROVE);
 }
 
 void ocCompletion::OnCancel(wxCommandEvent& event)
@@ -191,12 +187,5 @@ void ocCompletion::OnCancel(wxCommandEvent& event)
         RevertDialogControls();
         UpdateResultImage();
     }
-    m_unappliedChanges = false;
-    if (!m_modal)
-    {
-        app->PostEventToFrame(ocEvent(ocEVT_OC_CANCEL));
-        return;
-    }
-    event.Skip();
-    ReleaseBindings();
+    EndStep(event, ocEVT_OC_CANCEL);
 }

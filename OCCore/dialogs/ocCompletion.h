@@ -56,6 +56,5 @@ protected:
     void OnOk(wxCommandEvent& event);
 
 private:
-    // After a modal OK or Cancel the panel belongs to nothing any more.
-    void ReleaseBindings();
+    void EndStep(wxCommandEvent& event, wxEventType type);
 };

@@ -354,15 +354,21 @@ void ocProfile::OnSaveprofile(wxCommandEvent&)
     m_profileCombo->SetSelection(m_profileCombo->FindString(dialog.m_profile, true));
 }
 
-void ocProfile::OnOk(wxCommandEvent& event)
+bool ocProfile::StoreSettings()
 {
     if (!Validate() || !TransferDataFromWindow())
-        return;
+        return false;
     if (m_doc)
         SaveToDocument(m_doc);
     if (!m_tool.empty() && !m_profile.empty())
         SaveToProfile(m_profile);
-    event.Skip();
+    return true;
+}
+
+void ocProfile::OnOk(wxCommandEvent& event)
+{
+    if (StoreSettings())
+        event.Skip();
 }
 
 void ocProfile::OnMove(wxMoveEvent& event)

@@ -116,6 +116,10 @@ protected:
     void OnOk(wxCommandEvent& event);
     void OnMove(wxMoveEvent& event);
 
+    // What OK does first: validates and takes the controls' values, then stores them into the
+    // document and, when editing one, the profile. False when validation failed.
+    bool StoreSettings();
+
 private:
     ProfilePosition* FindPosition();
 };
