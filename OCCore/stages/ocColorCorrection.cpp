@@ -1,5 +1,7 @@
 #include "stages/ocColorCorrection.h"
 
+#include "services/Cor_Memory.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -76,8 +78,8 @@ ocColorCorrection::~ocColorCorrection()
 {
     for (int c = 0; c < 3; ++c)
     {
-        delete[] m_Table8[c];
-        delete[] m_Table16[c];
+        Cor_Free(m_Table8[c]);
+        Cor_Free(m_Table16[c]);
     }
 }
 
@@ -155,9 +157,9 @@ void ocColorCorrection::Compute()
     for (int c = 0; c < 3; ++c)
     {
         if (!m_Table8[c])
-            m_Table8[c] = new uint8_t[TableSize];
+            m_Table8[c] = static_cast<uint8_t*>(Cor_Malloc(TableSize * sizeof(uint8_t)));
         if (!m_Table16[c])
-            m_Table16[c] = new uint16_t[TableSize];
+            m_Table16[c] = static_cast<uint16_t*>(Cor_Malloc(TableSize * sizeof(uint16_t)));
     }
     for (int c = 0; c < 3; ++c)
     {
