@@ -165,6 +165,7 @@ void ocImage::CloneInitFrom(ocImage* from)
         }
     }
 
+    m_Profile = from->m_Profile;
     m_DocColor = from->m_DocColor;
     m_PrintScale = from->m_PrintScale;
     m_Lazy = from->m_Lazy;

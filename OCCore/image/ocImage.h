@@ -6,6 +6,7 @@
 #include "services/ocCoreApi.h"
 #include "decorations/ocDecoration.h"
 #include "decorations/ocRect.h"
+#include "image/ocColorProfile.h"
 #include "image/ocImageTypes.h"
 
 #include <wx/list.h>
@@ -13,8 +14,10 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <cstdio>
 
 class ocImage;
+class ocImageInfo;
 class ocImageCap;
 class ocColorCorrection;
 class ocPanoramaDoc;
@@ -84,6 +87,8 @@ public:
     virtual void MakeLazy();
     virtual void Mark(bool marked) { m_Marked = marked; }
     virtual void MarkDependents();
+    // Binds the image to a file and reads its size; the pixels stay lazy.
+    virtual bool OpenFile(wxString path, bool inDocumentFolder);
     virtual void OutOfDate(bool outOfDate) { m_OutOfDate = outOfDate; }
     virtual unsigned char* RasterLine(int y);
     virtual void Rotate(ImageRotation r);
@@ -127,9 +132,35 @@ public:
     virtual void AllocRaster();
     virtual void ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY) {}
     virtual bool CreateFromDecorations(const ListOfDecorations* decorations);
+    // Read the rows of an open file record into the image's buffers; LoadRaw owns the record.
+    virtual void LoadRawBmp(ocImageInfo* info);
+    virtual void LoadRawJpeg(ocImageInfo* info);
+    virtual void LoadRawPng(ocImageInfo* info);
+    virtual void LoadRawTiff(ocImageInfo* info);
+    virtual void LoadRawOci(ocImageInfo* info);
     virtual void ReallocRaw();
+    // Writes the core's own raw format; false only when the file cannot be created.
+    virtual bool SaveToOci(wxString path, Samples samples, bool internalCopy);
+    // Integers in a file's byte order: a reader returns 0 without reading once *ok is false, and
+    // clears *ok on a short read; a writer returns the number of bytes written.
+    virtual short ReadInt16(FILE* file, bool swap, bool* ok);
+    virtual int ReadInt32(FILE* file, bool swap, bool* ok);
+    virtual long long ReadInt64(FILE* file, bool swap, bool* ok);
+    virtual size_t WriteInt16(FILE* file, bool swap, short value);
+    virtual size_t WriteInt32(FILE* file, bool swap, int value);
+    virtual size_t WriteInt64(FILE* file, bool swap, long long value);
 
     // --- plain members ---
+    // Opens a file with the decoder its extension names and reads its header and embedded
+    // profile (into m_Profile); null when it cannot be opened or is refused. The caller owns
+    // the record.
+    ocImageInfo* ImageOpen(wxString path);
+    // Opens the image's own file, looking in the document's folders and, with `search`, in the
+    // other places it may have moved to; may change m_FileName.
+    ocImageInfo* ImageOpen(bool search, bool abortLoad);
+    // The file's size (exchanged for quarter turns) and resolution; sets m_FileSampleSize.
+    bool GetSize(int* width, int* height, ImageResolutionUnits* unit, double* xResolution,
+                 double* yResolution, bool search, bool abortLoad);
     SampleSize GetSampleSize();
     wxString GetLocalizedType() const { return GetLocalizedType(m_Type); }
     static wxString GetLocalizedType(const wxString& type);
@@ -155,6 +186,7 @@ public:
     int m_Height;
     RawPixels* m_Raw;
     unsigned char* m_Raster;
+    ocColorProfile m_Profile;
     ValidRect m_RawValid;
     ValidRect m_RasterValid;
     ocPanoramaDoc* m_Document;
@@ -229,6 +261,8 @@ private:
     void ConvertToRaster(int x, int X1, int y, int Y1, int sx, int sy, const ValidRect& old);
     void RecomputeHighQuality(Quality quality);
     void FillWithoutFile();
+    void LoadFile();
+    void ConvertToWorkingProfile();
     bool WriteSwapFile();
     // Brings the pixels the samplers read to high quality and full resolution; false when the
     // 16-bit form must read the raster because the image keeps no 16-bit buffer.

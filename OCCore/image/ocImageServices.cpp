@@ -6,8 +6,19 @@
 
 namespace ocImageServices
 {
+namespace
+{
+unsigned long shown = 0;
+}
+
+unsigned long MessagesShown()
+{
+    return shown;
+}
+
 int MessageBox(const wxString& text, unsigned int style)
 {
+    ++shown;
     if (!app)
     {
         std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));

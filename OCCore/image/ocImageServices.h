@@ -8,6 +8,9 @@ namespace ocImageServices
 {
 // Shows a finished text with the given message-box style; returns the answer.
 int MessageBox(const wxString& text, unsigned int style);
+// How many texts MessageBox has shown so far, so that a caller can tell whether a step it ran
+// has already spoken to the user.
+unsigned long MessagesShown();
 // One progress level without a Cancel button.
 void ShowProgress(const wxString& text);
 void UpdateProgress(double fraction);

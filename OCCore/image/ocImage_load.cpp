@@ -1,9 +1,12 @@
-// Bringing an image's pixels into memory: the resident-image rule, images without a file, and
-// the recomputation of a computed image at high quality.
+// Bringing an image's pixels into memory: the resident-image rule, images without a file, files
+// read through their format's loader and converted into the working colour profile, and the
+// recomputation of a computed image at high quality.
 #include "image/ocImage.h"
 
 #include "dialogs/ocTiming.h"
 #include "document/ocPanoramaDoc.h"
+#include "image/ocImageFiles.h"
+#include "image/ocImageInfo.h"
 #include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
 #include "stages/ocColorCorrection.h"
@@ -15,8 +18,16 @@
 
 namespace
 {
-// The stage timer that brackets high-quality recomputation.
+// The stage timers that bracket high-quality recomputation and reading a file.
 const int StageHighQuality = 20;
+const int StageReading = 3;
+
+// The correction an image has when nothing was changed.
+const ocColorCorrection& Identity()
+{
+    static const ocColorCorrection* identity = new ocColorCorrection;
+    return *identity;
+}
 } // namespace
 
 void ocImage::LoadRaw(Quality quality)
@@ -31,6 +42,11 @@ void ocImage::LoadRaw(Quality quality)
             RecomputeHighQuality(quality);
         return;
     }
+    if (!m_FileName.empty())
+    {
+        LoadFile();
+        return;
+    }
     if (m_Computed)
     {
         m_Lazy = false;
@@ -43,9 +59,89 @@ void ocImage::LoadRaw(Quality quality)
         m_Quality = quality;
         return;
     }
-    // Reading image files comes with the file loaders; until then a file-backed image loads as
-    // one whose file cannot be read: the file-less fill.
     FillWithoutFile();
+}
+
+void ocImage::LoadFile()
+{
+    m_Busy = true;
+    m_Lazy = false;
+    const unsigned long messages = ocImageServices::MessagesShown();
+    ocImageInfo* info = ImageOpen(false, false);
+    if (!info)
+    {
+        // The file went away or changed after it was bound: one message, then pixels that show
+        // the gap, so that every accessor still finds its buffer.
+        if (ocImageServices::MessagesShown() == messages)
+            ocImageFiles::Report(_("Cannot open file %1."), m_FileName);
+        FillWithoutFile();
+        m_Busy = false;
+        return;
+    }
+
+    wxString base, extension;
+    ocImageFiles::SplitName(m_FileName, nullptr, &base, &extension);
+    pTiming->Start(StageReading);
+    ocImageServices::ShowProgress(Cor_String(_("Reading %1%2"), base, extension));
+    switch (info->m_Format)
+    {
+    case ocFormatOci:
+        LoadRawOci(info);
+        break;
+    case ocFormatTiff:
+        LoadRawTiff(info);
+        break;
+    case ocFormatJpeg:
+        LoadRawJpeg(info);
+        break;
+    case ocFormatBmp:
+        LoadRawBmp(info);
+        break;
+    default:
+        LoadRawPng(info);
+        break;
+    }
+    delete info;
+    ocImageServices::HideProgress();
+    pTiming->Stop(StageReading);
+
+    if (!m_Raw && !m_Raster && m_Width > 0 && m_Height > 0)
+        FillWithoutFile(); // the loader refused the file before it had buffers; it has said why
+    const ValidRect& loaded = m_Raw ? m_RawValid : m_RasterValid;
+    if (!m_Lazy && !m_FileInternal && loaded.IsWhole(m_Width, m_Height))
+        ConvertToWorkingProfile();
+    if (!m_Color->Equals(&Identity()))
+        InvalidateRaster();
+    if (!m_Computed)
+        m_Quality = QualityHigh;
+    m_Busy = false;
+}
+
+void ocImage::ConvertToWorkingProfile()
+{
+    const ocPanoramaDoc* doc = m_Document;
+    if (!doc || !doc->m_EnableColorManagement)
+        return;
+    const ocColorProfile* to = ocImageFiles::WorkingProfile(doc);
+    const ocColorProfile* from = &m_Profile;
+    if (from->m_Location.locType == ocNoProfileLocation)
+        from = doc->m_AssignProfile.empty() ? to : &doc->m_AssignedColorProfile;
+    if (from->m_Location.locType == ocNoProfileLocation || to->m_Location.locType == ocNoProfileLocation ||
+        from->m_UniqueName == to->m_UniqueName)
+        return;
+    OpaqueCMWorldRef* world = ocColorProfile::CreateColorTransform(true, from, to, doc->m_ConversionIntent);
+    if (!world)
+        return;
+    if (m_Raw)
+    {
+        ocColorProfile::TranslateBitmapBits_16(world, m_Raw->m_Pixels, bitmapRedFirst, m_Width, m_Height,
+                                               m_Width * 6, m_Raw->m_Pixels, bitmapRedFirst, m_Width * 6);
+        InvalidateRaster();
+    }
+    else if (m_Raster)
+        ocColorProfile::TranslateBitmapBits_8(world, m_Raster, bitmapRedFirst | bitmapFourBytes, m_Width, m_Height,
+                                              m_Width * 4, m_Raster, bitmapRedFirst | bitmapFourBytes, m_Width * 4);
+    ocColorProfile::DestroyColorTransform(world);
 }
 
 void ocImage::FillWithoutFile()

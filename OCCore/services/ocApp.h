@@ -28,6 +28,7 @@ class wxDocParentFrame;
 class ocProgress;
 class ocPanoramaDoc;
 class ocImage;
+class ocImageInfo;
 class ocWindow;
 class ExportTemplateInfo;
 struct ocExtensionInfo;
@@ -60,7 +61,8 @@ public:
 
     virtual void Help(int topic);
     // A project image could not be found; the core reports it, or throws when the load must stop.
-    virtual bool DocumentCantOpenImage(ocPanoramaDoc* document, ocImage* image, wxString fileName,
+    // Returns the open-file record when the file was found again.
+    virtual ocImageInfo* DocumentCantOpenImage(ocPanoramaDoc* document, ocImage* image, wxString fileName,
                                        bool locate, bool abort);
     virtual void DocumentColorFinal(ocPanoramaDoc* doc);
     virtual void DocumentModified(ocPanoramaDoc* doc);

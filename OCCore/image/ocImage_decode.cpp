@@ -1,0 +1,479 @@
+// The pixel loaders of BMP, JPEG, PNG and TIFF files: each streams the rows of an open file
+// record into the image's raster or 16-bit buffer, placed by the image's rotation.
+#include "image/ocImage.h"
+
+#include "image/ocImageFiles.h"
+#include "image/ocImageInfo.h"
+
+#include <wx/intl.h>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// Byte rows of a BMP file (blue, green, red and an optional fourth byte) as raster pixels.
+void BgrToRaster(const unsigned char* s, unsigned char* d, int width, int bytes)
+{
+    for (int x = 0; x < width; ++x, s += bytes, d += 4)
+    {
+        d[0] = s[2];
+        d[1] = s[1];
+        d[2] = s[0];
+        d[3] = bytes == 4 ? s[3] : 0;
+    }
+}
+
+// Red, green, blue bytes at the start of a row of four-byte pixels, spread in place.
+void SpreadRgbInPlace(unsigned char* row, int width)
+{
+    for (int x = width - 1; x >= 0; --x)
+    {
+        unsigned char* d = row + x * 4;
+        const unsigned char* s = row + x * 3;
+        d[3] = 0;
+        d[2] = s[2];
+        d[1] = s[1];
+        d[0] = s[0];
+    }
+}
+
+// --- JPEG ---
+
+// Kept free of objects with destructors: a decoder error jumps back into it.
+ocRowLoad::Outcome ReadJpegRows(ocImageInfo* info, ocRowLoad* load, volatile int* done)
+{
+    jpeg_decompress_struct* jpeg = &info->m_Jpeg;
+    if (setjmp(info->m_JpegError.jump))
+        return ocRowLoad::Failed;
+    jpeg->out_color_space = JCS_RGB;
+    jpeg->dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(jpeg);
+    if (jpeg->output_components != 3 ||
+        !load->Begin(static_cast<int>(jpeg->output_width), static_cast<int>(jpeg->output_height), true))
+        return ocRowLoad::Failed;
+    const int rows = load->FileHeight(), width = load->FileWidth();
+    for (int y = 0; y < rows; ++y)
+    {
+        if (load->UserCancelled())
+            return ocRowLoad::Cancelled;
+        unsigned char* row = load->Row8(y);
+        JSAMPROW lines[1] = {row};
+        if (jpeg_read_scanlines(jpeg, lines, 1) != 1)
+            return ocRowLoad::Failed;
+        SpreadRgbInPlace(row, width);
+        load->Put(y, row);
+        *done = y + 1;
+        load->RowDone(y + 1, rows);
+    }
+    jpeg_finish_decompress(jpeg);
+    return ocRowLoad::Complete;
+}
+
+// --- PNG ---
+
+struct PngRead
+{
+    ocRowLoad* load;
+    bool wide; // the image keeps 16-bit pixels
+    int done;
+    bool refused;
+};
+
+// Sets libpng's transforms so that every row arrives as RGBA bytes, or as RGB 16-bit samples
+// in the machine's order; false when the rows would not have that size.
+bool PrepareRows(png_structp png, png_infop info, PngRead* read, SampleSize* sampleSize)
+{
+    const int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
+    const bool sixteen = depth == 16 && read->wide;
+    *sampleSize = depth == 16 ? SampleSize16 : SampleSize8;
+    if (sixteen)
+    {
+        png_set_swap(png);
+        if (type & PNG_COLOR_MASK_ALPHA)
+            png_set_strip_alpha(png);
+    }
+    else
+    {
+        if (depth == 16)
+            png_set_strip_16(png);
+        if (depth < 8)
+        {
+            if (type == PNG_COLOR_TYPE_GRAY)
+                png_set_expand_gray_1_2_4_to_8(png);
+            png_set_packing(png);
+        }
+        if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_RGB || type == PNG_COLOR_TYPE_PALETTE)
+            png_set_filler(png, 255, PNG_FILLER_AFTER);
+    }
+    png_read_update_info(png, info);
+    const size_t width = png_get_image_width(png, info);
+    read->wide = sixteen;
+    return png_get_rowbytes(png, info) == width * (sixteen ? 6 : 4);
+}
+
+// Kept free of objects with destructors: a libpng error jumps back into it.
+ocRowLoad::Outcome ReadPngRows(ocImageInfo* info, PngRead* read, SampleSize* sampleSize)
+{
+    png_structp png = info->m_Png;
+    if (setjmp(png_jmpbuf(png)))
+        return ocRowLoad::Failed;
+    if (!PrepareRows(png, info->m_PngInfo, read, sampleSize))
+    {
+        read->refused = true;
+        return ocRowLoad::Failed;
+    }
+    ocRowLoad* load = read->load;
+    if (!load->Begin(static_cast<int>(png_get_image_width(png, info->m_PngInfo)),
+                     static_cast<int>(png_get_image_height(png, info->m_PngInfo)), !read->wide))
+        return ocRowLoad::Failed;
+    const int rows = load->FileHeight();
+    for (int y = 0; y < rows; ++y)
+    {
+        if (load->UserCancelled())
+            return ocRowLoad::Cancelled;
+        if (read->wide)
+        {
+            unsigned short* row = load->Row16(y);
+            png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+            load->Put(y, row);
+        }
+        else
+        {
+            unsigned char* row = load->Row8(y);
+            png_read_row(png, row, nullptr);
+            load->Put(y, row);
+        }
+        read->done = y + 1;
+        load->RowDone(y + 1, rows);
+    }
+    return ocRowLoad::Complete;
+}
+
+// --- TIFF ---
+
+// Lines of a strip or tile file, one plane at a time; a line that cannot be read is reported
+// by a false result and left as the background.
+class TiffLines
+{
+public:
+    TiffLines(TIFF* tif, size_t lineBytes, size_t pixelBytes) : m_Tif(tif), m_LineBytes(lineBytes), m_PixelBytes(pixelBytes)
+    {
+    }
+    ~TiffLines()
+    {
+        std::free(m_Band);
+        std::free(m_Tile);
+    }
+    TiffLines(const TiffLines&) = delete;
+    TiffLines& operator=(const TiffLines&) = delete;
+
+    // Makes the buffers; false when the file's layout cannot be read this way.
+    bool Prepare()
+    {
+        if (!TIFFIsTiled(m_Tif))
+        {
+            const tmsize_t size = TIFFScanlineSize(m_Tif);
+            if (size <= 0 || static_cast<size_t>(size) < m_LineBytes)
+                return false;
+            m_Band = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
+            return m_Band != nullptr;
+        }
+        uint32_t tileWidth = 0, tileLength = 0;
+        TIFFGetField(m_Tif, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(m_Tif, TIFFTAG_TILELENGTH, &tileLength);
+        const tmsize_t tileSize = TIFFTileSize(m_Tif);
+        const size_t tileRow = ocImage::BufferBytes(tileWidth, 1, m_PixelBytes);
+        if (tileWidth == 0 || tileLength == 0 || tileWidth > 65536 || tileLength > 65536 || tileSize <= 0 ||
+            static_cast<size_t>(tileSize) < ocImage::BufferBytes(tileWidth, tileLength, m_PixelBytes))
+            return false;
+        m_TileWidth = tileWidth, m_TileLength = tileLength, m_TileRow = tileRow;
+        m_Tile = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(tileSize)));
+        m_Band = static_cast<unsigned char*>(std::malloc(ocImage::BufferBytes(tileLength, 1, m_LineBytes)));
+        return m_Tile && m_Band;
+    }
+
+    // Line `row` of plane `plane`, or null when it could not be read.
+    const unsigned char* Line(uint32_t row, uint16_t plane)
+    {
+        if (!m_Tile)
+            return TIFFReadScanline(m_Tif, m_Band, row, plane) >= 0 ? m_Band : nullptr;
+        const uint32_t top = row - row % m_TileLength;
+        if (top != m_BandTop || plane != m_BandPlane)
+            LoadBand(top, plane);
+        return m_BandGood ? m_Band + (row - top) * m_LineBytes : nullptr;
+    }
+
+private:
+    void LoadBand(uint32_t top, uint16_t plane)
+    {
+        m_BandTop = top, m_BandPlane = plane, m_BandGood = true;
+        const size_t width = m_LineBytes / m_PixelBytes;
+        for (uint32_t x = 0; x < width; x += m_TileWidth)
+        {
+            if (TIFFReadTile(m_Tif, m_Tile, x, top, 0, plane) < 0)
+                m_BandGood = false;
+            const size_t bytes = std::min<size_t>(m_TileWidth, width - x) * m_PixelBytes;
+            for (uint32_t j = 0; j < m_TileLength; ++j)
+                std::memcpy(m_Band + j * m_LineBytes + x * m_PixelBytes, m_Tile + j * m_TileRow, bytes);
+        }
+    }
+
+    TIFF* m_Tif;
+    size_t m_LineBytes;
+    size_t m_PixelBytes;
+    unsigned char* m_Band = nullptr;
+    unsigned char* m_Tile = nullptr;
+    uint32_t m_TileWidth = 0;
+    uint32_t m_TileLength = 0;
+    size_t m_TileRow = 0;
+    uint32_t m_BandTop = UINT32_MAX;
+    uint16_t m_BandPlane = 0;
+    bool m_BandGood = false;
+};
+
+struct TiffLayout
+{
+    uint16_t bits = 1;
+    uint16_t samples = 1;
+    uint16_t photometric = 0;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    bool hasPhotometric = false;
+};
+
+// How the rows of one file are read: 16-bit lines into the 16-bit buffer (A), 8-bit RGB lines
+// into the raster (B), or libtiff's RGBA reader for everything else (C).
+enum class TiffPath
+{
+    Lines16,
+    Lines8,
+    Rgba
+};
+
+TiffPath ChoosePath(const TiffLayout& t, bool wide)
+{
+    const bool planarKnown = t.planar == PLANARCONFIG_CONTIG || t.planar == PLANARCONFIG_SEPARATE;
+    const bool rgb = t.samples == 3 && t.hasPhotometric && t.photometric == PHOTOMETRIC_RGB;
+    const bool grey = t.samples == 1 && t.hasPhotometric &&
+                      (t.photometric == PHOTOMETRIC_MINISWHITE || t.photometric == PHOTOMETRIC_MINISBLACK);
+    if (planarKnown && wide && t.bits == 16 && (rgb || grey))
+        return TiffPath::Lines16;
+    if (planarKnown && rgb && t.bits == 8)
+        return TiffPath::Lines8;
+    return TiffPath::Rgba;
+}
+
+template <typename T>
+T* RowOf(ocRowLoad& load, int y);
+template <>
+unsigned char* RowOf<unsigned char>(ocRowLoad& load, int y)
+{
+    return load.Row8(y);
+}
+template <>
+unsigned short* RowOf<unsigned short>(ocRowLoad& load, int y)
+{
+    return load.Row16(y);
+}
+
+// Paths A and B: contiguous lines (RGB, or grey spread to RGB) or one plane after the other.
+// Returns the outcome; *damaged tells of lines that could not be read.
+template <typename T>
+ocRowLoad::Outcome ReadTiffLines(TIFF* tif, const TiffLayout& t, ocRowLoad& load, bool* damaged)
+{
+    const int width = load.FileWidth(), rows = load.FileHeight();
+    const int channels = load.ToRaster() ? 4 : 3;
+    const bool planar = t.samples == 3 && t.planar == PLANARCONFIG_SEPARATE;
+    const size_t lineSamples = static_cast<size_t>(width) * (planar ? 1 : t.samples);
+    TiffLines lines(tif, lineSamples * sizeof(T), (planar ? 1 : t.samples) * sizeof(T));
+    if (!lines.Prepare())
+        return ocRowLoad::Failed;
+    if (planar)
+        load.Fill(0, rows); // the planes leave the fourth raster byte as the fill made it
+    const T top = static_cast<T>(~T(0));
+    const bool invert = t.photometric == PHOTOMETRIC_MINISWHITE;
+    const int planes = planar ? 3 : 1;
+    for (int s = 0; s < planes; ++s)
+        for (int y = 0; y < rows; ++y)
+        {
+            if (load.UserCancelled())
+                return ocRowLoad::Cancelled;
+            const T* line = reinterpret_cast<const T*>(lines.Line(static_cast<uint32_t>(y), static_cast<uint16_t>(s)));
+            if (!line)
+            {
+                // The fill (or the background the buffer was given) stays.
+                *damaged = true;
+                if (!planar)
+                    load.Fill(y, y + 1);
+            }
+            else if (planar)
+                load.PutSample(y, line, s);
+            else
+            {
+                T* row = RowOf<T>(load, y);
+                T* d = row;
+                for (int x = 0; x < width; ++x, d += channels)
+                {
+                    if (t.samples == 1)
+                        d[0] = d[1] = d[2] = invert ? static_cast<T>(top - line[x]) : line[x];
+                    else
+                    {
+                        d[0] = line[x * 3];
+                        d[1] = line[x * 3 + 1];
+                        d[2] = line[x * 3 + 2];
+                    }
+                    if (channels == 4)
+                        d[3] = 0;
+                }
+                load.Put(y, row);
+            }
+            load.RowDone(s * rows + y + 1, planes * rows);
+        }
+    return ocRowLoad::Complete;
+}
+
+// Path C: libtiff's RGBA reader, whose pixels pack red in the lowest byte.
+ocRowLoad::Outcome ReadTiffRgba(TIFF* tif, ImageRotation rotation, ocRowLoad& load)
+{
+    const int width = load.FileWidth(), rows = load.FileHeight();
+    const size_t pixels = static_cast<size_t>(width) * rows;
+    auto toRaster = [](const uint32_t* s, unsigned char* d, size_t count) {
+        for (size_t i = 0; i < count; ++i, d += 4)
+        {
+            const uint32_t p = s[i];
+            d[0] = static_cast<unsigned char>(TIFFGetR(p));
+            d[1] = static_cast<unsigned char>(TIFFGetG(p));
+            d[2] = static_cast<unsigned char>(TIFFGetB(p));
+            d[3] = 0;
+        }
+    };
+    if (rotation == 0)
+    {
+        uint32_t* raster = reinterpret_cast<uint32_t*>(load.Row8(0));
+        if (!TIFFReadRGBAImageOriented(tif, width, rows, raster, ORIENTATION_TOPLEFT, 0))
+            return ocRowLoad::Failed;
+        toRaster(raster, reinterpret_cast<unsigned char*>(raster), pixels);
+        return ocRowLoad::Complete;
+    }
+    uint32_t* buffer = static_cast<uint32_t*>(std::malloc(ocImage::BufferBytes(width, rows, 4)));
+    if (!buffer || !TIFFReadRGBAImage(tif, width, rows, buffer, 0))
+    {
+        std::free(buffer);
+        return ocRowLoad::Failed;
+    }
+    // The reader's first line is the bottom of the picture.
+    for (int y = 0; y < rows; ++y)
+    {
+        unsigned char* row = load.Row8(y);
+        toRaster(buffer + static_cast<size_t>(rows - 1 - y) * width, row, width);
+        load.Put(y, row);
+    }
+    std::free(buffer);
+    return ocRowLoad::Complete;
+}
+} // namespace
+
+void ocImage::LoadRawBmp(ocImageInfo* info)
+{
+    const ocBmpInfoHeader& h = info->m_BmpInfoHeader;
+    const bool topDown = info->m_BmpTopDown;
+    const int rows = topDown ? -h.height : h.height;
+    m_FileSampleSize = SampleSize8;
+    ocRowLoad load(this);
+    if (!load.Begin(h.width, rows, true))
+        return;
+    const int bytes = h.bitCount / 8;
+    const size_t rowBytes = (static_cast<size_t>(h.width) * bytes + 3) & ~static_cast<size_t>(3);
+    unsigned char* line = static_cast<unsigned char*>(std::malloc(rowBytes));
+    bool damaged = !line || std::fseek(info->m_BmpFile, static_cast<long>(info->m_BmpFileHeader.offBits), SEEK_SET) != 0;
+    ocRowLoad::Outcome outcome = ocRowLoad::Complete;
+    int done = 0;
+    for (; done < rows && !damaged; ++done)
+    {
+        if (load.UserCancelled())
+        {
+            outcome = ocRowLoad::Cancelled;
+            break;
+        }
+        if (std::fread(line, 1, rowBytes, info->m_BmpFile) != rowBytes)
+        {
+            damaged = true;
+            break;
+        }
+        const int y = topDown ? done : rows - 1 - done;
+        unsigned char* row = load.Row8(y);
+        BgrToRaster(line, row, h.width, bytes);
+        load.Put(y, row);
+        load.RowDone(done + 1, rows);
+    }
+    std::free(line);
+    if (topDown)
+        load.Fill(done, rows);
+    else
+        load.Fill(0, rows - done);
+    if (damaged)
+        ocImageFiles::ReportDamaged(m_FileName);
+    load.Finish(outcome);
+}
+
+void ocImage::LoadRawJpeg(ocImageInfo* info)
+{
+    m_FileSampleSize = SampleSize8;
+    ocRowLoad load(this);
+    volatile int done = 0;
+    const ocRowLoad::Outcome outcome = ReadJpegRows(info, &load, &done);
+    if (load.FileHeight() == 0)
+        return;
+    load.Fill(done, load.FileHeight());
+    load.Finish(outcome);
+}
+
+void ocImage::LoadRawPng(ocImageInfo* info)
+{
+    ocRowLoad load(this);
+    PngRead read{&load, Has45BitImage(), 0, false};
+    SampleSize sampleSize = SampleSize8;
+    const ocRowLoad::Outcome outcome = ReadPngRows(info, &read, &sampleSize);
+    m_FileSampleSize = sampleSize;
+    if (read.refused)
+        ocImageFiles::Report(_("%1 has an unsupported color format."), m_FileName);
+    if (load.FileHeight() == 0)
+        return;
+    load.Fill(read.done, load.FileHeight());
+    load.Finish(outcome);
+}
+
+void ocImage::LoadRawTiff(ocImageInfo* info)
+{
+    TIFF* tif = info->m_Tiff;
+    TiffLayout t;
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &t.bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &t.samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &t.planar);
+    t.hasPhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &t.photometric) != 0;
+    m_FileSampleSize = t.bits == 16 ? SampleSize16 : SampleSize8;
+
+    const TiffPath path = ChoosePath(t, Has45BitImage());
+    ocRowLoad load(this);
+    if (!load.Begin(static_cast<int>(width), static_cast<int>(height), path != TiffPath::Lines16))
+        return;
+    bool damaged = false;
+    ocRowLoad::Outcome outcome = path == TiffPath::Lines16 ? ReadTiffLines<unsigned short>(tif, t, load, &damaged)
+                                 : path == TiffPath::Lines8 ? ReadTiffLines<unsigned char>(tif, t, load, &damaged)
+                                                            : ReadTiffRgba(tif, m_Rotation, load);
+    if (outcome == ocRowLoad::Failed)
+    {
+        // The reader gave up: the picture shows the background instead of leftover memory.
+        load.Fill(0, load.FileHeight());
+        damaged = true;
+    }
+    if (damaged)
+        ocImageFiles::ReportDamaged(m_FileName);
+    load.Finish(outcome);
+}

@@ -1,0 +1,608 @@
+// Opening image files: the format by extension, each decoder positioned at its first row with
+// the header checked and the embedded colour profile taken, the search for a file that moved,
+// the size query and binding an image to a file; and the hooks given to libjpeg and libpng.
+#include "image/ocImage.h"
+
+#include "document/ocPanoramaDoc.h"
+#include "image/ocImageFiles.h"
+#include "image/ocImageInfo.h"
+#include "image/ocImageServices.h"
+#include "services/Cor_Libraries.h"
+#include "services/Cor_Memory.h"
+#include "services/Cor_Multibyte.h"
+#include "services/Cor_Trace.h"
+#include "services/ocApp.h"
+
+#include <wx/intl.h>
+
+#include <fcntl.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace
+{
+// The runtime-trace category of image files.
+const int kTraceImageFiles = 3;
+
+wxString UnsupportedFormat()
+{
+    return _("%1 has an unsupported format.");
+}
+
+int FormatOfExtension(wxString extension)
+{
+    // Files the core writes under a temporary or packed name carry a trailing marker.
+    if (extension.EndsWith(wxS("$")) || extension.EndsWith(wxS("#")))
+        extension.RemoveLast();
+    extension.MakeLower();
+    if (extension == wxS(".bmp") || extension == wxS(".dib"))
+        return ocFormatBmp;
+    if (extension == wxS(".jpg") || extension == wxS(".jpeg") || extension == wxS(".jpe"))
+        return ocFormatJpeg;
+    if (extension == wxS(".tif") || extension == wxS(".tiff"))
+        return ocFormatTiff;
+    if (extension == wxS(".png"))
+        return ocFormatPng;
+    if (extension == wxS(".oci"))
+        return ocFormatOci;
+    return ocFormatNone;
+}
+
+FILE* OpenForReading(const wxString& path)
+{
+    return std::fopen(Cor_Multibyte(path).c_str(), "rb");
+}
+
+uint16_t Le16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+uint32_t Le32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// --- BMP ---
+
+bool ReadBmpHeaders(ocImageInfo* info)
+{
+    unsigned char file[14], head[40];
+    if (std::fread(file, 1, sizeof file, info->m_BmpFile) != sizeof file || file[0] != 'B' || file[1] != 'M')
+        return false;
+    ocBmpFileHeader& f = info->m_BmpFileHeader;
+    f.type[0] = 'B', f.type[1] = 'M';
+    f.size = Le32(file + 2), f.reserved = Le32(file + 6), f.offBits = Le32(file + 10);
+    if (std::fread(head, 1, sizeof head, info->m_BmpFile) != sizeof head)
+        return false;
+    ocBmpInfoHeader& h = info->m_BmpInfoHeader;
+    h.size = Le32(head), h.width = static_cast<int32_t>(Le32(head + 4)), h.height = static_cast<int32_t>(Le32(head + 8));
+    h.planes = Le16(head + 12), h.bitCount = Le16(head + 14), h.compression = Le32(head + 16);
+    h.sizeImage = Le32(head + 20), h.xPelsPerMeter = static_cast<int32_t>(Le32(head + 24));
+    h.yPelsPerMeter = static_cast<int32_t>(Le32(head + 28)), h.clrUsed = Le32(head + 32);
+    h.clrImportant = Le32(head + 36);
+    if (h.size != 40 || (h.bitCount != 24 && h.bitCount != 32) || h.compression != 0)
+        return false;
+    // A negative height stores the rows top-down.
+    info->m_BmpTopDown = h.height < 0;
+    const long long height = info->m_BmpTopDown ? -static_cast<long long>(h.height) : h.height;
+    return ocImageLimits::Acceptable(h.width, height);
+}
+
+bool OpenBmp(const wxString& path, ocImageInfo* info)
+{
+    info->m_BmpFile = OpenForReading(path);
+    if (!info->m_BmpFile)
+        return false;
+    info->m_Format = ocFormatBmp;
+    if (ReadBmpHeaders(info))
+        return true;
+    ocImageFiles::Report(UnsupportedFormat(), path);
+    return false;
+}
+
+// --- JPEG ---
+
+// Reassembles an ICC profile stored in numbered APP2 segments. A set with a missing, repeated
+// or inconsistent segment is ignored: a profile with a hole would describe the wrong colours.
+void TakeJpegProfile(jpeg_decompress_struct* jpeg, ocColorProfile* profile)
+{
+    static const char kIcc[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
+    jpeg_saved_marker_ptr slot[256] = {};
+    int count = 0;
+    size_t total = 0;
+    for (jpeg_saved_marker_ptr m = jpeg->marker_list; m; m = m->next)
+    {
+        if (m->marker != JPEG_APP0 + 2 || m->data_length < 14 || std::memcmp(m->data, kIcc, 12) != 0)
+            continue;
+        const int sequence = m->data[12], segments = m->data[13];
+        if (count == 0)
+            count = segments;
+        if (segments != count || sequence == 0 || sequence > count || slot[sequence])
+            return;
+        slot[sequence] = m;
+        total += m->data_length - 14;
+    }
+    for (int i = 1; i <= count; ++i)
+        if (!slot[i])
+            return;
+    if (count == 0 || total == 0)
+        return;
+    unsigned char* data = static_cast<unsigned char*>(Cor_Malloc(total));
+    unsigned char* at = data;
+    for (int i = 1; i <= count; ++i)
+    {
+        std::memcpy(at, slot[i]->data + 14, slot[i]->data_length - 14);
+        at += slot[i]->data_length - 14;
+    }
+    profile->TakeData(data, total);
+}
+
+// Kept free of objects with destructors: a decoder error jumps back into it.
+bool StartJpeg(ocImageInfo* info)
+{
+    jpeg_decompress_struct* jpeg = &info->m_Jpeg;
+    jpeg->err = jpeg_std_error(&info->m_JpegError.pub);
+    info->m_JpegError.pub.error_exit = my_jpeg_error_exit;
+    info->m_JpegError.pub.output_message = my_output_message;
+    if (setjmp(info->m_JpegError.jump))
+        return false;
+    jpeg_create_decompress(jpeg);
+    info->m_JpegCreated = true;
+    jpeg_save_markers(jpeg, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_stdio_src(jpeg, info->m_JpegFile);
+    jpeg_read_header(jpeg, TRUE);
+    return true;
+}
+
+bool OpenJpeg(const wxString& path, ocImageInfo* info, ocColorProfile* profile)
+{
+    info->m_JpegFile = OpenForReading(path);
+    if (!info->m_JpegFile)
+        return false;
+    info->m_Format = ocFormatJpeg;
+    if (!StartJpeg(info))
+        return false;
+    TakeJpegProfile(&info->m_Jpeg, profile);
+    return true;
+}
+
+// --- TIFF ---
+
+bool OpenTiff(const wxString& path, ocImageInfo* info, ocColorProfile* profile)
+{
+    info->m_TiffDescriptor = ::open(Cor_Multibyte(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (info->m_TiffDescriptor < 0)
+        return false;
+    info->m_Tiff = Cor_TIFFFdOpen(info->m_TiffDescriptor, path, "rm");
+    if (!info->m_Tiff)
+    {
+        ::close(info->m_TiffDescriptor);
+        info->m_TiffDescriptor = -1;
+        // libtiff has only written to the standard error stream: the user hears it here.
+        ocImageFiles::Report(UnsupportedFormat(), path);
+        return false;
+    }
+    info->m_Format = ocFormatTiff;
+    uint32_t width = 0, height = 0;
+    TIFFGetField(info->m_Tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(info->m_Tiff, TIFFTAG_IMAGELENGTH, &height);
+    if (!ocImageLimits::Acceptable(width, height))
+    {
+        ocImageFiles::Report(UnsupportedFormat(), path);
+        return false;
+    }
+    uint32_t size = 0;
+    void* data = nullptr;
+    if (TIFFGetField(info->m_Tiff, TIFFTAG_ICCPROFILE, &size, &data) && size != 0 && data)
+        profile->CopyData(static_cast<unsigned char*>(data), size);
+    return true;
+}
+
+// --- PNG ---
+
+// Kept free of objects with destructors: a libpng error jumps back into it.
+int StartPng(ocImageInfo* info)
+{
+    png_structp png = info->m_Png;
+    if (setjmp(png_jmpbuf(png)))
+        return -1;
+    png_init_io(png, info->m_PngFile);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info->m_PngInfo);
+    if (png_get_interlace_type(png, info->m_PngInfo) != PNG_INTERLACE_NONE)
+        return 1;
+    switch (png_get_color_type(png, info->m_PngInfo))
+    {
+    case PNG_COLOR_TYPE_RGB:
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return 0;
+    case PNG_COLOR_TYPE_PALETTE:
+        png_set_palette_to_rgb(png);
+        return 0;
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        // Grey files load as RGB with three equal samples.
+        png_set_gray_to_rgb(png);
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+bool OpenPng(const wxString& path, ocImageInfo* info, ocColorProfile* profile)
+{
+    info->m_PngFile = OpenForReading(path);
+    if (!info->m_PngFile)
+        return false;
+    png_byte signature[8];
+    if (std::fread(signature, 1, 8, info->m_PngFile) != 8 || png_sig_cmp(signature, 0, 8) != 0)
+        return false;
+    info->m_FileName = path;
+    // libpng refuses a caller built for another minor version, so the version is its own.
+    info->m_Png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &info->m_FileName, my_png_error, my_png_warning,
+                                           nullptr, my_png_malloc, my_png_free);
+    if (!info->m_Png)
+        return false;
+    info->m_PngInfo = png_create_info_struct(info->m_Png);
+    info->m_Format = ocFormatPng;
+    info->m_PngEndInfo = nullptr;
+    if (!info->m_PngInfo)
+        return false;
+    switch (StartPng(info))
+    {
+    case -1:
+        return false; // the hook has shown libpng's message
+    case 1:
+        ocImageFiles::Report(_("%1 has an unsupported interlacing format."), path);
+        return false;
+    case 2:
+        ocImageFiles::Report(_("%1 has an unsupported color format."), path);
+        return false;
+    default:
+        break;
+    }
+    if (!ocImageLimits::Acceptable(png_get_image_width(info->m_Png, info->m_PngInfo),
+                                   png_get_image_height(info->m_Png, info->m_PngInfo)))
+    {
+        ocImageFiles::Report(UnsupportedFormat(), path);
+        return false;
+    }
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep data = nullptr;
+    png_uint_32 size = 0;
+    if (png_get_iCCP(info->m_Png, info->m_PngInfo, &name, &compression, &data, &size) == PNG_INFO_iCCP && size)
+        profile->CopyData(data, size);
+    return true;
+}
+
+// --- the core's raw format ---
+
+bool ReadOciHeader(ocImage* image, ocImageInfo* info)
+{
+    FILE* file = info->m_OciFile;
+    bool ok = std::fread(info->m_OciMagic, 1, 4, file) == 4 && std::memcmp(info->m_OciMagic, "oci\n", 4) == 0;
+    ocOciHeader& h = info->m_Oci;
+    h.version = image->ReadInt32(file, false, &ok);
+    if (h.version != 1 && h.version != 2)
+    {
+        const int32_t reversed = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(h.version)));
+        if (reversed == 1 || reversed == 2)
+        {
+            info->m_OciSwap = true;
+            h.version = reversed;
+        }
+    }
+    ok = ok && (h.version == 1 || h.version == 2);
+    const bool swap = info->m_OciSwap;
+    h.mask = image->ReadInt32(file, swap, &ok);
+    h.bits = image->ReadInt32(file, swap, &ok);
+    h.width = image->ReadInt32(file, swap, &ok);
+    h.height = image->ReadInt32(file, swap, &ok);
+    h.unit = image->ReadInt32(file, swap, &ok);
+    h.reserved = image->ReadInt32(file, swap, &ok);
+    long long x = image->ReadInt64(file, swap, &ok), y = image->ReadInt64(file, swap, &ok);
+    std::memcpy(&h.xResolution, &x, sizeof x);
+    std::memcpy(&h.yResolution, &y, sizeof y);
+    // The writer never gives a 16-bit file mask rows; a file that claims them is not one of ours.
+    const bool maskFits = h.mask == 0 || (h.mask == 1 && h.bits != 16);
+    return ok && (h.bits == 8 || h.bits == 12 || h.bits == 16) && maskFits && h.unit >= 0 && h.unit <= 2 &&
+           ocImageLimits::Acceptable(h.width, h.height);
+}
+
+bool OpenOci(const wxString& path, ocImage* image, ocImageInfo* info)
+{
+    info->m_OciFile = OpenForReading(path);
+    if (!info->m_OciFile)
+        return false;
+    info->m_Format = ocFormatOci;
+    if (!ReadOciHeader(image, info))
+    {
+        ocImageFiles::Report(UnsupportedFormat(), path);
+        return false;
+    }
+    // The core writes these files from pixels already in the working space.
+    image->m_Profile = *ocImageFiles::WorkingProfile(image->m_Document);
+    return true;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The record
+
+ocImageInfo::ocImageInfo()
+    : m_Format(ocFormatNone), m_OciFile(nullptr), m_OciMagic{0, 0, 0, 0}, m_OciSwap(false), m_TiffDescriptor(-1),
+      m_Tiff(nullptr), m_JpegFile(nullptr), m_Jpeg(), m_JpegError(), m_JpegCreated(false), m_BmpFile(nullptr),
+      m_BmpTopDown(false), m_PngFile(nullptr), m_Png(nullptr), m_PngInfo(nullptr), m_PngEndInfo(nullptr)
+{
+}
+
+ocImageInfo::~ocImageInfo()
+{
+    // Files are closed whatever the format code says, so that a refusal half-way leaks nothing.
+    if (m_Tiff)
+        Cor_TIFFClose(m_Tiff);
+    else if (m_TiffDescriptor >= 0)
+        ::close(m_TiffDescriptor);
+    if (m_JpegCreated)
+        jpeg_destroy_decompress(&m_Jpeg);
+    if (m_Png)
+        png_destroy_read_struct(&m_Png, m_PngInfo ? &m_PngInfo : nullptr, m_PngEndInfo ? &m_PngEndInfo : nullptr);
+    for (FILE* file : {m_OciFile, m_JpegFile, m_BmpFile, m_PngFile})
+        if (file)
+            std::fclose(file);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Opening
+
+ocImageInfo* ocImage::ImageOpen(wxString path)
+{
+    wxString extension;
+    ocImageFiles::SplitName(path, nullptr, nullptr, &extension);
+    m_Profile = ocColorProfile::s_NoProfile;
+    const int format = FormatOfExtension(extension);
+    if (format == ocFormatNone)
+        return nullptr;
+
+    ocImageInfo* info = new ocImageInfo;
+    bool opened = false;
+    switch (format)
+    {
+    case ocFormatBmp:
+        opened = OpenBmp(path, info);
+        break;
+    case ocFormatJpeg:
+        opened = OpenJpeg(path, info, &m_Profile);
+        break;
+    case ocFormatTiff:
+        opened = OpenTiff(path, info, &m_Profile);
+        break;
+    case ocFormatPng:
+        opened = OpenPng(path, info, &m_Profile);
+        break;
+    default:
+        opened = OpenOci(path, this, info);
+        break;
+    }
+    if (!opened)
+    {
+        delete info;
+        m_Profile = ocColorProfile::s_NoProfile;
+        return nullptr;
+    }
+    return info;
+}
+
+ocImageInfo* ocImage::ImageOpen(bool search, bool abortLoad)
+{
+    wxString base, extension, otherBase, otherExtension;
+    ocImageFiles::SplitName(m_FileName, nullptr, &base, &extension);
+    ocImageFiles::SplitName(m_OtherFileName, nullptr, &otherBase, &otherExtension);
+    auto tryPath = [this](const wxString& path) {
+        ocImageInfo* info = path.empty() ? nullptr : ImageOpen(path);
+        if (info)
+            m_FileName = path;
+        return info;
+    };
+
+    const ocPanoramaDoc* doc = m_Document;
+    if (m_FileInProjectFolder && doc && (!doc->m_UnpackFolder.empty() || !doc->m_ProjectFolder.empty()))
+    {
+        const wxString folder = !doc->m_UnpackFolder.empty() ? doc->m_UnpackFolder : doc->m_ProjectFolder;
+        if (ocImageInfo* info = base.empty() ? nullptr : tryPath(folder + base + extension))
+            return info;
+        if (ocImageInfo* info = otherBase.empty() ? nullptr : tryPath(folder + otherBase + otherExtension))
+            return info;
+    }
+    if (ocImageInfo* info = tryPath(m_FileName))
+        return info;
+    if (!search)
+        return nullptr;
+    if (ocImageInfo* info = tryPath(m_OtherFileName))
+        return info;
+    if (doc && !doc->m_MissingImageFolder.empty())
+    {
+        const wxString name = !otherBase.empty() ? otherBase + otherExtension : base + extension;
+        if (ocImageInfo* info = tryPath(doc->m_MissingImageFolder + name))
+            return info;
+    }
+    if (m_Computed || !app)
+        return nullptr;
+    const wxString name = !m_OtherFileName.empty() ? m_OtherFileName : m_FileName;
+    if (ocImageInfo* info = app->DocumentCantOpenImage(m_Document, this, name, true, abortLoad))
+        return info;
+    m_FileName.clear();
+    m_FileInternal = false;
+    m_FileInProjectFolder = true;
+    return nullptr;
+}
+
+bool ocImage::GetSize(int* width, int* height, ImageResolutionUnits* unit, double* xResolution, double* yResolution,
+                      bool search, bool abortLoad)
+{
+    int w = -1, h = -1;
+    ImageResolutionUnits u = ResolutionNone;
+    double xr = 1.0, yr = 1.0;
+    m_FileSampleSize = SampleSize8;
+    ocImageInfo* info = ImageOpen(search, abortLoad);
+    if (!info)
+    {
+        if (width)
+            *width = w;
+        if (height)
+            *height = h;
+        if (unit)
+            *unit = u;
+        if (xResolution)
+            *xResolution = xr;
+        if (yResolution)
+            *yResolution = yr;
+        return false;
+    }
+    switch (info->m_Format)
+    {
+    case ocFormatOci:
+        w = info->m_Oci.width, h = info->m_Oci.height;
+        u = info->m_Oci.unit, xr = info->m_Oci.xResolution, yr = info->m_Oci.yResolution;
+        break;
+    case ocFormatTiff:
+    {
+        TIFF* tif = info->m_Tiff;
+        uint32_t tw = 0, th = 0;
+        uint16_t resolutionUnit = 0, bits = 1;
+        float x = 1.0f, y = 1.0f;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &tw);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &th);
+        w = static_cast<int>(tw), h = static_cast<int>(th);
+        if (TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &resolutionUnit))
+            u = resolutionUnit == RESUNIT_INCH ? ResolutionPerInch
+                : resolutionUnit == RESUNIT_CENTIMETER ? ResolutionPerCentimetre
+                                                       : ResolutionNone;
+        if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x))
+            xr = x;
+        if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y))
+            yr = y;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        if (bits == 16)
+            m_FileSampleSize = SampleSize16;
+        break;
+    }
+    case ocFormatJpeg:
+    {
+        const jpeg_decompress_struct& jpeg = info->m_Jpeg;
+        w = static_cast<int>(jpeg.image_width), h = static_cast<int>(jpeg.image_height);
+        if (jpeg.saw_JFIF_marker)
+            u = jpeg.density_unit <= 2 ? jpeg.density_unit : 0, xr = jpeg.X_density, yr = jpeg.Y_density;
+        break;
+    }
+    case ocFormatBmp:
+    {
+        const ocBmpInfoHeader& b = info->m_BmpInfoHeader;
+        w = b.width, h = b.height < 0 ? -b.height : b.height;
+        if (b.xPelsPerMeter != 0 && b.yPelsPerMeter != 0)
+            u = ResolutionPerCentimetre, xr = b.xPelsPerMeter / 100.0, yr = b.yPelsPerMeter / 100.0;
+        break;
+    }
+    default:
+    {
+        png_structp png = info->m_Png;
+        w = static_cast<int>(png_get_image_width(png, info->m_PngInfo));
+        h = static_cast<int>(png_get_image_height(png, info->m_PngInfo));
+        png_uint_32 x = 0, y = 0;
+        int type = 0;
+        if (unit && png_get_pHYs(png, info->m_PngInfo, &x, &y, &type) == PNG_INFO_pHYs)
+        {
+            if (type == PNG_RESOLUTION_METER)
+                u = ResolutionPerCentimetre, xr = x / 100.0, yr = y / 100.0;
+            else
+                xr = x, yr = y;
+        }
+        if (png_get_bit_depth(png, info->m_PngInfo) == 16)
+            m_FileSampleSize = SampleSize16;
+        break;
+    }
+    }
+    delete info;
+    if (m_Rotation % 2 != 0)
+        std::swap(w, h);
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    if (unit)
+        *unit = u;
+    if (xResolution)
+        *xResolution = xr;
+    if (yResolution)
+        *yResolution = yr;
+    return true;
+}
+
+bool ocImage::OpenFile(wxString path, bool inDocumentFolder)
+{
+    FreeImages(true);
+    m_FileName = path;
+    m_FileInProjectFolder = inDocumentFolder;
+    if (GetSize(&m_Width, &m_Height, &m_ResolutionUnits, &m_XResolution, &m_YResolution, false, false))
+    {
+        MakeLazy();
+        return true;
+    }
+    m_FileName.clear();
+    m_FileInternal = false;
+    m_FileInProjectFolder = true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Library hooks
+
+extern "C" {
+void my_jpeg_error_exit(jpeg_common_struct* info)
+{
+    (*info->err->output_message)(info);
+    longjmp(reinterpret_cast<ocJpegErrorManager*>(info->err)->jump, 1);
+}
+
+void my_output_message(jpeg_common_struct* info)
+{
+    char buffer[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, buffer);
+    // The library's text is shown as it is, never read as a message template.
+    ocImageServices::MessageBox(wxString::FromUTF8(buffer), wxOK | wxICON_HAND);
+}
+
+void my_png_error(png_struct_def* png, char const* message)
+{
+    {
+        const wxString* name = static_cast<const wxString*>(png_get_error_ptr(png));
+        const wxString text = wxString::Format(wxS("%s: %s"), name ? *name : wxString(), wxString::FromUTF8(message));
+        ocImageServices::MessageBox(text, wxOK | wxICON_HAND);
+    }
+    png_longjmp(png, 1);
+}
+
+void my_png_warning(png_struct_def* png, char const* message)
+{
+    // libpng warns about many harmless chunks of real-world files: the trace hears them, the
+    // user does not.
+    const wxString* name = static_cast<const wxString*>(png_get_error_ptr(png));
+    const wxString text = wxString::Format(wxS("%s: %s"), name ? *name : wxString(), wxString::FromUTF8(message));
+    Cor_Trace(kTraceImageFiles, "png", L"%s", text.wc_str());
+}
+
+void* my_png_malloc(png_struct_def*, png_alloc_size_t size)
+{
+    return Cor_Malloc(size);
+}
+
+void my_png_free(png_struct_def*, void* block)
+{
+    Cor_Free(block);
+}
+}
