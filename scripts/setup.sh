@@ -9,7 +9,7 @@ packages=(
   libjpeg-dev libpng-dev libtiff-dev zlib1g-dev libminizip-dev
   gettext locales
   libgtest-dev xvfb xauth
-  imagemagick libtiff-tools unzip
+  imagemagick libtiff-tools unzip liblcms2-utils libjpeg-turbo-progs
 )
 
 missing=()

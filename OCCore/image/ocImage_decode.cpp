@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -245,10 +246,13 @@ struct TiffLayout
 };
 
 // How the rows of one file are read: 16-bit lines into the 16-bit buffer (A), 8-bit RGB lines
-// into the raster (B), or libtiff's RGBA reader for everything else (C).
+// into the raster (B), or libtiff's RGBA reader for everything else (C). 16-bit RGB and grey
+// lines for an image without 16-bit pixels go to the raster as their top bytes rather than
+// through the RGBA reader, which refuses 16-bit tiles and rounds where the core shifts.
 enum class TiffPath
 {
     Lines16,
+    Lines16To8,
     Lines8,
     Rgba
 };
@@ -259,15 +263,15 @@ TiffPath ChoosePath(const TiffLayout& t, bool wide)
     const bool rgb = t.samples == 3 && t.hasPhotometric && t.photometric == PHOTOMETRIC_RGB;
     const bool grey = t.samples == 1 && t.hasPhotometric &&
                       (t.photometric == PHOTOMETRIC_MINISWHITE || t.photometric == PHOTOMETRIC_MINISBLACK);
-    if (planarKnown && wide && t.bits == 16 && (rgb || grey))
-        return TiffPath::Lines16;
+    if (planarKnown && t.bits == 16 && (rgb || grey))
+        return wide ? TiffPath::Lines16 : TiffPath::Lines16To8;
     if (planarKnown && rgb && t.bits == 8)
         return TiffPath::Lines8;
     return TiffPath::Rgba;
 }
 
-template <typename T>
-T* RowOf(ocRowLoad& load, int y);
+template <typename D>
+D* RowOf(ocRowLoad& load, int y);
 template <>
 unsigned char* RowOf<unsigned char>(ocRowLoad& load, int y)
 {
@@ -279,9 +283,16 @@ unsigned short* RowOf<unsigned short>(ocRowLoad& load, int y)
     return load.Row16(y);
 }
 
-// Paths A and B: contiguous lines (RGB, or grey spread to RGB) or one plane after the other.
-// Returns the outcome; *damaged tells of lines that could not be read.
-template <typename T>
+// A file sample (T) as a buffer sample (D): 16-bit samples keep their top byte in the raster.
+template <typename T, typename D>
+D Narrow(T v)
+{
+    return static_cast<D>(sizeof(T) > sizeof(D) ? v >> 8 : v);
+}
+
+// Contiguous lines (RGB, or grey spread to RGB) or one plane after the other, read as T and
+// stored as D. Returns the outcome; *damaged tells of lines that could not be read.
+template <typename T, typename D>
 ocRowLoad::Outcome ReadTiffLines(TIFF* tif, const TiffLayout& t, ocRowLoad& load, bool* damaged)
 {
     const int width = load.FileWidth(), rows = load.FileHeight();
@@ -289,6 +300,7 @@ ocRowLoad::Outcome ReadTiffLines(TIFF* tif, const TiffLayout& t, ocRowLoad& load
     const bool planar = t.samples == 3 && t.planar == PLANARCONFIG_SEPARATE;
     const size_t lineSamples = static_cast<size_t>(width) * (planar ? 1 : t.samples);
     TiffLines lines(tif, lineSamples * sizeof(T), (planar ? 1 : t.samples) * sizeof(T));
+    std::vector<D> plane(planar ? width : 0);
     if (!lines.Prepare())
         return ocRowLoad::Failed;
     if (planar)
@@ -310,20 +322,24 @@ ocRowLoad::Outcome ReadTiffLines(TIFF* tif, const TiffLayout& t, ocRowLoad& load
                     load.Fill(y, y + 1);
             }
             else if (planar)
-                load.PutSample(y, line, s);
+            {
+                for (int x = 0; x < width; ++x)
+                    plane[x] = Narrow<T, D>(line[x]);
+                load.PutSample(y, plane.data(), s);
+            }
             else
             {
-                T* row = RowOf<T>(load, y);
-                T* d = row;
+                D* row = RowOf<D>(load, y);
+                D* d = row;
                 for (int x = 0; x < width; ++x, d += channels)
                 {
                     if (t.samples == 1)
-                        d[0] = d[1] = d[2] = invert ? static_cast<T>(top - line[x]) : line[x];
+                        d[0] = d[1] = d[2] = Narrow<T, D>(invert ? static_cast<T>(top - line[x]) : line[x]);
                     else
                     {
-                        d[0] = line[x * 3];
-                        d[1] = line[x * 3 + 1];
-                        d[2] = line[x * 3 + 2];
+                        d[0] = Narrow<T, D>(line[x * 3]);
+                        d[1] = Narrow<T, D>(line[x * 3 + 1]);
+                        d[2] = Narrow<T, D>(line[x * 3 + 2]);
                     }
                     if (channels == 4)
                         d[3] = 0;
@@ -464,9 +480,22 @@ void ocImage::LoadRawTiff(ocImageInfo* info)
     if (!load.Begin(static_cast<int>(width), static_cast<int>(height), path != TiffPath::Lines16))
         return;
     bool damaged = false;
-    ocRowLoad::Outcome outcome = path == TiffPath::Lines16 ? ReadTiffLines<unsigned short>(tif, t, load, &damaged)
-                                 : path == TiffPath::Lines8 ? ReadTiffLines<unsigned char>(tif, t, load, &damaged)
-                                                            : ReadTiffRgba(tif, m_Rotation, load);
+    ocRowLoad::Outcome outcome = ocRowLoad::Complete;
+    switch (path)
+    {
+    case TiffPath::Lines16:
+        outcome = ReadTiffLines<unsigned short, unsigned short>(tif, t, load, &damaged);
+        break;
+    case TiffPath::Lines16To8:
+        outcome = ReadTiffLines<unsigned short, unsigned char>(tif, t, load, &damaged);
+        break;
+    case TiffPath::Lines8:
+        outcome = ReadTiffLines<unsigned char, unsigned char>(tif, t, load, &damaged);
+        break;
+    default:
+        outcome = ReadTiffRgba(tif, m_Rotation, load);
+        break;
+    }
     if (outcome == ocRowLoad::Failed)
     {
         // The reader gave up: the picture shows the background instead of leftover memory.

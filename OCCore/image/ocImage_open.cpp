@@ -166,6 +166,11 @@ bool OpenJpeg(const wxString& path, ocImageInfo* info, ocColorProfile* profile)
     info->m_Format = ocFormatJpeg;
     if (!StartJpeg(info))
         return false;
+    if (!ocImageLimits::Acceptable(info->m_Jpeg.image_width, info->m_Jpeg.image_height))
+    {
+        ocImageFiles::Report(UnsupportedFormat(), path);
+        return false;
+    }
     TakeJpegProfile(&info->m_Jpeg, profile);
     return true;
 }
