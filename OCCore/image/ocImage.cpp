@@ -1,5 +1,6 @@
 #include "image/ocImage.h"
 
+#include "document/ocPanoramaDoc.h"
 #include "image/ocImageCap.h"
 #include "services/ocApp.h"
 #include "stages/ocColorCorrection.h"
@@ -94,6 +95,11 @@ void ocImage::InitFields()
 
 ocImage::~ocImage()
 {
+    // The document's resident pair must never point at a deleted image.
+    if (m_Document)
+        for (ocImage*& resident : m_Document->m_ResidentImages)
+            if (resident == this)
+                resident = nullptr;
     delete m_Color;
     m_Color = nullptr;
     m_Source = nullptr;
