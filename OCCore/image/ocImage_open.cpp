@@ -245,7 +245,11 @@ bool OpenPng(const wxString& path, ocImageInfo* info, ocColorProfile* profile)
         return false;
     png_byte signature[8];
     if (std::fread(signature, 1, 8, info->m_PngFile) != 8 || png_sig_cmp(signature, 0, 8) != 0)
+    {
+        // A file named as a PNG that is none is damaged: the user hears why it does not open.
+        ocImageFiles::Report(UnsupportedFormat(), path);
         return false;
+    }
     info->m_FileName = path;
     // libpng refuses a caller built for another minor version, so the version is its own.
     info->m_Png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &info->m_FileName, my_png_error, my_png_warning,

@@ -1,0 +1,191 @@
+// Damaged files of every format: cut short at several places, headers with absurd sizes, and
+// bytes overwritten with garbage. None may crash; each cut or absurd file is reported, and an
+// image that loads anything at all ends with its buffers in place.
+#include "files.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace
+{
+struct Base
+{
+    const char* name;
+    std::vector<std::string> options;
+};
+
+const Base kBases[] = {
+    {"b.bmp", {"-depth", "8", "-type", "TrueColor"}},
+    {"j.jpg", {"-quality", "90"}},
+    {"p.png", {"-depth", "16"}},
+    {"g.png", {"-colorspace", "Gray", "-depth", "8"}},
+    {"t.tif", {"-depth", "8", "-compress", "none"}},
+    {"z.tif", {"-depth", "16", "-compress", "zip", "-define", "tiff:tile-geometry=16x16"}},
+    {"c.tif", {"-depth", "8", "-compress", "jpeg"}},
+    {"o.oci", {}},
+};
+
+std::string Make(const std::string& dir, const Base& base)
+{
+    const std::string source = files::WriteSource(dir + "/source.pam", 37, 29, false);
+    const std::string path = dir + "/" + base.name;
+    if (std::string(base.name).find(".oci") != std::string::npos)
+    {
+        ocImage image;
+        EXPECT_TRUE(image.OpenFile(wxString::FromUTF8(files::Convert({source, dir + "/o.png"})), false));
+        EXPECT_TRUE(image.SaveToOci(wxString::FromUTF8(path), Samples16Uncorrected, false));
+        return path;
+    }
+    std::vector<std::string> args{source};
+    args.insert(args.end(), base.options.begin(), base.options.end());
+    args.push_back(std::string(base.name).find(".bmp") != std::string::npos ? "BMP3:" + path : path);
+    files::Convert(args);
+    return path;
+}
+
+// Opens and loads `bytes` as `name`; returns the number of messages shown. The image must never
+// be left without buffers once its file opened.
+unsigned long Exercise(const std::string& dir, const std::string& name, const std::string& bytes, bool wide)
+{
+    const std::string path = dir + "/damaged-" + name;
+    octest::WriteFile(path, bytes);
+    ocPanoramaDoc doc;
+    files::Prepare(doc, wide);
+    files::Messages messages;
+    testing::internal::CaptureStderr();
+    auto image = std::make_unique<ocImage>();
+    image->m_Document = &doc;
+    image->m_Type = wxS("imported");
+    if (image->OpenFile(wxString::FromUTF8(path), false))
+    {
+        image->LoadRaw(QualityNormal);
+        EXPECT_FALSE(image->Lazy());
+        EXPECT_TRUE(image->m_Raw != nullptr || image->m_Raster != nullptr);
+        if (image->m_Raw)
+        {
+            EXPECT_NE(image->ScanLine(image->m_Height - 1), nullptr);
+        }
+    }
+    testing::internal::GetCapturedStderr();
+    return messages.Count();
+}
+
+class DamagedFiles : public ::testing::TestWithParam<Base>
+{
+};
+
+TEST_P(DamagedFiles, CutShortAnywhereIsReportedWithoutACrash)
+{
+    const std::string dir = octest::MakeTempDir("cut");
+    const std::string whole = octest::ReadFile(Make(dir, GetParam()));
+    for (size_t cut : {size_t(0), size_t(3), size_t(13), size_t(40), size_t(60), whole.size() / 3, whole.size() / 2,
+                       whole.size() * 3 / 4})
+        for (bool wide : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << GetParam().name << " cut at " << cut << (wide ? " 16-bit" : " 8-bit"));
+            EXPECT_GE(Exercise(dir, GetParam().name, whole.substr(0, cut), wide), 1u);
+        }
+}
+
+TEST_P(DamagedFiles, GarbageInsideNeverCrashes)
+{
+    const std::string dir = octest::MakeTempDir("garbage");
+    const std::string whole = octest::ReadFile(Make(dir, GetParam()));
+    unsigned seed = 12345;
+    for (int round = 0; round < 12; ++round)
+    {
+        std::string bytes = whole;
+        for (int i = 0; i < 8; ++i)
+        {
+            seed = seed * 1103515245u + 12345u;
+            const size_t at = (seed >> 8) % bytes.size();
+            bytes[at] = static_cast<char>(round % 3 == 0 ? 0xFF : seed >> 24);
+        }
+        SCOPED_TRACE(testing::Message() << GetParam().name << " round " << round);
+        Exercise(dir, GetParam().name, bytes, round % 2 == 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DamagedFiles, ::testing::ValuesIn(kBases),
+                         [](const testing::TestParamInfo<Base>& info) {
+                             std::string name = info.param.name;
+                             name[1] = '_';
+                             return name;
+                         });
+
+void PutBe32(std::string& bytes, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(v >> (24 - 8 * i));
+}
+
+TEST(AbsurdSizes, HeadersClaimingHugeOrEmptyPicturesAreRefusedWithAMessage)
+{
+    const std::string dir = octest::MakeTempDir("absurd");
+    const std::string source = files::WriteSource(dir + "/source.pam", 8, 8, false);
+    const std::string png = octest::ReadFile(files::Convert({source, dir + "/a.png"}));
+    const std::string jpeg = octest::ReadFile(files::Convert({source, dir + "/a.jpg"}));
+    const std::string tiff = files::Convert({source, "-compress", "none", dir + "/a.tif"});
+
+    auto pngWithSize = [&](uint32_t w, uint32_t h) {
+        std::string b = png;
+        PutBe32(b, 16, w);
+        PutBe32(b, 20, h);
+        PutBe32(b, 29, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(b.data() + 12), 17)));
+        return b;
+    };
+    auto jpegWithSize = [&](unsigned w, unsigned h) {
+        std::string b = jpeg;
+        const size_t sof = b.find("\xFF\xC0");
+        EXPECT_NE(sof, std::string::npos);
+        b[sof + 5] = static_cast<char>(h >> 8), b[sof + 6] = static_cast<char>(h);
+        b[sof + 7] = static_cast<char>(w >> 8), b[sof + 8] = static_cast<char>(w);
+        return b;
+    };
+    auto tiffWithWidth = [&](const std::string& width) {
+        const std::string copy = dir + "/w.tif";
+        octest::WriteFile(copy, octest::ReadFile(tiff));
+        EXPECT_EQ(files::RunArgs({"tiffset", "-s", "256", width, copy}), 0);
+        return octest::ReadFile(copy);
+    };
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"huge.png", pngWithSize(0x7FFFFFFF, 8)}, {"wide.png", pngWithSize(3000000, 3000000)},
+        {"empty.png", pngWithSize(0, 8)},         {"huge.jpg", jpegWithSize(65500, 65500)},
+        {"empty.jpg", jpegWithSize(8, 0)},        {"huge.tif", tiffWithWidth("4000000000")},
+        {"empty.tif", tiffWithWidth("0")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        octest::WriteFile(path, c.bytes);
+        ocImage image;
+        files::Messages messages;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(image.OpenFile(wxString::FromUTF8(path), false));
+        testing::internal::GetCapturedStderr();
+        EXPECT_GE(messages.Count(), 1u);
+        EXPECT_EQ(image.m_Raw, nullptr);
+    }
+}
+
+TEST(AbsurdSizes, LibpngWarningsGoToTheTraceNotToTheUser)
+{
+    // A text chunk with a bad keyword is a libpng warning only.
+    const std::string dir = octest::MakeTempDir("warn");
+    std::string png = octest::ReadFile(files::Convert({files::WriteSource(dir + "/s.pam", 4, 4, false), dir + "/a.png"}));
+    const std::string data = std::string(" bad\0value", 10);
+    std::string chunk = "tEXt" + data;
+    std::string bytes(4, '\0');
+    PutBe32(bytes, 0, static_cast<uint32_t>(data.size()));
+    std::string crc(4, '\0');
+    PutBe32(crc, 0, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), chunk.size())));
+    png.insert(33, bytes + chunk + crc);
+    EXPECT_EQ(Exercise(dir, "warned.png", png, true), 0u);
+}
+} // namespace
