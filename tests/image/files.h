@@ -9,6 +9,7 @@
 #include "image/ocImageServices.h"
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <cstdint>
 #include <fcntl.h>
@@ -104,6 +105,39 @@ inline Picture DjpegRead(const std::string& path)
     std::string out;
     EXPECT_EQ(octest::Run({"djpeg", "-dct", "int", "-pnm", path}, &out), 0);
     return ParsePnm(out);
+}
+
+// An ICC profile made with LittleCMS, as bytes: a wide-gamut RGB (sRGB's red and blue, a wider
+// green, gamma 2.2) or LittleCMS's sRGB, under the given description.
+inline std::string MakeProfile(bool wide, const char* description)
+{
+    cmsHPROFILE profile = nullptr;
+    if (wide)
+    {
+        const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+        const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+        cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+        profile = cmsCreateRGBProfile(&white, &primaries, curves);
+        cmsFreeToneCurve(gamma);
+    }
+    else
+        profile = cmsCreate_sRGBProfile();
+    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(mlu, "en", "US", description);
+    cmsWriteTag(profile, cmsSigProfileDescriptionTag, mlu);
+    cmsMLUfree(mlu);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::string bytes(size, '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+inline std::string WideProfile()
+{
+    return MakeProfile(true, "Wide test RGB");
 }
 
 // Runs a program with an argument vector (no shell), standard input from `input` when given;

@@ -7,7 +7,6 @@
 #include "services/ocApp.h"
 #include "services/ocException.h"
 
-#include <lcms2.h>
 
 namespace
 {
@@ -51,27 +50,6 @@ std::string WriteBmp(const std::string& path, int width, int height, int bits, u
     octest::WriteFile(path, "BM" + Le(offset + static_cast<uint32_t>(pixels.size()), 4) + Le(0, 4) + Le(offset, 4) +
                                 info + pixels);
     return path;
-}
-
-// A wide-gamut ICC profile as bytes, made with LittleCMS.
-std::string WideProfile()
-{
-    const cmsCIExyY white = {0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(mlu, "en", "US", "Wide test RGB");
-    cmsWriteTag(profile, cmsSigProfileDescriptionTag, mlu);
-    cmsMLUfree(mlu);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
 }
 
 std::string ProfileBytes(ocImage* image)
@@ -248,7 +226,7 @@ TEST_F(OpenFiles, SizesAndResolutionsOfEveryFormat)
 
 TEST_F(OpenFiles, EmbeddedProfilesAreTakenExactlyAsEmbedded)
 {
-    const std::string profile = WideProfile();
+    const std::string profile = files::WideProfile();
     octest::WriteFile(dir + "/wide.icc", profile);
     for (const char* name : {"e.jpg", "e.png", "e.tif", "e16.png"})
     {
@@ -268,7 +246,7 @@ TEST_F(OpenFiles, EmbeddedProfilesAreTakenExactlyAsEmbedded)
 
 TEST_F(OpenFiles, JpegProfileSegmentsAreReassembledInOrderOrIgnoredWhenInconsistent)
 {
-    const std::string profile = WideProfile();
+    const std::string profile = files::WideProfile();
     const std::string jpeg = octest::ReadFile(files::Convert({source, dir + "/s.jpg"}));
     const struct
     {
