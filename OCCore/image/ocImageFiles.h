@@ -82,6 +82,8 @@ public:
     // when no rotation is needed.
     unsigned char* Row8(int y);
     unsigned short* Row16(int y);
+    // A scratch row of four bytes per pixel of the file's width, apart from the work row.
+    unsigned char* Scratch() { return m_Scratch; }
     // Places a work row (RGBA bytes, or RGB 16-bit samples) at file row y.
     void Put(int y, const unsigned char* rgba) { m_Placer->Place(m_Raster, 4, y, rgba, 4, 0, 4); }
     void Put(int y, const unsigned short* rgb) { m_Placer->Place(m_Raw, 3, y, rgb, 3, 0, 3); }
@@ -106,4 +108,5 @@ private:
     unsigned char* m_Raster;
     unsigned short* m_Raw;
     unsigned char* m_Work;
+    unsigned char* m_Scratch;
 };

@@ -28,45 +28,60 @@ void BgrToRaster(const unsigned char* s, unsigned char* d, int width, int bytes)
     }
 }
 
-// Red, green, blue bytes at the start of a row of four-byte pixels, spread in place.
-void SpreadRgbInPlace(unsigned char* row, int width)
+// Four-byte pixels from libjpeg (red, green, blue, filler) get a fourth byte of 0.
+void ClearFourthBytes(unsigned char* row, int width)
 {
-    for (int x = width - 1; x >= 0; --x)
+    for (int x = 0; x < width; ++x)
+        row[x * 4 + 3] = 0;
+}
+
+// Four-byte pixels widened into 16-bit red, green, blue.
+void WidenRow(const unsigned char* s, unsigned short* d, int width)
+{
+    for (int x = 0; x < width; ++x, s += 4, d += 3)
     {
-        unsigned char* d = row + x * 4;
-        const unsigned char* s = row + x * 3;
-        d[3] = 0;
-        d[2] = s[2];
-        d[1] = s[1];
-        d[0] = s[0];
+        d[0] = static_cast<unsigned short>(s[0] << 8);
+        d[1] = static_cast<unsigned short>(s[1] << 8);
+        d[2] = static_cast<unsigned short>(s[2] << 8);
     }
 }
 
 // --- JPEG ---
 
-// Kept free of objects with destructors: a decoder error jumps back into it.
-ocRowLoad::Outcome ReadJpegRows(ocImageInfo* info, ocRowLoad* load, volatile int* done)
+// Kept free of objects with destructors: a decoder error jumps back into it. Rows arrive as
+// four-byte pixels (libjpeg-turbo's RGB with a filler byte, the same colours as its RGB output)
+// straight into the raster, or widened into the 16-bit buffer of an image that keeps one.
+ocRowLoad::Outcome ReadJpegRows(ocImageInfo* info, ocRowLoad* load, bool toRaster, volatile int* done)
 {
     jpeg_decompress_struct* jpeg = &info->m_Jpeg;
     if (setjmp(info->m_JpegError.jump))
         return ocRowLoad::Failed;
-    jpeg->out_color_space = JCS_RGB;
+    jpeg->out_color_space = JCS_EXT_RGBX;
     jpeg->dct_method = JDCT_ISLOW;
     jpeg_start_decompress(jpeg);
-    if (jpeg->output_components != 3 ||
-        !load->Begin(static_cast<int>(jpeg->output_width), static_cast<int>(jpeg->output_height), true))
+    if (jpeg->output_components != 4 ||
+        !load->Begin(static_cast<int>(jpeg->output_width), static_cast<int>(jpeg->output_height), toRaster))
         return ocRowLoad::Failed;
     const int rows = load->FileHeight(), width = load->FileWidth();
     for (int y = 0; y < rows; ++y)
     {
         if (load->UserCancelled())
             return ocRowLoad::Cancelled;
-        unsigned char* row = load->Row8(y);
+        unsigned char* row = toRaster ? load->Row8(y) : load->Scratch();
         JSAMPROW lines[1] = {row};
         if (jpeg_read_scanlines(jpeg, lines, 1) != 1)
             return ocRowLoad::Failed;
-        SpreadRgbInPlace(row, width);
-        load->Put(y, row);
+        if (toRaster)
+        {
+            ClearFourthBytes(row, width);
+            load->Put(y, row);
+        }
+        else
+        {
+            unsigned short* wide = load->Row16(y);
+            WidenRow(row, wide, width);
+            load->Put(y, wide);
+        }
         *done = y + 1;
         load->RowDone(y + 1, rows);
     }
@@ -440,7 +455,7 @@ void ocImage::LoadRawJpeg(ocImageInfo* info)
     m_FileSampleSize = SampleSize8;
     ocRowLoad load(this);
     volatile int done = 0;
-    const ocRowLoad::Outcome outcome = ReadJpegRows(info, &load, &done);
+    const ocRowLoad::Outcome outcome = ReadJpegRows(info, &load, !Has45BitImage(), &done);
     if (load.FileHeight() == 0)
         return;
     load.Fill(done, load.FileHeight());

@@ -70,7 +70,7 @@ ocRowPlacer::ocRowPlacer(int fileWidth, int fileHeight, ImageRotation rotation) 
 
 ocRowLoad::ocRowLoad(ocImage* image)
     : m_Image(image), m_Placer(nullptr), m_FileWidth(0), m_FileHeight(0), m_ToRaster(false), m_Raster(nullptr),
-      m_Raw(nullptr), m_Work(nullptr)
+      m_Raw(nullptr), m_Work(nullptr), m_Scratch(nullptr)
 {
 }
 
@@ -78,6 +78,7 @@ ocRowLoad::~ocRowLoad()
 {
     delete m_Placer;
     std::free(m_Work);
+    std::free(m_Scratch);
 }
 
 bool ocRowLoad::Begin(int fileWidth, int fileHeight, bool toRaster)
@@ -102,7 +103,8 @@ bool ocRowLoad::Begin(int fileWidth, int fileHeight, bool toRaster)
     if (toRaster ? !m_Raster : !m_Raw)
         return false; // the image has said "Out of memory."
     m_Work = static_cast<unsigned char*>(std::malloc(ocImage::BufferBytes(fileWidth, 1, 8)));
-    if (!m_Work)
+    m_Scratch = static_cast<unsigned char*>(std::malloc(ocImage::BufferBytes(fileWidth, 1, 4)));
+    if (!m_Work || !m_Scratch)
         return false;
     m_Placer = new ocRowPlacer(fileWidth, fileHeight, m_Image->m_Rotation);
     return true;
