@@ -24,6 +24,8 @@ protected:
     {
         files::Prepare(doc, wide);
         doc.m_EnableColorManagement = true;
+        doc.m_WorkingProfile.clear();
+        doc.m_AssignProfile.clear();
         doc.m_DefaultWorkingColorProfile.CopyData(reinterpret_cast<unsigned char*>(srgb.data()), srgb.size());
     }
 
