@@ -16,8 +16,6 @@ void Report(const wxString& templ, const wxString& path);
 void ReportDamaged(const wxString& path);
 // The profile the document works in: the chosen one, or the default one when none is named.
 const ocColorProfile* WorkingProfile(const ocPanoramaDoc* document);
-// Base name and extension (with its dot) of a path.
-void SplitName(const wxString& path, wxString* folder, wxString* base, wxString* extension);
 } // namespace ocImageFiles
 
 // Where the pixel at column x of file row y lands in an image buffer of a rotated image:

@@ -9,6 +9,7 @@
 #include "image/ocImageInfo.h"
 #include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
+#include "services/Cor_Path.h"
 #include "stages/ocColorCorrection.h"
 
 #include <wx/intl.h>
@@ -80,7 +81,7 @@ void ocImage::LoadFile()
     }
 
     wxString base, extension;
-    ocImageFiles::SplitName(m_FileName, nullptr, &base, &extension);
+    Cor_SplitPath(m_FileName, nullptr, &base, &extension);
     pTiming->Start(StageReading);
     ocImageServices::ShowProgress(Cor_String(_("Reading %1%2"), base, extension));
     switch (info->m_Format)

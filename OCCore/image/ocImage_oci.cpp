@@ -9,6 +9,7 @@
 #include "image/ocImageInfo.h"
 #include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
+#include "services/Cor_Path.h"
 #include "services/Cor_Multibyte.h"
 #include "services/ocApp.h"
 
@@ -240,7 +241,7 @@ bool ocImage::SaveToOci(wxString path, Samples samples, bool)
     if (!file)
         return false;
     wxString base, extension;
-    ocImageFiles::SplitName(path, nullptr, &base, &extension);
+    Cor_SplitPath(path, nullptr, &base, &extension);
     ocImageServices::ShowProgress(Cor_String(_("Writing %1%2"), base, extension));
     if (m_Lazy)
         LoadRaw(QualityNormal);

@@ -8,6 +8,7 @@
 #include "image/ocImageInfo.h"
 #include "image/ocImageServices.h"
 #include "services/Cor_Libraries.h"
+#include "services/Cor_Path.h"
 #include "services/Cor_Memory.h"
 #include "services/Cor_Multibyte.h"
 #include "services/Cor_Trace.h"
@@ -372,7 +373,7 @@ ocImageInfo::~ocImageInfo()
 ocImageInfo* ocImage::ImageOpen(wxString path)
 {
     wxString extension;
-    ocImageFiles::SplitName(path, nullptr, nullptr, &extension);
+    Cor_SplitPath(path, nullptr, nullptr, &extension);
     m_Profile = ocColorProfile::s_NoProfile;
     const int format = FormatOfExtension(extension);
     if (format == ocFormatNone)
@@ -410,8 +411,8 @@ ocImageInfo* ocImage::ImageOpen(wxString path)
 ocImageInfo* ocImage::ImageOpen(bool search, bool abortLoad)
 {
     wxString base, extension, otherBase, otherExtension;
-    ocImageFiles::SplitName(m_FileName, nullptr, &base, &extension);
-    ocImageFiles::SplitName(m_OtherFileName, nullptr, &otherBase, &otherExtension);
+    Cor_SplitPath(m_FileName, nullptr, &base, &extension);
+    Cor_SplitPath(m_OtherFileName, nullptr, &otherBase, &otherExtension);
     auto tryPath = [this](const wxString& path) {
         ocImageInfo* info = path.empty() ? nullptr : ImageOpen(path);
         if (info)

@@ -7,7 +7,6 @@
 #include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
 
-#include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <algorithm>
@@ -34,18 +33,6 @@ const ocColorProfile* WorkingProfile(const ocPanoramaDoc* document)
                                               : &document->m_WorkingColorProfile;
 }
 
-void SplitName(const wxString& path, wxString* folder, wxString* base, wxString* extension)
-{
-    wxString dir, name, ext;
-    bool hasExt = false;
-    wxFileName::SplitPath(path, nullptr, &dir, &name, &ext, &hasExt);
-    if (folder)
-        *folder = dir.empty() ? dir : dir + wxFileName::GetPathSeparator();
-    if (base)
-        *base = name;
-    if (extension)
-        *extension = hasExt ? wxS(".") + ext : wxString();
-}
 } // namespace ocImageFiles
 
 ocRowPlacer::ocRowPlacer(int fileWidth, int fileHeight, ImageRotation rotation) : m_FileWidth(fileWidth)
