@@ -280,7 +280,8 @@ bool ocImage::SaveToOci(wxString path, Samples samples, bool)
             for (int i = 0; s && i < m_Width; ++i, s += 4)
             {
                 stored[i * 3] = s[2], stored[i * 3 + 1] = s[1], stored[i * 3 + 2] = s[0];
-                maskRow[i >> 3] |= static_cast<unsigned char>((s[3] & 1) << (i & 7));
+                if (mask)
+                    maskRow[i >> 3] |= static_cast<unsigned char>((s[3] & 1) << (i & 7));
             }
         }
         else
