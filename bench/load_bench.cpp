@@ -1,12 +1,13 @@
 // Times loading a JPEG into the image model against libjpeg-turbo's own djpeg decoding the same
 // file to /dev/null, side by side, and prints the ratio (best of several runs each).
-// Usage: load_bench photo.jpg [runs]
+// Usage: xvfb-run -a load_bench photo.jpg [runs]
 // A 24-megapixel test file can be made with:
 //   convert hill/1Hill.JPG -resize 6000x4000! -quality 92 /tmp/big.jpg
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImage.h"
+#include "services/ocApp.h"
 
-#include <wx/init.h>
+#include <wx/app.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace
 {
@@ -64,12 +66,25 @@ double Load(const char* path, bool wide)
 
 int main(int argc, char** argv)
 {
-    wxInitializer init;
     if (argc < 2)
     {
         std::fprintf(stderr, "usage: load_bench photo.jpg [runs]\n");
         return 2;
     }
+    // Documents read their settings through the application object: give it a store of its own.
+    char home[] = "/tmp/load_bench.XXXXXX";
+    if (!mkdtemp(home))
+        return 1;
+    setenv("HOME", home, 1);
+    setenv("XDG_CONFIG_HOME", home, 1);
+    wxApp::SetInstance(new ocApp);
+    if (!wxEntryStart(argc, argv))
+    {
+        std::fprintf(stderr, "cannot initialise wxWidgets (run it under xvfb-run)\n");
+        return 1;
+    }
+    ocApp::CreateConfigStore();
+    app->SetInteractive(false);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     double djpeg = 1e9, narrow = 1e9, wide = 1e9;
     for (int i = 0; i < runs; ++i)
@@ -81,5 +96,7 @@ int main(int argc, char** argv)
     std::printf("djpeg to /dev/null      %8.1f ms\n", djpeg * 1000);
     std::printf("load, 8-bit raster      %8.1f ms   ratio %.2f\n", narrow * 1000, narrow / djpeg);
     std::printf("load, 16-bit pixels     %8.1f ms   ratio %.2f\n", wide * 1000, wide / djpeg);
+    wxEntryCleanup();
+    std::filesystem::remove_all(home);
     return 0;
 }
