@@ -444,8 +444,9 @@ ocImageInfo* ocImage::ImageOpen(bool search, bool abortLoad)
     if (m_Computed || !app)
         return nullptr;
     const wxString name = !m_OtherFileName.empty() ? m_OtherFileName : m_FileName;
-    if (ocImageInfo* info = app->DocumentCantOpenImage(m_Document, this, name, true, abortLoad))
-        return info;
+    // The program may let the user find a moved file; it then names it in this image.
+    if (app->DocumentCantOpenImage(m_Document, this, name, true, abortLoad))
+        return ImageOpen(m_FileName);
     m_FileName.clear();
     m_FileInternal = false;
     m_FileInProjectFolder = true;

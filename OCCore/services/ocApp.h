@@ -28,7 +28,6 @@ class wxDocParentFrame;
 class ocProgress;
 class ocPanoramaDoc;
 class ocImage;
-class ocImageInfo;
 class ocWindow;
 class ExportTemplateInfo;
 struct ocExtensionInfo;
@@ -61,8 +60,8 @@ public:
 
     virtual void Help(int topic);
     // A project image could not be found; the core reports it, or throws when the load must stop.
-    // Returns the open-file record when the file was found again.
-    virtual ocImageInfo* DocumentCantOpenImage(ocPanoramaDoc* document, ocImage* image, wxString fileName,
+    // True when the program found the file again (the image then names it).
+    virtual bool DocumentCantOpenImage(ocPanoramaDoc* document, ocImage* image, wxString fileName,
                                        bool locate, bool abort);
     virtual void DocumentColorFinal(ocPanoramaDoc* doc);
     virtual void DocumentModified(ocPanoramaDoc* doc);

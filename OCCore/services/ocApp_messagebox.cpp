@@ -48,7 +48,7 @@ int ocApp::MessageBox(wxString text, unsigned int style, int answer)
     return MessageBox(nullptr, text, style, answer);
 }
 
-ocImageInfo* ocApp::DocumentCantOpenImage(ocPanoramaDoc*, ocImage*, wxString fileName, bool, bool abort)
+bool ocApp::DocumentCantOpenImage(ocPanoramaDoc*, ocImage*, wxString fileName, bool, bool abort)
 {
     const wxString text = Cor_String(_("Cannot open file %1."), fileName);
     if (abort)
@@ -59,5 +59,5 @@ ocImageInfo* ocApp::DocumentCantOpenImage(ocPanoramaDoc*, ocImage*, wxString fil
     }
     // The text already holds the file name: it is only wrapped, never read as a template again.
     MessageBox(ocTip::Wrap(text), wxOK | wxICON_HAND, 0);
-    return nullptr;
+    return false;
 }
