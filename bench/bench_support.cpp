@@ -1,0 +1,105 @@
+#include "bench_support.h"
+
+#include "document/ocPanoramaDoc.h"
+#include "services/ocApp.h"
+
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+class BenchApp : public ocApp
+{
+};
+
+// The three 16-bit samples of the synthetic picture at (col, row), low bit clear.
+inline void Picture(int col, int row, unsigned short v[3])
+{
+    v[0] = static_cast<unsigned short>((col * 11 + (row & 7) * 900) & 0xFFFE);
+    v[1] = static_cast<unsigned short>((row * 13 + (col & 3) * 1500) & 0xFFFE);
+    v[2] = static_cast<unsigned short>(((col + row) * 5) & 0xFFFE);
+}
+} // namespace
+
+namespace ocbench
+{
+Session::Session(int& argc, char** argv)
+{
+    char folder[] = "/tmp/oc-bench-XXXXXX";
+    if (!mkdtemp(folder))
+    {
+        std::perror("cannot create the private folder");
+        return;
+    }
+    m_Folder = folder;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "TMPDIR"})
+        setenv(name, folder, 1);
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv))
+    {
+        std::fprintf(stderr, "cannot initialise wxWidgets (is there an X display?)\n");
+        return;
+    }
+    ocApp::CreateConfigStore();
+    app->SetInteractive(false);
+    m_Started = true;
+}
+
+Session::~Session()
+{
+    if (m_Started)
+        wxEntryCleanup();
+    if (!m_Folder.empty())
+        std::filesystem::remove_all(m_Folder);
+}
+
+void Table::Report(const std::string& what, double seconds, double units, const char* unit) const
+{
+    std::printf("%-*s %8.3f s  %*.1f M%s/s\n", m_LabelWidth, what.c_str(), seconds, m_RateWidth, units / seconds / 1e6,
+                unit);
+}
+
+Synthetic::Synthetic(ocPanoramaDoc* doc, int w, int h)
+{
+    m_Document = doc;
+    m_Computed = true;
+    m_Type = wxS("warped");
+    SetColor(&doc->m_ColorCorrection);
+    SetWidthAndHeight(w, h);
+}
+
+void Synthetic::ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY)
+{
+    unsigned short v[3];
+    for (int row = y; row < y + h; row += stepY)
+    {
+        const size_t first = static_cast<size_t>(row) * m_Width;
+        if (m_Raw)
+        {
+            unsigned short* line = m_Raw->m_Pixels + first * 3;
+            for (int col = x; col < x + w; col += stepX)
+            {
+                Picture(col, row, v);
+                unsigned short* p = line + static_cast<size_t>(col) * 3;
+                p[0] = v[0], p[1] = v[1], p[2] = v[2];
+            }
+        }
+        else
+        {
+            unsigned char* line = m_Raster + first * 4;
+            for (int col = x; col < x + w; col += stepX)
+            {
+                Picture(col, row, v);
+                unsigned char* p = line + static_cast<size_t>(col) * 4;
+                p[0] = static_cast<unsigned char>(v[0] >> 4);
+                p[1] = static_cast<unsigned char>(v[1] >> 4);
+                p[2] = static_cast<unsigned char>(v[2] >> 4);
+                p[3] = 0;
+            }
+        }
+    }
+}
+} // namespace ocbench

@@ -1,0 +1,65 @@
+// What every benchmark program needs: the application object the document relies on, set up in a
+// private folder; a stopwatch; result lines in fixed columns; and a large synthetic source image.
+#pragma once
+
+#include "image/ocImage.h"
+
+#include <chrono>
+#include <string>
+
+class ocPanoramaDoc;
+
+namespace ocbench
+{
+// The application object for the length of a run: HOME, the XDG folders and TMPDIR point into a
+// private folder that goes away at the end, and message boxes go to stderr. Needs an X display
+// (xvfb-run -a).
+class Session
+{
+public:
+    Session(int& argc, char** argv);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // False when the folder or wxWidgets could not be set up; the reason went to stderr.
+    bool Started() const { return m_Started; }
+
+private:
+    std::string m_Folder;
+    bool m_Started = false;
+};
+
+// Wall-clock seconds that f() takes.
+template <typename F>
+double Seconds(F f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Prints one line a measurement: the label, the time and the rate in millions of units a second.
+// Each program keeps its own column widths, so its output lines up with earlier runs.
+class Table
+{
+public:
+    Table(int labelWidth, int rateWidth) : m_LabelWidth(labelWidth), m_RateWidth(rateWidth) {}
+
+    void Report(const std::string& what, double seconds, double units, const char* unit) const;
+
+private:
+    int m_LabelWidth;
+    int m_RateWidth;
+};
+
+// A computed image whose bands are a smooth picture with fine texture, written row by row, in the
+// document's sample mode. Nothing is computed until asked.
+class Synthetic : public ocImage
+{
+public:
+    Synthetic(ocPanoramaDoc* doc, int w, int h);
+
+    void ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY) override;
+};
+} // namespace ocbench
