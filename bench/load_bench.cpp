@@ -3,45 +3,39 @@
 // Usage: xvfb-run -a load_bench photo.jpg [runs]
 // A 24-megapixel test file can be made with:
 //   convert hill/1Hill.JPG -resize 6000x4000! -quality 92 /tmp/big.jpg
-#include "document/ocPanoramaDoc.h"
-#include "image/ocImage.h"
-#include "services/ocApp.h"
+#include "bench_support.h"
 
-#include <wx/app.h>
+#include "document/ocPanoramaDoc.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 namespace
 {
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using ocbench::Seconds;
 
 double Djpeg(const char* path)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        execlp("djpeg", "djpeg", "-dct", "int", "-outfile", "/dev/null", path, static_cast<char*>(nullptr));
-        _exit(127);
-    }
     int status = 0;
-    waitpid(pid, &status, 0);
+    const double seconds = Seconds([&] {
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            execlp("djpeg", "djpeg", "-dct", "int", "-outfile", "/dev/null", path, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        waitpid(pid, &status, 0);
+    });
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     {
         std::fprintf(stderr, "djpeg failed\n");
         std::exit(1);
     }
-    return Seconds(start);
+    return seconds;
 }
 
 double Load(const char* path, bool wide)
@@ -58,9 +52,7 @@ double Load(const char* path, bool wide)
         std::fprintf(stderr, "cannot open %s\n", path);
         std::exit(1);
     }
-    const auto start = std::chrono::steady_clock::now();
-    image.LoadRaw(QualityNormal);
-    return Seconds(start);
+    return Seconds([&] { image.LoadRaw(QualityNormal); });
 }
 } // namespace
 
@@ -72,19 +64,9 @@ int main(int argc, char** argv)
         return 2;
     }
     // Documents read their settings through the application object: give it a store of its own.
-    char home[] = "/tmp/load_bench.XXXXXX";
-    if (!mkdtemp(home))
+    ocbench::Session session(argc, argv);
+    if (!session.Started())
         return 1;
-    setenv("HOME", home, 1);
-    setenv("XDG_CONFIG_HOME", home, 1);
-    wxApp::SetInstance(new ocApp);
-    if (!wxEntryStart(argc, argv))
-    {
-        std::fprintf(stderr, "cannot initialise wxWidgets (run it under xvfb-run)\n");
-        return 1;
-    }
-    ocApp::CreateConfigStore();
-    app->SetInteractive(false);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     double djpeg = 1e9, narrow = 1e9, wide = 1e9;
     for (int i = 0; i < runs; ++i)
@@ -96,7 +78,5 @@ int main(int argc, char** argv)
     std::printf("djpeg to /dev/null      %8.1f ms\n", djpeg * 1000);
     std::printf("load, 8-bit raster      %8.1f ms   ratio %.2f\n", narrow * 1000, narrow / djpeg);
     std::printf("load, 16-bit pixels     %8.1f ms   ratio %.2f\n", wide * 1000, wide / djpeg);
-    wxEntryCleanup();
-    std::filesystem::remove_all(home);
     return 0;
 }
