@@ -140,42 +140,9 @@ inline std::string WideProfile()
     return MakeProfile(true, "Wide test RGB");
 }
 
-// Runs a program with an argument vector (no shell), standard input from `input` when given;
-// returns its exit status and appends its standard output to `output`.
 inline int RunArgs(const std::vector<std::string>& argv, std::string* output = nullptr, const std::string& input = {})
 {
-    int pipefd[2];
-    if (pipe(pipefd) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        dup2(pipefd[1], 1);
-        close(pipefd[0]);
-        close(pipefd[1]);
-        if (!input.empty())
-        {
-            const int fd = open(input.c_str(), O_RDONLY);
-            dup2(fd, 0);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(pipefd[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipefd[0], buffer, sizeof buffer)) > 0)
-        if (output)
-            output->append(buffer, static_cast<size_t>(n));
-    close(pipefd[0]);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return octest::Run(argv, output, nullptr, input);
 }
 
 // Runs ImageMagick's convert; the last argument is the file written, which is returned.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class ocApp;
 
@@ -26,7 +27,8 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 
 // Runs a program with an argument vector (no shell); returns its exit status, -1 when it cannot
-// start. Standard output is appended to `output` and standard error to `errors` when given.
-int Run(const std::initializer_list<std::string>& argv, std::string* output = nullptr,
-        std::string* errors = nullptr);
+// start. Standard output is appended to `output` and standard error to `errors` when given;
+// standard input comes from the file `input` when it is not empty.
+int Run(const std::vector<std::string>& argv, std::string* output = nullptr, std::string* errors = nullptr,
+        const std::string& input = {});
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,7 +103,7 @@ void WriteFile(const std::string& path, const std::string& bytes)
         throw std::runtime_error("cannot write " + path);
 }
 
-int Run(const std::initializer_list<std::string>& argv, std::string* output, std::string* errors)
+int Run(const std::vector<std::string>& argv, std::string* output, std::string* errors, const std::string& input)
 {
     int pipefd[2];
     if (pipe(pipefd) != 0)
@@ -117,6 +118,12 @@ int Run(const std::initializer_list<std::string>& argv, std::string* output, std
         dup2(pipefd[1], 1);
         if (errorFile)
             dup2(fileno(errorFile), 2);
+        if (!input.empty())
+        {
+            const int fd = open(input.c_str(), O_RDONLY);
+            if (fd >= 0)
+                dup2(fd, 0);
+        }
         close(pipefd[0]);
         close(pipefd[1]);
         std::vector<char*> args;
