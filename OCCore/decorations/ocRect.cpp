@@ -1,6 +1,15 @@
 #include "decorations/ocRect.h"
 
 #include <algorithm>
+#include <utility>
+
+void ocRect::NormalizeRect()
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+}
 
 bool ocRect::IntersectRect(const ocRect& a, const ocRect& b)
 {
@@ -12,5 +21,17 @@ bool ocRect::IntersectRect(const ocRect& a, const ocRect& b)
         left = right;
     if (top > bottom)
         top = bottom;
-    return left < right && top < bottom;
+    return !IsEmpty();
+}
+
+bool ocRect::UnionRect(const ocRect& a, const ocRect& b)
+{
+    if (b.IsEmpty())
+        *this = a;
+    else if (a.IsEmpty())
+        *this = b;
+    else
+        *this = ocRect(std::min(a.left, b.left), std::max(a.right, b.right), std::min(a.top, b.top),
+                       std::max(a.bottom, b.bottom));
+    return !IsEmpty();
 }
