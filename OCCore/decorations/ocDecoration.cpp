@@ -223,6 +223,17 @@ wxBrush* ocDecoration::StateBrush()
     return wxTheBrushList->FindOrCreateBrush(colour, wxBRUSHSTYLE_SOLID);
 }
 
+void ocDecoration::SetStatePen(wxDC* dc)
+{
+    if (wxPen* pen = StatePen())
+        dc->SetPen(*pen);
+}
+
+void ocDecoration::SetStateBrush(wxDC* dc)
+{
+    dc->SetBrush(*StateBrush());
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Window and mouse
 

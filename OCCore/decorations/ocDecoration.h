@@ -122,6 +122,9 @@ protected:
     // another window.
     wxPen* StatePen();
     wxBrush* StateBrush();
+    // Select them into the device (a pen the program has not made yet is left out).
+    void SetStatePen(wxDC* dc);
+    void SetStateBrush(wxDC* dc);
     bool StoredVisibleAndEnabled() const { return m_Visible && m_Enabled; }
 
     ocPoint m_Position;
