@@ -118,13 +118,7 @@ void ocDecoration::SerializeHotspot(ocProjectFile& file)
 
 ocProjectFile& operator<<(ocProjectFile& file, ocDecoration* decoration)
 {
-    if (file.AlreadyWritten(decoration))
-        file.WriteObjectReference(decoration);
-    else
-    {
-        file.WriteObjectHeader(decoration);
-        decoration->Serialize(file);
-    }
+    file.WriteObject(decoration);
     return file;
 }
 
@@ -385,16 +379,12 @@ void ocDecoration::SetMovable(bool movable)
 
 void ocDecoration::SetPosition(int x, int y)
 {
-    Invalidate();
-    m_Position = ocPoint(x, y);
-    Invalidate();
+    ReplaceBounds(ocPoint(x, y), m_Size);
 }
 
 void ocDecoration::SetPosition(ocPoint position)
 {
-    Invalidate();
-    m_Position = position;
-    Invalidate();
+    ReplaceBounds(position, m_Size);
 }
 
 void ocDecoration::SetSelected(bool selected)
@@ -407,16 +397,12 @@ void ocDecoration::SetSelected(bool selected)
 
 void ocDecoration::SetSize(int width, int height)
 {
-    Invalidate();
-    m_Size = ocSize(width, height);
-    Invalidate();
+    ReplaceBounds(m_Position, ocSize(width, height));
 }
 
 void ocDecoration::SetSize(ocSize size)
 {
-    Invalidate();
-    m_Size = size;
-    Invalidate();
+    ReplaceBounds(m_Position, size);
 }
 
 void ocDecoration::SetSpot(int x, int y)

@@ -76,13 +76,7 @@ wxString ocHotspot::SafeURL(wxString allowed, wxString replacement) const
 
 ocProjectFile& operator<<(ocProjectFile& file, ocHotspot* hotspot)
 {
-    if (file.AlreadyWritten(hotspot))
-        file.WriteObjectReference(hotspot);
-    else
-    {
-        file.WriteObjectHeader(hotspot);
-        hotspot->Serialize(file);
-    }
+    file.WriteObject(hotspot);
     return file;
 }
 

@@ -89,6 +89,17 @@ public:
     // Null, an object read earlier, or a new object of `expected` or a class derived from it whose
     // record the caller must read now (isNew).
     wxObject* ReadObjectReference(wxClassInfo* expected, bool& isNew);
+    // A back reference once the object is in the stream, else its header and its record.
+    template <typename T> void WriteObject(T* object)
+    {
+        if (AlreadyWritten(object))
+            WriteObjectReference(object);
+        else
+        {
+            WriteObjectHeader(object);
+            object->Serialize(*this);
+        }
+    }
 
     // The position of the next read, and whether the whole input has been read.
     long long Tell() const;
