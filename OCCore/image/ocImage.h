@@ -165,6 +165,13 @@ public:
     wxString GetLocalizedType() const { return GetLocalizedType(m_Type); }
     static wxString GetLocalizedType(const wxString& type);
 
+    // Field-of-view relations of this image's size under a projection (angles in degrees): the
+    // horizontal field that matches vertical fields above and below the horizon, the vertical
+    // angle covered by `rows` rows from the horizon, and the horizon's row.
+    virtual double HFOVfromVFOV(double above, double below, Projection p);
+    virtual double VFOVfromHFOV(double hfov, Projection p, double rows);
+    double GetHorizonFromFOV(double hfov, double above, double below, Projection p);
+
     // Records that the core itself created this file (a swap or temporary file), so that the
     // image may delete it when it lets go of it.
     static void NoteCoreFile(const wxString& path);
