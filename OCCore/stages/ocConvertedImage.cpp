@@ -292,24 +292,30 @@ void ocConvertedImage::Convert(ocImage* panorama)
     const int face = ExactFace(panorama->m_Projection, m_Source->m_Width, m_Source->m_Height);
     const bool copyFaces = face > 0 && face == ExactFace(m_Projection, m_Width, m_Height);
 
-    // Spherical and cylindrical outputs have one longitude per column and one latitude per row; a
-    // spherical or cylindrical source then has one source column per output column and one source
-    // row per output row, so the kernel taps are worked out once per column and once per row.
-    const bool rowsAndColumns = !IsCube(m_Projection) && m_Projection != ProjectionFlat;
-    const bool separable = rowsAndColumns && !IsCube(panorama->m_Projection);
+    // Spherical, cylindrical and flat outputs have one longitude per column (and the first two one
+    // latitude per row); a spherical or cylindrical source then has one source column per output
+    // column, so its kernel taps are worked out once per column, and once per row as well when the
+    // latitude follows the row alone.
+    const bool rowsAndColumns = m_Projection == ProjectionSpherical || m_Projection == ProjectionCylindrical;
+    const bool flat = m_Projection == ProjectionFlat;
+    const bool sourceColumns = (rowsAndColumns || flat) && !IsCube(panorama->m_Projection);
     const ocCubicSampler::Window whole{0, m_Source->m_Width, 0, m_Source->m_Height};
-    std::vector<double> theta, sxOf;
+    std::vector<double> theta, inverse, sxOf;
     std::vector<ocCubicSampler::Taps> columnTaps;
-    if (rowsAndColumns)
+    if (rowsAndColumns || flat)
     {
         double phi, sy;
         ocProjectionMap::Window w;
         theta.resize(m_Width);
+        inverse.resize(m_Width);
         sxOf.resize(m_Width);
         columnTaps.resize(m_Width);
         for (int x = 0; x < m_Width; ++x)
         {
-            out.ToDirection(x + 0.5, 0.5, theta[x], phi);
+            if (flat)
+                out.FlatColumn(x + 0.5, theta[x], inverse[x]);
+            else
+                out.ToDirection(x + 0.5, 0.5, theta[x], phi);
             in.ToPoint(theta[x], 0.0, sxOf[x], sy, w);
             columnTaps[x] = ocCubicSampler::Taps(sxOf[x], whole.c0, whole.c1);
         }
@@ -323,7 +329,7 @@ void ocConvertedImage::Convert(ocImage* panorama)
         ocProjectionMap::Window w = whole;
         if (rowsAndColumns)
             out.ToDirection(0.5, Y, rowTheta, rowPhi);
-        if (separable)
+        if (rowsAndColumns && sourceColumns)
         {
             in.ToPoint(0.0, rowPhi, sx, sy, w);
             const ocCubicSampler::Taps rowTaps(sy, whole.r0, whole.r1);
@@ -334,30 +340,41 @@ void ocConvertedImage::Convert(ocImage* panorama)
                 else
                     writer.Blank(d);
             }
+            StepProgress();
+            continue;
         }
-        else
+        const double v = Y - m_Height / 2.0;
+        for (int x = 0; x < m_Width; ++x, d += N)
         {
-            for (int x = 0; x < m_Width; ++x, d += N)
+            double t = 0.0, p = rowPhi;
+            if (rowsAndColumns || flat)
             {
-                double t = rowsAndColumns ? theta[x] : 0.0, p = rowPhi;
-                if (!rowsAndColumns && !out.ToDirection(x + 0.5, Y, t, p))
-                {
-                    writer.Blank(d);
-                    continue;
-                }
-                in.ToPoint(t, p, sx, sy, w);
-                if (copyFaces)
-                {
-                    const int c = std::min(std::max(static_cast<int>(std::floor(sx)), w.c0), w.c1 - 1);
-                    const int r = std::min(std::max(static_cast<int>(std::floor(sy)), w.r0), w.r1 - 1);
-                    std::memcpy(d, src[r] + static_cast<size_t>(c) * N, 3 * sizeof(S));
-                    writer.Mask(d, src, w, sx, sy);
-                }
-                else if (ocCubicSampler::Sample<Mode>(src, w, sx, sy, d))
-                    writer.Mask(d, src, w, sx, sy);
-                else
-                    writer.Blank(d);
+                t = theta[x];
+                if (flat)
+                    p = std::atan(v * inverse[x]);
             }
+            else if (!out.ToDirection(x + 0.5, Y, t, p))
+            {
+                writer.Blank(d);
+                continue;
+            }
+            in.ToPoint(t, p, sx, sy, w);
+            bool sampled;
+            if (copyFaces)
+            {
+                const int c = std::min(std::max(static_cast<int>(std::floor(sx)), w.c0), w.c1 - 1);
+                const int r = std::min(std::max(static_cast<int>(std::floor(sy)), w.r0), w.r1 - 1);
+                std::memcpy(d, src[r] + static_cast<size_t>(c) * N, 3 * sizeof(S));
+                sampled = true;
+            }
+            else if (sourceColumns)
+                sampled = ocCubicSampler::Sample<Mode>(src, w, columnTaps[x], ocCubicSampler::Taps(sy, w.r0, w.r1), d);
+            else
+                sampled = ocCubicSampler::Sample<Mode>(src, w, sx, sy, d);
+            if (sampled)
+                writer.Mask(d, src, w, sx, sy);
+            else
+                writer.Blank(d);
         }
         StepProgress();
     }

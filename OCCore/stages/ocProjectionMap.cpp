@@ -75,10 +75,9 @@ bool Geometry::ToDirection(double x, double y, double& theta, double& phi) const
         return true;
     case ProjectionFlat:
     {
-        const int k = Floor(x / Fo);
-        const double u = x - k * Fo - Fo / 2;
-        SideFace(u, y - H / 2, fo, (k + 0.5) * alpha - hfov * Pi / 360, theta, phi);
-        theta = Wrapped(theta);
+        double inverse;
+        FlatColumn(x, theta, inverse);
+        phi = std::atan((y - H / 2) * inverse);
         return true;
     }
     default:
@@ -134,6 +133,14 @@ bool Geometry::CubeDirection(double x, double y, double& theta, double& phi) con
     else
         BottomFace(u, y - 5 * H / 6, f, theta, phi);
     return true;
+}
+
+void Geometry::FlatColumn(double x, double& theta, double& inverse) const
+{
+    const int k = Floor(x / Fo);
+    const double u = x - k * Fo - Fo / 2;
+    theta = Wrapped(std::atan(u / fo) + (k + 0.5) * alpha - hfov * Pi / 360);
+    inverse = 1 / std::sqrt(u * u + fo * fo);
 }
 
 void Geometry::ToPoint(double theta, double phi, double& x, double& y, Window& window) const

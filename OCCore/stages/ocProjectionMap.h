@@ -48,6 +48,9 @@ struct OCCORE_API Geometry
     // The direction seen at point (x, y) of this image; false for a point of no face (the empty
     // cells of the cross layout and anything below it).
     bool ToDirection(double x, double y, double& theta, double& phi) const;
+    // A flat image's longitude at column x and the inverse distance from the eye to that column on
+    // the view plane: the latitude at row y is then atan((y - H/2) * inverse).
+    void FlatColumn(double x, double& theta, double& inverse) const;
     // The point of this image that shows a direction, with the pixels that may be sampled for it
     // (the whole image, or the face the direction falls on). Defined for the panoramic projections.
     void ToPoint(double theta, double phi, double& x, double& y, Window& window) const;
