@@ -121,6 +121,13 @@ void ocCropImage::SetSourceImage(ocImage* source)
     GetCropInfo(&m_Decorations);
 }
 
+void ocCropImage::InvalidateDependents(bool full)
+{
+    if (m_Thumbnail)
+        m_Thumbnail->SetDecorations(nullptr);
+    ocSingleSourceImage::InvalidateDependents(full);
+}
+
 void ocCropImage::SetMargin(int left, int right, int top, int bottom)
 {
     m_MarginLeft = left;

@@ -40,6 +40,8 @@ public:
     ocImage* Clone() override;
     void CloneInitFrom(ocImage* from) override;
     void SetSourceImage(ocImage* source) override;
+    // A thumbnail cropped again from the source loses its decorations, so that it is made anew.
+    void InvalidateDependents(bool full) override;
     void GetHighQPixelAt(double x, double y, unsigned char* out) override;
     void GetHighQPixelAt(double x, double y, unsigned short* out) override;
     void GetLayerPixelAt(double x, double y, int i, int j, double weight, int flags) override;
