@@ -1,0 +1,87 @@
+// The alignable image of a photograph from an ordinary (flat film) camera: the photograph rolled
+// about the optical axis, pitched about the horizontal axis, corrected for barrel distortion and
+// light falloff and projected onto the panorama's cylinder or sphere at the focal length. Its
+// pixels are the photograph seen through that model, warped lazily band by band.
+#pragma once
+
+#include "align/Matrix.h"
+#include "align/ocAlignableFullFilterImage.h"
+
+class OCCORE_API ocAlignableFlatSourceImage : public ocAlignableFullFilterImage
+{
+    wxDECLARE_DYNAMIC_CLASS(ocAlignableFlatSourceImage);
+
+public:
+    // Which steps of the lens model a warp state runs.
+    enum
+    {
+        WarpBarrel = 1,
+        WarpFalloff = 2,
+        WarpFalloffAfterBarrel = 4,
+        WarpPitch = 8,
+        WarpRoll = 16,
+    };
+
+    ocAlignableFlatSourceImage();
+    explicit ocAlignableFlatSourceImage(ocImage* source);
+    ~ocAlignableFlatSourceImage() override;
+
+    ocImage* Clone() override;
+    void CloneInitFrom(ocImage* other) override;
+    void ComputeRaster() override;
+    void ComputeRaster(int x, int y, int w, int h, int stepX, int stepY) override;
+    void ComputeRaw(int x, int y, int w, int h, int stepX, int stepY) override;
+    void GetHighQPixelAt(double x, double y, unsigned char* rgb) override;
+    void GetHighQPixelAt(double x, double y, unsigned short* rgb) override;
+    // A fully warped image may go to a swap file, unlike a plain wrapper.
+    void SwapOut(bool makeLazy) override;
+    void LoadRaw(Quality quality) override;
+    void ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY) override;
+
+    void Align(bool useStitchingPoints) override;
+    int AlignableHeight() override;
+    int AlignableWidth() override;
+    Vector2 ToSource(Vector2 point) override;
+    Vector2 ToWarped(Vector2 point) override;
+    Vector2 ToWarped(Vector2 point, double pitch, double roll, double focalLength, double barrel,
+                     bool centred) override;
+    int GetLeftX(int row) override;
+    int GetRightX(int row) override;
+    void ResetLeftRightX() override;
+
+    // True when a lens value differs from the one the current warped pixels were made with.
+    bool WarpStateStale() const;
+    // Records the current lens values and what follows from them for the warp.
+    void PrepareWarpState();
+
+    double warpPitch;
+    double warpRoll;
+    double warpFocal;
+    double warpBarrel;
+    double warpFalloffAmount;
+    double warpFalloffSize;
+    Projection warpProjection;
+    int warpFlags;
+    double rollCos;
+    double rollSin;
+    Matrix3 rotation;
+    double centreOffset;
+    int spanRows;
+    int* spanLeft;
+    int* spanRight;
+
+private:
+    void InitFields();
+    bool SpansUsable() const;
+    template <typename Mode>
+    void Warp(int x0, int x1, int y0, int y1, int stepX, int stepY, bool whole);
+    template <typename Mode>
+    void CopySource(int x0, int x1, int y0, int y1, int stepX, int stepY, bool whole);
+    // The source position (centre-relative) of the point (X, Y) of the projection surface and the
+    // falloff divisor there, from the falloff table when one is given, else computed exactly;
+    // false when the position holds no picture.
+    bool SourceOf(double X, double Y, const double* falloffTable, double* x, double* y, double* divisor) const;
+    // The source pixel position (continuous, from the source's corner) of a warped position and
+    // the falloff divisor there; false when no picture lies there.
+    bool HighQSource(double x, double y, double* sourceX, double* sourceY, double* divisor);
+};

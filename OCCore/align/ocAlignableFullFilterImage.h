@@ -1,0 +1,84 @@
+// The alignable image without a lens model: it keeps a resolution pyramid of its pixels and
+// places itself against its reference by a coarse-to-fine search over the two pyramids, refined
+// at full resolution, measuring the exposure ratio of the pair on the way.
+#pragma once
+
+#include "align/ocAlignableImage.h"
+
+class CVoronoi;
+
+// One level of a pyramid: three 16-bit samples a pixel, rows without gaps, bit 0 of every sample
+// the mask bit (1: no picture). An array of levels ends with a record whose pixels are null.
+struct OCCORE_API ResolutionPyramid
+{
+    unsigned short* pixels;
+    int valid;     // unmasked pixels of the level
+    bool gradient; // the samples have been replaced by gradient values
+};
+
+class OCCORE_API ocAlignableFullFilterImage : public ocAlignableImage
+{
+    wxDECLARE_DYNAMIC_CLASS(ocAlignableFullFilterImage);
+
+public:
+    ocAlignableFullFilterImage();
+    explicit ocAlignableFullFilterImage(ocImage* source);
+    ~ocAlignableFullFilterImage() override;
+
+    ocImage* Clone() override;
+    void CloneInitFrom(ocImage* other) override;
+    // A wrapper with a source gives its pixels back and lets the source swap out; it never writes
+    // a swap file of its own.
+    void SwapOut(bool makeLazy) override;
+
+    void Align(bool useStitchingPoints) override;
+    void ComputeExposureRatio(int dx, int dy) override;
+    void FreeFilteredImages() override;
+
+    // Writes the next pyramid level, halving the width and/or the height with the taps 3 7 7 3;
+    // masked taps weigh nothing and outputs with too little weight are masked.
+    virtual void Decimate2to1(unsigned short* source, int width, int height, unsigned short* target, bool halveX,
+                              bool halveY);
+
+    // The search worker: the offset of `image` against `reference` (level 0 of two pyramids of
+    // width x height), coarse to fine. Converts the levels it searches to gradients in place and
+    // leaves the coarser levels allocated; the caller frees them.
+    void Align(ResolutionPyramid* reference, ResolutionPyramid* image, int width, int height, int* dx, int* dy,
+               bool tent, bool keepLevels, int lowResSize, int coarseRange, int minOverlap, int maxOverlap,
+               int maxOffset, bool positiveOnly);
+
+    // Fills level 0 (allocated by the caller, width x height x 6 bytes) from this image.
+    void Resample(ResolutionPyramid* level0, int width, int height);
+    // Replaces a level's samples by Sobel gradient values in place.
+    void Gradient(ResolutionPyramid* level, int width, int height);
+
+    ResolutionPyramid* pyramid;
+    CVoronoi* mesh;
+    int lastTriangle;
+    double savedExposureRatio;
+    double savedReferenceFactor;
+    double savedImageFactor;
+
+    // Progress of a long computation of this image, reported while m_ProgressActive is set.
+    long long m_ProgressTotal;
+    long long m_ProgressDone;
+    bool m_ProgressActive;
+
+    // Adds work done and moves the progress display while reporting is on.
+    void AddProgress(long long steps);
+
+private:
+    void InitFields();
+    ResolutionPyramid* NewPyramid(int width, int height);
+    static void FreePyramid(ResolutionPyramid*& levels);
+    // Brings the pixels to the alignable size, loaded and computed at normal quality.
+    void PrepareWholeImage();
+    long long PyramidWork(int width, int height) const;
+    void BuildPyramid(ocAlignableFullFilterImage* counter, int width, int height);
+    // One pass over the pyramid search; the best candidate of one level.
+    struct LevelSearch;
+    void SearchLevel(const LevelSearch& search, int* dx, int* dy);
+    void NextLevel(ResolutionPyramid* level, int w, int h, int w2, int h2, bool keepLevels);
+    void FullResolutionSearch(int dx0, int dy0, int range);
+    double CandidateError(int dx, int dy, int rows, int cols, const double* columnWeights, double* weightSum);
+};

@@ -1,0 +1,137 @@
+// One source photograph of a panorama as the panorama places it: the source's pixels (shared, not
+// copied), the image it is aligned to, its integer offset in that image's pixel frame, its lens
+// values and its exposure relative to that image. The virtual interface through which the
+// panorama aligns, refines and measures each photograph is declared here; the lens-less
+// full-filter image and the lens-model flat-source image do the work.
+#pragma once
+
+#include "align/Vector.h"
+#include "document/ocPanoramaEnums.h"
+#include "document/ocSimplexVector.h"
+#include "image/ocImage.h"
+#include "services/ocCoreApi.h"
+
+class ocSeam;
+class ocWindow;
+
+class OCCORE_API ocAlignableImage : public ocImage
+{
+    wxDECLARE_DYNAMIC_CLASS(ocAlignableImage);
+
+public:
+    ocAlignableImage();
+    explicit ocAlignableImage(ocImage* source);
+    ~ocAlignableImage() override;
+
+    // --- image-base operations ---
+    ocImage* Clone() override;
+    void CloneInitFrom(ocImage* other) override;
+    // Stores the source (not owned) and its print resolution; size and pixels stay.
+    void SetSourceImage(ocImage* source) override;
+    // Takes the source's pixels: its 16-bit buffer shared by reference count, its raster copied.
+    void LoadRaw(Quality quality) override;
+    void ReallocRaw() override;
+
+    // --- alignment interface ---
+    virtual void Align(bool /*useStitchingPoints*/) {}
+    virtual int AlignableHeight();
+    virtual int AlignableWidth();
+    // Makes the image's size follow its alignable size, dropping pixels only when it changes.
+    virtual void CheckAlignableSize();
+    virtual void ComputeExposureRatio(int /*dx*/, int /*dy*/) {}
+    virtual int DiscardFineTuning(ocWindow*) { return 0; }
+    virtual void FineTune(ocWindow*) {}
+    virtual void FineTuneFromDecorations() {}
+    // Lens refinement on the pair; this base has no lens and answers false with neutral values.
+    virtual bool Refine(Confidence confidence, double* focalLength, bool refineFocalLength, double* barrel,
+                        bool refineBarrel, double* falloffAmount, double* falloffSize);
+    virtual void FreeFilteredImages() {}
+    virtual void FreeFineTuneFromDecorations() {}
+    virtual bool IsFinetuned() { return false; }
+    // The overlap with the reference at the current offset; 0 or negative when there is none.
+    // Only for an image that has a reference.
+    virtual int OverlapWidth();
+    virtual int OverlapHeight();
+    virtual void SetAlignableHeight(int height) { m_AlignableHeight = height; }
+    virtual void SetAlignableWidth(int width) { m_AlignableWidth = width; }
+    // Accepts only a reference of exactly this image's class; anything else is refused with a
+    // message and leaves the image without a reference.
+    virtual void SetReferenceImage(ocAlignableImage* reference);
+    // Source coordinates (from the photograph's centre) to warped coordinates (from the centre
+    // of the aligned image) and back; the identity without a lens model.
+    virtual Vector2 ToSource(Vector2 point) { return point; }
+    virtual Vector2 ToWarped(Vector2 point) { return point; }
+    virtual Vector2 ToWarped(Vector2 point, double /*pitch*/, double /*roll*/, double /*focalLength*/,
+                             double /*barrel*/, bool /*centred*/)
+    {
+        return point;
+    }
+    // The first column and the end column holding picture in a row.
+    virtual int GetLeftX(int /*row*/) { return 0; }
+    virtual int GetRightX(int /*row*/) { return m_Width; }
+    virtual void ResetLeftRightX() {}
+
+    // The tent weights 1 - |(k + 0.5 - (from + to) / 2) / ((to - from) / 2)| limited to 0..1 for
+    // k = 0 .. count - 1, in a buffer the image reuses; valid until the next call.
+    double* EFloat(int count, int from, int to);
+
+    // --- fields ---
+    ocAlignableImage* m_Reference;
+    int m_DeltaX;
+    int m_DeltaY;
+    Vector2 m_ReferenceMidpoint;
+    Vector2 m_SourceMidpoint;
+    bool m_AutoExposure;
+    bool m_CenterWeighted;
+    double m_Pitch;
+    double m_Roll;
+    double m_FocalLength;
+    double m_BarrelAmount;
+    double m_FalloffAmount;
+    double m_FalloffSize;
+    int m_BlackLevel[3];
+    unsigned char* m_ExposureTable;
+    double m_ExposureRatio;
+    double m_ReferenceExposure;
+    double m_Exposure;
+    double m_LongSide;
+    double m_HalfShortSide;
+    double m_HalfDiagonal;
+    int m_ExposureAdjustment;
+    bool m_FineTuningChanged;
+    double m_SavedExposureRatio;
+    double m_SavedReferenceExposure;
+    double m_SavedExposure;
+    int m_SavedDeltaX;
+    int m_SavedDeltaY;
+    ocSimplexVector m_SimplexPair;
+    ocSimplexVector m_SimplexApplied;
+    int m_DefinedMarkers;
+    bool m_SimplexSolved;
+    ocSeam* m_LeftSeam;
+    ocSeam* m_RightSeam;
+    ocAlignableImage* m_Next;
+    bool m_NeedsRender;
+    bool m_NeedsBlend;
+    double* m_KUpFloatBuffer;
+    double* m_KDnFloatBuffer;
+    int* m_KUpFixedBuffer;
+    int* m_KDnFixedBuffer;
+    double* m_EFloatBuffer;
+    int* m_EFixedBuffer;
+    int m_KUpFloatCapacity;
+    int m_KDnFloatCapacity;
+    int m_KUpFixedCapacity;
+    int m_KDnFixedCapacity;
+    int m_EFloatCapacity;
+    int m_EFixedCapacity;
+    int m_AlignableWidth;
+    int m_AlignableHeight;
+
+protected:
+    // The long side, half the short side and half the diagonal of the source's current size.
+    void SetSizeNormalisers();
+
+private:
+    void InitFields();
+};

@@ -1,0 +1,128 @@
+// Synthetic panoramas for the alignment tests: a smooth, non-repeating colour texture, views of it
+// as a flat plane cut at known offsets, and photographs of it as a sphere around a camera with a
+// known focal length, barrel distortion, pitch, roll and heading. Alignable images are wrapped
+// around such sources the way the stitch pipeline wraps photographs.
+#pragma once
+
+#include "align/ocAlignableFlatSourceImage.h"
+#include "stages/stage_support.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+namespace aligntest
+{
+const double kPi = 3.14159265358979323846;
+
+inline double Lattice(int64_t i, int64_t j, int k)
+{
+    uint64_t h = static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(j) * 0xC2B2AE3D27D4EB4Full ^
+                 static_cast<uint64_t>(k + 1) * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return static_cast<double>(h & 0xFFFF) / 65535.0;
+}
+
+// Value noise with smooth steps at one lattice spacing.
+inline double Noise(double x, double y, double spacing, int k)
+{
+    const double u = x / spacing, v = y / spacing;
+    const double fu = std::floor(u), fv = std::floor(v);
+    const int64_t i = static_cast<int64_t>(fu), j = static_cast<int64_t>(fv);
+    double s = u - fu, t = v - fv;
+    s = s * s * (3 - 2 * s);
+    t = t * t * (3 - 2 * t);
+    const double a = Lattice(i, j, k) + (Lattice(i + 1, j, k) - Lattice(i, j, k)) * s;
+    const double b = Lattice(i, j + 1, k) + (Lattice(i + 1, j + 1, k) - Lattice(i, j + 1, k)) * s;
+    return a + (b - a) * t;
+}
+
+// The scene's 16-bit value of channel k at a point of the plane (pixel units): coarse to fine
+// structure, never periodic, within 6000 .. 58000, even.
+inline int Texture(double x, double y, int k)
+{
+    const double n = 0.45 * Noise(x, y, 40, k) + 0.35 * Noise(x, y, 13, k + 3) + 0.2 * Noise(x, y, 5, k + 7);
+    return static_cast<int>(6000 + n * 52000) & ~1;
+}
+
+// A view of the plane with its top-left corner at (left, top), samples scaled by `gain`.
+inline PixelFunction PlaneView(int left, int top, double gain = 1.0)
+{
+    return [=](int x, int y, int k) {
+        return static_cast<int>(Texture(x + left, y + top, k) * gain) & ~1;
+    };
+}
+
+struct Camera
+{
+    double focalLength; // pixels
+    double barrel;
+    double pitch; // degrees, positive up
+    double roll;  // degrees
+    double heading; // degrees, positive to the right
+    int width, height;
+};
+
+// The undistorted radius s of a photographed radius rho: rho = s ((1 - b) + b s / R), solved by
+// Newton's method so that the test does not share the lens code's closed form.
+inline double Undistorted(double rho, double barrel, double R)
+{
+    double s = rho;
+    for (int i = 0; i < 40; ++i)
+    {
+        const double g = s * ((1 - barrel) + barrel * s / R) - rho;
+        const double dg = (1 - barrel) + 2 * barrel * s / R;
+        s -= g / dg;
+    }
+    return s;
+}
+
+// The photograph the camera takes of a textured sphere; the sphere's texture is laid out in
+// panorama pixels of the camera's focal length (longitude x f, latitude x f).
+inline PixelFunction SphereView(const Camera& c)
+{
+    return [=](int i, int j, int k) {
+        double x = i + 0.5 - c.width / 2.0, y = j + 0.5 - c.height / 2.0;
+        const double rho = std::sqrt(x * x + y * y);
+        if (c.barrel != 0 && rho > 0)
+        {
+            const double s = Undistorted(rho, c.barrel, std::min(c.width, c.height) / 2.0);
+            x *= s / rho;
+            y *= s / rho;
+        }
+        // The ray in camera coordinates (y down, z forward), rolled then pitched upwards.
+        const double r = c.roll * kPi / 180, p = c.pitch * kPi / 180;
+        const double rx = x * std::cos(r) - y * std::sin(r), ry = x * std::sin(r) + y * std::cos(r);
+        const double wx = rx, wy = ry * std::cos(p) - c.focalLength * std::sin(p);
+        const double wz = ry * std::sin(p) + c.focalLength * std::cos(p);
+        const double longitude = std::atan2(wx, wz) + c.heading * kPi / 180;
+        const double latitude = std::atan2(wy, std::sqrt(wx * wx + wz * wz));
+        return Texture(longitude * c.focalLength + 5000, latitude * c.focalLength + 5000, k);
+    };
+}
+
+// Wraps a source as the stitch pipeline does: document, correction, type word, and for the
+// flat-source kind the camera's lens values and the panorama's projection.
+template <typename T>
+std::unique_ptr<T> Wrap(ocPanoramaDoc& doc, ocImage* source, ocAlignableImage* reference = nullptr)
+{
+    auto image = std::make_unique<T>(source);
+    image->SetDocument(&doc);
+    image->SetColor(&doc.m_ColorCorrection);
+    image->m_Type = wxS("warped");
+    image->SetReferenceImage(reference);
+    image->m_AutoExposure = true;
+    return image;
+}
+
+inline void SetLens(ocAlignableImage* image, const Camera& c, Projection projection)
+{
+    image->m_FocalLength = c.focalLength;
+    image->m_BarrelAmount = c.barrel;
+    image->m_Pitch = c.pitch;
+    image->m_Roll = c.roll;
+    image->SetProjection(projection);
+}
+} // namespace aligntest

@@ -1,0 +1,196 @@
+// The alignable image base: size normalisers, alignable sizes, overlaps, the same-class rule for
+// references, copying, and pixels shared with the source.
+#include "align_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using aligntest::PlaneView;
+using aligntest::Wrap;
+
+TEST(AlignableImage, SizeNormalisersComeFromTheSource)
+{
+    ocPanoramaDoc doc;
+    MakeDocument(doc, true);
+    FunctionImage photo(&doc, 3000, 2000, PlaneView(0, 0));
+    ocAlignableImage image(&photo);
+    EXPECT_EQ(image.m_LongSide, 3000);
+    EXPECT_EQ(image.m_HalfShortSide, 1000);
+    EXPECT_NEAR(image.m_HalfDiagonal, 1802.776, 1e-3);
+    EXPECT_EQ(image.m_Width, 3000);
+    EXPECT_TRUE(image.Lazy());
+    EXPECT_TRUE(image.m_Computed);
+    EXPECT_FALSE(image.m_Masked);
+    EXPECT_EQ(image.m_ExposureRatio, -1.0);
+
+    ocAlignableImage empty;
+    EXPECT_EQ(empty.m_Width, 1);
+    EXPECT_EQ(empty.m_Height, 1);
+    EXPECT_EQ(empty.m_LongSide, 1.0);
+    EXPECT_EQ(empty.m_HalfShortSide, 1.0);
+    EXPECT_EQ(empty.m_HalfDiagonal, 1.0);
+    // A flat-source image masks the pixels outside its warped picture; the base does not.
+    EXPECT_TRUE(ocAlignableFlatSourceImage(&photo).m_Masked);
+}
+
+TEST(AlignableImage, AlignableSizeAndOverlap)
+{
+    ocPanoramaDoc doc;
+    MakeDocument(doc, true);
+    FunctionImage photo(&doc, 1000, 800, PlaneView(0, 0));
+    auto reference = Wrap<ocAlignableImage>(doc, &photo);
+    auto image = Wrap<ocAlignableImage>(doc, &photo, reference.get());
+    ASSERT_EQ(image->m_Reference, reference.get());
+
+    for (int set : {0, -5})
+    {
+        image->SetAlignableWidth(set);
+        EXPECT_EQ(image->AlignableWidth(), 1000);
+    }
+    image->SetAlignableWidth(1200);
+    EXPECT_EQ(image->AlignableWidth(), 1200);
+    image->SetAlignableWidth(0);
+
+    struct Case
+    {
+        int dx, dy, width, height;
+    } cases[] = {{700, 0, 300, 800}, {1200, 0, -200, 800}, {-300, 50, 700, 750}, {0, -800, 1000, 0}};
+    for (const Case& c : cases)
+    {
+        image->m_DeltaX = c.dx;
+        image->m_DeltaY = c.dy;
+        EXPECT_EQ(image->OverlapWidth(), c.width) << c.dx;
+        EXPECT_EQ(image->OverlapHeight(), c.height) << c.dy;
+    }
+}
+
+TEST(AlignableImage, CheckAlignableSizeDropsPixelsOnlyWhenTheSizeChanges)
+{
+    ocPanoramaDoc doc;
+    MakeDocument(doc, true);
+    FunctionImage photo(&doc, 60, 40, PlaneView(0, 0));
+    auto image = Wrap<ocAlignableImage>(doc, &photo);
+    image->LoadRaw(QualityNormal);
+    ASSERT_TRUE(image->m_RawValid.IsWhole(60, 40));
+    image->CheckAlignableSize();
+    EXPECT_TRUE(image->m_RawValid.IsWhole(60, 40));
+
+    image->SetAlignableWidth(50);
+    image->CheckAlignableSize();
+    EXPECT_EQ(image->m_Width, 50);
+    EXPECT_TRUE(image->m_RawValid.IsEmpty());
+}
+
+TEST(AlignableImage, ReferenceMustBeOfTheSameClass)
+{
+    ocPanoramaDoc doc;
+    MakeDocument(doc, true);
+    FunctionImage photo(&doc, 40, 30, PlaneView(0, 0));
+    auto flat = Wrap<ocAlignableFlatSourceImage>(doc, &photo);
+    auto full = Wrap<ocAlignableFullFilterImage>(doc, &photo);
+    auto other = Wrap<ocAlignableFullFilterImage>(doc, &photo);
+
+    full->SetReferenceImage(other.get());
+    EXPECT_EQ(full->m_Reference, other.get());
+    // A subclass is refused as firmly as another class, and the old reference is gone.
+    full->SetReferenceImage(flat.get());
+    EXPECT_EQ(full->m_Reference, nullptr);
+    full->SetReferenceImage(other.get());
+    full->SetReferenceImage(nullptr);
+    EXPECT_EQ(full->m_Reference, nullptr);
+}
+
+TEST(AlignableImage, CloneCopiesPlacementButNotLinks)
+{
+    ocPanoramaDoc doc;
+    MakeDocument(doc, true);
+    FunctionImage photo(&doc, 40, 30, PlaneView(0, 0));
+    auto reference = Wrap<ocAlignableFlatSourceImage>(doc, &photo);
+    auto image = Wrap<ocAlignableFlatSourceImage>(doc, &photo, reference.get());
+    unsigned char table[256] = {};
+    image->m_ExposureTable = table;
+    image->m_DeltaX = 17;
+    image->m_DeltaY = -3;
+    image->m_FocalLength = 55.5;
+    image->m_BarrelAmount = 0.02;
+    image->m_ExposureRatio = 1.25;
+    image->m_BlackLevel[2] = 300;
+    image->m_SimplexPair.valid = true;
+    image->m_SimplexPair.barrel = 0.01;
+    image->SetProjection(ProjectionCylindrical);
+    image->PrepareWarpState();
+
+    std::unique_ptr<ocImage> copy(image->Clone());
+    auto* clone = wxDynamicCast(copy.get(), ocAlignableFlatSourceImage);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->m_DeltaX, 17);
+    EXPECT_EQ(clone->m_DeltaY, -3);
+    EXPECT_EQ(clone->m_FocalLength, 55.5);
+    EXPECT_EQ(clone->m_BarrelAmount, 0.02);
+    EXPECT_EQ(clone->m_ExposureRatio, 1.25);
+    EXPECT_EQ(clone->m_BlackLevel[2], 300);
+    EXPECT_TRUE(clone->m_SimplexPair.valid);
+    EXPECT_EQ(clone->m_Projection, ProjectionCylindrical);
+    EXPECT_FALSE(clone->WarpStateStale());
+    EXPECT_TRUE(clone->m_Masked);
+    EXPECT_EQ(clone->m_Reference, nullptr);
+    EXPECT_EQ(clone->m_ExposureTable, nullptr);
+}
+
+TEST(AlignableImage, LoadRawSharesTheSourceBufferAndCopiesTheRaster)
+{
+    for (bool wide : {true, false})
+    {
+        ocPanoramaDoc doc;
+        MakeDocument(doc, wide);
+        FunctionImage photo(&doc, 32, 24, PlaneView(3, 4));
+        auto image = Wrap<ocAlignableImage>(doc, &photo);
+        image->LoadRaw(QualityNormal);
+        EXPECT_FALSE(image->Lazy());
+        ASSERT_EQ(image->m_Raw, photo.m_Raw);
+        if (wide)
+        {
+            EXPECT_EQ(photo.m_Raw->m_Refs, 2);
+            EXPECT_EQ(image->m_Raw->m_Pixels[3 * 33 + 1], static_cast<unsigned>(aligntest::Texture(4, 5, 1)));
+        }
+        else
+        {
+            ASSERT_NE(image->m_Raster, nullptr);
+            ASSERT_NE(image->m_Raster, photo.m_Raster);
+            EXPECT_EQ(image->m_Raster[4 * 33 + 1], aligntest::Texture(4, 5, 1) >> 8);
+            EXPECT_TRUE(image->m_RasterValid.IsWhole(32, 24));
+        }
+    }
+}
+
+TEST(AlignableImage, BasePlaceholdersAnswerNeutrally)
+{
+    ocAlignableImage image;
+    double f = 9, b = 9, amount = 9, size = 9;
+    EXPECT_FALSE(image.Refine(ConfidenceDetect, &f, true, &b, true, &amount, &size));
+    EXPECT_EQ(f, 0.0);
+    EXPECT_EQ(b, 0.0);
+    EXPECT_EQ(amount, 0.0);
+    EXPECT_EQ(size, 0.5);
+    EXPECT_EQ(image.DiscardFineTuning(nullptr), 0);
+    EXPECT_FALSE(image.IsFinetuned());
+    EXPECT_EQ(image.ToSource(Vector2(3, -4)), Vector2(3, -4));
+}
+
+TEST(AlignableImage, TentWeightsPeakInTheMiddle)
+{
+    ocAlignableImage image;
+    const double* w = image.EFloat(4, 0, 4);
+    EXPECT_DOUBLE_EQ(w[0], 0.25);
+    EXPECT_DOUBLE_EQ(w[1], 0.75);
+    EXPECT_DOUBLE_EQ(w[2], 0.75);
+    EXPECT_DOUBLE_EQ(w[3], 0.25);
+    // Outside the range the weight is 0, and an empty range divides by 1.
+    w = image.EFloat(6, 1, 3);
+    EXPECT_DOUBLE_EQ(w[0], 0.0);
+    EXPECT_DOUBLE_EQ(w[1], 0.5);
+    EXPECT_DOUBLE_EQ(w[5], 0.0);
+    w = image.EFloat(2, 1, 1);
+    EXPECT_DOUBLE_EQ(w[1], 0.5);
+}
