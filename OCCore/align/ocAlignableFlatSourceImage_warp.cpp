@@ -169,11 +169,14 @@ bool ocAlignableFlatSourceImage::SourceOf(double X, double Y, const double* fall
     double x, y;
     if (warpFlags & WarpPitch)
     {
-        const Vector3 q = rotation * Vector3(X, Y, m_FocalLength);
-        if (q.z <= 1e-5)
+        // Written out: the library's product is not inlined across the library boundary.
+        const double* m = rotation.m;
+        const double f = m_FocalLength;
+        const double qz = m[6] * X + m[7] * Y + m[8] * f;
+        if (qz <= 1e-5)
             return false;
-        x = q.x / q.z;
-        y = q.y / q.z;
+        x = (m[0] * X + m[1] * Y + m[2] * f) / qz;
+        y = (m[3] * X + m[4] * Y + m[5] * f) / qz;
     }
     else if (warpFlags & WarpRoll)
     {

@@ -1,0 +1,188 @@
+// Times the alignment engine on photographs of a realistic size in both sample modes: the lens
+// warp of a whole photograph, the resolution pyramid (level 0 resampling, decimation, gradients),
+// and the alignment of a neighbouring pair overlapping by a third, plain and lens-warped.
+// Usage: align_bench [width height]   (default 6000 x 4000, 24 megapixels a photograph, as in a
+// 100-megapixel panorama of five or six). Run under an X display (xvfb-run -a).
+#include "bench_support.h"
+
+#include "align/ocAlignableFlatSourceImage.h"
+#include "document/ocPanoramaDoc.h"
+#include "services/Cor_Memory.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+using ocbench::Seconds;
+
+void Report(const char* mode, const char* what, double seconds, double pixels)
+{
+    static const ocbench::Table results(50, 7);
+    char label[128];
+    std::snprintf(label, sizeof label, "%-7s %s", mode, what);
+    results.Report(label, seconds, pixels, "pixel");
+}
+
+// A view of a plane with irregular texture at every scale, its corner at (left, top); pair
+// alignment needs a scene that does not repeat.
+class PlaneView : public ocImage
+{
+public:
+    PlaneView(ocPanoramaDoc* doc, int w, int h, int left, int top) : m_Left(left), m_Top(top)
+    {
+        m_Document = doc;
+        m_Computed = true;
+        m_Type = wxS("imported");
+        SetColor(&doc->m_ColorCorrection);
+        SetWidthAndHeight(w, h);
+        ComputeRaw(0, 0, w, h, 1, 1);
+    }
+
+    void ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY) override
+    {
+        for (int row = y; row < y + h; row += stepY)
+            for (int col = x; col < x + w; col += stepX)
+            {
+                const size_t at = static_cast<size_t>(row) * m_Width + col;
+                for (int k = 0; k < 3; ++k)
+                {
+                    const unsigned v = Value(col + m_Left, row + m_Top, k);
+                    if (m_Raw)
+                        m_Raw->m_Pixels[at * 3 + k] = static_cast<unsigned short>(v & 0xFFFE);
+                    else
+                        m_Raster[at * 4 + k] = static_cast<unsigned char>(v >> 8);
+                }
+                if (!m_Raw)
+                    m_Raster[at * 4 + 3] = 0;
+            }
+    }
+
+private:
+    static unsigned Hash(int64_t i, int64_t j, int k)
+    {
+        uint64_t h = static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(j) * 0xC2B2AE3D27D4EB4Full ^
+                     static_cast<uint64_t>(k + 1) * 0x165667B19E3779F9ull;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<unsigned>((h >> 32) & 0x3FFF);
+    }
+
+    // Bilinear value noise at spacings 64, 16 and 4.
+    static unsigned Value(int x, int y, int k)
+    {
+        unsigned sum = 8000;
+        for (int shift : {6, 4, 2})
+        {
+            const int i = x >> shift, j = y >> shift, s = x & ((1 << shift) - 1), t = y & ((1 << shift) - 1);
+            const int n = 1 << shift;
+            const unsigned a = Hash(i, j, k) * (n - s) + Hash(i + 1, j, k) * s;
+            const unsigned b = Hash(i, j + 1, k) * (n - s) + Hash(i + 1, j + 1, k) * s;
+            sum += (a * (n - t) + b * t) >> (2 * shift);
+        }
+        return std::min(sum, 65535u);
+    }
+
+    int m_Left, m_Top;
+};
+
+template <typename T>
+std::unique_ptr<T> Wrap(ocPanoramaDoc& doc, ocImage* source, ocAlignableImage* reference)
+{
+    auto image = std::make_unique<T>(source);
+    image->SetDocument(&doc);
+    image->SetColor(&doc.m_ColorCorrection);
+    image->m_Type = wxS("warped");
+    image->SetReferenceImage(reference);
+    image->m_AutoExposure = true;
+    return image;
+}
+
+void SetLens(ocAlignableImage& image, double focalLength)
+{
+    image.m_FocalLength = focalLength;
+    image.m_BarrelAmount = 0.02;
+    image.m_Pitch = 2.0;
+    image.m_Roll = 0.5;
+    image.m_FalloffAmount = 0.2;
+    image.m_FalloffSize = 0.5;
+    image.SetProjection(ProjectionCylindrical);
+}
+
+void Pyramid(const char* mode, ocAlignableFullFilterImage& image)
+{
+    image.LoadRaw(QualityNormal);
+    image.ComputeRaw(0, 0, image.m_Width, image.m_Height, 1, 1);
+    int W = 1, H = 1;
+    while (W < image.m_Width)
+        W *= 2;
+    while (H < image.m_Height)
+        H *= 2;
+    W /= 2;
+    H /= 2;
+    ResolutionPyramid levels[2] = {};
+    levels[0].pixels = static_cast<unsigned short*>(Cor_Malloc(static_cast<size_t>(W) * H * 6));
+    Report(mode, "pyramid level 0 (resample)", Seconds([&] { image.Resample(levels, W, H); }), double(W) * H);
+    levels[1].pixels = static_cast<unsigned short*>(Cor_Malloc(static_cast<size_t>(W / 2) * H * 6));
+    Report(mode, "pyramid level 1 (decimate 2:1)",
+           Seconds([&] { image.Decimate2to1(levels[0].pixels, W, H, levels[1].pixels, true, true); }), double(W) * H);
+    Report(mode, "pyramid level 0 gradient", Seconds([&] { image.Gradient(levels, W, H); }), double(W) * H);
+    Cor_Free(levels[0].pixels);
+    Cor_Free(levels[1].pixels);
+}
+
+bool Run(bool wide, int width, int height)
+{
+    const char* mode = wide ? "16-bit" : "8-bit";
+    ocPanoramaDoc doc;
+    doc.m_Use45BitPixels = wide ? 1 : 0;
+    doc.m_SwapOutImages = false;
+    doc.m_ColorCorrection.Compute();
+    const int step = width * 2 / 3;
+    PlaneView left(&doc, width, height, 0, 0);
+    PlaneView right(&doc, width, height, step, height / 50);
+    if (left.m_Width != width || right.m_Width != width)
+        return false;
+    const double pixels = static_cast<double>(width) * height;
+
+    auto warped = Wrap<ocAlignableFlatSourceImage>(doc, &left, nullptr);
+    SetLens(*warped, width * 0.8);
+    warped->LoadRaw(QualityNormal);
+    Report(mode, "lens warp, whole photograph",
+           Seconds([&] { warped->ComputeRaw(0, 0, warped->m_Width, warped->m_Height, 1, 1); }), pixels);
+    warped->Invalidate();
+    Report(mode, "lens warp, preview at step 4",
+           Seconds([&] { warped->ComputeRaw(0, 0, warped->m_Width, warped->m_Height, 4, 4); }), pixels / 16);
+
+    auto plain = Wrap<ocAlignableFullFilterImage>(doc, &left, nullptr);
+    Pyramid(mode, *plain);
+
+    auto reference = Wrap<ocAlignableFullFilterImage>(doc, &left, nullptr);
+    auto image = Wrap<ocAlignableFullFilterImage>(doc, &right, reference.get());
+    Report(mode, "pair alignment (pyramids and full resolution)", Seconds([&] { image->Align(false); }), 2 * pixels);
+    std::printf("        found (%d, %d) for (%d, %d), exposure ratio %.4f\n", image->m_DeltaX, image->m_DeltaY, step,
+                height / 50, image->m_ExposureRatio);
+
+    auto lensReference = Wrap<ocAlignableFlatSourceImage>(doc, &left, nullptr);
+    auto lensImage = Wrap<ocAlignableFlatSourceImage>(doc, &right, lensReference.get());
+    SetLens(*lensReference, width * 0.8);
+    SetLens(*lensImage, width * 0.8);
+    Report(mode, "pair alignment of lens-warped photographs", Seconds([&] { lensImage->Align(false); }), 2 * pixels);
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ocbench::Session session(argc, argv);
+    if (!session.Started())
+        return 2;
+    const int width = argc > 2 ? std::atoi(argv[1]) : 6000;
+    const int height = argc > 2 ? std::atoi(argv[2]) : 4000;
+    std::printf("photographs %d x %d (%.1f megapixels); rates are source pixels per second\n", width, height,
+                width * 1e-6 * height);
+    return Run(true, width, height) && Run(false, width, height) ? 0 : 1;
+}
