@@ -1,4 +1,5 @@
 #include "support/octest.h"
+#include "record_io.h"
 
 #include "decorations/ocCircleDecoration.h"
 #include "decorations/ocHotspot.h"
@@ -8,7 +9,6 @@
 #include "services/ocException.h"
 
 #include <gtest/gtest.h>
-#include <wx/mstream.h>
 
 #include <functional>
 #include <memory>
@@ -16,40 +16,12 @@
 
 using namespace std::string_literals;
 
+using dectest::Int;
+using dectest::Read;
+using dectest::Written;
+
 namespace
 {
-// The bytes written in the given version by `write`.
-std::string Written(int version, const std::function<void(ocProjectFile&)>& write)
-{
-    wxMemoryOutputStream out;
-    {
-        ocProjectFile file(out);
-        file.m_Version = version;
-        write(file);
-    }
-    std::string bytes(out.GetSize(), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
-}
-
-// Reads `bytes` in the given version; true when the whole input was used.
-bool Read(const std::string& bytes, int version, const std::function<void(ocProjectFile&)>& read)
-{
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    ocProjectFile file(in);
-    file.m_Version = version;
-    read(file);
-    return file.AtEnd();
-}
-
-std::string Int(int v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; i++)
-        s[i] = static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xFF);
-    return s;
-}
-
 // A decoration record of the given version as the writer of that time laid it out.
 std::string OlderDecorationRecord(bool withHotspot, bool withMovable, int movable)
 {

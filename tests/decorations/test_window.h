@@ -7,6 +7,7 @@
 
 #include <wx/frame.h>
 
+#include <functional>
 #include <vector>
 
 namespace dectest
@@ -31,13 +32,20 @@ public:
             ocWindow::SetCursor(*cursor);
     }
     void RemoveDecoration(ocDecoration* d) override { removed.push_back(d); }
-    void OnDecorationChanged(ocDecoration* d) override { reports.push_back(d); }
+    void OnDecorationChanged(ocDecoration* d) override
+    {
+        reports.push_back(d);
+        if (onReport)
+            onReport(d);
+    }
     void OnActivate(bool active) override { activations.push_back(active); }
 
     ocPoint scroll;
     std::vector<ocRect> invalidated;
     std::vector<ocDecoration*> removed;
     std::vector<ocDecoration*> reports;
+    // Sees each report while it is delivered, when the decoration's state is only then readable.
+    std::function<void(ocDecoration*)> onReport;
     std::vector<bool> activations;
 };
 
