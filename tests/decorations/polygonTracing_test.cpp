@@ -221,7 +221,9 @@ TEST(PolygonTracing, OnePixelLines)
         for (int x = 0; x < 12; x++)
         {
             if (x != y)
+            {
                 EXPECT_EQ(filled[y * 12 + x], 0) << x << "," << y;
+            }
         }
 }
 
