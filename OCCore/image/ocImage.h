@@ -9,6 +9,7 @@
 #include "image/ocColorProfile.h"
 #include "image/ocImageTypes.h"
 
+#include <wx/colour.h>
 #include <wx/list.h>
 #include <wx/object.h>
 #include <wx/string.h>
@@ -24,13 +25,17 @@ class ocPanoramaDoc;
 class wxDialog;
 class wxMenu;
 class wxContextMenuEvent;
+class MapStringToString;
 WX_DECLARE_LIST_WITH_DECL(ocImage, ListOfImages, class OCCORE_API);
 
 // True while one image is being swapped out; keeps the resident-image rule and further swap-outs
 // from starting meanwhile.
 extern OCCORE_API bool fSwappingOut;
 
-// Layer-writing state of an image; its buffers are freed with the image.
+// Layer-writing state of an image; its buffers are freed with the image. m_Rect is the area the
+// buffer covers in the stitched image's coordinates (right and bottom exclusive) and m_Step the
+// pixels per buffer row; the rectangle stays set after the layer is written, so that a reader
+// knows the layer file's geometry.
 struct OCCORE_API ocImageLayer
 {
     unsigned short* m_Pixels16 = nullptr;
@@ -46,6 +51,35 @@ class OCCORE_API ocImage : public wxObject
     wxDECLARE_DYNAMIC_CLASS(ocImage);
 
 public:
+    // Pixel layout of a row the cap renderers fill: 0 red, green, blue; 1 blue, green, red; 2 and
+    // 3 the same with a fourth byte that belongs to the caller. Any other value behaves as 1.
+    typedef int ColorFormat;
+    enum
+    {
+        ColorFormatRGB = 0,
+        ColorFormatBGR = 1,
+        ColorFormatRGBX = 2,
+        ColorFormatBGRX = 3,
+    };
+
+    // What a writer hands every cap-row call of one save: margins (negative values cut panorama
+    // columns away), the output's full height, and per band its height, cap, mirror-ball radius
+    // (0 unless the cap is a mirror ball) and per-column accumulators (three ints a column).
+    struct CapInfo
+    {
+        int left;
+        int right;
+        int fullHeight;
+        int topHeight;
+        const ocImageCap* top;
+        double topRadius;
+        int* topSums;
+        int bottomHeight;
+        const ocImageCap* bottom;
+        double bottomRadius;
+        int* bottomSums;
+    };
+
     ocImage();
     // A stored plain image holding a copy of w x h pixels of three 16-bit samples.
     ocImage(const unsigned short* pixels, int w, int h);
@@ -150,6 +184,42 @@ public:
     virtual size_t WriteInt32(FILE* file, bool swap, int value);
     virtual size_t WriteInt64(FILE* file, bool swap, long long value);
 
+    // Saving: the writer is chosen by the extension; a failed write asks Retry or Cancel. The file
+    // is written beside `path` and replaces it only once complete.
+    virtual bool SaveToFile(wxString path, Samples samples, bool internalCopy, const wchar_t* outputProfile,
+                            int left, wxColour leftColour, int right, wxColour rightColour, int top,
+                            const ocImageCap& topCap, int bottom, const ocImageCap& bottomCap);
+    virtual bool SaveToBmp(wxString path, Samples samples, bool internalCopy, const wchar_t* outputProfile);
+    virtual bool SaveToJpeg(wxString path, Samples samples, bool internalCopy, int left, wxColour leftColour,
+                            int right, wxColour rightColour, int top, const ocImageCap& topCap, int bottom,
+                            const ocImageCap& bottomCap);
+    virtual bool SaveToPng(wxString path, Samples samples, bool internalCopy, int left, wxColour leftColour,
+                           int right, wxColour rightColour, int top, const ocImageCap& topCap, int bottom,
+                           const ocImageCap& bottomCap);
+    virtual bool SaveToTiff(wxString path, Samples samples, bool internalCopy, const wchar_t* outputProfile,
+                            int left, wxColour leftColour, int right, wxColour rightColour, int top,
+                            const ocImageCap& topCap, int bottom, const ocImageCap& bottomCap);
+
+    // Limits of the format `path` names: kilobytes, pixels, thousands of pixels; 0 is no limit.
+    virtual long long MaximumFileSizeForSave(wxString path, Samples samples);
+    virtual int MaximumImageHeightForSave(wxString path, Samples samples);
+    virtual int MaximumImageSizeForSave(wxString path, Samples samples);
+    virtual int MaximumImageWidthForSave(wxString path, Samples samples);
+    // The factor by which a file-size estimate shrinks an image's linear scale.
+    virtual double OverheadRatioForSave(wxString path, Samples samples);
+
+    // One band row of a cap picture projected onto its pole (called on the picture).
+    virtual void GetLineAbove(unsigned char* out, int step, int row, int count, int bandHeight, int fullHeight);
+    virtual void GetLineBelow(unsigned char* out, int step, int row, int count, int bandHeight, int fullHeight);
+
+    // A name for this image's file that no other image of the document uses.
+    virtual wxString UniqueFileName(wxString base, wxString suffix, MapStringToString* numbers);
+    // Walks this image's area column by column, collecting the layers of `stitched`'s sources
+    // into layer files; true when every layer file was written.
+    virtual bool MakeLayersFor(int x0, int y0, int width, int height, ocImage* stitched, int options);
+    // Moves the layer buffer into its temporary layer file and frees it.
+    virtual bool WriteLayer(int options);
+
     // --- plain members ---
     // Opens a file with the decoder its extension names and reads its header and embedded
     // profile (into m_Profile); null when it cannot be opened or is refused. The caller owns
@@ -175,6 +245,14 @@ public:
     // Records that the core itself created this file (a swap or temporary file), so that the
     // image may delete it when it lets go of it.
     static void NoteCoreFile(const wxString& path);
+
+    // One row of the top or bottom band of a save; y is the row's centre in rows from the
+    // panorama's top edge.
+    void CapAbove(unsigned char* out, ColorFormat format, double y, CapInfo* info);
+    void CapBelow(unsigned char* out, ColorFormat format, double y, CapInfo* info);
+
+    // Copies a file with progress; a partial target is removed.
+    static bool CopyFile(wxString from, wxString to);
 
     static void UnmarkAll();
     static void EmancipateMarked();
@@ -271,6 +349,8 @@ private:
     void LoadFile();
     void ConvertToWorkingProfile();
     bool WriteSwapFile();
+    void CapRow(unsigned char* out, ColorFormat format, double y, CapInfo* info, bool above, int handOvers);
+    void FreeLayer();
     // Brings the pixels the samplers read to high quality and full resolution; false when the
     // 16-bit form must read the raster because the image keeps no 16-bit buffer.
     bool PrepareHighQ16();

@@ -3,6 +3,7 @@
 #include "image/ocImage.h"
 
 #include "document/ocPanoramaDoc.h"
+#include "image/ocImageCap.h"
 #include "stages/ocColorCorrection.h"
 
 #include <wx/filefn.h>
@@ -206,10 +207,30 @@ void ocImage::SubstituteSourceImage(ocImage* old, ocImage* replacement)
 
 bool ocImage::WriteSwapFile()
 {
-    // Swap files are written by the image writers, which do not exist yet; a write that cannot
-    // happen is a failed write: the image stays resident and without a file.
+    // A document reopened from its recovery copy keeps its swap files beside that copy until the
+    // project is saved again.
+    ocPanoramaDoc* doc = m_Document;
+    wxString base = doc->GetFilename();
+    if (doc->m_Recovered && !doc->m_SavedAsProject && !doc->m_AutoSaveName.empty())
+        base = doc->m_AutoSaveName + wxS(".ocp");
+    const bool wide = Has45BitImage();
+    const wxString suffix = wide ? wxS("$.tiff$") : wxS("$.bmp$");
+    // The numbering does not look at the disk; a file that is already there is never replaced.
+    wxString name = UniqueFileName(base, suffix, nullptr);
+    while (!name.empty() && wxFileExists(name))
+        name = UniqueFileName(base, suffix, nullptr);
+
+    m_FileInternal = false;
     m_FileInProjectFolder = true;
-    return false;
+    const wxColour white = *wxWHITE;
+    if (name.empty() || !SaveToFile(name, wide ? Samples16Uncorrected : Samples8, true, nullptr, 0, white, 0, white,
+                                    0, *m_ImageCapNone, 0, *m_ImageCapNone))
+        return false;
+    m_FileName = name;
+    NoteCoreFile(name);
+    // The file holds the pixels already turned.
+    m_Rotation = 0;
+    return true;
 }
 
 void ocImage::SwapOut(bool makeLazy)

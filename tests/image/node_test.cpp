@@ -38,7 +38,7 @@ TEST(ImageNode, CleanupDeletesEveryImageAndBothStatics)
     new ocImage;
     EXPECT_EQ(ocImage::EveryImage, registry);
     EXPECT_EQ(ocImage::m_ImageCapNone, none);
-    EXPECT_EQ(none->m_type, 0);
+    EXPECT_EQ(none->m_Type, 0);
     ocImage::ApplicationCleanup();
     EXPECT_EQ(ocImage::EveryImage, nullptr);
     EXPECT_EQ(ocImage::m_ImageCapNone, nullptr);

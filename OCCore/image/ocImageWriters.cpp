@@ -1,0 +1,384 @@
+#include "image/ocImageWriters.h"
+
+#include "dialogs/ocTiming.h"
+#include "document/ocPanoramaDoc.h"
+#include "image/ocColorProfile.h"
+#include "image/ocImageCap.h"
+#include "image/ocImageServices.h"
+#include "services/Cor_Format.h"
+#include "services/Cor_Memory.h"
+#include "services/ocApp.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ocImageWriters
+{
+namespace
+{
+// Creates `path` only when nothing of that name exists (a symbolic link there is never followed),
+// with mode 0666 less the umask. Returns the descriptor, or -1 with errno set.
+int OpenExclusive(const wxString& path)
+{
+    return open(path.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+wxString RandomPart()
+{
+    static std::mt19937 generator{std::random_device{}()};
+    return wxString::Format("%06x", static_cast<unsigned>(generator() & 0xFFFFFF));
+}
+
+// Opens a new file folder + prefix + unique part + suffix; -1 when none can be made.
+int OpenUnique(const wxString& folder, const wxString& prefix, const wxString& suffix, wxString* path)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        *path = folder + prefix + RandomPart() + suffix;
+        const int fd = OpenExclusive(*path);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+wxString PrivateTempFolder()
+{
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string folder = tmpdir && tmpdir[0] == '/' ? tmpdir : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    folder += "/oculith-" + std::to_string(getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return wxString();
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)))
+        return wxString();
+    return wxString(folder.c_str(), *wxConvFileName) + "/";
+}
+} // namespace
+
+void SplitPath(const wxString& path, wxString* folder, wxString* name, wxString* ext)
+{
+    const size_t sep = path.find_last_of(wxFileName::GetPathSeparators());
+    const size_t nameStart = sep == wxString::npos ? 0 : sep + 1;
+    size_t dot = path.find_last_of('.');
+    if (dot == wxString::npos || dot <= nameStart)
+        dot = wxString::npos;
+    if (folder)
+        *folder = path.substr(0, nameStart);
+    if (name)
+        *name = path.substr(nameStart, dot == wxString::npos ? wxString::npos : dot - nameStart);
+    if (ext)
+        *ext = dot == wxString::npos ? wxString() : path.substr(dot);
+}
+
+wxString FormatExtension(const wxString& path, bool dropHash)
+{
+    wxString ext;
+    SplitPath(path, nullptr, nullptr, &ext);
+    if (!ext.empty() && (ext.Last() == '$' || (dropHash && ext.Last() == '#')))
+        ext.RemoveLast();
+    return ext.Lower();
+}
+
+wxString CreateUniqueFile(const wxString& folder, const wxString& prefix, const wxString& suffix)
+{
+    wxString path;
+    const int fd = OpenUnique(folder, prefix, suffix, &path);
+    if (fd < 0)
+        return wxString();
+    close(fd);
+    return path;
+}
+
+wxString TempFolder()
+{
+    if (app && !app->m_tempFolder.empty())
+        return app->m_tempFolder;
+    return PrivateTempFolder();
+}
+
+SafeFile::SafeFile(const wxString& target) : m_target(target)
+{
+    wxString folder, name, ext;
+    SplitPath(target, &folder, &name, &ext);
+    if (name.empty() && ext.empty())
+        return;
+    wxString temp;
+    m_fd = OpenUnique(folder, wxS(".") + name + ext + wxS("."), wxS(".part"), &temp);
+    if (m_fd >= 0)
+        m_temp = std::string(temp.fn_str());
+}
+
+SafeFile::~SafeFile()
+{
+    Discard();
+}
+
+int SafeFile::DuplicateDescriptor() const
+{
+    return m_fd >= 0 ? fcntl(m_fd, F_DUPFD_CLOEXEC, 0) : -1;
+}
+
+FILE* SafeFile::Stream()
+{
+    if (!m_stream && m_fd >= 0)
+        m_stream = fdopen(m_fd, "wb");
+    return m_stream;
+}
+
+bool SafeFile::Write(const void* data, size_t bytes)
+{
+    FILE* f = Stream();
+    return f && std::fwrite(data, 1, bytes, f) == bytes;
+}
+
+bool SafeFile::Commit()
+{
+    if (m_fd < 0)
+        return false;
+    bool ok = true;
+    if (m_stream)
+    {
+        ok = std::fflush(m_stream) == 0 && !std::ferror(m_stream);
+        ok = std::fclose(m_stream) == 0 && ok;
+    }
+    else
+        ok = close(m_fd) == 0;
+    m_stream = nullptr;
+    m_fd = -1;
+    if (ok && std::rename(m_temp.c_str(), m_target.fn_str()) == 0)
+    {
+        m_temp.clear();
+        return true;
+    }
+    Discard();
+    return false;
+}
+
+void SafeFile::Discard()
+{
+    if (m_stream)
+        std::fclose(m_stream);
+    else if (m_fd >= 0)
+        close(m_fd);
+    m_stream = nullptr;
+    m_fd = -1;
+    if (!m_temp.empty())
+        unlink(m_temp.c_str());
+    m_temp.clear();
+}
+
+WriteProgress::WriteProgress(const wxString& path, int rows) : m_rows(std::max(rows, 1))
+{
+    wxString name, ext;
+    SplitPath(path, nullptr, &name, &ext);
+    ocImageServices::ShowProgress(Cor_String(_("Writing %1%2"), name, ext));
+    pTiming->Start(ocStageTimers::StageWrite);
+}
+
+WriteProgress::~WriteProgress()
+{
+    ocImageServices::HideProgress();
+    pTiming->Stop(ocStageTimers::StageWrite);
+}
+
+void WriteProgress::RowDone()
+{
+    Fraction(static_cast<double>(++m_done) / m_rows);
+}
+
+void WriteProgress::Fraction(double fraction)
+{
+    ocImageServices::UpdateProgress(fraction);
+}
+
+Samples ResolveSamples(ocImage* image, Samples samples, const wxString& section)
+{
+    if (samples == SamplesDefault)
+    {
+        if (app->GetProfileInt(section, wxS("bits per pixel"), 24) <= 24)
+            samples = Samples8;
+        else
+            samples = app->GetProfileBool(section, wxS("save uncorrected colors"), false) ? Samples16Uncorrected
+                                                                                         : Samples16Corrected;
+    }
+    return image->Has45BitImage() ? samples : Samples8;
+}
+
+ocColorProfile* WorkingProfile(ocPanoramaDoc* doc)
+{
+    return doc->m_WorkingProfile.empty() ? &doc->m_DefaultWorkingColorProfile : &doc->m_WorkingColorProfile;
+}
+
+ocColorProfile* EmbeddedProfile(ocImage* image)
+{
+    ocPanoramaDoc* doc = image->m_Document;
+    if (!doc || !doc->m_EnableColorManagement)
+        return nullptr;
+    ocColorProfile* working = WorkingProfile(doc);
+    return working->m_Location.locType == ocNoProfileLocation ? nullptr : working;
+}
+
+OpaqueCMWorldRef* OutputWorld(ocImage* image, bool internalCopy, const wxString& target, bool useWorking)
+{
+    ocPanoramaDoc* doc = image->m_Document;
+    if (!doc || !doc->m_EnableColorManagement || internalCopy || (target.empty() && !useWorking))
+        return nullptr;
+    ocColorProfile* working = WorkingProfile(doc);
+    const ocColorProfile* to = target.empty() ? working : ocColorProfile::FindProfileByUniqueName(target);
+    if (to == working)
+        return nullptr;
+    return ocColorProfile::CreateColorTransform(true, working, to, doc->m_ConversionIntent);
+}
+
+long PixelsPerMetre(ImageResolutionUnits units, double resolution)
+{
+    switch (units)
+    {
+    case ResolutionPerInch: return std::lrint(resolution / 2.54 * 100);
+    case ResolutionPerCentimetre: return std::lrint(resolution * 100);
+    default: return std::lrint(resolution);
+    }
+}
+
+wxString CreatorText()
+{
+    const wxString maker = wxTheApp ? wxTheApp->GetVendorName() : wxString();
+    return (app ? app->m_productName : wxString()) + wxS(" V5.2 by ") + maker + wxS("\n");
+}
+
+RowComposer::RowComposer(ocImage* image, ocImage::ColorFormat format, int left, const wxColour& leftColour,
+                         int right, const wxColour& rightColour, int top, const ocImageCap& topCap, int bottom,
+                         const ocImageCap& bottomCap)
+    : m_image(image),
+      m_format(format),
+      m_bytes(format == ocImage::ColorFormatRGBX ? 4 : 3),
+      m_left(left),
+      m_right(right),
+      m_top(top),
+      m_bottom(bottom),
+      m_leftColour(leftColour),
+      m_rightColour(rightColour)
+{
+    const int W = image->m_Width, H = image->m_Height;
+    m_width = left + W + right;
+    m_rows = top + H + bottom;
+    m_x0 = std::max(0, -left);
+    m_x1 = W + std::min(0, right);
+    m_y0 = std::max(0, -top);
+    m_y1 = H + std::min(0, bottom);
+
+    const int D = m_rows;
+    auto radius = [D](const ocImageCap& cap, int h) {
+        return cap.m_Type == ImageCapMirrorBall ? (D / 2.0) / std::tan((D / 2.0 - h) * M_PI / D) : 0.0;
+    };
+    auto sums = [W](const ocImageCap& cap) {
+        return cap.m_Type == ImageCapMirrorBall ? static_cast<int*>(Cor_Malloc(static_cast<size_t>(W) * 12))
+                                                : nullptr;
+    };
+    m_info = ocImage::CapInfo{left,          right, D, top, &topCap, radius(topCap, top), sums(topCap), bottom,
+                              &bottomCap, radius(bottomCap, bottom), sums(bottomCap)};
+    // The picture path of the cap renderers stores a fourth byte after the last pixel.
+    m_row.assign(static_cast<size_t>(std::max(m_width, 0)) * m_bytes + m_bytes, 0);
+}
+
+RowComposer::~RowComposer()
+{
+    Cor_Free(m_info.topSums);
+    Cor_Free(m_info.bottomSums);
+}
+
+unsigned char* RowComposer::Row(int i)
+{
+    unsigned char* row = m_row.data();
+    const int bandRows = std::max(m_top, 0), imageRows = m_y1 - m_y0;
+    if (i < bandRows)
+    {
+        m_image->CapAbove(row, m_format, -m_top + i + 0.5, &m_info);
+        Convert(0, m_width);
+    }
+    else if (i < bandRows + imageRows)
+    {
+        if (i == bandRows)
+            SetMargins();
+        CopyImageRow(m_y0 + i - bandRows);
+    }
+    else
+    {
+        m_image->CapBelow(row, m_format, m_image->m_Height + (i - bandRows - imageRows) + 0.5, &m_info);
+        Convert(0, m_width);
+    }
+    return row;
+}
+
+void RowComposer::SetMargins()
+{
+    auto paint = [this](int from, int count, const wxColour& c) {
+        for (int i = from; i < from + count; ++i)
+        {
+            unsigned char* p = m_row.data() + static_cast<size_t>(i) * m_bytes;
+            p[0] = c.Red();
+            p[1] = c.Green();
+            p[2] = c.Blue();
+            if (m_bytes == 4)
+                p[3] = 0;
+        }
+    };
+    if (m_left > 0)
+    {
+        paint(0, m_left, m_leftColour);
+        Convert(0, m_left);
+    }
+    if (m_right > 0)
+    {
+        const int from = m_left + m_image->m_Width;
+        paint(from, m_right, m_rightColour);
+        Convert(from, m_right);
+    }
+}
+
+void RowComposer::CopyImageRow(int y)
+{
+    const unsigned char* src = m_image->RasterLine(y) + static_cast<size_t>(m_x0) * 4;
+    const int start = std::max(m_left, 0), count = m_x1 - m_x0;
+    unsigned char* dst = m_row.data() + static_cast<size_t>(start) * m_bytes;
+    if (m_bytes == 4)
+        for (int i = 0; i < count; ++i, src += 4, dst += 4)
+        {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+            dst[3] = (src[3] & 1) ? 0 : 255;
+        }
+    else
+        for (int i = 0; i < count; ++i, src += 4, dst += 3)
+        {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+        }
+    Convert(start, count);
+}
+
+void RowComposer::Convert(int from, int count)
+{
+    if (!m_world || count <= 0)
+        return;
+    unsigned char* p = m_row.data() + static_cast<size_t>(from) * m_bytes;
+    ocColorProfile::TranslateBitmapBits_8(m_world, p, bitmapRedFirst, count, 1, count * 3, p, bitmapRedFirst,
+                                          count * 3);
+}
+} // namespace ocImageWriters

@@ -1,0 +1,135 @@
+// The machinery the image writers share: a file written beside its target that replaces it only
+// once complete, the progress level and timing stage of one write, the choice of sample depth,
+// colour profile and resolution, and the composer that streams output rows with margins, cuts
+// and cap bands. Internal to the core.
+#pragma once
+
+#include "image/ocImage.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct OpaqueCMWorldRef;
+class ocColorProfile;
+class ocPanoramaDoc;
+
+namespace ocImageWriters
+{
+// Folder (with its trailing separator), name without extension and extension with its dot.
+void SplitPath(const wxString& path, wxString* folder, wxString* name, wxString* ext);
+
+// The extension that chooses a format: the path's extension, less one trailing "$" (and "#" when
+// `dropHash`), which mark the core's own files.
+wxString FormatExtension(const wxString& path, bool dropHash);
+
+// A new file created exclusively in `folder` (which ends with a separator) as folder + prefix +
+// a unique part + suffix, mode 0666 less the umask; empty when none can be made.
+wxString CreateUniqueFile(const wxString& folder, const wxString& prefix, const wxString& suffix);
+
+// The per-user temporary folder of the core's scratch files, with its trailing separator: the
+// application's when it has one, else "$TMPDIR/oculith-<uid>/" made private; empty when refused.
+wxString TempFolder();
+
+// A file written under a fresh name beside its target. Commit checks the flush and close and then
+// renames it over the target; anything short of that removes the fresh file and leaves the target
+// as it was.
+class SafeFile
+{
+public:
+    explicit SafeFile(const wxString& target);
+    ~SafeFile();
+    SafeFile(const SafeFile&) = delete;
+    SafeFile& operator=(const SafeFile&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    // The descriptor for libraries that take one; a library that closes what it is given gets
+    // a duplicate (DuplicateDescriptor).
+    int Descriptor() const { return m_fd; }
+    int DuplicateDescriptor() const;
+    // A buffered stream on the descriptor, made on first use.
+    FILE* Stream();
+    bool Write(const void* data, size_t bytes);
+    bool Commit();
+
+private:
+    void Discard();
+
+    wxString m_target;
+    std::string m_temp;
+    int m_fd = -1;
+    FILE* m_stream = nullptr;
+};
+
+// The progress level ("Writing name.ext") and timing stage of one write, closed on every return.
+class WriteProgress
+{
+public:
+    WriteProgress(const wxString& path, int rows);
+    ~WriteProgress();
+    WriteProgress(const WriteProgress&) = delete;
+    WriteProgress& operator=(const WriteProgress&) = delete;
+    void RowDone();
+    void Fraction(double fraction);
+
+private:
+    int m_rows;
+    int m_done = 0;
+};
+
+// The depth a PNG or TIFF write takes from its request, its settings section and the image.
+Samples ResolveSamples(ocImage* image, Samples samples, const wxString& section);
+
+// The profile the project's pixels are in: the chosen one when a working profile is named, else
+// the default one.
+ocColorProfile* WorkingProfile(ocPanoramaDoc* doc);
+
+// The working profile to embed (colour management on and a real profile), else null.
+ocColorProfile* EmbeddedProfile(ocImage* image);
+
+// The colour world from the working profile to a named output profile (empty: `fallback`), or
+// null when colour management is off, the copy is internal, or nothing is to be converted.
+OpaqueCMWorldRef* OutputWorld(ocImage* image, bool internalCopy, const wxString& target, bool useWorking);
+
+// Pixels per metre from a resolution in the image's unit.
+long PixelsPerMetre(ImageResolutionUnits units, double resolution);
+
+// The text of the file's creator, "<product> V5.2 by <maker>\n".
+wxString CreatorText();
+
+// Streams the rows of an 8-bit output: top band, image rows with margins or cuts, bottom band.
+class RowComposer
+{
+public:
+    RowComposer(ocImage* image, ocImage::ColorFormat format, int left, const wxColour& leftColour, int right,
+                const wxColour& rightColour, int top, const ocImageCap& topCap, int bottom,
+                const ocImageCap& bottomCap);
+    ~RowComposer();
+    RowComposer(const RowComposer&) = delete;
+    RowComposer& operator=(const RowComposer&) = delete;
+
+    // Converts every composed pixel through the world (TIFF output profiles).
+    void SetWorld(OpaqueCMWorldRef* world) { m_world = world; }
+    int Width() const { return m_width; }
+    int Rows() const { return m_rows; }
+    // Output row i, composed in the row buffer, rows asked in order from 0. In four-byte rows the
+    // fourth byte of an image pixel is its alpha: 255 inside the picture, 0 where masked.
+    unsigned char* Row(int i);
+
+private:
+    void SetMargins();
+    void CopyImageRow(int y);
+    void Convert(int from, int count);
+
+    ocImage* m_image;
+    ocImage::ColorFormat m_format;
+    int m_bytes;
+    int m_left, m_right, m_top, m_bottom;
+    wxColour m_leftColour, m_rightColour;
+    int m_width, m_rows;
+    int m_x0, m_x1, m_y0, m_y1;
+    ocImage::CapInfo m_info;
+    std::vector<unsigned char> m_row;
+    OpaqueCMWorldRef* m_world = nullptr;
+};
+} // namespace ocImageWriters

@@ -1,0 +1,600 @@
+// Saving an image: the choice of writer with Retry and Cancel, the four streaming writers (BMP
+// directly, JPEG, PNG and TIFF through their libraries) and the limits of each format. Every
+// writer composes one output row at a time and writes beside its target, which it replaces only
+// when the whole file is written.
+#include "image/ocImage.h"
+
+#include "document/ocPanoramaDoc.h"
+#include "image/ocColorProfile.h"
+#include "image/ocImageCap.h"
+#include "image/ocImageServices.h"
+#include "image/ocImageWriters.h"
+#include "services/Cor_Format.h"
+#include "services/Cor_Memory.h"
+#include "services/Cor_Multibyte.h"
+#include "services/ocApp.h"
+
+#include <wx/intl.h>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace ocImageWriters;
+
+namespace
+{
+const int kJpegMarkerBytes = 65533;
+const int kIccPieceBytes = 65519;
+const int kMaxScaled = 65500;
+
+// The profile bytes of one write, released when the write ends.
+class ProfileBytes
+{
+public:
+    explicit ProfileBytes(ocColorProfile* profile) : m_profile(profile)
+    {
+        if (m_profile)
+        {
+            m_data = m_profile->ProfileData();
+            m_size = m_data ? m_profile->ProfileDataSize() : 0;
+        }
+    }
+    ~ProfileBytes()
+    {
+        if (m_profile)
+            m_profile->ProfileDataFree();
+    }
+    ProfileBytes(const ProfileBytes&) = delete;
+    ProfileBytes& operator=(const ProfileBytes&) = delete;
+
+    const unsigned char* Data() const { return m_data; }
+    unsigned long Size() const { return m_size; }
+
+private:
+    ocColorProfile* m_profile;
+    unsigned char* m_data = nullptr;
+    unsigned long m_size = 0;
+};
+
+struct WorldDeleter
+{
+    void operator()(OpaqueCMWorldRef* world) const { ocColorProfile::DestroyColorTransform(world); }
+};
+typedef std::unique_ptr<OpaqueCMWorldRef, WorldDeleter> World;
+
+// --- library hooks: messages through the application's box, memory through the core ---
+
+struct JpegErrorManager
+{
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void JpegOutputMessage(j_common_ptr cinfo)
+{
+    char buffer[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, buffer);
+    ocImageServices::MessageBox(wxString::FromUTF8(buffer), wxOK | wxICON_ERROR);
+}
+
+void JpegErrorExit(j_common_ptr cinfo)
+{
+    (*cinfo->err->output_message)(cinfo);
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
+
+wxString PngText(png_structp png, png_const_charp message)
+{
+    const char* file = static_cast<const char*>(png_get_error_ptr(png));
+    return wxString::Format("%s: %s", wxString::FromUTF8(file ? file : ""), wxString::FromUTF8(message));
+}
+
+void PngError(png_structp png, png_const_charp message)
+{
+    ocImageServices::MessageBox(PngText(png, message), wxOK | wxICON_ERROR);
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp png, png_const_charp message)
+{
+    ocImageServices::MessageBox(PngText(png, message), wxOK | wxICON_ERROR);
+}
+
+png_voidp PngMalloc(png_structp, png_alloc_size_t size)
+{
+    return Cor_Malloc(size);
+}
+
+void PngFree(png_structp, png_voidp block)
+{
+    Cor_Free(block);
+}
+
+// The text in the locale's multibyte encoding, cut to at most `limit` bytes at a character.
+std::string MultibyteWithin(const wxString& text, size_t limit)
+{
+    std::string bytes = Cor_Multibyte(text);
+    size_t keep = text.length();
+    while (bytes.size() > limit && keep > 0)
+    {
+        keep -= std::max<size_t>(1, std::min(keep, (bytes.size() - limit) / 4));
+        bytes = Cor_Multibyte(text.Left(keep));
+    }
+    return bytes;
+}
+
+wxString NotesText(const ocImage* image)
+{
+    wxString text = image->m_NotesTitle;
+    if (!image->m_NotesTitle.empty() && !image->m_NotesText.empty())
+        text += wxS("\n");
+    return text + image->m_NotesText;
+}
+
+void PutLE(std::vector<unsigned char>& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+// Makes the 16-bit rows of a save current and returns the row source.
+const unsigned short* Row16(ocImage* image, Samples samples, int y)
+{
+    return samples == Samples16Uncorrected ? image->ScanLine(y) : image->CorrectedScanLine(y, 0, image->m_Width);
+}
+
+bool Prepare16(ocImage* image)
+{
+    image->ComputeRaw(0, 0, image->m_Width, image->m_Height, 1, 1);
+    return image->m_Raw != nullptr;
+}
+
+bool Prepare8(ocImage* image)
+{
+    image->ComputeRaster();
+    return image->m_Raster != nullptr && image->m_Width > 0 && image->m_Height > 0;
+}
+} // namespace
+
+bool ocImage::SaveToFile(wxString path, Samples samples, bool internalCopy, const wchar_t* outputProfile, int left,
+                         wxColour leftColour, int right, wxColour rightColour, int top, const ocImageCap& topCap,
+                         int bottom, const ocImageCap& bottomCap)
+{
+    if (path.empty())
+        return false;
+    const bool paint = app ? app->EnablePaintInProgress(false, this) : true;
+    const wxString ext = FormatExtension(path, true);
+    if (m_Lazy)
+        LoadRaw(QualityNormal);
+
+    bool written = false;
+    for (;;)
+    {
+        if (ext == wxS(".bmp") || ext == wxS(".dib"))
+            written = SaveToBmp(path, samples, internalCopy, outputProfile);
+        else if (ext == wxS(".jpeg") || ext == wxS(".jpg") || ext == wxS(".jpe"))
+            written = SaveToJpeg(path, samples, internalCopy, left, leftColour, right, rightColour, top, topCap,
+                                 bottom, bottomCap);
+        else if (ext == wxS(".tiff") || ext == wxS(".tif"))
+            written = SaveToTiff(path, samples, internalCopy, outputProfile, left, leftColour, right, rightColour,
+                                 top, topCap, bottom, bottomCap);
+        else if (ext == wxS(".png"))
+            written = SaveToPng(path, samples, internalCopy, left, leftColour, right, rightColour, top, topCap,
+                                bottom, bottomCap);
+        if (written)
+            break;
+        const wxString text = Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path);
+        const int answer = app ? app->MessageBox(text, 0x20 | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL)
+                               : wxID_CANCEL;
+        // The writers never touch the target until their file is complete, so a cancelled save
+        // leaves whatever was there before.
+        if (answer != wxID_OK)
+            break;
+    }
+    if (app)
+        app->EnablePaintInProgress(paint, this);
+    return written;
+}
+
+bool ocImage::SaveToBmp(wxString path, Samples, bool internalCopy, const wchar_t* outputProfile)
+{
+    SafeFile file(path);
+    if (!file.IsOpen() || !Prepare8(this))
+        return false;
+    WriteProgress progress(path, m_Height);
+
+    wxString target = outputProfile ? outputProfile : L"";
+    bool useWorking = false;
+    if (!outputProfile && app->GetProfileBool(wxS("Settings/BMP"), wxS("convert to output color profile"), false))
+    {
+        target = app->GetProfileString(wxS("Settings/BMP"), wxS("output color profile"), wxString());
+        useWorking = target.empty();
+    }
+    World world(OutputWorld(this, internalCopy, target, useWorking));
+    if (internalCopy)
+        m_FileFlags = true;
+
+    const int bits = m_Masked ? 32 : 24;
+    const size_t rowBytes = m_Masked ? static_cast<size_t>(m_Width) * 4 : (static_cast<size_t>(m_Width) * 3 + 3) & ~size_t(3);
+    const unsigned long long fileSize = static_cast<unsigned long long>(rowBytes) * m_Height + 54;
+    if (fileSize > 0x7FFFFFFFull)
+        return false;
+
+    std::vector<unsigned char> header{'B', 'M'};
+    PutLE(header, static_cast<uint32_t>(fileSize), 4);
+    PutLE(header, 0, 4);
+    PutLE(header, 54, 4);
+    PutLE(header, 40, 4);
+    PutLE(header, static_cast<uint32_t>(m_Width), 4);
+    PutLE(header, static_cast<uint32_t>(m_Height), 4);
+    PutLE(header, 1, 2);
+    PutLE(header, static_cast<uint32_t>(bits), 2);
+    PutLE(header, 0, 4);
+    PutLE(header, 0, 4);
+    PutLE(header, static_cast<uint32_t>(PixelsPerMetre(m_ResolutionUnits, m_XResolution)), 4);
+    PutLE(header, static_cast<uint32_t>(PixelsPerMetre(m_ResolutionUnits, m_YResolution)), 4);
+    PutLE(header, 0, 4);
+    PutLE(header, 0, 4);
+    if (!file.Write(header.data(), header.size()))
+        return false;
+
+    std::vector<unsigned char> row(rowBytes, 0);
+    const BitmapFormat format = m_Masked ? (bitmapBlueFirst | bitmapFourBytes) : bitmapBlueFirst;
+    for (int y = m_Height - 1; y >= 0; --y)
+    {
+        ocColorProfile::TranslateBitmapBits_8(world.get(), RasterLine(y), bitmapRedFirst | bitmapFourBytes, m_Width, 1,
+                                              m_Width * 4, row.data(), format, static_cast<int>(rowBytes));
+        if (!file.Write(row.data(), rowBytes))
+            return false;
+        progress.RowDone();
+    }
+    return file.Commit();
+}
+
+bool ocImage::SaveToJpeg(wxString path, Samples, bool, int left, wxColour leftColour, int right,
+                         wxColour rightColour, int top, const ocImageCap& topCap, int bottom,
+                         const ocImageCap& bottomCap)
+{
+    SafeFile file(path);
+    if (!file.IsOpen() || !file.Stream() || !Prepare8(this))
+        return false;
+    RowComposer rows(this, ColorFormatRGB, left, leftColour, right, rightColour, top, topCap, bottom, bottomCap);
+    if (rows.Width() <= 0 || rows.Rows() <= 0)
+        return false;
+    WriteProgress progress(path, rows.Rows());
+
+    wxString comment = NotesText(this);
+    if (!comment.empty())
+        comment += wxS("\n\n");
+    comment += wxS("Created with ") + CreatorText();
+    const std::string commentBytes = MultibyteWithin(comment, kJpegMarkerBytes);
+    const ProfileBytes profile(EmbeddedProfile(this));
+    const unsigned long pieces = (profile.Size() + kIccPieceBytes - 1) / kIccPieceBytes;
+    const int quality = app->GetProfileInt(wxS("Settings/JPEG"), wxS("quality"), 75);
+
+    // Everything that lives across a library error is made before the jump point.
+    std::vector<JOCTET> marker;
+    jpeg_compress_struct cinfo;
+    JpegErrorManager error;
+    cinfo.err = jpeg_std_error(&error.mgr);
+    error.mgr.error_exit = JpegErrorExit;
+    error.mgr.output_message = JpegOutputMessage;
+    if (setjmp(error.jump))
+    {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file.Stream());
+    cinfo.image_width = static_cast<JDIMENSION>(rows.Width());
+    cinfo.image_height = static_cast<JDIMENSION>(rows.Rows());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    cinfo.density_unit = static_cast<UINT8>(m_ResolutionUnits >= 0 && m_ResolutionUnits <= 2 ? m_ResolutionUnits : 0);
+    cinfo.X_density = static_cast<UINT16>(std::clamp(std::nearbyint(m_XResolution), 0.0, 65535.0));
+    cinfo.Y_density = static_cast<UINT16>(std::clamp(std::nearbyint(m_YResolution), 0.0, 65535.0));
+    if (quality >= 0)
+        jpeg_set_quality(&cinfo, std::min(quality, 100), TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+
+    jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(commentBytes.data()),
+                      static_cast<unsigned>(commentBytes.size()));
+    // The sequence number and count of the pieces are single bytes.
+    if (pieces > 0 && pieces <= 255)
+    {
+        for (unsigned long k = 0; k < pieces; ++k)
+        {
+            const unsigned long offset = k * kIccPieceBytes;
+            const unsigned long length = std::min<unsigned long>(kIccPieceBytes, profile.Size() - offset);
+            const char tag[] = "ICC_PROFILE";
+            marker.assign(tag, tag + sizeof(tag));
+            marker.push_back(static_cast<JOCTET>(k + 1));
+            marker.push_back(static_cast<JOCTET>(pieces));
+            marker.insert(marker.end(), profile.Data() + offset, profile.Data() + offset + length);
+            jpeg_write_marker(&cinfo, JPEG_APP0 + 2, marker.data(), static_cast<unsigned>(marker.size()));
+        }
+    }
+
+    for (int i = 0; i < rows.Rows(); ++i)
+    {
+        JSAMPROW row = rows.Row(i);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+        progress.RowDone();
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return file.Commit();
+}
+
+bool ocImage::SaveToPng(wxString path, Samples samples, bool, int left, wxColour leftColour, int right,
+                        wxColour rightColour, int top, const ocImageCap& topCap, int bottom,
+                        const ocImageCap& bottomCap)
+{
+    if (samples != Samples8)
+        left = right = top = bottom = 0;
+    if (m_Lazy)
+        LoadRaw(QualityNormal);
+    const bool alpha = m_Masked && left == 0 && right == 0 && top == 0 && bottom == 0;
+
+    SafeFile file(path);
+    if (!file.IsOpen() || !file.Stream())
+        return false;
+    const std::string errorText = Cor_Multibyte(path);
+    png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, const_cast<char*>(errorText.c_str()), PngError,
+                                                PngWarning, nullptr, PngMalloc, PngFree);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info)
+    {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+
+    const Samples depth = ResolveSamples(this, samples, wxS("Settings/PNG"));
+    const bool deep = depth != Samples8;
+    RowComposer rows(this, ColorFormatRGBX, left, leftColour, right, rightColour, top, topCap, bottom, bottomCap);
+    const bool ready = deep ? Prepare16(this) : Prepare8(this);
+    if (!ready || rows.Width() <= 0 || rows.Rows() <= 0)
+    {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    WriteProgress progress(path, deep ? m_Height : rows.Rows());
+
+    const std::string software = Cor_Multibyte(CreatorText());
+    const std::string description = Cor_Multibyte(NotesText(this));
+    const ProfileBytes profile(EmbeddedProfile(this));
+    const std::string profileName =
+        profile.Size() > 0 ? Cor_Multibyte(WorkingProfile(m_Document)->m_UniqueName) : std::string();
+
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.Stream());
+    png_set_IHDR(png, info, static_cast<png_uint_32>(deep ? m_Width : rows.Width()),
+                 static_cast<png_uint_32>(deep ? m_Height : rows.Rows()), deep ? 16 : 8,
+                 alpha && !deep ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    png_time stamp{static_cast<png_uint_16>(local.tm_year + 1900), static_cast<png_byte>(local.tm_mon + 1),
+                   static_cast<png_byte>(local.tm_mday), static_cast<png_byte>(local.tm_hour),
+                   static_cast<png_byte>(local.tm_min), static_cast<png_byte>(local.tm_sec)};
+    png_set_tIME(png, info, &stamp);
+
+    png_text texts[2] = {};
+    texts[0].compression = texts[1].compression = PNG_TEXT_COMPRESSION_NONE;
+    texts[0].key = const_cast<char*>("Software");
+    texts[0].text = const_cast<char*>(software.c_str());
+    texts[1].key = const_cast<char*>("Description");
+    texts[1].text = const_cast<char*>(description.c_str());
+    png_set_text(png, info, texts, description.empty() ? 1 : 2);
+
+    if (m_ResolutionUnits == ResolutionPerInch || m_ResolutionUnits == ResolutionPerCentimetre)
+        png_set_pHYs(png, info, static_cast<png_uint_32>(PixelsPerMetre(m_ResolutionUnits, m_XResolution)),
+                     static_cast<png_uint_32>(PixelsPerMetre(m_ResolutionUnits, m_YResolution)), PNG_RESOLUTION_METER);
+    if (profile.Size() > 0)
+        png_set_iCCP(png, info, profileName.c_str(), 0, profile.Data(), static_cast<png_uint_32>(profile.Size()));
+    png_write_info(png, info);
+
+    if (deep)
+    {
+        png_set_swap(png);
+        for (int y = 0; y < m_Height; ++y)
+        {
+            png_write_row(png, reinterpret_cast<png_const_bytep>(Row16(this, depth, y)));
+            progress.RowDone();
+        }
+    }
+    else
+    {
+        if (!alpha)
+            png_set_filler(png, 0, PNG_FILLER_AFTER);
+        for (int i = 0; i < rows.Rows(); ++i)
+        {
+            png_write_row(png, rows.Row(i));
+            progress.RowDone();
+        }
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return file.Commit();
+}
+
+namespace
+{
+struct TiffCloser
+{
+    void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+typedef std::unique_ptr<TIFF, TiffCloser> TiffFile;
+
+uint16_t TiffCompression(bool internalCopy)
+{
+    if (internalCopy)
+        return COMPRESSION_NONE;
+    const wxString c = app->GetProfileString(wxS("Settings/TIFF"), wxS("compression"), wxS("none"));
+    if (c.IsSameAs(wxS("jpeg"), false))
+        return COMPRESSION_JPEG;
+    if (c.IsSameAs(wxS("deflate"), false))
+        return COMPRESSION_ADOBE_DEFLATE;
+    return COMPRESSION_NONE;
+}
+} // namespace
+
+bool ocImage::SaveToTiff(wxString path, Samples samples, bool internalCopy, const wchar_t* outputProfile, int left,
+                         wxColour leftColour, int right, wxColour rightColour, int top, const ocImageCap& topCap,
+                         int bottom, const ocImageCap& bottomCap)
+{
+    if (samples != Samples8)
+        left = right = top = bottom = 0;
+    SafeFile file(path);
+    if (!file.IsOpen())
+        return false;
+    const int fd = file.DuplicateDescriptor();
+    TiffFile tif(fd >= 0 ? TIFFFdOpen(fd, Cor_Multibyte(path).c_str(), "wm") : nullptr);
+    if (!tif)
+    {
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    if (m_Lazy)
+        LoadRaw(QualityNormal);
+    const Samples depth = ResolveSamples(this, samples, wxS("Settings/TIFF"));
+    const bool deep = depth != Samples8;
+    World world(OutputWorld(this, internalCopy, outputProfile ? outputProfile : L"", false));
+    RowComposer rows(this, ColorFormatRGB, left, leftColour, right, rightColour, top, topCap, bottom, bottomCap);
+    rows.SetWorld(world.get());
+    const bool ready = deep ? Prepare16(this) : Prepare8(this);
+    if (!ready || rows.Width() <= 0 || rows.Rows() <= 0)
+        return false;
+    const int width = deep ? m_Width : rows.Width(), height = deep ? m_Height : rows.Rows();
+    WriteProgress progress(path, height);
+
+    TIFF* t = tif.get();
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, deep ? 16 : 8);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, TiffCompression(internalCopy));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 128);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT,
+                 m_ResolutionUnits == ResolutionPerInch         ? RESUNIT_INCH
+                 : m_ResolutionUnits == ResolutionPerCentimetre ? RESUNIT_CENTIMETER
+                                                                : RESUNIT_NONE);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(m_XResolution));
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(m_YResolution));
+    const ProfileBytes profile(outputProfile ? nullptr : EmbeddedProfile(this));
+    if (profile.Size() > 0)
+        TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.Size()), profile.Data());
+
+    if (deep)
+    {
+        std::vector<unsigned short> row(static_cast<size_t>(TIFFScanlineSize(t)) / 2 + 1);
+        for (int y = 0; y < height; ++y)
+        {
+            std::copy_n(Row16(this, depth, y), static_cast<size_t>(width) * 3, row.data());
+            if (world)
+                ocColorProfile::TranslateBitmapBits_16(world.get(), row.data(), bitmapRedFirst, width, 1, width * 6,
+                                                       row.data(), bitmapRedFirst, width * 6);
+            if (TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0) != 1)
+                return false;
+            progress.RowDone();
+        }
+    }
+    else
+        for (int i = 0; i < height; ++i)
+        {
+            if (TIFFWriteScanline(t, rows.Row(i), static_cast<uint32_t>(i), 0) != 1)
+                return false;
+            progress.RowDone();
+        }
+    if (TIFFFlush(t) != 1)
+        return false;
+    tif.reset();
+    return file.Commit();
+}
+
+long long ocImage::MaximumFileSizeForSave(wxString path, Samples)
+{
+    const wxString ext = FormatExtension(path, false);
+    return ext == wxS(".tiff") || ext == wxS(".tif") ? 4194304 : 0;
+}
+
+namespace
+{
+bool IsJpeg(const wxString& ext)
+{
+    return ext == wxS(".jpeg") || ext == wxS(".jpg") || ext == wxS(".jpe");
+}
+
+bool IsTiff(const wxString& ext)
+{
+    return ext == wxS(".tiff") || ext == wxS(".tif");
+}
+
+wxString TiffCompressionSetting()
+{
+    return app->GetProfileString(wxS("Settings/TIFF"), wxS("compression"), wxS("none")).Lower();
+}
+
+int MaximumSide(const wxString& path)
+{
+    const wxString ext = FormatExtension(path, false);
+    if (IsJpeg(ext))
+        return kMaxScaled;
+    if (IsTiff(ext))
+        return TiffCompressionSetting() == wxS("jpeg") ? kMaxScaled : 0;
+    return 0;
+}
+} // namespace
+
+int ocImage::MaximumImageHeightForSave(wxString path, Samples)
+{
+    return MaximumSide(path);
+}
+
+int ocImage::MaximumImageWidthForSave(wxString path, Samples)
+{
+    return MaximumSide(path);
+}
+
+int ocImage::MaximumImageSizeForSave(wxString path, Samples samples)
+{
+    if (!IsTiff(FormatExtension(path, false)))
+        return 0;
+    const wxString c = TiffCompressionSetting();
+    if (c == wxS("jpeg") || c == wxS("deflate"))
+        return 0;
+    bool wide = samples == Samples16Corrected || samples == Samples16Uncorrected;
+    if (samples == SamplesDefault)
+        wide = app->GetProfileInt(wxS("Settings/TIFF"), wxS("bits per pixel"), 24) > 24;
+    return wide ? 666666 : 1333333;
+}
+
+double ocImage::OverheadRatioForSave(wxString path, Samples)
+{
+    const wxString ext = FormatExtension(path, false);
+    if (ext == wxS(".bmp") || ext == wxS(".dib") || IsTiff(ext) || ext == wxS(".png"))
+        return 0.99;
+    return 0.9;
+}
