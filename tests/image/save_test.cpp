@@ -9,9 +9,6 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -261,26 +258,6 @@ TEST_F(Save, UnknownExtensionsAndEmptyPathsFail)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-namespace
-{
-// Limits the size of any file this process writes, so that writes fail as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit tight = m_saved;
-        tight.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &tight);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-
-private:
-    rlimit m_saved;
-};
-} // namespace
 
 TEST_F(Save, AFailedWriteLeavesThePreviousFileAndNoTraceOfTheAttempt)
 {
