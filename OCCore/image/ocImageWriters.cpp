@@ -205,14 +205,35 @@ void WriteProgress::Fraction(double fraction)
     ocImageServices::UpdateProgress(fraction);
 }
 
+bool AskRetry(const wxString& path)
+{
+    const wxString text = Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path);
+    return app && app->MessageBox(text, 0x20 | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL) == wxID_OK;
+}
+
+int SettingInt(const wxString& section, const wxString& key, int def)
+{
+    return app ? app->GetProfileInt(section, key, def) : def;
+}
+
+bool SettingBool(const wxString& section, const wxString& key, bool def)
+{
+    return app ? app->GetProfileBool(section, key, def) : def;
+}
+
+wxString SettingString(const wxString& section, const wxString& key, const wxString& def)
+{
+    return app ? app->GetProfileString(section, key, def) : def;
+}
+
 Samples ResolveSamples(ocImage* image, Samples samples, const wxString& section)
 {
     if (samples == SamplesDefault)
     {
-        if (app->GetProfileInt(section, wxS("bits per pixel"), 24) <= 24)
+        if (SettingInt(section, wxS("bits per pixel"), 24) <= 24)
             samples = Samples8;
         else
-            samples = app->GetProfileBool(section, wxS("save uncorrected colors"), false) ? Samples16Uncorrected
+            samples = SettingBool(section, wxS("save uncorrected colors"), false) ? Samples16Uncorrected
                                                                                          : Samples16Corrected;
     }
     return image->Has45BitImage() ? samples : Samples8;

@@ -77,6 +77,15 @@ private:
     int m_done = 0;
 };
 
+// "Could not write <path>..." with Retry and Cancel; true when the user asks to retry. Unattended,
+// the answer is Cancel.
+bool AskRetry(const wxString& path);
+
+// Settings of the writers; the defaults when there is no application object.
+int SettingInt(const wxString& section, const wxString& key, int def);
+bool SettingBool(const wxString& section, const wxString& key, bool def);
+wxString SettingString(const wxString& section, const wxString& key, const wxString& def);
+
 // The depth a PNG or TIFF write takes from its request, its settings section and the image.
 Samples ResolveSamples(ocImage* image, Samples samples, const wxString& section);
 

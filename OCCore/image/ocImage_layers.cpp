@@ -5,7 +5,6 @@
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImageServices.h"
 #include "image/ocImageWriters.h"
-#include "services/Cor_Format.h"
 #include "services/ocApp.h"
 
 #include <wx/filefn.h>
@@ -44,12 +43,6 @@ bool WriteLayerRows(const wxString& path, const ocImageLayer& layer, const unsig
         ok = std::fwrite(pixels + static_cast<size_t>(y - layer.m_Rect.top) * stride, 1, rowBytes, f) == rowBytes;
     ok = std::fflush(f) == 0 && ok;
     return std::fclose(f) == 0 && ok;
-}
-
-bool AskRetry(const wxString& path)
-{
-    const wxString text = Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path);
-    return app && app->MessageBox(text, 0x20 | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL) == wxID_OK;
 }
 
 template <typename F>

@@ -193,14 +193,9 @@ bool ocImage::SaveToFile(wxString path, Samples samples, bool internalCopy, cons
         else if (ext == wxS(".png"))
             written = SaveToPng(path, samples, internalCopy, left, leftColour, right, rightColour, top, topCap,
                                 bottom, bottomCap);
-        if (written)
-            break;
-        const wxString text = Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path);
-        const int answer = app ? app->MessageBox(text, 0x20 | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL)
-                               : wxID_CANCEL;
         // The writers never touch the target until their file is complete, so a cancelled save
         // leaves whatever was there before.
-        if (answer != wxID_OK)
+        if (written || !AskRetry(path))
             break;
     }
     if (app)
@@ -217,9 +212,9 @@ bool ocImage::SaveToBmp(wxString path, Samples, bool internalCopy, const wchar_t
 
     wxString target = outputProfile ? outputProfile : L"";
     bool useWorking = false;
-    if (!outputProfile && app->GetProfileBool(wxS("Settings/BMP"), wxS("convert to output color profile"), false))
+    if (!outputProfile && SettingBool(wxS("Settings/BMP"), wxS("convert to output color profile"), false))
     {
-        target = app->GetProfileString(wxS("Settings/BMP"), wxS("output color profile"), wxString());
+        target = SettingString(wxS("Settings/BMP"), wxS("output color profile"), wxString());
         useWorking = target.empty();
     }
     World world(OutputWorld(this, internalCopy, target, useWorking));
@@ -282,7 +277,7 @@ bool ocImage::SaveToJpeg(wxString path, Samples, bool, int left, wxColour leftCo
     const std::string commentBytes = MultibyteWithin(comment, kJpegMarkerBytes);
     const ProfileBytes profile(EmbeddedProfile(this));
     const unsigned long pieces = (profile.Size() + kIccPieceBytes - 1) / kIccPieceBytes;
-    const int quality = app->GetProfileInt(wxS("Settings/JPEG"), wxS("quality"), 75);
+    const int quality = SettingInt(wxS("Settings/JPEG"), wxS("quality"), 75);
 
     // Everything that lives across a library error is made before the jump point.
     std::vector<JOCTET> marker;
@@ -449,7 +444,7 @@ uint16_t TiffCompression(bool internalCopy)
 {
     if (internalCopy)
         return COMPRESSION_NONE;
-    const wxString c = app->GetProfileString(wxS("Settings/TIFF"), wxS("compression"), wxS("none"));
+    const wxString c = SettingString(wxS("Settings/TIFF"), wxS("compression"), wxS("none"));
     if (c.IsSameAs(wxS("jpeg"), false))
         return COMPRESSION_JPEG;
     if (c.IsSameAs(wxS("deflate"), false))
@@ -554,7 +549,7 @@ bool IsTiff(const wxString& ext)
 
 wxString TiffCompressionSetting()
 {
-    return app->GetProfileString(wxS("Settings/TIFF"), wxS("compression"), wxS("none")).Lower();
+    return SettingString(wxS("Settings/TIFF"), wxS("compression"), wxS("none")).Lower();
 }
 
 int MaximumSide(const wxString& path)
@@ -587,7 +582,7 @@ int ocImage::MaximumImageSizeForSave(wxString path, Samples samples)
         return 0;
     bool wide = samples == Samples16Corrected || samples == Samples16Uncorrected;
     if (samples == SamplesDefault)
-        wide = app->GetProfileInt(wxS("Settings/TIFF"), wxS("bits per pixel"), 24) > 24;
+        wide = SettingInt(wxS("Settings/TIFF"), wxS("bits per pixel"), 24) > 24;
     return wide ? 666666 : 1333333;
 }
 
