@@ -2,7 +2,10 @@
 // cap picture onto its pole.
 #include "image/ocImageCap.h"
 
+#include "dialogs/ocFileDialog.h"
 #include "image/ocImage.h"
+#include "services/Cor_Format.h"
+#include "services/Cor_Path.h"
 #include "services/ocApp.h"
 
 #include <wx/intl.h>
@@ -94,7 +97,7 @@ void ocImageCap::TakePictureFrom(ocImageCap& other)
     }
 }
 
-ocImageCap::ocImageCap(wxWindow*, wxString section, wxString key, ocPanoramaDoc*)
+ocImageCap::ocImageCap(wxWindow* parent, wxString section, wxString key, ocPanoramaDoc* document)
     : m_Image(nullptr), m_ImageBase(nullptr)
 {
     m_FileName = app->GetProfileString(section, key + wxS(" filename"), wxString());
@@ -112,6 +115,47 @@ ocImageCap::ocImageCap(wxWindow*, wxString section, wxString key, ocPanoramaDoc*
         type = TypeText(m_Type);
     }
     m_Label = wxGetTranslation(type);
+    if (m_Type == ImageCapImage && document && !m_FileName.empty())
+        OpenPicture(parent, section, key, document);
+}
+
+void ocImageCap::OpenPicture(wxWindow* parent, const wxString& section, const wxString& key,
+                             ocPanoramaDoc* document)
+{
+    const wxString description = wxGetTranslation(wxS("Image file for ") + key + wxS(" cap"));
+    ocImage* picture = new ocImage;
+    picture->m_Type = wxS("top/bottom cap");
+    picture->SetDocument(document);
+    m_ColorCorrection.Compute();
+    picture->SetColor(&m_ColorCorrection);
+    const wxString filter = _("All supported formats") + wxS("|*.tiff;*.tif;*.jpg;*.jpeg;*.jpe;*.bmp;*.dib;*.png|") +
+                            _("TIFF") + wxS(" (*.tiff;*.tif)|*.tiff;*.tif|") + _("JPEG") +
+                            wxS(" (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|") + _("Windows BMP") +
+                            wxS(" (*.bmp;*.dib)|*.bmp;*.dib|") + _("PNG") + wxS(" (*.png)|*.png|") + _("All files") +
+                            wxS(" (*.*)|*.*||");
+    while (picture && !picture->OpenFile(m_FileName, false))
+    {
+        app->MessageBox(parent, Cor_Message(_("Cannot find %1 (%2)."), m_FileName, description), wxOK | wxICON_ERROR,
+                        0);
+        wxString folder, name, ext;
+        Cor_SplitPath(m_FileName, &folder, &name, &ext);
+        // Unattended there is nobody to choose another file: that is a cancelled choice.
+        ocFileDialog* dialog =
+            app->IsInteractive() ? new ocFileDialog(parent, Cor_String(_("Alternate file for %1 (%2)"), m_FileName, description),
+                                                    folder, name + ext, filter, wxFD_OPEN | wxFD_FILE_MUST_EXIST)
+                                 : nullptr;
+        if (dialog && dialog->ShowModal() == wxID_OK)
+            m_FileName = dialog->GetPath();
+        else
+        {
+            delete picture;
+            picture = nullptr;
+        }
+        delete dialog;
+    }
+    m_Image = picture;
+    m_ImageBase = picture ? picture->m_Source : nullptr;
+    app->WriteProfileString(section, key + wxS(" filename"), m_FileName);
 }
 
 ocImageCap::~ocImageCap()

@@ -31,7 +31,8 @@ public:
                ocImage* picture = nullptr);
     ocImageCap(ocImageCap& other);
     ocImageCap& operator=(ocImageCap& other);
-    // Reads the cap stored under `key` in `section`.
+    // Reads the cap stored under `key` in `section`; with a document an image cap opens its
+    // picture, asking over `parent` for another file while it cannot be found.
     ocImageCap(wxWindow* parent, wxString section, wxString key, ocPanoramaDoc* document);
     ~ocImageCap();
 
@@ -51,4 +52,5 @@ public:
 private:
     void TakePictureFrom(ocImageCap& other);
     void DeletePicture();
+    void OpenPicture(wxWindow* parent, const wxString& section, const wxString& key, ocPanoramaDoc* document);
 };

@@ -7,6 +7,7 @@
 #include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
 #include "services/Cor_Memory.h"
+#include "services/Cor_Path.h"
 #include "services/ocApp.h"
 
 #include <wx/filename.h>
@@ -52,68 +53,28 @@ int OpenUnique(const wxString& folder, const wxString& prefix, const wxString& s
     return -1;
 }
 
-wxString PrivateTempFolder()
-{
-    const char* tmpdir = std::getenv("TMPDIR");
-    std::string folder = tmpdir && tmpdir[0] == '/' ? tmpdir : "/tmp";
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    folder += "/oculith-" + std::to_string(getuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return wxString();
-    struct stat st;
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & (S_IWGRP | S_IWOTH)))
-        return wxString();
-    return wxString(folder.c_str(), *wxConvFileName) + "/";
-}
 } // namespace
-
-void SplitPath(const wxString& path, wxString* folder, wxString* name, wxString* ext)
-{
-    const size_t sep = path.find_last_of(wxFileName::GetPathSeparators());
-    const size_t nameStart = sep == wxString::npos ? 0 : sep + 1;
-    size_t dot = path.find_last_of('.');
-    if (dot == wxString::npos || dot <= nameStart)
-        dot = wxString::npos;
-    if (folder)
-        *folder = path.substr(0, nameStart);
-    if (name)
-        *name = path.substr(nameStart, dot == wxString::npos ? wxString::npos : dot - nameStart);
-    if (ext)
-        *ext = dot == wxString::npos ? wxString() : path.substr(dot);
-}
 
 wxString FormatExtension(const wxString& path, bool dropHash)
 {
     wxString ext;
-    SplitPath(path, nullptr, nullptr, &ext);
+    Cor_SplitPath(path, nullptr, nullptr, &ext);
     if (!ext.empty() && (ext.Last() == '$' || (dropHash && ext.Last() == '#')))
         ext.RemoveLast();
     return ext.Lower();
-}
-
-wxString CreateUniqueFile(const wxString& folder, const wxString& prefix, const wxString& suffix)
-{
-    wxString path;
-    const int fd = OpenUnique(folder, prefix, suffix, &path);
-    if (fd < 0)
-        return wxString();
-    close(fd);
-    return path;
 }
 
 wxString TempFolder()
 {
     if (app && !app->m_tempFolder.empty())
         return app->m_tempFolder;
-    return PrivateTempFolder();
+    return Cor_UserTempFolder();
 }
 
 SafeFile::SafeFile(const wxString& target) : m_target(target)
 {
     wxString folder, name, ext;
-    SplitPath(target, &folder, &name, &ext);
+    Cor_SplitPath(target, &folder, &name, &ext);
     if (name.empty() && ext.empty())
         return;
     wxString temp;
@@ -184,7 +145,7 @@ void SafeFile::Discard()
 WriteProgress::WriteProgress(const wxString& path, int rows) : m_rows(std::max(rows, 1))
 {
     wxString name, ext;
-    SplitPath(path, nullptr, &name, &ext);
+    Cor_SplitPath(path, nullptr, &name, &ext);
     ocImageServices::ShowProgress(Cor_String(_("Writing %1%2"), name, ext));
     pTiming->Start(ocStageTimers::StageWrite);
 }

@@ -16,16 +16,9 @@ class ocPanoramaDoc;
 
 namespace ocImageWriters
 {
-// Folder (with its trailing separator), name without extension and extension with its dot.
-void SplitPath(const wxString& path, wxString* folder, wxString* name, wxString* ext);
-
 // The extension that chooses a format: the path's extension, less one trailing "$" (and "#" when
 // `dropHash`), which mark the core's own files.
 wxString FormatExtension(const wxString& path, bool dropHash);
-
-// A new file created exclusively in `folder` (which ends with a separator) as folder + prefix +
-// a unique part + suffix, mode 0666 less the umask; empty when none can be made.
-wxString CreateUniqueFile(const wxString& folder, const wxString& prefix, const wxString& suffix);
 
 // The per-user temporary folder of the core's scratch files, with its trailing separator: the
 // application's when it has one, else "$TMPDIR/oculith-<uid>/" made private; empty when refused.

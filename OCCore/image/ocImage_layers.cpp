@@ -5,6 +5,7 @@
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImageServices.h"
 #include "image/ocImageWriters.h"
+#include "services/Cor_Path.h"
 #include "services/ocApp.h"
 
 #include <wx/filefn.h>
@@ -69,7 +70,7 @@ bool ocImage::WriteLayer(int)
         return true;
     const unsigned char* pixels = eight ? m_Layer.m_Pixels8 : reinterpret_cast<unsigned char*>(m_Layer.m_Pixels16);
     if (m_Layer.m_FileName.empty())
-        m_Layer.m_FileName = CreateUniqueFile(TempFolder(), eight ? wxS("_oclayer_") : wxS("_oclayer8_"), wxString());
+        m_Layer.m_FileName = Cor_TempNam(TempFolder().wc_str(), eight ? L"_oclayer_" : L"_oclayer8_");
     while (!WriteLayerRows(m_Layer.m_FileName, m_Layer, pixels, eight ? 4 : 8))
         if (!AskRetry(m_Layer.m_FileName.empty() ? TempFolder() : m_Layer.m_FileName))
             return false;
@@ -164,7 +165,7 @@ wxString ocImage::UniqueFileName(wxString base, wxString suffix, MapStringToStri
     else
     {
         wxString folder, name;
-        SplitPath(base, &folder, &name, nullptr);
+        Cor_SplitPath(base, &folder, &name, nullptr);
         prefix = folder + name + wxS("_") + part + wxS("_");
     }
 

@@ -7,10 +7,10 @@
 #include "document/ocPanoramaDoc.h"
 #include "image/ocColorProfile.h"
 #include "image/ocImageCap.h"
+#include "image/ocImageInfo.h"
 #include "image/ocImageServices.h"
 #include "image/ocImageWriters.h"
 #include "services/Cor_Format.h"
-#include "services/Cor_Memory.h"
 #include "services/Cor_Multibyte.h"
 #include "services/ocApp.h"
 
@@ -73,54 +73,6 @@ struct WorldDeleter
     void operator()(OpaqueCMWorldRef* world) const { ocColorProfile::DestroyColorTransform(world); }
 };
 typedef std::unique_ptr<OpaqueCMWorldRef, WorldDeleter> World;
-
-// --- library hooks: messages through the application's box, memory through the core ---
-
-struct JpegErrorManager
-{
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-
-void JpegOutputMessage(j_common_ptr cinfo)
-{
-    char buffer[JMSG_LENGTH_MAX];
-    (*cinfo->err->format_message)(cinfo, buffer);
-    ocImageServices::MessageBox(wxString::FromUTF8(buffer), wxOK | wxICON_ERROR);
-}
-
-void JpegErrorExit(j_common_ptr cinfo)
-{
-    (*cinfo->err->output_message)(cinfo);
-    std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
-}
-
-wxString PngText(png_structp png, png_const_charp message)
-{
-    const char* file = static_cast<const char*>(png_get_error_ptr(png));
-    return wxString::Format("%s: %s", wxString::FromUTF8(file ? file : ""), wxString::FromUTF8(message));
-}
-
-void PngError(png_structp png, png_const_charp message)
-{
-    ocImageServices::MessageBox(PngText(png, message), wxOK | wxICON_ERROR);
-    png_longjmp(png, 1);
-}
-
-void PngWarning(png_structp png, png_const_charp message)
-{
-    ocImageServices::MessageBox(PngText(png, message), wxOK | wxICON_ERROR);
-}
-
-png_voidp PngMalloc(png_structp, png_alloc_size_t size)
-{
-    return Cor_Malloc(size);
-}
-
-void PngFree(png_structp, png_voidp block)
-{
-    Cor_Free(block);
-}
 
 // The text in the locale's multibyte encoding, cut to at most `limit` bytes at a character.
 std::string MultibyteWithin(const wxString& text, size_t limit)
@@ -193,6 +145,8 @@ bool ocImage::SaveToFile(wxString path, Samples samples, bool internalCopy, cons
         else if (ext == wxS(".png"))
             written = SaveToPng(path, samples, internalCopy, left, leftColour, right, rightColour, top, topCap,
                                 bottom, bottomCap);
+        else if (ext == wxS(".oci"))
+            written = SaveToOci(path, samples, internalCopy);
         // The writers never touch the target until their file is complete, so a cancelled save
         // leaves whatever was there before.
         if (written || !AskRetry(path))
@@ -282,10 +236,10 @@ bool ocImage::SaveToJpeg(wxString path, Samples, bool, int left, wxColour leftCo
     // Everything that lives across a library error is made before the jump point.
     std::vector<JOCTET> marker;
     jpeg_compress_struct cinfo;
-    JpegErrorManager error;
-    cinfo.err = jpeg_std_error(&error.mgr);
-    error.mgr.error_exit = JpegErrorExit;
-    error.mgr.output_message = JpegOutputMessage;
+    ocJpegErrorManager error;
+    cinfo.err = jpeg_std_error(&error.pub);
+    error.pub.error_exit = my_jpeg_error_exit;
+    error.pub.output_message = my_output_message;
     if (setjmp(error.jump))
     {
         jpeg_destroy_compress(&cinfo);
@@ -347,9 +301,8 @@ bool ocImage::SaveToPng(wxString path, Samples samples, bool, int left, wxColour
     SafeFile file(path);
     if (!file.IsOpen() || !file.Stream())
         return false;
-    const std::string errorText = Cor_Multibyte(path);
-    png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, const_cast<char*>(errorText.c_str()), PngError,
-                                                PngWarning, nullptr, PngMalloc, PngFree);
+    png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &path, my_png_error, my_png_warning, nullptr,
+                                                my_png_malloc, my_png_free);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info)
     {

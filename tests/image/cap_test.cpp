@@ -211,3 +211,26 @@ TEST_F(Caps, SavedBandsSitAboveAndBelowThePanorama)
         EXPECT_TRUE(lossy || (at(0, H + 3, 2) == 255 && at(0, H + 3, 0) == 0));  // its margin
     }
 }
+
+TEST_F(Caps, AnImageCapReadWithADocumentOpensItsPictureOrSaysItIsMissing)
+{
+    const std::string folder = octest::MakeTempDir("cappicture");
+    const std::string sky = folder + "/sky.png";
+    ASSERT_EQ(octest::Run({"convert", "-size", "40x30", "xc:#1478DC", sky}), 0);
+    ocImageCap(ImageCapImage, *wxWHITE, wxString(sky)).WriteProfile(kSection, wxS("top"));
+    {
+        ocImageCap cap(nullptr, kSection, wxS("top"), &doc);
+        ASSERT_NE(cap.m_Image, nullptr);
+        EXPECT_EQ(cap.m_Image->m_Width, 40);
+        EXPECT_EQ(cap.m_Image->m_Type, wxS("top/bottom cap"));
+        EXPECT_EQ(cap.m_Image->m_DocColor, &cap.m_ColorCorrection);
+    }
+
+    app->WriteProfileString(kSection, wxS("top filename"), wxS("/nowhere/sky.png"));
+    testing::internal::CaptureStderr();
+    ocImageCap missing(nullptr, kSection, wxS("top"), &doc);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("Cannot find /nowhere/sky.png (Image file for top cap)."), std::string::npos) << messages;
+    EXPECT_EQ(missing.m_Image, nullptr);
+    EXPECT_EQ(app->GetProfileString(kSection, wxS("top filename"), wxString()), wxS("/nowhere/sky.png"));
+}

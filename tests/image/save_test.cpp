@@ -67,6 +67,17 @@ TEST_F(Save, EveryFormatAndDepthReadsBackWithItsSizeDepthAndResolution)
         EXPECT_NEAR(xres, perMetre ? 118.11 : 300, 0.01);
         EXPECT_NEAR(yres, perMetre ? 118.11 : 300, 0.01);
 
+        // Our own loader reads it back.
+        ocImage back;
+        back.SetDocument(&doc);
+        ASSERT_TRUE(back.OpenFile(wxString(path), false));
+        back.LoadRaw(QualityNormal);
+        EXPECT_EQ(back.m_Width, kWidth);
+        EXPECT_EQ(back.m_Height, kHeight);
+        ASSERT_NE(back.m_Raw, nullptr);
+        const bool exact = c.samples == Samples16Uncorrected && c.tiffScheme;
+        EXPECT_TRUE(!exact || std::equal(pixels.begin(), pixels.end(), back.m_Raw->m_Pixels));
+
         if (c.tiffScheme)
         {
             out.clear();
@@ -360,6 +371,13 @@ TEST_F(Save, SwappedOutSixteenBitImageLeavesAnExactTiffThatGoesWithTheImage)
             for (int k = 0; k < 3; ++k)
                 expected.push_back(ProbeImage::Value(x, y, k));
     EXPECT_EQ(Samples16Of(std::string(file.fn_str()), "tiff:"), expected);
+
+    // Our own loader reads the very same samples back.
+    probe->bands.clear();
+    probe->LoadRaw(QualityNormal);
+    ASSERT_NE(probe->m_Raw, nullptr);
+    EXPECT_TRUE(probe->bands.empty());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), probe->m_Raw->m_Pixels));
 
     delete probe;
     EXPECT_FALSE(wxFileExists(file));
