@@ -1,5 +1,6 @@
 #include "document/ocPanoramaDoc.h"
 
+#include "align/ocAlignableImage.h"
 #include "services/Cor_Trace.h"
 #include "services/ocExtensionInfo.h"
 
@@ -8,7 +9,28 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 wxIMPLEMENT_DYNAMIC_CLASS(ocPanoramaDoc, wxDocument);
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// True when `folder` (already canonical) is `root` or lies below it.
+bool IsInside(const fs::path& folder, const fs::path& root)
+{
+    std::error_code error;
+    const fs::path base = fs::canonical(root, error);
+    if (error)
+        return false;
+    auto mismatch = std::mismatch(base.begin(), base.end(), folder.begin(), folder.end());
+    return mismatch.first == base.end();
+}
+}  // namespace
 
 const wxString ocPanoramaDoc::FactoryProfile = "Profiles/Factory default settings";
 const wxString ocPanoramaDoc::NewProjectProfile = "Profiles/New project default settings";
@@ -58,13 +80,6 @@ bool ocPanoramaDoc::Close()
 bool ocPanoramaDoc::OnNewDocument()
 {
     return wxDocument::OnNewDocument();
-}
-
-void ocPanoramaDoc::Modify(bool modified)
-{
-    wxDocument::Modify(modified);
-    if (modified && app)
-        app->DocumentModified(this);
 }
 
 bool ocPanoramaDoc::DoCloseDocument()
@@ -122,33 +137,71 @@ ocImage* ocPanoramaDoc::AttributesForImageType(wxClassInfo* cls)
 
 void ocPanoramaDoc::DeleteAllImages()
 {
+    // Alignable wrappers belong to their panoramas, which hand them to DeleteImage as they go.
+    wxListOfImagesNode* node = m_AllImages.GetFirst();
+    while (node)
+    {
+        wxListOfImagesNode* next = node->GetNext();
+        if (node->GetData()->IsKindOf(wxCLASSINFO(ocAlignableImage)))
+            m_AllImages.Erase(node);
+        node = next;
+    }
     m_ImportedImages.Clear();
     m_ResultImages.Clear();
     // An image's destructor may delete images of its own (a panorama its wrappers), so take one
     // image at a time from the front instead of walking the list.
-    while (wxListOfImagesNode* node = m_AllImages.GetFirst())
+    while (wxListOfImagesNode* first = m_AllImages.GetFirst())
     {
-        ocImage* image = node->GetData();
-        m_AllImages.Erase(node);
+        ocImage* image = first->GetData();
+        m_AllImages.Erase(first);
         delete image;
     }
     m_HighlightedImages.Clear();
-    while (wxListOfImagesNode* node = m_PrototypeImages.GetFirst())
+    while (wxListOfImagesNode* first = m_PrototypeImages.GetFirst())
     {
-        ocImage* image = node->GetData();
-        m_PrototypeImages.Erase(node);
+        ocImage* image = first->GetData();
+        m_PrototypeImages.Erase(first);
         delete image;
     }
 }
 
 void ocPanoramaDoc::DeleteReleasedFiles()
 {
-    // Files whose names end in "$" are scratch files the images made themselves.
+    // Names ending in "$" are scratch files; an image that made one itself has already deleted
+    // it, so what is left here may be a name read from a project file.
     wxLogNull quiet;
     for (const wxString& file : m_ReleasedFiles)
-        if (file.EndsWith("$") && wxFileName::FileExists(file))
+        if (file.EndsWith("$") && MayDeleteReleasedFile(file))
             wxRemoveFile(file);
     m_ReleasedFiles.Clear();
+}
+
+bool ocPanoramaDoc::MayDeleteReleasedFile(const wxString& path) const
+{
+    // Only a plain file (a link is not followed) inside a folder that belongs to the project or
+    // to the core: the unpack folder, a project folder, the core's private temporary folder, or
+    // beside a single project file under that project's own "<name>_" prefix.
+    std::error_code error;
+    const fs::path file(path.utf8_string());
+    if (!fs::is_regular_file(fs::symlink_status(file, error)))
+        return false;
+    const fs::path folder = fs::canonical(file.parent_path(), error);
+    if (error)
+        return false;
+
+    std::vector<wxString> roots{m_UnpackFolder, app->m_tempFolder};
+    if (m_FolderProject)
+        roots.push_back(m_ProjectFolder);
+    for (const wxString& root : roots)
+        if (!root.empty() && IsInside(folder, fs::path(root.utf8_string())))
+            return true;
+
+    if (m_FolderProject || GetFilename().empty())
+        return false;
+    const wxFileName project(GetFilename());
+    const fs::path projectFolder = fs::canonical(fs::path(project.GetPath().utf8_string()), error);
+    return !error && folder == projectFolder &&
+           file.filename().u8string().rfind(project.GetName().utf8_string() + "_", 0) == 0;
 }
 
 void ocPanoramaDoc::RemoveTempFile()

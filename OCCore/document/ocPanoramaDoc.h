@@ -2,7 +2,9 @@
 // settings of every tool, which settings profiles copy in and out as a whole.
 #pragma once
 
+#include "document/ocHint.h"
 #include "document/ocPanoramaEnums.h"
+#include "document/ocWizSettings.h"
 #include "image/ocColorProfile.h"
 #include "image/ocImage.h"
 #include "services/ocApp.h"
@@ -24,12 +26,39 @@ public:
 
     bool Close() override;
     bool OnNewDocument() override;
+    // Setting the mark asks for an autosave and tells the application; clearing it tells no one.
     void Modify(bool modified) override;
+    // The name shown in window titles: the framework's name, marked when the document was
+    // recovered from an autosave copy and not saved since. Always true.
+    virtual bool GetPrintableName(wxString& name) const;
+    wxString GetUserReadableName() const override;
+    // Every result image puts `replacement` in place of `old` among its sources.
+    virtual void SubstituteSourceImage(ocImage* old, ocImage* replacement);
+    // Show a changed colour correction without committing it, and commit it.
+    virtual void ColorPreview();
+    virtual void ColorFinal();
     virtual bool DoCloseDocument();
 
     // The project's prototype image of class `cls`, carrying that class's save and archive
     // options; made on first request.
     ocImage* AttributesForImageType(wxClassInfo* cls);
+
+    // The image the application shows; never swapped out.
+    void SetCurrentImage(ocImage* image) { m_CurrentImage = image; }
+    // Puts the image into `list` (one of the document's lists) and into m_AllImages.
+    void AddImageToList(ocImage* image, ListOfImages* list);
+    // Takes the image out of every list and deletes it. Images computed from it are not
+    // deleted: callers delete dependants first.
+    void DeleteImage(ocImage* image);
+    // `images` may be one of the document's own lists.
+    void DeleteImages(const ListOfImages* images);
+    void HighlightImage(ocImage* image, bool highlight);
+    void HighlightImages(const ListOfImages* images, bool highlight);
+    // Moves the members of `images` that are in `list`, in the order of `images`, in front of
+    // `before`, or to the end of `list` when `before` is null or is moved itself.
+    void MoveImagesBeforeInList(const ListOfImages* images, ocImage* before, ListOfImages* list);
+    // Replaces any queued autosave request by a new one.
+    void PostAutoSave();
 
     // Empties the project and restores the built-in settings; with `loadDefaults` the stored
     // "New project default settings" profile is laid over them.
@@ -62,6 +91,8 @@ public:
     ocImage* m_CurrentImage;
     bool m_ImagesChanged;
 
+    // The wizard's current answers; a reset keeps them.
+    ocWizSettings m_WizSettings;
     // The project's colour correction, which every image of the document uses.
     ocColorCorrection m_ColorCorrection;
 
@@ -229,6 +260,11 @@ public:
 private:
     void DeleteAllImages();
     void DeleteReleasedFiles();
+    bool MayDeleteReleasedFile(const wxString& path) const;
+    // UpdateAllViews with one hint, or with none (every view refreshes everything).
+    void Tell(PanoramaHint hint, ocImage* image = nullptr);
+    void TellAll();
+    void InvalidateColorDisplays();
     void ResetProperties();
     void ResetNotesAndPageSetup();
     void ResetBookkeeping();

@@ -192,6 +192,7 @@ TEST(DocumentReset, DeletesImagesAndOnlyScratchReleasedFiles)
     octest::WriteFile(kept, "x");
     d.m_ReleasedFiles.Add(scratch);
     d.m_ReleasedFiles.Add(kept);
+    d.m_ProjectFolder = dir;  // scratch files go only from the project's own folder
 
     d.Reset(true);
     EXPECT_EQ(ocImage::EveryImage->GetCount(), before);

@@ -1,0 +1,191 @@
+#include "document/ocWizSettings.h"
+
+#include "document/ocProjectFile.h"
+
+#include <type_traits>
+
+wxIMPLEMENT_DYNAMIC_CLASS(ocWizSettings, wxObject);
+
+namespace
+{
+// Moves fields in the stream's direction. Flags and enumerations travel as 32-bit integers; a
+// flag read back is true when its integer is not zero.
+class Transfer
+{
+public:
+    explicit Transfer(ocProjectFile& file) : m_File(file) {}
+
+    template <typename... Fields> void operator()(Fields&... fields)
+    {
+        (Move(fields), ...);
+    }
+
+private:
+    void Move(bool& v)
+    {
+        int i = v ? 1 : 0;
+        Move(i);
+        v = i != 0;
+    }
+    void Move(int& v) { Plain(v); }
+    void Move(double& v) { Plain(v); }
+    void Move(wxString& v) { Plain(v); }
+    template <typename E, typename = std::enable_if_t<std::is_enum_v<E>>> void Move(E& v)
+    {
+        int i = static_cast<int>(v);
+        Move(i);
+        v = static_cast<E>(i);
+    }
+    template <typename T> void Plain(T& v)
+    {
+        if (m_File.IsStoring())
+            m_File << v;
+        else
+            m_File >> v;
+    }
+
+    ocProjectFile& m_File;
+};
+
+// A section is compared value by value only when both records have filled it in.
+bool SectionChanged(bool current, bool built)
+{
+    return current != built || !current;
+}
+
+// A NaN on either side counts as a change.
+bool Differs(double a, double b)
+{
+    return !(a == b);
+}
+}  // namespace
+
+ocWizSettings::ocWizSettings()
+    : m_MethodSet(false),
+      m_StitchingMethod(StitchAutomatic),
+      m_CameraSet(false),
+      m_FilmHeight(0.0),
+      m_FilmWidth(0.0),
+      m_HFOV(0.0),
+      m_FocalLength(0.0),
+      m_FocalLengthConverter(false),
+      m_FocalLengthFactor(0.0),
+      m_FocalLengthConfidence(ConfidenceDetect),
+      m_AutoBarrelCorrection(false),
+      m_AutoFalloffCorrection(false),
+      m_QualitySet(false),
+      m_AutoExposure(false),
+      m_AutoCorrection(false),
+      m_Brightness(0.0),
+      m_AutoFineTune(false),
+      m_AutoImproveQuality(false),
+      m_Sharpen(false),
+      m_SharpenAmount(0),
+      m_KindSet(false),
+      m_360DegreePanorama(false),
+      m_Projection(ProjectionSpherical),
+      m_FinishSet(false),
+      m_PrepareImage(0),
+      m_SpecifyDimension(0),
+      m_Dimension(0.0),
+      m_Units(0)
+{
+}
+
+ocWizSettings::~ocWizSettings() = default;
+
+void ocWizSettings::Serialize(ocProjectFile& file)
+{
+    // A record is always written whole; what a file holds depends on the version it was read from.
+    const bool storing = file.IsStoring();
+    const int version = file.m_Version;
+    if (!storing && version <= 48)
+        return;
+    Transfer io(file);
+
+    if (storing || version > 51)
+        io(m_MethodSet, m_StitchingMethod);
+    else
+    {
+        // Wizards of those versions knew only the fully automatic method.
+        m_MethodSet = true;
+        m_StitchingMethod = StitchAutomatic;
+    }
+    io(m_CameraSet, m_CameraFormat, m_CameraManufacturer, m_CameraModel, m_FilmHeight, m_FilmWidth);
+    if (storing || version > 57)
+        io(m_HFOV);
+    io(m_FocalLength, m_FocalLengthConverter, m_FocalLengthFactor, m_FocalLengthConfidence, m_AutoBarrelCorrection,
+       m_AutoFalloffCorrection);
+    io(m_QualitySet, m_AutoExposure, m_AutoCorrection, m_Brightness, m_AutoFineTune, m_AutoImproveQuality);
+    if (storing || version > 54)
+        io(m_Sharpen, m_SharpenAmount);
+    else
+    {
+        // Those versions always sharpened the finished panorama at full strength.
+        m_Sharpen = true;
+        m_SharpenAmount = 100;
+    }
+    io(m_KindSet, m_PanoramaType, m_360DegreePanorama, m_Projection);
+    io(m_FinishSet, m_PrepareImage, m_SpecifyDimension, m_Dimension, m_Units);
+}
+
+bool ocWizSettings::CameraChanged(const ocWizSettings& b) const
+{
+    return SectionChanged(m_CameraSet, b.m_CameraSet) || m_CameraFormat != b.m_CameraFormat ||
+           m_CameraManufacturer != b.m_CameraManufacturer || m_CameraModel != b.m_CameraModel ||
+           Differs(m_FilmHeight, b.m_FilmHeight) || Differs(m_FilmWidth, b.m_FilmWidth) || Differs(m_HFOV, b.m_HFOV) ||
+           Differs(m_FocalLength, b.m_FocalLength) || m_FocalLengthConverter != b.m_FocalLengthConverter ||
+           Differs(m_FocalLengthFactor, b.m_FocalLengthFactor) ||
+           m_FocalLengthConfidence != b.m_FocalLengthConfidence ||
+           m_AutoBarrelCorrection != b.m_AutoBarrelCorrection || m_AutoFalloffCorrection != b.m_AutoFalloffCorrection;
+}
+
+bool ocWizSettings::QualityChanged(const ocWizSettings& b) const
+{
+    return SectionChanged(m_QualitySet, b.m_QualitySet) || m_AutoFineTune != b.m_AutoFineTune;
+}
+
+bool ocWizSettings::FinishChanged(const ocWizSettings& b) const
+{
+    return SectionChanged(m_FinishSet, b.m_FinishSet) || m_PrepareImage != b.m_PrepareImage ||
+           m_SpecifyDimension != b.m_SpecifyDimension || Differs(m_Dimension, b.m_Dimension) || m_Units != b.m_Units;
+}
+
+bool ocWizSettings::NeedStitch(const ocWizSettings& b) const
+{
+    // The panorama type names what the finished image is for; it alone never needs a new stitch.
+    return SectionChanged(m_MethodSet, b.m_MethodSet) || m_StitchingMethod != b.m_StitchingMethod ||
+           CameraChanged(b) || SectionChanged(m_KindSet, b.m_KindSet) ||
+           m_360DegreePanorama != b.m_360DegreePanorama || m_Projection != b.m_Projection;
+}
+
+bool ocWizSettings::NeedFineTune(const ocWizSettings& b) const
+{
+    return NeedStitch(b) || QualityChanged(b);
+}
+
+bool ocWizSettings::NeedBlend(const ocWizSettings& b) const
+{
+    return NeedFineTune(b) || m_AutoExposure != b.m_AutoExposure || m_AutoCorrection != b.m_AutoCorrection ||
+           Differs(m_Brightness, b.m_Brightness);
+}
+
+bool ocWizSettings::NeedCrop(const ocWizSettings& b) const
+{
+    return NeedBlend(b);
+}
+
+bool ocWizSettings::NeedSize(const ocWizSettings& b) const
+{
+    return NeedBlend(b) || FinishChanged(b);
+}
+
+bool ocWizSettings::NeedSharpen(const ocWizSettings& b) const
+{
+    return NeedSize(b) || m_Sharpen != b.m_Sharpen || m_SharpenAmount != b.m_SharpenAmount;
+}
+
+bool ocWizSettings::NeedImproveQuality(const ocWizSettings&) const
+{
+    return false;
+}
