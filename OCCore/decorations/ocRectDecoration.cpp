@@ -8,6 +8,7 @@
 #include <wx/brush.h>
 #include <wx/dc.h>
 #include <wx/pen.h>
+#include <wx/region.h>
 
 #include <cmath>
 
@@ -285,6 +286,16 @@ void ocPreviewRect::OnLButtonDown(wxMouseEvent& event, ocPoint pt)
 
 void ocPreviewRect::DrawAtWithScale(wxDC* dc, const wxRegion& region, int dx, int dy, double s)
 {
+    if (GetVisible() && m_PreviewImage)
+    {
+        wxRegion clipped(region);
+        IntersectClipRect(dc, clipped, static_cast<int>(m_Position.x * s) + dx, static_cast<int>(m_Position.y * s) + dy,
+                          static_cast<int>((m_Position.x + m_Size.width) * s) + dx,
+                          static_cast<int>((m_Position.y + m_Size.height) * s) + dy);
+        m_PreviewImage->DrawPreviewAtWithScale(dc, clipped, m_Window->m_ColorWorld, dx, dy, s, -1);
+        dc->DestroyClippingRegion();
+        dc->SetDeviceClippingRegion(region);
+    }
     const ocPoint position = m_Position;
     const ocSize size = m_Size;
     m_Position = position - ocPoint(1, 1);

@@ -216,30 +216,6 @@ void ocImage::Rotate(ImageRotation r)
     Invalidate();
 }
 
-namespace
-{
-void CloneInto(ListOfDecorations& list, const ListOfDecorations* from)
-{
-    list.DeleteContents(true);
-    list.Clear();
-    list.DeleteContents(false);
-    if (!from)
-        return;
-    for (const ocDecoration* d : *from)
-        list.Append(d->Clone());
-}
-} // namespace
-
-void ocImage::SetDecorations(const ListOfDecorations* from)
-{
-    CloneInto(m_Decorations, from);
-}
-
-void ocImage::SetHotspots(const ListOfDecorations* from)
-{
-    CloneInto(m_Hotspots, from);
-}
-
 void ocImage::SetColor(ocColorCorrection* color)
 {
     m_DocColor = color;

@@ -22,6 +22,9 @@ class ocImageInfo;
 class ocImageCap;
 class ocColorCorrection;
 class ocPanoramaDoc;
+class ocWindow;
+class wxDC;
+class wxRegion;
 class wxDialog;
 class wxMenu;
 class wxContextMenuEvent;
@@ -153,6 +156,34 @@ public:
     virtual void SetHotspots(const ListOfDecorations* from);
     virtual bool Create() { return CreateFromDecorations(&m_Decorations); }
     virtual wxMenu* OnContextMenu(wxContextMenuEvent& event, ocImage* image);
+
+    // Overlays: the image owns both lists' entries; removing one hands it to the caller, and a
+    // window is only ever given clones.
+    virtual void AddHeadDecoration(ocDecoration* decoration);
+    virtual void AddTailDecoration(ocDecoration* decoration);
+    virtual void AddHeadHotspot(ocDecoration* hotspot);
+    virtual void AddTailHotspot(ocDecoration* hotspot);
+    virtual bool RemoveDecoration(ocDecoration* decoration);
+    virtual bool RemoveHotspot(ocDecoration* hotspot);
+    // Moves every decoration of `kind` (every one when null) to the end of `into`.
+    virtual void RemoveDecorationsInto(wxClassInfo* kind, ListOfDecorations* into);
+    virtual void RemoveHotspotsInto(ListOfDecorations* into);
+    virtual void Decorate(ocWindow* window, wxClassInfo* kind);
+    virtual void DecorateWithHotspots(ocWindow* window);
+    // Whether to apply the window's pending settings before it is left: a message-box answer.
+    virtual int Deactivate(ocWindow* window);
+    virtual void ComputeFOV();
+
+    // Drawing: (x, y) is the device position of the image's top-left corner and scale the device
+    // pixels per image pixel; only the part under the region's bounding box is computed and drawn.
+    virtual void DrawAtWithScale(wxDC* dc, const wxRegion& region, OpaqueCMWorldRef* world, int x, int y,
+                                 double scale, short flag);
+    virtual void DrawPreviewAtWithScale(wxDC* dc, const wxRegion& region, OpaqueCMWorldRef* world, int x, int y,
+                                        double scale, short flag);
+    // The owned thumbnail fitted into the box, made or resized on demand.
+    virtual ocImage* Thumbnail(int boxWidth, int boxHeight, ThumbFit fit);
+    virtual int ThumbnailWidthFor(int boxWidth, int boxHeight, ThumbFit fit);
+    virtual int ThumbnailHeightFor(int boxWidth, int boxHeight, ThumbFit fit);
     virtual void InvalidateHighQCache() {}
     virtual bool CanMakeLayers() { return false; }
     virtual ocImage* MakeLayers(int) { return nullptr; }
