@@ -7,6 +7,7 @@
 #include "document/ocWizSettings.h"
 #include "image/ocColorProfile.h"
 #include "image/ocImage.h"
+#include "image/ocSerializeCompletion.h"
 #include "services/ocApp.h"
 #include "services/ocCoreApi.h"
 #include "stages/ocColorCorrection.h"
@@ -59,6 +60,10 @@ public:
     void MoveImagesBeforeInList(const ListOfImages* images, ocImage* before, ListOfImages* list);
     // Replaces any queued autosave request by a new one.
     void PostAutoSave();
+    // The project's default for storing an image's pixels: in a package, and in a project save.
+    virtual bool ArchiveImage(ocImage* image);
+    virtual bool SaveImage(ocImage* image);
+    virtual bool IsThumbnail(ocImage* image);
 
     // Empties the project and restores the built-in settings; with `loadDefaults` the stored
     // "New project default settings" profile is laid over them.
@@ -111,6 +116,7 @@ public:
     MapStringToString m_PackedNames;
     wxArrayString m_RemovedFiles;
     wxArrayString m_ReleasedFiles;
+    ArrayOfSerializeCompletion m_SerializeCompletions;
     wxString m_SavePath;
     bool m_LoadCompleted;
     wxString m_ProjectFolder;

@@ -22,6 +22,7 @@ class ocImageInfo;
 class ocImageCap;
 class ocColorCorrection;
 class ocPanoramaDoc;
+class ocProjectFile;
 class ocWindow;
 class wxDC;
 class wxRegion;
@@ -184,6 +185,9 @@ public:
     virtual ocImage* Thumbnail(int boxWidth, int boxHeight, ThumbFit fit);
     virtual int ThumbnailWidthFor(int boxWidth, int boxHeight, ThumbFit fit);
     virtual int ThumbnailHeightFor(int boxWidth, int boxHeight, ThumbFit fit);
+
+    // The image record of the project file; derived classes append their own data after it.
+    virtual void Serialize(ocProjectFile& file);
     virtual void InvalidateHighQCache() {}
     virtual bool CanMakeLayers() { return false; }
     virtual ocImage* MakeLayers(int) { return nullptr; }
@@ -289,6 +293,15 @@ public:
     static void EmancipateMarked();
     static void InvalidateHighQCaches();
 
+    // Bracket the image records of one project save: file operations are staged under names with
+    // "$" appended and carried out by SerializeEnd once the whole record is written.
+    static void SerializeBegin(ocProjectFile& file);
+    static void SerializeEnd(ocProjectFile& file);
+    // Whether `file` lies in the storage of the project at `base`.
+    static bool FileBelongsToDoc(wxString file, wxString base, ocPanoramaDoc* doc);
+    // Returns the former setting.
+    static bool EnableCheckFileExistenceDuringSerialize(bool check);
+
     // The size in bytes of a rows x width buffer of bytesPerPixel, or 0 when it cannot be held
     // (negative sizes, a product that overflows size_t, or more than the largest object).
     static size_t BufferBytes(long long width, long long rows, size_t bytesPerPixel);
@@ -369,6 +382,23 @@ protected:
     unsigned char BackgroundByte() const;
 
 private:
+    // The project record: attributes, the file reference by the way the pixels are stored, and
+    // the checks a record read back must pass.
+    void WriteAttributes(ocProjectFile& file);
+    int StoreFlag(ocProjectFile& file);
+    void WriteFileReference(ocProjectFile& file);
+    void WriteFileTail(ocProjectFile& file, int rotation, const wxString& name, bool internal, bool inProject,
+                       bool flags);
+    void StoreIntoProject(ocProjectFile& file);
+    bool WriteStagedPixels(const wxString& name);
+    void SwapOutAfterSave(ocPanoramaDoc* doc);
+    void WriteUnstored(ocProjectFile& file);
+    void ReadRecord(ocProjectFile& file);
+    void ReadThumbnail(ocProjectFile& file);
+    void ReadFieldOfView(ocProjectFile& file);
+    void ReadFileReference(ocProjectFile& file);
+    void CheckStoredFile();
+
     void InitFields();
     void ReleaseRaw();
     void FreeRaster();
@@ -387,3 +417,12 @@ private:
     bool PrepareHighQ16();
     void PrepareHighQ8();
 };
+
+// An image as an object of the project file: a back reference once written, else its header and
+// record. Reading creates an image of the class the file names; when its record cannot be read,
+// every image made for it is deleted again before the error goes on.
+OCCORE_API ocProjectFile& operator<<(ocProjectFile& file, ocImage* image);
+OCCORE_API ocProjectFile& operator>>(ocProjectFile& file, ocImage*& image);
+// A count, then every image as an object.
+OCCORE_API ocProjectFile& operator<<(ocProjectFile& file, const ListOfImages& list);
+OCCORE_API ocProjectFile& operator>>(ocProjectFile& file, ListOfImages& list);

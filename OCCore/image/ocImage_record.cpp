@@ -1,0 +1,693 @@
+// The image record of the project file, and the staging of the pixel files a project save puts
+// into the project's storage. New files are written under their final name followed by "$" and
+// moved into place only once the whole document record is written, so that a save that fails
+// half-way leaves the project as it was.
+#include "image/ocImage.h"
+
+#include "document/ocPanoramaDoc.h"
+#include "document/ocProjectFile.h"
+#include "image/ocImageCap.h"
+#include "image/ocMultiSourceImage.h"
+#include "services/CoreGlobals.h"
+#include "services/Cor_Path.h"
+#include "services/ocApp.h"
+#include "services/ocException.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <algorithm>
+
+namespace
+{
+// First versions that carry a field; every version of the upper series passes them all.
+constexpr int kOptionsFrom = 3;
+constexpr int kComputedFrom = 5;
+constexpr int kRotationFrom = 7;
+constexpr int kQualityFrom = 8;
+constexpr int kFileRotationFrom = 11;
+constexpr int kResolutionFrom = 13;
+constexpr int kLastFloatResolution = 26;
+constexpr int kHotspotsFrom = 29;
+constexpr int kProjectionFrom = 30;
+constexpr int kFileFlagsFrom = 36;
+constexpr int kInProjectFrom = 39;
+constexpr int kNotesTitleFrom = 40;
+constexpr int kSplitVFovFrom = 54;
+constexpr int kNativePathsFrom = 502;
+constexpr int kFileInternalFrom = 504;
+constexpr int kOtherFileFrom = 505;
+
+// The path format the writer records: the native one of this system.
+constexpr int kUnixPathFormat = wxPATH_UNIX;
+
+const wxString kStaged = wxS("$");
+
+// Names whose file was written as name + "$" during this save.
+wxArrayString& RenameList()
+{
+    static wxArrayString names;
+    return names;
+}
+
+bool From(const ocProjectFile& file, int version)
+{
+    return file.m_Version >= version;
+}
+
+void Flag(ocProjectFile& file, bool& flag)
+{
+    SerializeFlag(file, flag);
+}
+
+// An int field that must lie in [low, high]; anything else is a damaged record.
+int ReadInRange(ocProjectFile& file, int low, int high)
+{
+    int v;
+    file >> v;
+    if (v < low || v > high)
+        file.Throw();
+    return v;
+}
+
+wxString ToDos(wxString name)
+{
+    name.Replace(wxS("/"), wxS("\\"));
+    return name;
+}
+
+wxString FromDos(wxString name)
+{
+    name.Replace(wxS("\\"), wxS("/"));
+    return name;
+}
+
+ocPanoramaDoc* Doc(const ocProjectFile& file)
+{
+    return file.m_Document;
+}
+
+// A recovery copy of a project that has been saved touches no file at all.
+bool RecoveryOfSavedProject(const ocPanoramaDoc* doc)
+{
+    return doc && doc->m_AutoSaving && doc->m_SavedAsProject;
+}
+
+bool Packing(const ocPanoramaDoc* doc)
+{
+    return doc && doc->m_WritingPackage;
+}
+
+// The project's storage: its folder in project-folder mode, else the project file's path, beside
+// which image files are named after it.
+wxString BasePath(const ocProjectFile& file)
+{
+    const ocPanoramaDoc* doc = Doc(file);
+    if (doc && doc->m_FolderProject)
+        return wxFileName(file.m_FileName).GetPath();
+    return file.m_FileName;
+}
+
+// The suffix of a file name from its last ".", without a staging mark, in lower case.
+wxString Suffix(const wxString& name)
+{
+    const int dot = name.Find('.', true);
+    if (dot == wxNOT_FOUND)
+        return wxString();
+    wxString suffix = name.Mid(dot);
+    if (suffix.EndsWith(kStaged) || suffix.EndsWith(wxS("#")))
+        suffix.RemoveLast();
+    return suffix.Lower();
+}
+
+bool IsWholeAtFullResolution(ocImage& image)
+{
+    const ValidRect& valid = image.Has45BitImage() ? image.m_RawValid : image.m_RasterValid;
+    const bool held = image.Has45BitImage() ? image.m_Raw != nullptr : image.m_Raster != nullptr;
+    return !image.Lazy() && held && valid.IsWhole(image.m_Width, image.m_Height);
+}
+
+// The images made while one image record was read: a failed read deletes them again, except
+// thumbnails, which go with their image.
+void DeleteImagesMadeSince(ocProjectFile& file, size_t first)
+{
+    std::vector<ocImage*> made;
+    for (size_t i = first; i < file.m_Objects.size(); ++i)
+        if (file.m_Objects[i] && file.m_Objects[i]->IsKindOf(wxCLASSINFO(ocImage)))
+        {
+            made.push_back(static_cast<ocImage*>(file.m_Objects[i]));
+            file.m_Objects[i] = nullptr;
+        }
+    std::vector<ocImage*> owners;
+    for (ocImage* image : made)
+        if (std::none_of(made.begin(), made.end(), [image](ocImage* o) { return o->m_Thumbnail == image; }))
+            owners.push_back(image);
+    for (ocImage* image : owners)
+        delete image;
+}
+
+int readDepth = 0;
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Stream operators
+
+ocProjectFile& operator<<(ocProjectFile& file, ocImage* image)
+{
+    file.WriteObject(image);
+    return file;
+}
+
+ocProjectFile& operator>>(ocProjectFile& file, ocImage*& image)
+{
+    const size_t first = file.m_Objects.size();
+    bool isNew = false;
+    image = static_cast<ocImage*>(file.ReadObjectReference(wxCLASSINFO(ocImage), isNew));
+    if (!isNew)
+        return file;
+    ++readDepth;
+    try
+    {
+        image->Serialize(file);
+    }
+    catch (...)
+    {
+        image = nullptr;
+        if (--readDepth == 0)
+            DeleteImagesMadeSince(file, first);
+        throw;
+    }
+    --readDepth;
+    return file;
+}
+
+ocProjectFile& operator<<(ocProjectFile& file, const ListOfImages& list)
+{
+    file.WriteCount(static_cast<int>(list.GetCount()));
+    for (ocImage* image : list)
+        file << image;
+    return file;
+}
+
+ocProjectFile& operator>>(ocProjectFile& file, ListOfImages& list)
+{
+    const int count = file.ReadCount();
+    if (count < 0)
+        file.Throw();
+    list.Clear();
+    for (int i = 0; i < count; ++i)
+    {
+        ocImage* image = nullptr;
+        file >> image;
+        list.Append(image);
+    }
+    return file;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The record
+
+bool ocImage::EnableCheckFileExistenceDuringSerialize(bool check)
+{
+    const bool former = fCheckFileExistenceDuringSerialize;
+    fCheckFileExistenceDuringSerialize = check;
+    return former;
+}
+
+void ocImage::Serialize(ocProjectFile& file)
+{
+    if (file.IsLoading())
+    {
+        ReadRecord(file);
+        return;
+    }
+    WriteAttributes(file);
+    WriteFileReference(file);
+}
+
+void ocImage::WriteAttributes(ocProjectFile& file)
+{
+    file << static_cast<int>(m_Quality) << m_Width << m_Height << static_cast<int>(m_ResolutionUnits)
+         << m_XResolution << m_YResolution;
+    file << m_Source;
+    file << m_Type << m_ImageNumber << m_ImageCount;
+    file << m_Thumbnail;
+    Flag(file, m_ArchiveCorrected);
+    file << static_cast<int>(m_ArchiveOption);
+    Flag(file, m_SaveCorrected);
+    file << static_cast<int>(m_SaveOption) << m_NotesTitle << m_NotesText << m_NotesWidth << m_NotesHeight;
+    Flag(file, m_Rotatable);
+    file << static_cast<int>(m_Rotation) << static_cast<int>(m_Projection) << m_HFov << m_VFovAbove << m_VFovBelow;
+    file << m_Decorations << m_Hotspots;
+    Flag(file, m_Computed);
+}
+
+void ocImage::WriteFileTail(ocProjectFile& file, int rotation, const wxString& name, bool internal,
+                            bool inProject, bool flags)
+{
+    file << rotation << (From(file, kNativePathsFrom) ? name : ToDos(name));
+    if (From(file, kFileInternalFrom))
+        file << static_cast<int>(internal ? 1 : 0);
+    if (From(file, kNativePathsFrom))
+        file << kUnixPathFormat;
+    if (From(file, kOtherFileFrom))
+        file << m_OtherFileName;
+    file << static_cast<int>(inProject ? 1 : 0) << static_cast<int>(flags ? 1 : 0);
+}
+
+int ocImage::StoreFlag(ocProjectFile& file)
+{
+    ocPanoramaDoc* doc = Doc(file);
+    if (doc && doc->m_PrototypeImages.IndexOf(this) != wxNOT_FOUND)
+        return 0;
+    const bool archiving = doc && doc->m_SavingArchive;
+    int flag = archiving ? m_ArchiveOption : m_SaveOption;
+    if (flag != ImageOptionRecipe && flag != ImageOptionFile)
+        flag = doc && (archiving ? doc->ArchiveImage(this) : doc->SaveImage(this)) ? 1 : 0;
+    const bool imported = m_Type == wxS("imported");
+    // Pixels that exist nowhere else are always stored.
+    if ((!imported && !m_Computed) || (imported && m_FileName.empty()))
+        flag = 1;
+    return flag;
+}
+
+void ocImage::WriteFileReference(ocProjectFile& file)
+{
+    m_StorePixels = StoreFlag(file);
+    m_PackageName.clear();
+    const ocPanoramaDoc* doc = Doc(file);
+    if (RecoveryOfSavedProject(doc))
+        WriteFileTail(file, m_Rotation, m_FileName, m_FileInternal, m_FileInProjectFolder, m_FileFlags);
+    else if (m_StorePixels == 1 && !Packing(doc))
+        StoreIntoProject(file);
+    else
+        WriteUnstored(file);
+}
+
+// Writes the pixels to `name` + "$" as the project's own file; false when the write failed.
+bool ocImage::WriteStagedPixels(const wxString& name)
+{
+    const Samples samples = Has45BitImage() ? Samples16Uncorrected : Samples8;
+    return SaveToFile(name + kStaged, samples, true, nullptr, 0, wxColour(), 0, wxColour(), 0, *m_ImageCapNone, 0,
+                      *m_ImageCapNone);
+}
+
+// The pixels go into the project's storage: written anew, copied in, or renamed in place.
+void ocImage::StoreIntoProject(ocProjectFile& file)
+{
+    ocPanoramaDoc* doc = Doc(file);
+    const wxString base = BasePath(file);
+    MapStringToString* counters = doc ? &doc->m_FileNames : nullptr;
+    const bool belongs = FileBelongsToDoc(m_FileName, base, doc);
+    const wxString suffix = Suffix(m_FileName);
+    SerializeCompletion completion;
+    completion.m_Image = this;
+    completion.m_OldName = m_FileName;
+    completion.m_Rotation = m_Rotation;
+    bool inProject = true;
+    bool written = false;
+
+    if (!suffix.empty())
+    {
+        completion.m_NewName = UniqueFileName(base, suffix, counters);
+        if (belongs)
+        {
+            completion.m_Kind = completion.m_NewName == m_FileName ? SerializeCompletion::KeepOrAdd
+                                                                   : SerializeCompletion::Rename;
+            written = true;
+        }
+        else if (CopyFile(m_FileName, completion.m_NewName + kStaged))
+        {
+            completion.m_Kind = SerializeCompletion::KeepOrAdd;
+            written = true;
+        }
+    }
+    if (!written)
+    {
+        const wxString fresh = UniqueFileName(base, Has45BitImage() ? wxS(".tiff") : wxS(".bmp"), counters);
+        if (m_Lazy && !m_FileName.empty())
+            LoadRaw(QualityNormal);
+        const bool formerInternal = m_FileInternal;
+        m_FileInternal = false;
+        if (IsWholeAtFullResolution(*this))
+        {
+            if (!WriteStagedPixels(fresh))
+            {
+                m_FileInternal = formerInternal;
+                throw ocException(ocExceptionImageRecord);
+            }
+            completion.m_NewName = fresh;
+            completion.m_Kind = belongs ? SerializeCompletion::Replace : SerializeCompletion::KeepOrAdd;
+            completion.m_Rotation = 0;
+            written = true;
+        }
+        else if (!m_Computed)
+        {
+            // Not in memory as a whole: the image keeps the file it has.
+            completion.m_NewName = m_FileName;
+            completion.m_Kind = SerializeCompletion::KeepOrAdd;
+            m_FileInternal = formerInternal;
+            inProject = m_FileInProjectFolder;
+        }
+        else
+        {
+            // A computed image that is not complete is computed again when the project opens.
+            completion.m_NewName.clear();
+            completion.m_Kind = SerializeCompletion::KeepOrAdd;
+        }
+    }
+    if (written)
+        SwapOutAfterSave(doc);
+    if (doc)
+        doc->m_SerializeCompletions.push_back(completion);
+    WriteFileTail(file, completion.m_Rotation, completion.m_NewName, m_FileInternal, inProject, m_FileFlags);
+}
+
+// Large images that now have a file in the project give their memory back.
+void ocImage::SwapOutAfterSave(ocPanoramaDoc* doc)
+{
+    if (!doc || !doc->m_SwapOutImages)
+        return;
+    const long long pixels = static_cast<long long>(m_Width) * m_Height;
+    if (pixels <= static_cast<long long>(ImportedThumbnailWidth) * ImportedThumbnailHeight ||
+        pixels <= static_cast<long long>(ComputedThumbnailWidth) * ComputedThumbnailHeight)
+        return;
+    ocImage* current = doc->m_CurrentImage;
+    if (current == this)
+        return;
+    if (current && !current->Lazy() && current->m_FileName.empty() &&
+        !current->IsKindOf(wxCLASSINFO(ocMultiSourceImage)) && current->DoesDependOn(this))
+        return;
+    FreeImages(true);
+}
+
+// No file of the project's storage is touched; a package names the file it will pack.
+void ocImage::WriteUnstored(ocProjectFile& file)
+{
+    ocPanoramaDoc* doc = Doc(file);
+    wxString name;
+    if (m_Type == wxS("imported"))
+    {
+        if (m_StorePixels == 1)
+        {
+            m_PackageName = m_FileName;
+            name = wxFileName(m_FileName).GetFullName();
+        }
+        else
+            name = m_FileName;
+    }
+    else if (m_StorePixels == 1)
+    {
+        wxString suffix;
+        if (m_FileName.empty() && !m_Lazy && IsWholeAtFullResolution(*this))
+        {
+            suffix = Has45BitImage() ? wxS(".tiff") : wxS(".bmp");
+            const wxString folder = app ? app->m_tempFolder : wxString();
+            m_FileName = Cor_TempNam(folder.wc_str(), L"_oc_archive") + suffix + wxS("#");
+            m_FileInternal = false;
+            const Samples samples = Has45BitImage() ? Samples16Uncorrected : Samples8;
+            if (!SaveToFile(m_FileName, samples, true, nullptr, 0, wxColour(), 0, wxColour(), 0, *m_ImageCapNone, 0,
+                            *m_ImageCapNone))
+                m_FileName.clear();
+        }
+        else if (!m_FileName.empty())
+            suffix = wxS(".") + Suffix(m_FileName).Mid(1);
+        if (!m_FileName.empty())
+        {
+            m_PackageName = UniqueFileName(BasePath(file), suffix, doc ? &doc->m_PackedNames : nullptr);
+            name = wxFileName(m_PackageName).GetFullName();
+        }
+    }
+    if (name.empty())
+        WriteFileTail(file, m_Rotation, wxString(), false, true, false);
+    else
+        WriteFileTail(file, m_Rotation, name, m_FileInternal,
+                      m_FileInProjectFolder || (doc && doc->m_SavingArchive), m_FileFlags);
+}
+
+void ocImage::ReadRecord(ocProjectFile& file)
+{
+    m_Document = Doc(file);
+    m_Quality = From(file, kQualityFrom) ? ReadInRange(file, QualityNormal, QualityHigh) : QualityNormal;
+    m_Width = ReadInRange(file, 0, INT_MAX);
+    m_Height = ReadInRange(file, 0, INT_MAX);
+    if (From(file, kResolutionFrom))
+    {
+        m_ResolutionUnits = ReadInRange(file, ResolutionNone, ResolutionPerCentimetre);
+        if (file.m_Version <= kLastFloatResolution)
+        {
+            float x, y;
+            file >> x >> y;
+            m_XResolution = x;
+            m_YResolution = y;
+        }
+        else
+            file >> m_XResolution >> m_YResolution;
+    }
+    ocImage* source = nullptr;
+    file >> source;
+    if (source == this)
+        file.Throw();
+    m_Source = source;
+    file >> m_Type >> m_ImageNumber >> m_ImageCount;
+    m_ImageNumber = m_ImageCount = 0;
+    ReadThumbnail(file);
+    if (From(file, kOptionsFrom))
+    {
+        Flag(file, m_ArchiveCorrected);
+        m_ArchiveOption = ReadInRange(file, ImageOptionRecipe, ImageOptionDefault);
+        Flag(file, m_SaveCorrected);
+        m_SaveOption = ReadInRange(file, ImageOptionRecipe, ImageOptionDefault);
+    }
+    if (From(file, kNotesTitleFrom))
+        file >> m_NotesTitle;
+    if (From(file, kOptionsFrom))
+        file >> m_NotesText >> m_NotesWidth >> m_NotesHeight;
+    if (!From(file, kNotesTitleFrom))
+    {
+        m_NotesTitle = m_NotesText;
+        m_NotesTitle.Replace(wxS("\n"), wxS(" - "));
+        m_NotesTitle.Replace(wxS("\r"), wxString());
+    }
+    if (From(file, kRotationFrom))
+    {
+        Flag(file, m_Rotatable);
+        m_Rotation = ReadInRange(file, 0, 3);
+    }
+    ReadFieldOfView(file);
+    m_Lazy = true;
+    file >> m_Decorations;
+    if (From(file, kHotspotsFrom))
+        file >> m_Hotspots;
+    if (From(file, kComputedFrom))
+        Flag(file, m_Computed);
+    ReadFileReference(file);
+    m_Lazy = true;
+}
+
+// The file names the thumbnail once; a second mention of an image as a thumbnail would give it two
+// owners.
+void ocImage::ReadThumbnail(ocProjectFile& file)
+{
+    const size_t first = file.m_Objects.size();
+    bool isNew = false;
+    wxObject* object = file.ReadObjectReference(wxCLASSINFO(ocImage), isNew);
+    if (!object)
+        return;
+    if (!isNew)
+    {
+        for (ocImage* image : *EveryImage)
+            if (object == this || image->m_Thumbnail == object)
+                file.Throw();
+    }
+    delete m_Thumbnail;
+    m_Thumbnail = static_cast<ocImage*>(object);
+    if (!isNew)
+        return;
+    try
+    {
+        m_Thumbnail->Serialize(file);
+    }
+    catch (...)
+    {
+        // The thumbnail is this image's; what its record made besides goes now.
+        for (size_t i = first; i < file.m_Objects.size(); ++i)
+            if (file.m_Objects[i] == m_Thumbnail)
+                file.m_Objects[i] = nullptr;
+        if (readDepth <= 1)
+            DeleteImagesMadeSince(file, first);
+        throw;
+    }
+}
+
+void ocImage::ReadFieldOfView(ocProjectFile& file)
+{
+    if (!From(file, kProjectionFrom))
+        return;
+    m_Projection = ReadInRange(file, ProjectionSpherical, ProjectionCubicCruciform);
+    file >> m_HFov;
+    if (From(file, kSplitVFovFrom))
+        file >> m_VFovAbove >> m_VFovBelow;
+    else
+    {
+        double vertical;
+        file >> vertical;
+        m_VFovAbove = m_VFovBelow = 0.5 * vertical;
+    }
+}
+
+void ocImage::ReadFileReference(ocProjectFile& file)
+{
+    if (From(file, kFileRotationFrom))
+        m_Rotation = ReadInRange(file, 0, 3);
+    file >> m_FileName;
+    if (From(file, kFileInternalFrom))
+        Flag(file, m_FileInternal);
+    int pathFormat = wxPATH_DOS;
+    if (From(file, kNativePathsFrom))
+        file >> pathFormat;
+    if (From(file, kOtherFileFrom))
+        file >> m_OtherFileName;
+    if (From(file, kInProjectFrom))
+        Flag(file, m_FileInProjectFolder);
+    if (From(file, kFileFlagsFrom))
+        Flag(file, m_FileFlags);
+    if (pathFormat != kUnixPathFormat)
+    {
+        m_FileName = FromDos(m_FileName);
+        m_OtherFileName = FromDos(m_OtherFileName);
+    }
+    if (fCheckFileExistenceDuringSerialize && !m_FileName.empty())
+        CheckStoredFile();
+}
+
+// A computed image whose stored file cannot stand for it any more forgets the file and is computed
+// again; an imported image keeps its name, so that the user can be asked for it later.
+void ocImage::CheckStoredFile()
+{
+    int width = 0, height = 0;
+    ImageResolutionUnits unit;
+    double xResolution, yResolution;
+    const bool read = GetSize(&width, &height, &unit, &xResolution, &yResolution, true, true);
+    if (!m_Computed || (read && width == m_Width && height >= m_Height))
+        return;
+    m_FileName.clear();
+    m_FileInternal = false;
+    m_FileInProjectFolder = true;
+    m_FileFlags = false;
+    m_Quality = QualityNormal;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Staging of a project save
+
+void ocImage::SerializeBegin(ocProjectFile& file)
+{
+    ocPanoramaDoc* doc = Doc(file);
+    if (!doc || RecoveryOfSavedProject(doc) || Packing(doc))
+        return;
+    wxLogDebug("SerializeBegin");
+    doc->m_FileNames.clear();
+    doc->m_PackedNames.clear();
+    RenameList().Clear();
+}
+
+void ocImage::SerializeEnd(ocProjectFile& file)
+{
+    ocPanoramaDoc* doc = Doc(file);
+    if (!doc || file.IsLoading())
+        return;
+    if (RecoveryOfSavedProject(doc) || Packing(doc))
+    {
+        doc->m_PackedNames.clear();
+        return;
+    }
+    wxLogDebug("SerializeEnd");
+    wxArrayString& renames = RenameList();
+    wxArrayString& removals = doc->m_RemovedFiles;
+    for (const SerializeCompletion& c : doc->m_SerializeCompletions)
+    {
+        if (c.m_Kind == SerializeCompletion::Rename)
+        {
+            wxRenameFile(c.m_OldName, c.m_NewName + kStaged, true);
+            renames.Add(c.m_NewName);
+        }
+        else if (c.m_Kind == SerializeCompletion::Replace)
+        {
+            removals.Add(c.m_OldName);
+            renames.Add(c.m_NewName);
+        }
+        else if (c.m_NewName != c.m_OldName && !c.m_NewName.empty())
+            renames.Add(c.m_NewName);
+        c.m_Image->m_FileName = c.m_NewName;
+        c.m_Image->m_Rotation = c.m_Rotation;
+        if (c.m_NewName.empty())
+            c.m_Image->m_Quality = QualityNormal;
+    }
+    doc->m_SerializeCompletions.clear();
+    doc->m_FileNames.clear();
+
+    for (const wxString& name : renames)
+    {
+        wxLogDebug("Remove %s", name);
+        if (wxFileExists(name))
+            wxRemoveFile(name);
+        wxLogDebug("Rename %s$ --> %s", name, name);
+        wxRenameFile(name + kStaged, name, true);
+        for (wxString& removal : removals)
+            if (removal == name)
+                removal.clear();
+    }
+    renames.Clear();
+
+    const wxString base = BasePath(file);
+    for (const wxString& name : removals)
+        if (!name.empty() && (FileBelongsToDoc(name, base, doc) || name.EndsWith(kStaged)))
+        {
+            wxLogDebug("Remove %s", name);
+            wxRemoveFile(name);
+        }
+    removals.Clear();
+    wxLogDebug("SerializeEnd done");
+}
+
+bool ocImage::FileBelongsToDoc(wxString file, wxString base, ocPanoramaDoc* doc)
+{
+    if (file.empty())
+        return false;
+    while (file.Replace(wxS("//"), wxS("/")))
+        ;
+    while (base.Replace(wxS("//"), wxS("/")))
+        ;
+    bool belongs;
+    if (doc && doc->m_FolderProject)
+    {
+        while (base.length() > 1 && base.EndsWith(wxS("/")))
+            base.RemoveLast();
+        belongs = wxFileName(file).GetPath(wxPATH_GET_VOLUME) == base;
+    }
+    else
+    {
+        wxString folder, name;
+        Cor_SplitPath(base, &folder, &name, nullptr);
+        const wxString stem = folder + name;
+        wxString rest = file;
+        belongs = false;
+        const int last = rest.Find('_', true);
+        if (last != wxNOT_FOUND)
+        {
+            rest.Truncate(last);
+            if (rest.EndsWith(wxS("_thumbnail")))
+                rest.Truncate(rest.length() - wxStrlen(wxS("_thumbnail")));
+            const int next = rest.Find('_', true);
+            if (next != wxNOT_FOUND)
+            {
+                rest.Truncate(next);
+                belongs = rest == stem;
+            }
+        }
+    }
+    wxLogDebug("%s %s %s", file, belongs ? "belongs to" : "does not belong to", base);
+    return belongs;
+}

@@ -1,0 +1,27 @@
+// One file operation of a project save that waits until the whole project record is written.
+#pragma once
+
+#include <wx/string.h>
+
+#include <vector>
+
+class ocImage;
+
+struct SerializeCompletion
+{
+    // What happens to the files once the record is complete.
+    enum Kind
+    {
+        Rename = 0,    // the project's own file moves to the new name
+        Replace = 1,   // a new file replaces the project's old one, which is removed
+        KeepOrAdd = 2, // the file stays, or a new one (written under its name + "$") is put in place
+    };
+
+    ocImage* m_Image = nullptr;
+    int m_Kind = KeepOrAdd;
+    wxString m_OldName;
+    wxString m_NewName;
+    int m_Rotation = 0;
+};
+
+typedef std::vector<SerializeCompletion> ArrayOfSerializeCompletion;
