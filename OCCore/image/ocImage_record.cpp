@@ -412,7 +412,7 @@ void ocImage::WriteUnstored(ocProjectFile& file)
                 m_FileName.clear();
         }
         else if (!m_FileName.empty())
-            suffix = wxS(".") + Suffix(m_FileName).Mid(1);
+            suffix = Suffix(m_FileName);
         if (!m_FileName.empty())
         {
             m_PackageName = UniqueFileName(BasePath(file), suffix, doc ? &doc->m_PackedNames : nullptr);
