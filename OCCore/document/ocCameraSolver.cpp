@@ -50,6 +50,28 @@ ocSimplexVector ReadLimitVector(const wxString& key, double focal, double barrel
     return v;
 }
 
+// The configured lower or upper limits; a trusted focal length replaces the configured range by
+// one around it, and a barrel that is not to be found stays 0.
+ocSimplexVector ConfiguredLimit(bool upper, double focalLength, Confidence confidence, bool barrel)
+{
+    ocSimplexVector v = upper ? ReadLimitVector("maximum", 1000.0, 0.2, 60.0, 30.0)
+                              : ReadLimitVector("minimum", 5.0, -0.2, -60.0, -30.0);
+    double within = -1.0;
+    switch (confidence)
+    {
+    case ConfidenceGuess: within = 0.5; break;
+    case ConfidencePrettySure: within = 0.1; break;
+    case ConfidenceCertain:
+    case ConfidenceMeasured: within = 0.0; break;
+    default: break;
+    }
+    if (within >= 0)
+        v.focalLength = focalLength * (upper ? 1 + within : 1 - within);
+    if (!barrel)
+        v.barrel = 0.0;
+    return v;
+}
+
 // Minimal standard generator step (Schrage's decomposition keeps it within 32 bits).
 void Advance(int& seed)
 {
@@ -70,34 +92,12 @@ ocCameraSolver::~ocCameraSolver() = default;
 
 ocSimplexVector ocCameraSolver::GetSimplexMin(double focalLength, Confidence confidence, bool barrel)
 {
-    ocSimplexVector v = ReadLimitVector("minimum", 5.0, -0.2, -60.0, -30.0);
-    switch (confidence)
-    {
-    case ConfidenceGuess: v.focalLength = focalLength * 0.5; break;
-    case ConfidencePrettySure: v.focalLength = focalLength * 0.9; break;
-    case ConfidenceCertain:
-    case ConfidenceMeasured: v.focalLength = focalLength; break;
-    default: break;
-    }
-    if (!barrel)
-        v.barrel = 0.0;
-    return v;
+    return ConfiguredLimit(false, focalLength, confidence, barrel);
 }
 
 ocSimplexVector ocCameraSolver::GetSimplexMax(double focalLength, Confidence confidence, bool barrel)
 {
-    ocSimplexVector v = ReadLimitVector("maximum", 1000.0, 0.2, 60.0, 30.0);
-    switch (confidence)
-    {
-    case ConfidenceGuess: v.focalLength = focalLength * 1.5; break;
-    case ConfidencePrettySure: v.focalLength = focalLength * 1.1; break;
-    case ConfidenceCertain:
-    case ConfidenceMeasured: v.focalLength = focalLength; break;
-    default: break;
-    }
-    if (!barrel)
-        v.barrel = 0.0;
-    return v;
+    return ConfiguredLimit(true, focalLength, confidence, barrel);
 }
 
 void ocCameraSolver::LoadSimplexSettings(StitchingMethod method, double focalLength, Confidence confidence,
@@ -191,6 +191,72 @@ double ocCameraSolver::FilmFocalLength(ocAlignableImage* image, double pixelFoca
     if (!doc)
         return NAN;
     return pixelFocalLength * doc->m_FilmLongSide / (image->m_LongSide * doc->m_FocalLengthFactor);
+}
+
+double ocCameraSolver::AppliedPixelFocalLength(ocAlignableImage* image, double focalLength)
+{
+    return PixelFocalLength(image, std::nearbyint(focalLength * 100) / 100);
+}
+
+bool ocCameraSolver::MarkerOffset(const Vector2* thisWarped, const Vector2* thatWarped, int n, int* dx, int* dy)
+{
+    if (n <= 0)
+        return false;
+    double x = 0, y = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        x += thisWarped[i].x - thatWarped[i].x;
+        y += thisWarped[i].y - thatWarped[i].y;
+    }
+    *dx = static_cast<int>(std::nearbyint(x / n));
+    *dy = static_cast<int>(std::nearbyint(y / n));
+    return true;
+}
+
+void ocCameraSolver::LimitOffset(int width, int height, int* dx, int* dy)
+{
+    if (*dx <= 0)
+        *dx = 1;
+    else if (*dx >= width)
+        *dx = width - 1;
+    if (*dy <= -height)
+        *dy = 1 - height;
+    else if (*dy >= height)
+        *dy = height - 1;
+}
+
+void ocCameraSolver::RelativeErrors(const Vector2* thisWarped, const Vector2* thatWarped, int n, double epsilon,
+                                    double* errors)
+{
+    for (int i = 0; i < n; ++i)
+        errors[i] = 0.0;
+    if (n < 2)
+        return;
+    Vector2 p1, p2, d;
+    for (int i = 0; i < n; ++i)
+    {
+        p1 = Vector2(p1.x + thisWarped[i].x, p1.y + thisWarped[i].y);
+        p2 = Vector2(p2.x + thatWarped[i].x, p2.y + thatWarped[i].y);
+        d = Vector2(d.x + thisWarped[i].x - thatWarped[i].x, d.y + thisWarped[i].y - thatWarped[i].y);
+    }
+    p1 = p1 / n;
+    p2 = p2 / n;
+    double spread = 0;
+    for (int i = 0; i < n; ++i)
+        spread += std::hypot(thisWarped[i].x - p1.x, thisWarped[i].y - p1.y) +
+                  std::hypot(thatWarped[i].x - p2.x, thatWarped[i].y - p2.y);
+    spread /= n;
+    const double unit = spread * epsilon;
+    for (int i = 0; i < n; ++i)
+    {
+        // The point's displacement against the mean displacement of the other points; d holds
+        // the sum of all n displacements.
+        const double ex = thisWarped[i].x - thatWarped[i].x, ey = thisWarped[i].y - thatWarped[i].y;
+        const double ox = ex - (d.x - ex) / (n - 1), oy = ey - (d.y - ey) / (n - 1);
+        const double e = std::hypot(ox, oy) / unit;
+        // Points all on one spot have no scale to measure against.
+        errors[i] = std::isfinite(e) ? e : -1.0;
+    }
 }
 
 int ocCameraSolver::MarkersRequiredForSimplexAnnealing()

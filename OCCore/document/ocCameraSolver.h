@@ -64,6 +64,21 @@ public:
     // (its long side and its document's film format), and back; NaN without a document.
     static double PixelFocalLength(ocAlignableImage* image, double focalLength);
     static double FilmFocalLength(ocAlignableImage* image, double pixelFocalLength);
+    // The pixel focal length applied for a solved focal length: rounded to 0.01 mm, halves to even.
+    static double AppliedPixelFocalLength(ocAlignableImage* image, double focalLength);
+
+    // --- evaluation of a pair's points at the images' current lens values ---
+    // The offset of the right image: the mean of the left minus the right warped spots, rounded
+    // halves to even; false when there is no point.
+    static bool MarkerOffset(const Vector2* thisWarped, const Vector2* thatWarped, int n, int* dx, int* dy);
+    // Keeps an offset inside the left image of width x height, the right image starting at
+    // column 1 at the least.
+    static void LimitOffset(int width, int height, int* dx, int* dy);
+    // How far each point disagrees with the mean of the others, in units of the threshold times
+    // the points' spread: 0 for fewer than two points, -1 (no value) when the points have no
+    // spread.
+    static void RelativeErrors(const Vector2* thisWarped, const Vector2* thatWarped, int n, double epsilon,
+                               double* errors);
 
     // --- process-wide limits and settings ---
     static ocSimplexVector vSimplexMin;
