@@ -19,21 +19,20 @@ double Radians(double degrees)
     return degrees * kPi / 180.0;
 }
 
-// The camera rotation with the focal scaling between its two turns: the product
+} // namespace
+
 // Rz(-roll) diag(1, 1, 1/f) Rx(-pitch).
-Matrix3 LensRotation(double pitch, double roll, double focalLength)
+Matrix3 ocAlignableFlatSourceImage::LensRotation(double pitch, double roll, double focalLength)
 {
     const Matrix3 scale(1, 0, 0, 0, 1, 0, 0, 0, 1.0 / focalLength);
     return RotationAroundZ(-Radians(roll)) * scale * RotationAroundX(-Radians(pitch));
 }
 
-// The vertical warped coordinate of the optical axis under the rotation.
-double CentreOffset(const Matrix3& rotation, double focalLength, Projection projection)
+double ocAlignableFlatSourceImage::CentreOffset(const Matrix3& rotation, double focalLength, Projection projection)
 {
     const Vector3 c = Inverse(rotation) * Vector3(0, 0, 1);
     return projection == ProjectionSpherical ? focalLength * std::atan(c.y / c.z) : focalLength * c.y / c.z;
 }
-} // namespace
 
 ocAlignableFlatSourceImage::ocAlignableFlatSourceImage()
 {

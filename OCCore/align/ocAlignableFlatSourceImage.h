@@ -48,6 +48,30 @@ public:
     int GetLeftX(int row) override;
     int GetRightX(int row) override;
     void ResetLeftRightX() override;
+    // Refines focal length, barrel and falloff on the overlap with the reference; the focal
+    // length comes back in millimetres. False, with nothing written, without a reference or when
+    // the user cancels.
+    bool Refine(Confidence confidence, double* focalLength, bool refineBarrel, double* barrel, bool refineFalloff,
+                double* falloffAmount, double* falloffSize) override;
+
+    // The colour mismatch of the pair through trial lens values (focal length in pixels), on
+    // every stepX-th column and stepY-th row of the overlap grid; 1e10 when nothing compares.
+    double RMSErrorFor(double focal, double barrel, double falloffAmount, double falloffSize, int stepX, int stepY);
+    // Collects the point pairs near the edges of the overlap once, so that trial falloff values
+    // are scored without mapping points again; the caller frees them with the cleanup.
+    void RMSErrorForFalloffSetup(int* count, Vector2** referencePoints, Vector2** imagePoints,
+                                 double** referenceRadii, double** imageRadii, double* referenceExposure,
+                                 double* imageExposure, double focal, double barrel, int stepX, int stepY);
+    double RMSErrorForFalloff(int count, Vector2* referencePoints, Vector2* imagePoints, double* referenceRadii,
+                              double* imageRadii, double referenceExposure, double imageExposure,
+                              double falloffAmount, double falloffSize);
+    void RMSErrorForFalloffCleanup(int* count, Vector2** referencePoints, Vector2** imagePoints,
+                                   double** referenceRadii, double** imageRadii);
+
+    // The camera rotation with the focal scaling between its two turns, and the vertical warped
+    // coordinate of the optical axis under it.
+    static Matrix3 LensRotation(double pitch, double roll, double focalLength);
+    static double CentreOffset(const Matrix3& rotation, double focalLength, Projection projection);
 
     // True when a lens value differs from the one the current warped pixels were made with.
     bool WarpStateStale() const;
@@ -77,6 +101,8 @@ private:
     void Warp(int x0, int x1, int y0, int y1, int stepX, int stepY, bool whole);
     template <typename Mode>
     void CopySource(int x0, int x1, int y0, int y1, int stepX, int stepY, bool whole);
+    // Moves the progress display to a finished row (or pair) of an error function's pass.
+    void ReportPassRow(int done, int rows);
     // The source position (centre-relative) of the point (X, Y) of the projection surface and the
     // falloff divisor there, from the falloff table when one is given, else computed exactly;
     // false when the position holds no picture.

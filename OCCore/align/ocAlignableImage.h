@@ -43,8 +43,8 @@ public:
     virtual void FineTune(ocWindow*) {}
     virtual void FineTuneFromDecorations() {}
     // Lens refinement on the pair; this base has no lens and answers false with neutral values.
-    virtual bool Refine(Confidence confidence, double* focalLength, bool refineFocalLength, double* barrel,
-                        bool refineBarrel, double* falloffAmount, double* falloffSize);
+    virtual bool Refine(Confidence confidence, double* focalLength, bool refineBarrel, double* barrel,
+                        bool refineFalloff, double* falloffAmount, double* falloffSize);
     virtual void FreeFilteredImages() {}
     virtual void FreeFineTuneFromDecorations() {}
     virtual bool IsFinetuned() { return false; }

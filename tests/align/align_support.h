@@ -63,6 +63,10 @@ struct Camera
     double roll;  // degrees
     double heading; // degrees, positive to the right
     int width, height;
+    // Light falloff: the photograph darkens by 1 - amount (r / D)^(1 / size) at radius r (in the
+    // photograph) from its centre, D half its diagonal.
+    double falloffAmount = 0.0;
+    double falloffSize = 0.5;
 };
 
 // The undistorted radius s of a photographed radius rho: rho = s ((1 - b) + b s / R), solved by
@@ -83,9 +87,11 @@ inline double Undistorted(double rho, double barrel, double R)
 // panorama pixels of the camera's focal length (longitude x f, latitude x f).
 inline PixelFunction SphereView(const Camera& c)
 {
+    const double D = std::sqrt(double(c.width) * c.width + double(c.height) * c.height) / 2;
     return [=](int i, int j, int k) {
         double x = i + 0.5 - c.width / 2.0, y = j + 0.5 - c.height / 2.0;
         const double rho = std::sqrt(x * x + y * y);
+        const double light = 1 - c.falloffAmount * std::pow(rho / D, 1 / c.falloffSize);
         if (c.barrel != 0 && rho > 0)
         {
             const double s = Undistorted(rho, c.barrel, std::min(c.width, c.height) / 2.0);
@@ -99,7 +105,8 @@ inline PixelFunction SphereView(const Camera& c)
         const double wz = ry * std::sin(p) + c.focalLength * std::cos(p);
         const double longitude = std::atan2(wx, wz) + c.heading * kPi / 180;
         const double latitude = std::atan2(wy, std::sqrt(wx * wx + wz * wz));
-        return Texture(longitude * c.focalLength + 5000, latitude * c.focalLength + 5000, k);
+        return static_cast<int>(Texture(longitude * c.focalLength + 5000, latitude * c.focalLength + 5000, k) * light) &
+               ~1;
     };
 }
 
