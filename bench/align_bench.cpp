@@ -1,6 +1,7 @@
 // Times the alignment engine on photographs of a realistic size in both sample modes: the lens
 // warp of a whole photograph, the resolution pyramid (level 0 resampling, decimation, gradients),
-// and the alignment of a neighbouring pair overlapping by a third, plain and lens-warped.
+// the alignment of a neighbouring pair overlapping by a third, plain and lens-warped, and the lens
+// refinement of that pair (focal length with barrel, then falloff).
 // Usage: align_bench [width height]   (default 6000 x 4000, 24 megapixels a photograph, as in a
 // 100-megapixel panorama of five or six). Run under an X display (xvfb-run -a).
 #include "bench_support.h"
@@ -134,6 +135,26 @@ void Pyramid(const char* mode, ocAlignableFullFilterImage& image)
     Cor_Free(levels[1].pixels);
 }
 
+// Refinement from a focal length 20 % too long, as the stitch runs it on the central pair.
+void Refine(const char* mode, ocAlignableFlatSourceImage& image, double pixels)
+{
+    const double focal = image.m_FocalLength;
+    image.m_FocalLength = image.m_Reference->m_FocalLength = focal * 1.2;
+    double f = 0, b = 0, amount = 0, size = 0;
+    int evaluations = 0;
+    const double lens = Seconds([&] { image.Refine(ConfidenceGuess, &f, true, &b, false, &amount, &size); });
+    Report(mode, "lens refinement: focal length and barrel", lens, 2 * pixels);
+    const double one = Seconds([&] {
+        for (; evaluations < 10; ++evaluations)
+            image.RMSErrorFor(focal, 0.02, 0, 0, 8, 8);
+    });
+    Report(mode, "lens refinement: one mismatch at step 8", one / evaluations, 2 * pixels);
+    const double falloff = Seconds([&] { image.Refine(ConfidenceCertain, &f, false, &b, true, &amount, &size); });
+    Report(mode, "lens refinement: falloff", falloff, 2 * pixels);
+    std::printf("        refined %.1f mm, barrel %.3f, falloff %.2f / %.2f\n", f, b, amount, size);
+    image.m_FocalLength = image.m_Reference->m_FocalLength = focal;
+}
+
 bool Run(bool wide, int width, int height)
 {
     const char* mode = wide ? "16-bit" : "8-bit";
@@ -171,6 +192,7 @@ bool Run(bool wide, int width, int height)
     SetLens(*lensReference, width * 0.8);
     SetLens(*lensImage, width * 0.8);
     Report(mode, "pair alignment of lens-warped photographs", Seconds([&] { lensImage->Align(false); }), 2 * pixels);
+    Refine(mode, *lensImage, pixels);
     return true;
 }
 } // namespace
