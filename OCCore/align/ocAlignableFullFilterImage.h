@@ -34,6 +34,21 @@ public:
     void Align(bool useStitchingPoints) override;
     void ComputeExposureRatio(int dx, int dy) override;
     void FreeFilteredImages() override;
+    // The layer pixel moved by the fine-tune morph of whichever pair's transition holds it.
+    bool GetLayerPixelFor(double px, double py, int x, int y, int col, int row, double weight, int flags) override;
+
+    // The columns of one panorama row that the transition from the reference to this image
+    // paints, in this image's columns: the left seam's band [a, b) and the span [lo, hi), which
+    // always holds the band. x, y is this image's panorama position.
+    struct BlendSpan
+    {
+        int a, b;
+        int lo, hi;
+    };
+    BlendSpan Span(int row, int x, int y, ocSeam* before, ocSeam* left, ocSeam* right);
+    // The fine-tune displacement at a point of the reference, searching the mesh from the last
+    // triangle found; (0, 0) outside it.
+    Vector2 MeshDisplacement(double X, double Y);
 
     // Writes the next pyramid level, halving the width and/or the height with the taps 3 7 7 3;
     // masked taps weigh nothing and outputs with too little weight are masked.

@@ -70,6 +70,11 @@ public:
     virtual int GetLeftX(int /*row*/) { return 0; }
     virtual int GetRightX(int /*row*/) { return m_Width; }
     virtual void ResetLeftRightX() {}
+    // One pixel of this image's own layer for the layered export: the image, lying at (x, y) in
+    // the panorama, sampled at panorama point (px, py) and stored at panorama pixel (col, row)
+    // with the alpha weight (flag 8: the 8-bit layer, else flag 16: the 16-bit one). False when
+    // the image has no picture there.
+    virtual bool GetLayerPixelFor(double px, double py, int x, int y, int col, int row, double weight, int flags);
 
     // The tent weights 1 - |(k + 0.5 - (from + to) / 2) / ((to - from) / 2)| limited to 0..1 for
     // k = 0 .. count - 1, in a buffer the image reuses; valid until the next call.
@@ -131,7 +136,13 @@ public:
 protected:
     // The long side, half the short side and half the diagonal of the source's current size.
     void SetSizeNormalisers();
+    // Samples this image at (sx, sy) of its own pixels and stores the layer pixel; false, storing
+    // nothing, where the image has no picture.
+    bool PutLayerSample(double sx, double sy, int col, int row, double weight, int flags);
 
 private:
     void InitFields();
+    // The layer buffer of the depth, grown to hold (col, row); the pixel's first sample.
+    template <typename T>
+    T* LayerPixel(T*& buffer, T background, int col, int row);
 };
