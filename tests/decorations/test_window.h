@@ -39,8 +39,11 @@ public:
             onReport(d);
     }
     void OnActivate(bool active) override { activations.push_back(active); }
+    ocImage* GetCurrentImage() override { return current; }
 
     ocPoint scroll;
+    // The image the window shows; none by default.
+    ocImage* current = nullptr;
     std::vector<ocRect> invalidated;
     std::vector<ocDecoration*> removed;
     std::vector<ocDecoration*> reports;
