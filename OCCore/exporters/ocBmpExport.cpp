@@ -17,3 +17,5 @@ bool ocBmpExport::GetProfileSaveUncorrectedColors() { return false; }
 void ocBmpExport::WriteProfileBitsPerPixel(int) {}
 void ocBmpExport::WriteProfileQuality(int) {}
 void ocBmpExport::WriteProfileSaveUncorrectedColors(bool) {}
+
+bool ocBmpExport::ExportImage() { return ocSaveFlatExport(*this, Samples8); }

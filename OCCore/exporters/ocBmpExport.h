@@ -1,7 +1,7 @@
 // The Windows BMP exporter: always 8 bits per sample, no web pages.
 #pragma once
 
-#include "webexport/ocExport.h"
+#include "exporters/ocSectionExport.h"
 
 class OCCORE_API ocBmpExport : public ocExport
 {
@@ -17,4 +17,6 @@ public:
     void WriteProfileBitsPerPixel(int bits) override;
     void WriteProfileQuality(int quality) override;
     void WriteProfileSaveUncorrectedColors(bool uncorrected) override;
+    // Always 8 bits per sample, whatever the image keeps.
+    bool ExportImage() override;
 };

@@ -1,4 +1,5 @@
-// The layered Photoshop exporter.
+// The layered Photoshop exporter: a stitched panorama, or a crop of one, written with one layer per
+// source photograph, the exposure matching and the panorama's corrections as adjustment layers.
 #pragma once
 
 #include "exporters/ocSectionExport.h"
@@ -10,5 +11,17 @@ class OCCORE_API ocPsdExport : public ocLayerSectionExport
 public:
     ocPsdExport();
 
+    bool CanExport(wxWindow* parent, ExportCheck check, ocImage* image) override;
+    int MaximumImageHeightForExport(ocImage* image, wxString path) override;
+    int MaximumImageWidthForExport(ocImage* image, wxString path) override;
     wxString TypeName() override;
+    bool ExportImage() override;
+
+    // The format's largest width and height.
+    static const int MaximumSide = 30000;
+
+protected:
+    // The exposure correction of a panorama whose pixels are 8-bit: black point, white point and
+    // gamma. False when the image carries none, which reads as neutral.
+    virtual bool PanoramaExposure(ocImage* panorama, double* black, double* white, double* gamma);
 };

@@ -1,5 +1,16 @@
 #include "exporters/ocSectionExport.h"
 
+#include "image/ocImage.h"
+#include "image/ocImageCap.h"
+
+bool ocSaveFlatExport(ocExport& exporter, Samples samples)
+{
+    const wxString path = exporter.m_Path;
+    ocImage* image = exporter.m_Image;
+    return image && image->SaveToFile(path, samples, false, nullptr, 0, *wxWHITE, 0, *wxWHITE, 0,
+                                      *ocImage::m_ImageCapNone, 0, *ocImage::m_ImageCapNone);
+}
+
 int ocFlatSectionExport::GetProfileBitsPerPixel() { return m_Settings.BitsPerPixel(); }
 int ocFlatSectionExport::GetProfileQuality() { return 75; }
 bool ocFlatSectionExport::GetProfileSaveUncorrectedColors() { return m_Settings.Flag(ocExportSettings::Uncorrected); }
@@ -9,6 +20,7 @@ void ocFlatSectionExport::WriteProfileSaveUncorrectedColors(bool uncorrected)
 {
     m_Settings.SetFlag(ocExportSettings::Uncorrected, uncorrected);
 }
+bool ocFlatSectionExport::ExportImage() { return ocSaveFlatExport(*this, SamplesDefault); }
 
 ocLayerSectionExport::ocLayerSectionExport(const wxString& section) : m_Settings(section)
 {

@@ -3,7 +3,12 @@
 #pragma once
 
 #include "exporters/ocExportSettings.h"
+#include "image/ocImageTypes.h"
 #include "webexport/ocExport.h"
+
+// Writes the exporter's image to its path as one flat file, in the format the extension names,
+// without caps or margins and with the format's own colour-profile settings.
+OCCORE_API bool ocSaveFlatExport(ocExport& exporter, Samples samples);
 
 // PNG and TIFF: 24 or 48 bits per pixel, colours corrected or not. Quality belongs to JPEG alone.
 class OCCORE_API ocFlatSectionExport : public ocExport
@@ -15,6 +20,8 @@ public:
     void WriteProfileBitsPerPixel(int bits) override;
     void WriteProfileQuality(int quality) override;
     void WriteProfileSaveUncorrectedColors(bool uncorrected) override;
+    // The depth follows the section's "bits per pixel" and the image's samples.
+    bool ExportImage() override;
 
 protected:
     explicit ocFlatSectionExport(const wxString& section) : m_Settings(section) {}

@@ -1,5 +1,7 @@
 #include "webexport/ocExport.h"
 
+#include "image/ocImage.h"
+#include "image/ocImageCap.h"
 #include "services/ocApp.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocExport, wxObject);
@@ -57,6 +59,14 @@ bool ocExport::CanSetViewerSize() { return false; }
 bool ocExport::CheckInstallation(wxWindow*, ExportCheck) { return true; }
 wxString ocExport::HtmlDefaultFilename() { return m_Folder + m_Name + ".html"; }
 wxString ocExport::ImageFilename() { return m_Path; }
+int ocExport::MaximumImageHeightForExport(ocImage* image, wxString path)
+{
+    return image ? image->MaximumImageHeightForSave(path, Samples8) : 0;
+}
+int ocExport::MaximumImageWidthForExport(ocImage* image, wxString path)
+{
+    return image ? image->MaximumImageWidthForSave(path, Samples8) : 0;
+}
 wxString ocExport::OtherFilename() { return wxString(); }
 wxString ocExport::PreviewName() { return m_Name + m_Extension; }
 bool ocExport::RequiresHtml() { return m_RequiresHtml; }
@@ -83,6 +93,12 @@ void ocExport::WriteProfileSaveUncorrectedColors(bool) {}
 void ocExport::WriteProfileSaveUncroppedLayers(bool) {}
 void ocExport::WriteProfileViewerHeight(int height) { app->WriteProfileInt(ExportSection, "viewer height", height); }
 void ocExport::WriteProfileViewerWidth(int width) { app->WriteProfileInt(ExportSection, "viewer width", width); }
+
+bool ocExport::ExportImage()
+{
+    return m_Image && m_Image->SaveToFile(m_Path, Samples8, false, nullptr, 0, *wxWHITE, 0, *wxWHITE, 0,
+                                          *ocImage::m_ImageCapNone, 0, *ocImage::m_ImageCapNone);
+}
 
 wxString ocExport::InfoMessage() { return wxString(); }
 wxString ocExport::OneOffHtml() { return wxString(); }

@@ -44,6 +44,9 @@ public:
     virtual bool CheckInstallation(wxWindow* parent, ExportCheck check);
     virtual wxString HtmlDefaultFilename();
     virtual wxString ImageFilename();
+    // Largest width and height in pixels the exporter writes to `path`; 0 is no limit.
+    virtual int MaximumImageHeightForExport(ocImage* image, wxString path);
+    virtual int MaximumImageWidthForExport(ocImage* image, wxString path);
     virtual wxString OtherFilename();
     virtual wxString PreviewName();
     virtual bool RequiresHtml();
@@ -68,6 +71,8 @@ public:
     virtual void WriteProfileSaveUncroppedLayers(bool uncropped);
     virtual void WriteProfileViewerHeight(int height);
     virtual void WriteProfileViewerWidth(int width);
+    // Writes m_Image to m_Path; true when the file was written.
+    virtual bool ExportImage();
     virtual wxString InfoMessage();
     virtual wxString OneOffHtml();
     virtual wxString WarningMessage();
