@@ -1,0 +1,161 @@
+// Exports of a synthetic image through the flat and layered exporters, read back by ImageMagick.
+#include "../image/probe.h"
+
+#include "exporters/ocPngExport.h"
+#include "exporters/ocPsdExport.h"
+#include "image/ocMultiSourceImage.h"
+#include "services/ocApp.h"
+#include "support/octest.h"
+
+#include <gtest/gtest.h>
+#include <wx/config.h>
+
+#include <cstdlib>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace
+{
+// Two 30-column sources over a 50 x 16 panorama, overlapping in columns 20-29.
+class Stitch : public ocMultiSourceImage
+{
+public:
+    Stitch(ocPanoramaDoc* doc, ocImage* left, ocImage* right)
+    {
+        m_Document = doc;
+        m_Computed = true;
+        SetWidthAndHeight(50, 16);
+        m_Sources.Append(left);
+        m_Sources.Append(right);
+    }
+    bool CanMakeLayers() override { return true; }
+    ocImage* MakeLayers(int flags) override { return MakeLayersFor(0, 0, m_Width, m_Height, this, flags) ? this : nullptr; }
+    void ComputeRawRect(int x, int y, int w, int h, int, int) override
+    {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i)
+            {
+                unsigned char* p = m_Raster + (static_cast<size_t>(j) * m_Width + i) * 4;
+                p[0] = 200, p[1] = 100, p[2] = 50, p[3] = 0;
+            }
+    }
+    void GetLayerPixelAt(double, double, int ix, int iy, double, int) override
+    {
+        if (ix < 30)
+            Store(m_Sources[0], 0, 30, ix, iy, 10);
+        if (ix >= 20)
+            Store(m_Sources[1], 20, 50, ix, iy, 240);
+    }
+
+private:
+    void Store(ocImage* source, int left, int right, int x, int y, unsigned char value)
+    {
+        ocImageLayer& layer = source->m_Layer;
+        if (!layer.m_Pixels8)
+        {
+            layer.m_Rect = ocRect(left, right, 0, m_Height);
+            layer.m_Step = right - left;
+            layer.m_Pixels8 = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(right - left) * m_Height, 4));
+        }
+        unsigned char* p = layer.m_Pixels8 + (static_cast<size_t>(y) * layer.m_Step + (x - left)) * 4;
+        p[0] = value, p[1] = value, p[2] = value, p[3] = 255;
+        layer.m_Touched = true;
+    }
+};
+
+std::string Identify(const std::string& path)
+{
+    std::string out;
+    octest::Run({"identify", "-format", "%w %h %z %X %Y|", path}, &out);
+    return out;
+}
+
+struct PsdExport : ::testing::Test
+{
+    void SetUp() override
+    {
+        wxConfigBase::Get()->DeleteGroup("Settings/PSD");
+        MakeDocument(doc, false);
+        left = new ProbeImage(&doc, 30, 16, wxS("imported"));
+        right = new ProbeImage(&doc, 30, 16, wxS("imported"));
+        left->m_FileName = "/photos/left.jpg";
+        stitch = new Stitch(&doc, left, right);
+        dir = octest::MakeTempDir("psd");
+    }
+    void TearDown() override
+    {
+        delete stitch;
+        delete left;
+        delete right;
+    }
+    bool Export(ocExport& e, const std::string& path)
+    {
+        e.m_Image = stitch;
+        e.m_Path = wxString::FromUTF8(path);
+        return e.ExportImage();
+    }
+    ocPanoramaDoc doc;
+    ProbeImage* left;
+    ProbeImage* right;
+    Stitch* stitch;
+    std::string dir;
+};
+} // namespace
+
+TEST_F(PsdExport, TwoLayersReadBackByImageMagick)
+{
+    ocPsdExport psd;
+    const std::string path = dir + "/two.psd";
+    ASSERT_TRUE(Export(psd, path));
+    // Composite, background and the two photographs, at their places.
+    std::string out;
+    octest::Run({"identify", "-format", "%w %h %z %g|", path}, &out);
+    EXPECT_EQ(out, "50 16 8 50x16+0+0|50 16 8 50x16+0+0|30 16 8 30x16+0+0|30 16 8 30x16+20+0|");
+    std::string pixel;
+    octest::Run({"convert", path + "[3]", "-format", "%[fx:int(255*p{5,5}.r)] %[fx:int(255*p{5,5}.a)]", "info:"}, &pixel);
+    EXPECT_EQ(pixel, "240 255");
+    pixel.clear();
+    octest::Run({"convert", path + "[0]", "-format", "%[fx:int(255*p{1,1}.r)]", "info:"}, &pixel);
+    EXPECT_EQ(pixel, "200");
+    // The layer files are gone once copied in.
+    EXPECT_TRUE(left->m_Layer.m_FileName.empty());
+    EXPECT_TRUE(right->m_Layer.m_FileName.empty());
+    const std::string bytes = octest::ReadFile(path);
+    EXPECT_NE(bytes.find("left"), std::string::npos) << "the photograph layer carries its imported name";
+    EXPECT_NE(bytes.find("Layer 3"), std::string::npos) << "an unnamed photograph is named by its id";
+}
+
+TEST_F(PsdExport, FailedWriteKeepsThePreviousFile)
+{
+    ocPsdExport psd;
+    const std::string path = dir + "/kept.psd";
+    octest::WriteFile(path, "previous");
+    // A file-size limit makes the writes fail part way, as a full disk would.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 2500;  // room for the layer files, not for the document
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = Export(psd, path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(octest::ReadFile(path), "previous");
+}
+
+TEST_F(PsdExport, RefusesImagesWithoutLayers)
+{
+    ocPsdExport psd;
+    EXPECT_TRUE(psd.CanExport(nullptr, ExportCheckSilent, nullptr));
+    EXPECT_FALSE(psd.CanExport(nullptr, ExportCheckSilent, left));
+    EXPECT_TRUE(psd.CanExport(nullptr, ExportCheckSilent, stitch));
+    EXPECT_EQ(psd.MaximumImageWidthForExport(stitch, "x.psd"), 30000);
+}
+
+TEST_F(PsdExport, FlatPngFollowsItsSection)
+{
+    ocPngExport png;
+    const std::string path = dir + "/flat.png";
+    ASSERT_TRUE(Export(png, path));
+    EXPECT_EQ(Identify(path).substr(0, 8), "50 16 8 ");
+}
