@@ -3,6 +3,7 @@
 // derive from it and change its capability flags and single operations.
 #pragma once
 
+#include "align/Vector.h"
 #include "services/ocCoreApi.h"
 
 #include <wx/gdicmn.h>
@@ -13,6 +14,7 @@
 
 class ExportTemplateInfo;
 class ListOfDecorations;
+class ocFindHtml;
 class ocImage;
 class wxWindow;
 
@@ -42,12 +44,24 @@ public:
     virtual bool CanResizeImage();
     virtual bool CanSetViewerSize();
     virtual bool CheckInstallation(wxWindow* parent, ExportCheck check);
+    // Writes `image` to `path`, shrinking it to the type's limits or towards `targetSize` (kbytes,
+    // 0: none), then the thumbnail when `indexTemplate` is given. Hotspot coordinates map to the
+    // image's pixels as hotspot * scale + offset. True when the image file was written; a failed
+    // run leaves whatever was at `path` before.
+    virtual bool Export(wxWindow* parent, ocImage* image, wxString path, const ListOfDecorations* hotspots,
+                        Vector2 scale, Vector2 offset, wxString htmlPath, ocFindHtml* findHtml,
+                        const ExportTemplateInfo* pageTemplate, const ExportTemplateInfo* indexTemplate,
+                        bool preview, int64_t currentSize, int64_t targetSize);
     virtual wxString HtmlDefaultFilename();
     virtual wxString ImageFilename();
-    // Largest width and height in pixels the exporter writes to `path`; 0 is no limit.
+    // Limits of the format `path` names, as the image's writers give them: kbytes, pixels,
+    // thousands of pixels; 0 is no limit.
+    virtual int64_t MaximumFileSizeForExport(ocImage* image, wxString path);
     virtual int MaximumImageHeightForExport(ocImage* image, wxString path);
+    virtual int MaximumImageSizeForExport(ocImage* image, wxString path);
     virtual int MaximumImageWidthForExport(ocImage* image, wxString path);
     virtual wxString OtherFilename();
+    virtual double OverheadRatioForExport(ocImage* image, wxString path);
     virtual wxString PreviewName();
     virtual bool RequiresHtml();
     virtual wxString ThumbnailFilename();
@@ -71,8 +85,10 @@ public:
     virtual void WriteProfileSaveUncroppedLayers(bool uncropped);
     virtual void WriteProfileViewerHeight(int height);
     virtual void WriteProfileViewerWidth(int width);
-    // Writes m_Image to m_Path; true when the file was written.
     virtual bool ExportImage();
+    // The sharpened thumbnail beside the image, fitted to the index page's box; its name, or
+    // empty when none was made.
+    virtual wxString ExportThumbnail();
     virtual wxString InfoMessage();
     virtual wxString OneOffHtml();
     virtual wxString WarningMessage();
@@ -82,6 +98,8 @@ public:
     // (empty: none); `companions` also lists the files named after the template.
     static bool ParseTemplate(wxString path, ExportTemplateInfo* info, wxString marker, wxString divId,
                               bool companions);
+    // The size a width x height image is scaled to before it is cut to the index page's box.
+    static wxSize ThumbnailSize(int width, int height, const ExportTemplateInfo& box);
 
     // Capabilities: the only state that differs between exporter types.
     bool m_CanBePrinted;
@@ -97,6 +115,9 @@ public:
     ocImage* m_Image;
     wxString m_Path;
     const ListOfDecorations* m_Hotspots;
+    // Hotspot coordinates to pixels of the written image: pixel = hotspot * scale + offset.
+    Vector2 m_Scale;
+    Vector2 m_Offset;
     int m_Projection;
     double m_HFov;
     double m_VFovAbove;

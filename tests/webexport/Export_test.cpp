@@ -1,0 +1,462 @@
+// The export run end to end: JPEG files and thumbnails checked by ImageMagick and read back by our
+// own loader, shrinking to limits and target sizes, the limit messages, and failed runs that must
+// leave the previous file as it was.
+#include "image/save_support.h"
+
+#include "document/ocPanoramaDoc.h"
+#include "image/ocImage.h"
+#include "services/ocApp.h"
+#include "support/octest.h"
+#include "webexport/ExportTemplateInfo.h"
+#include "webexport/ocExport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+struct Identified
+{
+    int width = 0;
+    int height = 0;
+    int quality = 0;
+    double xResolution = 0;
+};
+
+Identified Identify(const std::string& path)
+{
+    std::string out;
+    EXPECT_EQ(octest::Run({"identify", "-format", "%w %h %Q %x", path}, &out), 0) << path;
+    Identified id;
+    std::istringstream(out) >> id.width >> id.height >> id.quality >> id.xResolution;
+    return id;
+}
+
+// Our own loader's view of a written file.
+wxSize LoadedSize(const std::string& path)
+{
+    ocImage image;
+    EXPECT_TRUE(image.OpenFile(wxString::FromUTF8(path), false)) << path;
+    return wxSize(image.m_Width, image.m_Height);
+}
+
+// Message boxes wrap their text; compare with every run of whitespace made one space.
+std::string Squash(const std::string& text)
+{
+    return std::regex_replace(text, std::regex("\\s+"), " ");
+}
+
+bool Asked(const std::string& messages)
+{
+    return messages.find("Can't save") != std::string::npos;
+}
+
+size_t FilesIn(const std::string& dir)
+{
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+// An exporter with chosen limits, that may refuse to resize, and that records what a run's
+// workers see.
+class LimitedExport : public ocExport
+{
+public:
+    int MaximumImageWidthForExport(ocImage* image, wxString path) override
+    {
+        return maxWidth >= 0 ? maxWidth : ocExport::MaximumImageWidthForExport(image, path);
+    }
+    int64_t MaximumFileSizeForExport(ocImage*, wxString) override { return maxFile; }
+    bool CanResizeImage() override { return canResize; }
+    wxSize TileSize() override { return tile; }
+    bool ExportImage() override
+    {
+        safeName = m_SafeName;
+        writes.push_back(wxSize(m_Image->m_Width, m_Image->m_Height));
+        return ocExport::ExportImage();
+    }
+
+    int maxWidth = -1;
+    int64_t maxFile = 0;
+    bool canResize = true;
+    wxSize tile = wxSize(1, 1);
+    wxString safeName;
+    std::vector<wxSize> writes;
+};
+
+struct ExportRun : ::testing::Test
+{
+    void SetUp() override
+    {
+        doc.m_ColorCorrection.Compute();
+        folder = octest::MakeTempDir("export");
+        app->WriteProfileInt(wxS("Settings/JPEG"), wxS("quality"), 75);
+    }
+
+    void TearDown() override
+    {
+        for (ocImage* image : images)
+            delete image;
+        app->WriteProfileInt(wxS("Settings/JPEG"), wxS("quality"), 75);
+    }
+
+    // A picture with smooth areas and fine noise, so that JPEG sizes follow the pixel count.
+    ocImage* Synthetic(int w, int h)
+    {
+        std::vector<unsigned short> pixels;
+        unsigned seed = 12345;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < 3; ++k)
+                {
+                    seed = seed * 1103515245u + 12345u;
+                    const unsigned noise = (seed >> 16) & 0x3FFF;
+                    pixels.push_back(static_cast<unsigned short>(((x * 40000 / w + y * 20000 / h + k * 9000) & 0xBFFF) +
+                                                                 noise) &
+                                     0xFFFE);
+                }
+        ocImage* image = new ocImage(pixels.data(), w, h);
+        image->m_Document = &doc;
+        image->SetColor(&doc.m_ColorCorrection);
+        images.push_back(image);
+        return image;
+    }
+
+    bool Run(ocExport& exporter, ocImage* image, const std::string& path, const ExportTemplateInfo* index = nullptr,
+             int64_t current = 0, int64_t target = 0)
+    {
+        return exporter.Export(nullptr, image, wxString::FromUTF8(path), nullptr, Vector2(1, 1), Vector2(0, 0),
+                               wxString(), nullptr, nullptr, index, false, current, target);
+    }
+
+    ocPanoramaDoc doc;
+    std::vector<ocImage*> images;
+    std::string folder;
+};
+
+TEST_F(ExportRun, SyntheticImageAndThumbnailAreJpegsOfTheSettingsQuality)
+{
+    ocImage* image = Synthetic(400, 100);
+    ocExport jpeg;
+    ExportTemplateInfo index;
+    for (int quality : {75, 40})
+    {
+        SCOPED_TRACE(quality);
+        jpeg.WriteProfileQuality(quality);
+        const std::string path = folder + "/Pano " + std::to_string(quality) + ".JPG";
+        ASSERT_TRUE(Run(jpeg, image, path, &index));
+
+        const Identified written = Identify(path);
+        EXPECT_EQ(written.width, 400);
+        EXPECT_EQ(written.height, 100);
+        EXPECT_EQ(written.quality, quality);
+        EXPECT_EQ(LoadedSize(path), wxSize(400, 100));
+
+        // 320 x 80 after fitting the height, 100 columns cut from each side.
+        const std::string thumb = folder + "/Pano " + std::to_string(quality) + "_thumb.jpg";
+        EXPECT_EQ(jpeg.m_ThumbFile, wxString::FromUTF8(thumb));
+        const Identified small = Identify(thumb);
+        EXPECT_EQ(small.width, 120);
+        EXPECT_EQ(small.height, 80);
+        EXPECT_EQ(small.quality, quality);
+        EXPECT_EQ(LoadedSize(thumb), wxSize(120, 80));
+        EXPECT_EQ(jpeg.m_ThumbWidth, 120);
+        EXPECT_EQ(jpeg.m_ThumbHeight, 80);
+        EXPECT_EQ(jpeg.m_ThumbFileSize, static_cast<int64_t>(fs::file_size(thumb)));
+    }
+    // The run's own fields are cleared; the names stay for the preview.
+    EXPECT_EQ(jpeg.m_Image, nullptr);
+    EXPECT_TRUE(jpeg.m_Path.empty() && jpeg.m_SafeName.empty());
+    EXPECT_EQ(jpeg.m_Name, "Pano 40");
+    EXPECT_EQ(jpeg.m_Extension, ".JPG");
+    EXPECT_EQ(jpeg.ThumbnailFilename(), wxString::FromUTF8(folder + "/Pano 40_thumb.jpg"));
+    EXPECT_EQ(jpeg.HtmlDefaultFilename(), wxString::FromUTF8(folder + "/Pano 40.html"));
+    // Only the two images and their thumbnails: nothing left from the runs.
+    EXPECT_EQ(FilesIn(folder), 4u);
+}
+
+TEST_F(ExportRun, RealPhotographKeepsItsSizeAndResolution)
+{
+    ocImage* photo = new ocImage;
+    images.push_back(photo);
+    const std::string source = octest::DataPath("hill/1Hill.JPG");
+    ASSERT_TRUE(photo->OpenFile(wxString::FromUTF8(source), false));
+    photo->m_Document = &doc;
+    photo->SetColor(&doc.m_ColorCorrection);
+
+    ocExport jpeg;
+    ExportTemplateInfo index;
+    index.m_Method = ThumbMethodFit;
+    const std::string path = folder + "/hill.jpg";
+    ASSERT_TRUE(Run(jpeg, photo, path, &index));
+
+    const Identified original = Identify(source);
+    const Identified written = Identify(path);
+    EXPECT_EQ(written.width, original.width);
+    EXPECT_EQ(written.height, original.height);
+    EXPECT_EQ(written.quality, 75);
+    EXPECT_DOUBLE_EQ(written.xResolution, original.xResolution);
+    EXPECT_EQ(LoadedSize(path), wxSize(original.width, original.height));
+
+    // The picture survives: ImageMagick's error against the original stays small.
+    std::string out, err;
+    octest::Run({"compare", "-metric", "RMSE", source, path, "null:"}, &out, &err);
+    EXPECT_LT(std::stod(err.substr(err.find('(') + 1)), 0.05) << err;
+
+    // Fitted whole into 120 x 80 by the wider ratio, nothing cut.
+    const Identified thumb = Identify(folder + "/hill_thumb.jpg");
+    const wxSize expected = ocExport::ThumbnailSize(original.width, original.height, index);
+    EXPECT_EQ(wxSize(thumb.width, thumb.height), expected);
+    EXPECT_TRUE(expected.x == 120 || expected.y == 80);
+}
+
+TEST_F(ExportRun, ThumbnailSizesFollowTheBoxAndMethod)
+{
+    struct Case
+    {
+        int w, h, method, boxW, boxH, fileW, fileH;
+    };
+    const Case cases[] = {
+        {4000, 1000, ThumbMethodFitHeightAndCrop, 120, 80, 120, 80},
+        {4000, 1000, ThumbMethodFitWidthAndCrop, 120, 80, 120, 30},
+        {4000, 1000, ThumbMethodFit, 120, 80, 120, 30},
+        {100, 60, ThumbMethodFitHeightAndCrop, 120, 80, 100, 60},
+        {100, 60, ThumbMethodFitWidthAndCrop, 120, 80, 100, 60},
+        {100, 60, ThumbMethodFit, 120, 80, 100, 60},
+        {1000, 4000, ThumbMethodFitWidthAndCrop, 120, 80, 120, 80},
+        {1000, 4000, ThumbMethodFit, 120, 80, 20, 80},
+        {321, 160, ThumbMethodFitHeightAndCrop, 120, 80, 120, 80},
+        {300, 200, 7, 60, 50, 60, 50},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " method " << c.method);
+        ExportTemplateInfo index;
+        index.m_Method = c.method;
+        index.m_Width = c.boxW;
+        index.m_Height = c.boxH;
+        // The big cases are checked by their arithmetic alone; the small ones end to end.
+        if (c.w * c.h > 200000)
+        {
+            const wxSize fitted = ocExport::ThumbnailSize(c.w, c.h, index);
+            EXPECT_EQ(std::min(fitted.x, c.boxW), c.fileW);
+            EXPECT_EQ(std::min(fitted.y, c.boxH), c.fileH);
+            continue;
+        }
+        ocExport jpeg;
+        const std::string path = folder + "/t" + std::to_string(c.w) + "_" + std::to_string(c.method) + ".jpg";
+        ASSERT_TRUE(Run(jpeg, Synthetic(c.w, c.h), path, &index));
+        const Identified thumb = Identify(jpeg.m_ThumbFile.utf8_string());
+        EXPECT_EQ(thumb.width, c.fileW);
+        EXPECT_EQ(thumb.height, c.fileH);
+        EXPECT_EQ(jpeg.m_ThumbWidth, c.fileW);
+        EXPECT_EQ(jpeg.m_ThumbHeight, c.fileH);
+    }
+    ExportTemplateInfo index;
+    EXPECT_EQ(ocExport::ThumbnailSize(321, 80, index), wxSize(321, 80));
+    EXPECT_EQ(ocExport::ThumbnailSize(4000, 1000, index), wxSize(320, 80));
+}
+
+TEST_F(ExportRun, AnExistingFileIsReplacedAndNoThumbnailWithoutAnIndex)
+{
+    const std::string path = folder + "/360 view.jpg";
+    octest::WriteFile(path, "an older picture");
+    LimitedExport jpeg;
+    ASSERT_TRUE(Run(jpeg, Synthetic(64, 48), path));
+    EXPECT_EQ(Identify(path).width, 64);
+    EXPECT_EQ(jpeg.safeName, "_360_view");
+    EXPECT_TRUE(jpeg.m_ThumbFile.empty());
+    EXPECT_EQ(jpeg.m_ThumbFileSize, 0);
+    EXPECT_EQ(FilesIn(folder), 1u);
+}
+
+TEST_F(ExportRun, ATargetSizeShrinksTheImageUntilTheFileFits)
+{
+    ocImage* image = Synthetic(600, 400);
+    ocExport jpeg;
+    const std::string path = folder + "/big.jpg";
+    ASSERT_TRUE(Run(jpeg, image, path));
+    const int64_t full = static_cast<int64_t>((fs::file_size(path) + 1023) / 1024);
+    ASSERT_GT(full, 30);
+
+    const int64_t target = full / 4;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Run(jpeg, image, path, nullptr, full, target));
+    EXPECT_FALSE(Asked(testing::internal::GetCapturedStderr()));
+    EXPECT_LE(static_cast<int64_t>((fs::file_size(path) + 1023) / 1024), target);
+    const Identified written = Identify(path);
+    EXPECT_LT(written.width, 600);
+    EXPECT_NEAR(static_cast<double>(written.height) / written.width, 400.0 / 600, 0.01);
+    EXPECT_EQ(jpeg.m_Width, written.width);
+    EXPECT_EQ(jpeg.m_Height, written.height);
+    // The caller's image is untouched.
+    EXPECT_EQ(image->m_Width, 600);
+    EXPECT_EQ(FilesIn(folder), 1u);
+}
+
+TEST_F(ExportRun, AWidthLimitAsksWithoutATargetAndShrinksWithOne)
+{
+    ocImage* image = Synthetic(200, 90);
+    LimitedExport jpeg;
+    jpeg.maxWidth = 50;
+    const std::string path = folder + "/wide.jpg";
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Run(jpeg, image, path));
+    const std::string messages = Squash(testing::internal::GetCapturedStderr());
+    EXPECT_NE(messages.find("exceeds the maximum width allowed for file type JPEG"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("Actual width is 200 pixels"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("Maximum allowed is 50 pixels"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("Adjust image size?"), std::string::npos) << messages;
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(jpeg.writes.empty());
+
+    // With a target nothing is asked: s = 50 / 200, height floor(0.25 x 90).
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Run(jpeg, image, path, nullptr, 0, 100000));
+    EXPECT_FALSE(Asked(testing::internal::GetCapturedStderr()));
+    const Identified written = Identify(path);
+    EXPECT_EQ(written.width, 50);
+    EXPECT_EQ(written.height, 22);
+
+    // Tile steps round the width down to a multiple: 48, then the height by the same factor.
+    jpeg.tile = wxSize(16, 1);
+    ASSERT_TRUE(Run(jpeg, image, path, nullptr, 0, 100000));
+    EXPECT_EQ(jpeg.writes.back(), wxSize(48, 21));
+}
+
+TEST_F(ExportRun, AnExporterThatCannotResizeRefusesAnOversizedFileAndKeepsThePreviousOne)
+{
+    ocImage* image = Synthetic(300, 200);
+    LimitedExport fixed;
+    fixed.canResize = false;
+    fixed.maxFile = 1;
+    const std::string path = folder + "/fixed.jpg";
+    for (bool previous : {false, true})
+    {
+        SCOPED_TRACE(previous);
+        if (previous)
+            octest::WriteFile(path, "previous contents");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Run(fixed, image, path));
+        const std::string messages = Squash(testing::internal::GetCapturedStderr());
+        EXPECT_NE(messages.find("exceeds the maximum file size allowed for file type JPEG"), std::string::npos)
+            << messages;
+        EXPECT_NE(messages.find("Maximum allowed is 1 kbytes"), std::string::npos) << messages;
+        EXPECT_EQ(messages.find("Adjust image size?"), std::string::npos) << messages;
+        if (previous)
+        {
+            EXPECT_EQ(octest::ReadFile(path), "previous contents");
+        }
+        else
+        {
+            EXPECT_FALSE(fs::exists(path));
+        }
+        EXPECT_EQ(FilesIn(folder), previous ? 1u : 0u);
+    }
+}
+
+TEST_F(ExportRun, AFailedWriteKeepsThePreviousFileAndSaysWhy)
+{
+    ocImage* image = Synthetic(300, 200);
+    ocExport jpeg;
+    const std::string path = folder + "/full.jpg";
+    ASSERT_TRUE(Run(jpeg, image, path));
+    const rlim_t half = fs::file_size(path) / 2;
+    octest::WriteFile(path, "previous contents");
+
+    ExportTemplateInfo index;
+    testing::internal::CaptureStderr();
+    bool saved;
+    {
+        FileSizeLimit limit(half);
+        saved = Run(jpeg, image, path, &index);
+    }
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(saved);
+    EXPECT_NE(messages.find("Could not write " + path + ". Is the disk full"), std::string::npos) << messages;
+    EXPECT_EQ(octest::ReadFile(path), "previous contents");
+    // No thumbnail after a failed image, and no trace of the attempt.
+    EXPECT_TRUE(jpeg.m_ThumbFile.empty());
+    EXPECT_EQ(FilesIn(folder), 1u);
+    EXPECT_EQ(jpeg.m_Image, nullptr);
+}
+
+TEST_F(ExportRun, ViewingGeometryDescribesThePanoramaBehindTheImage)
+{
+    struct Case
+    {
+        Projection projection;
+        int w, h;
+        double hfov, above, below;
+    };
+    const Case cases[] = {
+        {ProjectionSpherical, 400, 200, 360, 90, 90},
+        {ProjectionCylindrical, 360, 100, 180, 30, 30},
+        {ProjectionCubicQTVR, 600, 100, 90, 45, 45},
+        {ProjectionCubicNative, 400, 200, 90, 45, 45},
+        {ProjectionCubicCruciform, 400, 300, 90, 45, 45},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.projection);
+        ocImage* image = Synthetic(c.w, c.h);
+        image->m_Projection = c.projection;
+        image->m_HFov = c.hfov;
+        image->m_VFovAbove = c.above;
+        image->m_VFovBelow = c.below;
+        ocExport jpeg;
+        ASSERT_TRUE(jpeg.Export(nullptr, image, wxString::FromUTF8(folder + "/g.jpg"), nullptr, Vector2(2, 2),
+                                Vector2(10, 4), wxString(), nullptr, nullptr, nullptr, false, 0, 0));
+        EXPECT_EQ(jpeg.m_Projection, c.projection);
+        EXPECT_EQ(jpeg.m_HFov, c.hfov);
+        switch (c.projection)
+        {
+        case ProjectionCubicQTVR:
+            EXPECT_DOUBLE_EQ(jpeg.m_FaceSize, 100);
+            EXPECT_DOUBLE_EQ(jpeg.m_FaceCenterY, 50);
+            EXPECT_NEAR(jpeg.m_FocalLength, 50, 1e-9);
+            break;
+        case ProjectionCubicNative:
+            EXPECT_DOUBLE_EQ(jpeg.m_FaceSize, 100);
+            EXPECT_DOUBLE_EQ(jpeg.m_FaceCenterY, 50);
+            EXPECT_NEAR(jpeg.m_FocalLength, 50, 1e-9);
+            break;
+        case ProjectionCubicCruciform:
+            EXPECT_DOUBLE_EQ(jpeg.m_FaceCenterY, 50);
+            break;
+        default:
+        {
+            const double horizon = image->GetHorizonFromFOV(c.hfov, c.above, c.below, c.projection);
+            EXPECT_DOUBLE_EQ(jpeg.m_CenterX, (c.w * 0.5 - 10) / 2);
+            EXPECT_DOUBLE_EQ(jpeg.m_HorizonY, (horizon - 4) / 2);
+            EXPECT_DOUBLE_EQ(jpeg.m_DegreesPerPixel, c.hfov / (c.w * 2));
+            EXPECT_DOUBLE_EQ(jpeg.m_RadiansPerPixel, c.hfov / (c.w * 2) * M_PI / 180);
+        }
+        }
+        if (c.projection >= ProjectionCubicQTVR)
+        {
+            EXPECT_DOUBLE_EQ(jpeg.m_FaceCenterX, jpeg.m_FaceSize / 2);
+        }
+    }
+}
+
+TEST_F(ExportRun, JpegLimitsComeFromTheImage)
+{
+    ocImage* image = Synthetic(8, 8);
+    ocExport jpeg;
+    for (const char* name : {"/x/a.jpg", "/x/a.JPG", "/x/a.Jpeg", "/x/a.jpe"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(jpeg.MaximumImageWidthForExport(image, name), 65500);
+        EXPECT_EQ(jpeg.MaximumImageHeightForExport(image, name), 65500);
+        EXPECT_EQ(jpeg.MaximumFileSizeForExport(image, name), 0);
+        EXPECT_EQ(jpeg.MaximumImageSizeForExport(image, name), 0);
+        EXPECT_DOUBLE_EQ(jpeg.OverheadRatioForExport(image, name), 0.9);
+    }
+}
+}  // namespace
