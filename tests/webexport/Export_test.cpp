@@ -6,6 +6,8 @@
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImage.h"
 #include "services/ocApp.h"
+#include "stages/ocResampledImage.h"
+#include "stages/ocUnsharpImage.h"
 #include "support/octest.h"
 #include "webexport/ExportTemplateInfo.h"
 #include "webexport/ocExport.h"
@@ -76,6 +78,7 @@ public:
     bool ExportImage() override
     {
         safeName = m_SafeName;
+        writtenClass = m_Image->GetClassInfo()->GetClassName();
         writes.push_back(wxSize(m_Image->m_Width, m_Image->m_Height));
         return ocExport::ExportImage();
     }
@@ -85,6 +88,7 @@ public:
     bool canResize = true;
     wxSize tile = wxSize(1, 1);
     wxString safeName;
+    wxString writtenClass;
     std::vector<wxSize> writes;
 };
 
@@ -99,8 +103,9 @@ struct ExportRun : ::testing::Test
 
     void TearDown() override
     {
-        for (ocImage* image : images)
-            delete image;
+        // Stages before their sources.
+        for (auto it = images.rbegin(); it != images.rend(); ++it)
+            delete *it;
         app->WriteProfileInt(wxS("Settings/JPEG"), wxS("quality"), 75);
     }
 
@@ -327,6 +332,41 @@ TEST_F(ExportRun, AWidthLimitAsksWithoutATargetAndShrinksWithOne)
     jpeg.tile = wxSize(16, 1);
     ASSERT_TRUE(Run(jpeg, image, path, nullptr, 0, 100000));
     EXPECT_EQ(jpeg.writes.back(), wxSize(48, 21));
+}
+
+TEST_F(ExportRun, AResizedChainIsCopiedAndShrunkAtItsResizeStage)
+{
+    ocImage* source = Synthetic(240, 120);
+    source->m_Projection = ProjectionFlat;
+    ocResampledImage* resized = new ocResampledImage(source, 200, 100, true, AspectBoth, wxS("resized"), 0, 0);
+    images.push_back(resized);
+    ocUnsharpImage* sharpened = new ocUnsharpImage(resized);
+    images.push_back(sharpened);
+    for (ocImage* stage : {static_cast<ocImage*>(resized), static_cast<ocImage*>(sharpened)})
+    {
+        stage->m_Document = &doc;
+        stage->SetColor(&doc.m_ColorCorrection);
+        stage->m_Projection = ProjectionFlat;
+        ASSERT_TRUE(stage->Create());
+    }
+    sharpened->LoadRaw(QualityNormal);
+
+    LimitedExport jpeg;
+    jpeg.maxWidth = 100;
+    const std::string path = folder + "/chain.jpg";
+    ASSERT_TRUE(Run(jpeg, sharpened, path, nullptr, 0, 100000));
+    // The sharpening runs on the smaller copy: the head written is a clone of the caller's top.
+    EXPECT_EQ(jpeg.writtenClass, "ocUnsharpImage");
+    EXPECT_EQ(jpeg.writes.back(), wxSize(100, 50));
+    EXPECT_EQ(Identify(path).width, 100);
+    EXPECT_EQ(wxSize(resized->m_Width, resized->m_Height), wxSize(200, 100));
+    EXPECT_EQ(wxSize(sharpened->m_Width, sharpened->m_Height), wxSize(200, 100));
+    EXPECT_EQ(sharpened->m_Source, resized);
+
+    // A plain image gets a new resize stage of its own.
+    ASSERT_TRUE(Run(jpeg, source, path, nullptr, 0, 100000));
+    EXPECT_EQ(jpeg.writtenClass, "ocResampledImage");
+    EXPECT_EQ(jpeg.writes.back(), wxSize(100, 50));
 }
 
 TEST_F(ExportRun, AnExporterThatCannotResizeRefusesAnOversizedFileAndKeepsThePreviousOne)
