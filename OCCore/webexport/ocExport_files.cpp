@@ -1,5 +1,5 @@
-// The files of a run that are not web pages: the image file, its limits, and the thumbnail that
-// index pages show.
+// The files of a run besides the image file and the web pages: the limits the run asks for and
+// the thumbnail that index pages show.
 #include "webexport/ocExport.h"
 
 #include "document/ocPanoramaDoc.h"
