@@ -387,7 +387,12 @@ void ocImage::AllocRaster()
         LoadRaw(QualityNormal);
     if (m_Width > 0 && m_Height > 0 && !m_Raster &&
         ReallocBuffer(reinterpret_cast<void**>(&m_Raster), BufferBytes(m_Width, m_Height + 1LL, 4)))
+    {
+        // Bytes a computation leaves alone (the spare row, unused channel bytes) must never reach a
+        // file or the screen as whatever the allocator held.
+        std::memset(m_Raster, BackgroundByte(), BufferBytes(m_Width, m_Height + 1LL, 4));
         InvalidateRaster();
+    }
     if (m_DocColor)
         m_Color->LoadFrom(m_DocColor);
 }
