@@ -96,6 +96,8 @@ struct ExportRun : ::testing::Test
 {
     void SetUp() override
     {
+        // The pictures are made from 16-bit pixels, so the document must keep 16-bit pixels too.
+        doc.m_Use45BitPixels = 1;
         doc.m_ColorCorrection.Compute();
         folder = octest::MakeTempDir("export");
         app->WriteProfileInt(wxS("Settings/JPEG"), wxS("quality"), 75);
