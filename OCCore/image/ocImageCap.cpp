@@ -128,11 +128,7 @@ void ocImageCap::OpenPicture(wxWindow* parent, const wxString& section, const wx
     picture->SetDocument(document);
     m_ColorCorrection.Compute();
     picture->SetColor(&m_ColorCorrection);
-    const wxString filter = _("All supported formats") + wxS("|*.tiff;*.tif;*.jpg;*.jpeg;*.jpe;*.bmp;*.dib;*.png|") +
-                            _("TIFF") + wxS(" (*.tiff;*.tif)|*.tiff;*.tif|") + _("JPEG") +
-                            wxS(" (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|") + _("Windows BMP") +
-                            wxS(" (*.bmp;*.dib)|*.bmp;*.dib|") + _("PNG") + wxS(" (*.png)|*.png|") + _("All files") +
-                            wxS(" (*.*)|*.*||");
+    const wxString filter = PictureFilter();
     while (picture && !picture->OpenFile(m_FileName, false))
     {
         app->MessageBox(parent, Cor_Message(_("Cannot find %1 (%2)."), m_FileName, description), wxOK | wxICON_ERROR,
@@ -184,6 +180,14 @@ wxString ocImageCap::TypeText(ImageCapType type)
     case ImageCapFill: return kFill;
     default: return wxString();
     }
+}
+
+wxString ocImageCap::PictureFilter()
+{
+    return _("All supported formats") + wxS("|*.tiff;*.tif;*.jpg;*.jpeg;*.jpe;*.bmp;*.dib;*.png|") + _("TIFF") +
+           wxS(" (*.tiff;*.tif)|*.tiff;*.tif|") + _("JPEG") + wxS(" (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|") +
+           _("Windows BMP") + wxS(" (*.bmp;*.dib)|*.bmp;*.dib|") + _("PNG") + wxS(" (*.png)|*.png|") +
+           _("All files") + wxS(" (*.*)|*.*");
 }
 
 void ocImageCap::WriteProfile(wxString section, wxString key)

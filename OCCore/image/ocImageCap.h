@@ -40,6 +40,9 @@ public:
 
     // The English type text stored in the settings for a type ("" for none).
     static wxString TypeText(ImageCapType type);
+    // The file chooser's filters for cap pictures: all supported formats, TIFF, JPEG, Windows
+    // BMP, PNG and all files, in this order.
+    static wxString PictureFilter();
 
     ImageCapType m_Type;
     wxString m_Label;
