@@ -517,7 +517,7 @@ bool ocPsdExport::ExportImage()
     if (channelBytes > UINT32_MAX || plan.size() > 32767)
         return fail(Cor_Message(_("%1 is too large for a layered photoshop image."), m_Path));
 
-    SafeFile file(m_Path);
+    ocSafeFile file(m_Path);
     PsdStream s(file.IsOpen() ? file.Stream() : nullptr);
     unsigned long long done = 0;
     auto rowDone = [&](int pixels) {

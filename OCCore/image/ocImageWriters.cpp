@@ -14,47 +14,11 @@
 #include <wx/intl.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <random>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ocImageWriters
 {
-namespace
-{
-// Creates `path` only when nothing of that name exists (a symbolic link there is never followed),
-// with mode 0666 less the umask. Returns the descriptor, or -1 with errno set.
-int OpenExclusive(const wxString& path)
-{
-    return open(path.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-}
-
-wxString RandomPart()
-{
-    static std::mt19937 generator{std::random_device{}()};
-    return wxString::Format("%06x", static_cast<unsigned>(generator() & 0xFFFFFF));
-}
-
-// Opens a new file folder + prefix + unique part + suffix; -1 when none can be made.
-int OpenUnique(const wxString& folder, const wxString& prefix, const wxString& suffix, wxString* path)
-{
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        *path = folder + prefix + RandomPart() + suffix;
-        const int fd = OpenExclusive(*path);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-} // namespace
-
 wxString FormatExtension(const wxString& path, bool dropHash)
 {
     wxString ext;
@@ -69,77 +33,6 @@ wxString TempFolder()
     if (app && !app->m_tempFolder.empty())
         return app->m_tempFolder;
     return Cor_UserTempFolder();
-}
-
-SafeFile::SafeFile(const wxString& target) : m_target(target)
-{
-    wxString folder, name, ext;
-    Cor_SplitPath(target, &folder, &name, &ext);
-    if (name.empty() && ext.empty())
-        return;
-    wxString temp;
-    m_fd = OpenUnique(folder, wxS(".") + name + ext + wxS("."), wxS(".part"), &temp);
-    if (m_fd >= 0)
-        m_temp = std::string(temp.fn_str());
-}
-
-SafeFile::~SafeFile()
-{
-    Discard();
-}
-
-int SafeFile::DuplicateDescriptor() const
-{
-    return m_fd >= 0 ? fcntl(m_fd, F_DUPFD_CLOEXEC, 0) : -1;
-}
-
-FILE* SafeFile::Stream()
-{
-    if (!m_stream && m_fd >= 0)
-        m_stream = fdopen(m_fd, "wb");
-    return m_stream;
-}
-
-bool SafeFile::Write(const void* data, size_t bytes)
-{
-    FILE* f = Stream();
-    return f && std::fwrite(data, 1, bytes, f) == bytes;
-}
-
-bool SafeFile::Commit()
-{
-    if (m_fd < 0)
-        return false;
-    bool ok = true;
-    if (m_stream)
-    {
-        ok = std::fflush(m_stream) == 0 && !std::ferror(m_stream);
-        ok = std::fclose(m_stream) == 0 && ok;
-    }
-    else
-        ok = close(m_fd) == 0;
-    m_stream = nullptr;
-    m_fd = -1;
-    if (ok && std::rename(m_temp.c_str(), m_target.fn_str()) == 0)
-    {
-        m_temp.clear();
-        return true;
-    }
-    Discard();
-    return false;
-}
-
-void SafeFile::Discard()
-{
-    if (m_stream)
-        std::fclose(m_stream);
-    else if (m_fd >= 0)
-        close(m_fd);
-    m_stream = nullptr;
-    m_fd = -1;
-    if (!m_temp.empty())
-        unlink(m_temp.c_str());
-    m_temp.clear();
 }
 
 WriteProgress::WriteProgress(const wxString& path, int rows) : m_rows(std::max(rows, 1))

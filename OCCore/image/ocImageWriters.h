@@ -1,10 +1,11 @@
-// The machinery the image writers share: a file written beside its target that replaces it only
-// once complete, the progress level and timing stage of one write, the choice of sample depth,
-// colour profile and resolution, and the composer that streams output rows with margins, cuts
-// and cap bands. Internal to the core.
+// The machinery the image writers share: the file written beside its target that replaces it
+// only once complete, the progress level and timing stage of one write, the choice of sample
+// depth, colour profile and resolution, and the composer that streams output rows with margins,
+// cuts and cap bands. Internal to the core.
 #pragma once
 
 #include "image/ocImage.h"
+#include "services/ocSafeFile.h"
 
 #include <cstdio>
 #include <string>
@@ -23,36 +24,6 @@ wxString FormatExtension(const wxString& path, bool dropHash);
 // The per-user temporary folder of the core's scratch files, with its trailing separator: the
 // application's when it has one, else "$TMPDIR/oculith-<uid>/" made private; empty when refused.
 wxString TempFolder();
-
-// A file written under a fresh name beside its target. Commit checks the flush and close and then
-// renames it over the target; anything short of that removes the fresh file and leaves the target
-// as it was.
-class SafeFile
-{
-public:
-    explicit SafeFile(const wxString& target);
-    ~SafeFile();
-    SafeFile(const SafeFile&) = delete;
-    SafeFile& operator=(const SafeFile&) = delete;
-
-    bool IsOpen() const { return m_fd >= 0; }
-    // The descriptor for libraries that take one; a library that closes what it is given gets
-    // a duplicate (DuplicateDescriptor).
-    int Descriptor() const { return m_fd; }
-    int DuplicateDescriptor() const;
-    // A buffered stream on the descriptor, made on first use.
-    FILE* Stream();
-    bool Write(const void* data, size_t bytes);
-    bool Commit();
-
-private:
-    void Discard();
-
-    wxString m_target;
-    std::string m_temp;
-    int m_fd = -1;
-    FILE* m_stream = nullptr;
-};
 
 // The progress level ("Writing name.ext") and timing stage of one write, closed on every return.
 class WriteProgress

@@ -193,7 +193,7 @@ bool ocImage::CopyFile(wxString from, wxString to)
         return false;
     const unsigned long long size = static_cast<unsigned long long>(st.st_size);
     FILE* in = std::fopen(from.fn_str(), "rb");
-    SafeFile out(to);
+    ocSafeFile out(to);
     if (!in || !out.IsOpen() || !out.Stream())
     {
         if (in)

@@ -10,16 +10,12 @@
 #include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
-#include "services/Cor_Multibyte.h"
 #include "services/ocApp.h"
+#include "services/ocSafeFile.h"
 
 #include <wx/intl.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -149,55 +145,6 @@ bool MaskBit(const unsigned char* mask, int x)
     return mask && (mask[x >> 3] >> (x & 7) & 1);
 }
 
-// A file written beside its final name and moved over it only once it is complete, so that a
-// failed save leaves the previous file as it was.
-class SafeOutput
-{
-public:
-    explicit SafeOutput(const wxString& path) : m_Path(Cor_Multibyte(path)), m_Temp(m_Path + ".XXXXXX")
-    {
-        const int fd = ::mkstemp(&m_Temp[0]);
-        if (fd < 0)
-            return;
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-        m_File = ::fdopen(fd, "wb");
-        if (!m_File)
-        {
-            ::close(fd);
-            ::unlink(m_Temp.c_str());
-        }
-    }
-    ~SafeOutput()
-    {
-        if (m_File)
-        {
-            std::fclose(m_File);
-            ::unlink(m_Temp.c_str());
-        }
-    }
-    SafeOutput(const SafeOutput&) = delete;
-    SafeOutput& operator=(const SafeOutput&) = delete;
-
-    FILE* File() const { return m_File; }
-    bool Commit()
-    {
-        FILE* file = m_File;
-        m_File = nullptr;
-        const bool written = std::fflush(file) == 0 && !std::ferror(file);
-        if (std::fclose(file) == 0 && written && std::rename(m_Temp.c_str(), m_Path.c_str()) == 0)
-            return true;
-        ::unlink(m_Temp.c_str());
-        return false;
-    }
-
-private:
-    std::string m_Path;
-    std::string m_Temp;
-    FILE* m_File = nullptr;
-};
-
 int SettingInt(const wxString& key, int def)
 {
     return app ? app->GetProfileInt(wxS("Settings/OCI"), key, def) : def;
@@ -236,8 +183,8 @@ size_t ocImage::WriteInt64(FILE* file, bool swap, long long value)
 
 bool ocImage::SaveToOci(wxString path, Samples samples, bool)
 {
-    SafeOutput output(path);
-    FILE* file = output.File();
+    ocSafeFile output(path);
+    FILE* file = output.Stream();
     if (!file)
         return false;
     wxString base, extension;

@@ -159,7 +159,7 @@ bool ocImage::SaveToFile(wxString path, Samples samples, bool internalCopy, cons
 
 bool ocImage::SaveToBmp(wxString path, Samples, bool internalCopy, const wchar_t* outputProfile)
 {
-    SafeFile file(path);
+    ocSafeFile file(path);
     if (!file.IsOpen() || !Prepare8(this))
         return false;
     WriteProgress progress(path, m_Height);
@@ -216,7 +216,7 @@ bool ocImage::SaveToJpeg(wxString path, Samples, bool, int left, wxColour leftCo
                          wxColour rightColour, int top, const ocImageCap& topCap, int bottom,
                          const ocImageCap& bottomCap)
 {
-    SafeFile file(path);
+    ocSafeFile file(path);
     if (!file.IsOpen() || !file.Stream() || !Prepare8(this))
         return false;
     RowComposer rows(this, ColorFormatRGB, left, leftColour, right, rightColour, top, topCap, bottom, bottomCap);
@@ -298,7 +298,7 @@ bool ocImage::SaveToPng(wxString path, Samples samples, bool, int left, wxColour
         LoadRaw(QualityNormal);
     const bool alpha = m_Masked && left == 0 && right == 0 && top == 0 && bottom == 0;
 
-    SafeFile file(path);
+    ocSafeFile file(path);
     if (!file.IsOpen() || !file.Stream())
         return false;
     png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &path, my_png_error, my_png_warning, nullptr,
@@ -412,7 +412,7 @@ bool ocImage::SaveToTiff(wxString path, Samples samples, bool internalCopy, cons
 {
     if (samples != Samples8)
         left = right = top = bottom = 0;
-    SafeFile file(path);
+    ocSafeFile file(path);
     if (!file.IsOpen())
         return false;
     const int fd = file.DuplicateDescriptor();

@@ -1,0 +1,41 @@
+// A file written under a fresh name beside its target that replaces the target only once it is
+// complete, so a failed or abandoned save leaves the previous file as it was.
+#pragma once
+
+#include "services/ocCoreApi.h"
+
+#include <wx/string.h>
+
+#include <cstdio>
+#include <string>
+
+class OCCORE_API ocSafeFile
+{
+public:
+    // Creates the fresh file exclusively (a symbolic link is never followed), with mode 0666
+    // less the umask; IsOpen tells whether that succeeded.
+    explicit ocSafeFile(const wxString& target);
+    ~ocSafeFile();
+    ocSafeFile(const ocSafeFile&) = delete;
+    ocSafeFile& operator=(const ocSafeFile&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    // The descriptor for libraries that take one; a library that closes what it is given gets
+    // a duplicate (DuplicateDescriptor).
+    int Descriptor() const { return m_fd; }
+    int DuplicateDescriptor() const;
+    // A buffered stream on the descriptor, made on first use.
+    FILE* Stream();
+    bool Write(const void* data, size_t bytes);
+    // Checks the flush and close and then renames the file over the target; anything short of
+    // that removes the fresh file and leaves the target as it was.
+    bool Commit();
+
+private:
+    void Discard();
+
+    wxString m_target;
+    std::string m_temp;
+    int m_fd = -1;
+    FILE* m_stream = nullptr;
+};
