@@ -349,6 +349,9 @@ public:
     bool m_Computed;
     bool m_Lazy;
     bool m_Busy;
+    // Set while a loader that writes or fills every row itself sizes the image: the new
+    // buffers are then not filled with the background first.
+    bool m_LeaveUnfilled;
     bool m_OutOfDate;
     Quality m_Quality;
     bool m_Rotatable;

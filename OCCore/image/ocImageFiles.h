@@ -65,12 +65,19 @@ public:
     ocRowLoad(const ocRowLoad&) = delete;
     ocRowLoad& operator=(const ocRowLoad&) = delete;
 
+    // The most file rows a loader decodes at once into the scratch band.
+    static const int BandRows = 16;
+
     // Sizes the image for a fileWidth x fileHeight file (exchanged for quarter turns) and gives
     // it the buffer the rows go to: the raster (four bytes per pixel) or the 16-bit buffer.
-    // False when the size is refused or a buffer cannot be had (already reported).
-    bool Begin(int fileWidth, int fileHeight, bool toRaster);
+    // A loader that puts or fills every row itself, whatever happens, passes everyRow and gets
+    // buffers without the background. False when the size is refused or a buffer cannot be had
+    // (already reported).
+    bool Begin(int fileWidth, int fileHeight, bool toRaster, bool everyRow = false);
 
     bool ToRaster() const { return m_ToRaster; }
+    // True when file rows are image rows: a work row is then the destination row itself.
+    bool Straight() const { return m_Placer->Straight(); }
     // Asked before each row: true once the user has cancelled.
     bool UserCancelled();
     // After each row.
@@ -80,7 +87,8 @@ public:
     // when no rotation is needed.
     unsigned char* Row8(int y);
     unsigned short* Row16(int y);
-    // A scratch row of four bytes per pixel of the file's width, apart from the work row.
+    // A scratch band of BandRows rows of four bytes per pixel of the file's width, apart from
+    // the work row.
     unsigned char* Scratch() { return m_Scratch; }
     // Places a work row (RGBA bytes, or RGB 16-bit samples) at file row y.
     void Put(int y, const unsigned char* rgba) { m_Placer->Place(m_Raster, 4, y, rgba, 4, 0, 4); }

@@ -35,55 +35,61 @@ void ClearFourthBytes(unsigned char* row, int width)
         row[x * 4 + 3] = 0;
 }
 
-// Four-byte pixels widened into 16-bit red, green, blue.
-void WidenRow(const unsigned char* s, unsigned short* d, int width)
+// Samples widened into 16-bit samples, the byte on top: one contiguous run the compiler turns
+// into vector code.
+void WidenSamples(const unsigned char* __restrict s, unsigned short* __restrict d, size_t count)
 {
-    for (int x = 0; x < width; ++x, s += 4, d += 3)
-    {
-        d[0] = static_cast<unsigned short>(s[0] << 8);
-        d[1] = static_cast<unsigned short>(s[1] << 8);
-        d[2] = static_cast<unsigned short>(s[2] << 8);
-    }
+    for (size_t i = 0; i < count; ++i)
+        d[i] = static_cast<unsigned short>(s[i] << 8);
 }
 
 // --- JPEG ---
 
-// Kept free of objects with destructors: a decoder error jumps back into it. Rows arrive as
-// four-byte pixels (libjpeg-turbo's RGB with a filler byte, the same colours as its RGB output)
-// straight into the raster, or widened into the 16-bit buffer of an image that keeps one.
+// Kept free of objects with destructors: a decoder error jumps back into it. Rows arrive a band
+// at a time, as four-byte pixels (libjpeg-turbo's RGB with a filler byte) straight into the
+// raster, or as three-byte RGB (the same colours) widened into the 16-bit buffer of an image
+// that keeps one.
 ocRowLoad::Outcome ReadJpegRows(ocImageInfo* info, ocRowLoad* load, bool toRaster, volatile int* done)
 {
     jpeg_decompress_struct* jpeg = &info->m_Jpeg;
     if (setjmp(info->m_JpegError.jump))
         return ocRowLoad::Failed;
-    jpeg->out_color_space = JCS_EXT_RGBX;
+    jpeg->out_color_space = toRaster ? JCS_EXT_RGBX : JCS_EXT_RGB;
     jpeg->dct_method = JDCT_ISLOW;
     jpeg_start_decompress(jpeg);
-    if (jpeg->output_components != 4 ||
-        !load->Begin(static_cast<int>(jpeg->output_width), static_cast<int>(jpeg->output_height), toRaster))
+    if (jpeg->output_components != (toRaster ? 4 : 3) ||
+        !load->Begin(static_cast<int>(jpeg->output_width), static_cast<int>(jpeg->output_height), toRaster, true))
         return ocRowLoad::Failed;
     const int rows = load->FileHeight(), width = load->FileWidth();
-    for (int y = 0; y < rows; ++y)
+    const size_t stride = static_cast<size_t>(width) * (toRaster ? 4 : 3);
+    const bool direct = toRaster && load->Straight();
+    JSAMPROW lines[ocRowLoad::BandRows];
+    for (int y = 0; y < rows;)
     {
         if (load->UserCancelled())
             return ocRowLoad::Cancelled;
-        unsigned char* row = toRaster ? load->Row8(y) : load->Scratch();
-        JSAMPROW lines[1] = {row};
-        if (jpeg_read_scanlines(jpeg, lines, 1) != 1)
+        const int band = std::min(ocRowLoad::BandRows, rows - y);
+        for (int i = 0; i < band; ++i)
+            lines[i] = direct ? load->Row8(y + i) : load->Scratch() + i * stride;
+        const int got = static_cast<int>(jpeg_read_scanlines(jpeg, lines, static_cast<JDIMENSION>(band)));
+        if (got <= 0)
             return ocRowLoad::Failed;
-        if (toRaster)
+        for (int i = 0; i < got; ++i, ++y)
         {
-            ClearFourthBytes(row, width);
-            load->Put(y, row);
+            if (toRaster)
+            {
+                ClearFourthBytes(lines[i], width);
+                load->Put(y, lines[i]);
+            }
+            else
+            {
+                unsigned short* wide = load->Row16(y);
+                WidenSamples(lines[i], wide, stride);
+                load->Put(y, wide);
+            }
         }
-        else
-        {
-            unsigned short* wide = load->Row16(y);
-            WidenRow(row, wide, width);
-            load->Put(y, wide);
-        }
-        *done = y + 1;
-        load->RowDone(y + 1, rows);
+        *done = y;
+        load->RowDone(y, rows);
     }
     jpeg_finish_decompress(jpeg);
     return ocRowLoad::Complete;
@@ -144,7 +150,7 @@ ocRowLoad::Outcome ReadPngRows(ocImageInfo* info, PngRead* read, SampleSize* sam
     }
     ocRowLoad* load = read->load;
     if (!load->Begin(static_cast<int>(png_get_image_width(png, info->m_PngInfo)),
-                     static_cast<int>(png_get_image_height(png, info->m_PngInfo)), !read->wide))
+                     static_cast<int>(png_get_image_height(png, info->m_PngInfo)), !read->wide, true))
         return ocRowLoad::Failed;
     const int rows = load->FileHeight();
     for (int y = 0; y < rows; ++y)

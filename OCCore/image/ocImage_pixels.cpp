@@ -360,7 +360,8 @@ void ocImage::ReallocRaw()
                 if (!m_Raw)
                     m_Raw = new RawPixels;
                 m_Raw->m_Pixels = static_cast<unsigned short*>(pixels);
-                std::memset(pixels, BackgroundByte(), bytes);
+                if (!m_LeaveUnfilled)
+                    std::memset(pixels, BackgroundByte(), bytes);
             }
         }
         FreeRaster();
@@ -370,7 +371,8 @@ void ocImage::ReallocRaw()
         ReleaseRaw();
         if (!sized)
             FreeRaster();
-        else if (ReallocBuffer(reinterpret_cast<void**>(&m_Raster), BufferBytes(m_Width, m_Height + 1LL, 4)))
+        else if (ReallocBuffer(reinterpret_cast<void**>(&m_Raster), BufferBytes(m_Width, m_Height + 1LL, 4)) &&
+                 !m_LeaveUnfilled)
             std::memset(m_Raster, BackgroundByte(), BufferBytes(m_Width, m_Height, 4));
         if (m_DocColor)
             m_Color->LoadFrom(m_DocColor);

@@ -68,11 +68,20 @@ ocRowLoad::~ocRowLoad()
     std::free(m_Scratch);
 }
 
-bool ocRowLoad::Begin(int fileWidth, int fileHeight, bool toRaster)
+bool ocRowLoad::Begin(int fileWidth, int fileHeight, bool toRaster, bool everyRow)
 {
     if (!ocImageLimits::Acceptable(fileWidth, fileHeight))
     {
         ocImageFiles::Report(_("%1 has an unsupported format."), m_Image->m_FileName);
+        return false;
+    }
+    // The work rows come before the image is sized, so that a failure here leaves the image as
+    // it was rather than with buffers nobody fills.
+    m_Work = static_cast<unsigned char*>(std::malloc(ocImage::BufferBytes(fileWidth, 1, 8)));
+    m_Scratch = static_cast<unsigned char*>(std::malloc(ocImage::BufferBytes(fileWidth, BandRows, 4)));
+    if (!m_Work || !m_Scratch)
+    {
+        ocImageServices::MessageBox(_("Out of memory."), wxOK);
         return false;
     }
     m_FileWidth = fileWidth;
@@ -82,17 +91,15 @@ bool ocRowLoad::Begin(int fileWidth, int fileHeight, bool toRaster)
     const bool turned = m_Image->m_Rotation % 2 != 0;
     m_Image->m_Width = turned ? fileHeight : fileWidth;
     m_Image->m_Height = turned ? fileWidth : fileHeight;
+    m_Image->m_LeaveUnfilled = everyRow;
     m_Image->ReallocRaw();
+    m_Image->m_LeaveUnfilled = false;
     if (toRaster)
         m_Image->AllocRaster();
     m_Raw = m_Image->m_Raw ? m_Image->m_Raw->m_Pixels : nullptr;
     m_Raster = m_Image->m_Raster;
     if (toRaster ? !m_Raster : !m_Raw)
         return false; // the image has said "Out of memory."
-    m_Work = static_cast<unsigned char*>(std::malloc(ocImage::BufferBytes(fileWidth, 1, 8)));
-    m_Scratch = static_cast<unsigned char*>(std::malloc(ocImage::BufferBytes(fileWidth, 1, 4)));
-    if (!m_Work || !m_Scratch)
-        return false;
     m_Placer = new ocRowPlacer(fileWidth, fileHeight, m_Image->m_Rotation);
     return true;
 }
@@ -119,6 +126,8 @@ unsigned short* ocRowLoad::Row16(int y)
 
 void ocRowLoad::Fill(int from, int to)
 {
+    if (!m_Placer)
+        return; // Begin found no buffer to fill and has said so
     const unsigned char background = m_Image->m_Document ? m_Image->m_Document->m_Background8 : 0xFF;
     for (int y = std::max(from, 0); y < std::min(to, m_FileHeight); ++y)
         if (m_ToRaster)
