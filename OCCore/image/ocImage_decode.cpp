@@ -35,11 +35,16 @@ void ClearFourthBytes(unsigned char* row, int width)
         row[x * 4 + 3] = 0;
 }
 
-// Samples widened into 16-bit samples, the byte on top: one contiguous run the compiler turns
-// into vector code.
+// Samples widened into 16-bit samples, the byte on top. Blocks of a fixed length let the
+// compiler use vector code even at its cheapest vectorising setting.
 void WidenSamples(const unsigned char* __restrict s, unsigned short* __restrict d, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
+    const size_t block = 16;
+    size_t i = 0;
+    for (; i + block <= count; i += block)
+        for (size_t k = 0; k < block; ++k)
+            d[i + k] = static_cast<unsigned short>(s[i + k] << 8);
+    for (; i < count; ++i)
         d[i] = static_cast<unsigned short>(s[i] << 8);
 }
 

@@ -14,8 +14,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace
 {
+// Picture buffers run to hundreds of megabytes that are written once from end to end: on huge
+// pages the kernel takes one fault per 2 MB instead of one per 4 KB page, and those faults
+// otherwise take a large share of loading a photo. Only whole pages inside the block are
+// advised; the advice is a hint, and a kernel that refuses it changes nothing.
+void AdviseHugePages(void* block, size_t bytes)
+{
+    const size_t hugePage = size_t(2) << 20;
+    if (bytes < 2 * hugePage)
+        return;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) / page * page;
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) / page * page;
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 // First grid value at or after v, and last at or before v, for step s and phase p (divisions
 // truncate toward zero, as the grid rules are written).
 int Up(long long v, int s, int p)
@@ -284,6 +302,7 @@ bool ocImage::ReallocBuffer(void** block, size_t bytes)
         return false;
     }
     *block = grown;
+    AdviseHugePages(grown, bytes);
     return true;
 }
 
