@@ -114,6 +114,45 @@ INSTANTIATE_TEST_SUITE_P(Formats, DamagedFiles, ::testing::ValuesIn(kBases),
                              return name;
                          });
 
+// Loaders that write every row into buffers they did not fill first must still give the rows a
+// cut file never reached the background, in both sample modes and when rows are placed turned.
+TEST(CutRows, RowsACutPngNeverReachedShowTheBackgroundAndTheRestIsIntact)
+{
+    const std::string dir = octest::MakeTempDir("cutrows");
+    const std::string source = files::WriteSource(dir + "/s.pam", 37, 400, false);
+    const std::string path =
+        files::Convert({source, "-depth", "16", "-define", "png:compression-level=0", dir + "/whole.png"});
+    const std::string whole = octest::ReadFile(path);
+    const std::string cut = dir + "/cut.png";
+    octest::WriteFile(cut, whole.substr(0, whole.size() / 2));
+    for (bool wide : {true, false})
+        for (int rotation : {0, 2})
+        {
+            SCOPED_TRACE(testing::Message() << (wide ? "16-bit" : "8-bit") << " rotation " << rotation);
+            ocPanoramaDoc doc;
+            files::Prepare(doc, wide);
+            doc.m_Background8 = 0x5A;
+            files::Messages messages;
+            testing::internal::CaptureStderr();
+            auto intact = files::Load(&doc, path, rotation);
+            auto damaged = files::Load(&doc, cut, rotation);
+            testing::internal::GetCapturedStderr();
+            EXPECT_GE(messages.Count(), 1u);
+            ASSERT_EQ(damaged->m_Width, 37);
+            ASSERT_EQ(damaged->m_Height, 400);
+            const unsigned background = wide ? 0x5A5A : 0x5A00;
+            // libpng reads the data in pieces of a few kilobytes: file row 0 arrives, the last
+            // does not; the second rotation turns them over.
+            const int arrived = rotation == 0 ? 0 : 399, missing = 399 - arrived;
+            for (int x = 0; x < 37; ++x)
+                for (int k = 0; k < 3; ++k)
+                {
+                    EXPECT_EQ(files::Sample(damaged.get(), x, arrived, k), files::Sample(intact.get(), x, arrived, k));
+                    EXPECT_EQ(files::Sample(damaged.get(), x, missing, k), background) << x;
+                }
+        }
+}
+
 void PutBe32(std::string& bytes, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
