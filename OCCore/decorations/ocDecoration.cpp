@@ -3,6 +3,7 @@
 #include "decorations/ocHotspot.h"
 #include "decorations/ocWindow.h"
 #include "document/ocProjectFile.h"
+#include "image/ocImage.h"
 #include "services/CoreGlobals.h"
 
 #include <wx/dc.h>
@@ -131,24 +132,27 @@ ocProjectFile& operator<<(ocProjectFile& file, const ListOfDecorations& list)
 }
 
 // Each new element joins the list before its record is read, so that the list owns it even when
-// the load is abandoned inside it.
+// the load is abandoned inside it. Images that elements carry in full go again with an abandoned
+// load, also those of elements read completely before it.
 ocProjectFile& operator>>(ocProjectFile& file, ListOfDecorations& list)
 {
     const int count = file.ReadCount();
     list.Clear();
-    for (int i = 0; i < count; i++)
-    {
-        bool isNew = false;
-        ocDecoration* decoration =
-            static_cast<ocDecoration*>(file.ReadObjectReference(wxCLASSINFO(ocDecoration), isNew));
-        if (decoration && !isNew)
-            decoration = decoration->Clone();
-        if (!decoration)
-            continue;
-        list.Append(decoration);
-        if (isNew)
-            decoration->Serialize(file);
-    }
+    ReadNamingImages(file, [&] {
+        for (int i = 0; i < count; i++)
+        {
+            bool isNew = false;
+            ocDecoration* decoration =
+                static_cast<ocDecoration*>(file.ReadObjectReference(wxCLASSINFO(ocDecoration), isNew));
+            if (decoration && !isNew)
+                decoration = decoration->Clone();
+            if (!decoration)
+                continue;
+            list.Append(decoration);
+            if (isNew)
+                decoration->Serialize(file);
+        }
+    });
     return file;
 }
 

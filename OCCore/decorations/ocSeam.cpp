@@ -34,27 +34,11 @@ int ScaledShift(int a, int b, int divisor)
     return static_cast<int>(static_cast<int64_t>(a) * b / divisor);
 }
 
-// An image the seam names, as an object reference: only images of the document are named. Image
-// records are written by the document before its panorama's decorations, so the stream holds
-// every such image already and a back reference names it.
-void WriteImageReference(ocProjectFile& file, ocImage* image)
+// The seam names only images of the document: the document's list of images owns every image a
+// seam's record carries in full.
+ocImage* Named(ocProjectFile& file, ocImage* image)
 {
-    const bool named = image && file.m_Document && file.m_Document->m_AllImages.Find(image) &&
-                       file.AlreadyWritten(image);
-    file.WriteObjectReference(named ? image : nullptr);
-}
-
-ocImage* ReadImageReference(ocProjectFile& file)
-{
-    bool isNew = false;
-    wxObject* object = file.ReadObjectReference(wxCLASSINFO(ocImage), isNew);
-    // A seam never carries an image's record: one first named here is a broken file.
-    if (isNew)
-    {
-        delete object;
-        file.Throw();
-    }
-    return static_cast<ocImage*>(object);
+    return image && file.m_Document && file.m_Document->m_AllImages.Find(image) ? image : nullptr;
 }
 } // namespace
 
@@ -528,32 +512,42 @@ void ocSeam::DrawAtWithScale(wxDC* dc, const wxRegion&, int dx, int dy, double s
 void ocSeam::Serialize(ocProjectFile& file)
 {
     ocDecoration::Serialize(file);
-    if (file.IsStoring())
+    if (file.IsLoading())
     {
-        file << m_FirstList << m_SecondList;
-        WriteImageReference(file, m_LeftImage);
-        // No panorama image of the document exists to be named yet.
-        file.WriteObjectReference(nullptr);
-        WriteImageReference(file, m_PrimaryImage);
-        WriteImageReference(file, m_RightImage);
+        ReadNamingImages(file, [&] { ReadFields(file); },
+                         [&] { m_LeftImage = m_PrimaryImage = m_RightImage = nullptr; });
+        return;
     }
-    else
-    {
-        file >> m_FirstList >> m_SecondList;
-        m_LeftImage = ReadImageReference(file);
-        ReadImageReference(file);
-        m_PrimaryImage = ReadImageReference(file);
-        m_RightImage = ReadImageReference(file);
-        if (file.m_Version <= kLastVersionWithoutRows)
-            m_Movable = true;
-    }
+    file << m_FirstList << m_SecondList;
+    file.WriteObject(Named(file, m_LeftImage));
+    // No panorama image of the document exists to be named yet.
+    file.WriteObjectReference(nullptr);
+    file.WriteObject(Named(file, m_PrimaryImage));
+    file.WriteObject(Named(file, m_RightImage));
     SerializeRows(file);
-    if (file.IsStoring() || file.m_Version > kLastVersionWithoutChangedFlags)
-    {
-        SerializeFlag(file, m_ChangedLeft);
-        SerializeFlag(file, m_ChangedMiddle);
-        SerializeFlag(file, m_ChangedRight);
-    }
+    SerializeChangedFlags(file);
+}
+
+void ocSeam::ReadFields(ocProjectFile& file)
+{
+    file >> m_FirstList >> m_SecondList;
+    file >> m_LeftImage;
+    // The panorama image hands itself to its seams; its reference only has to be read past.
+    ocImage* panorama = nullptr;
+    file >> panorama;
+    file >> m_PrimaryImage >> m_RightImage;
+    if (file.m_Version <= kLastVersionWithoutRows)
+        m_Movable = true;
+    SerializeRows(file);
+    if (file.m_Version > kLastVersionWithoutChangedFlags)
+        SerializeChangedFlags(file);
+}
+
+void ocSeam::SerializeChangedFlags(ocProjectFile& file)
+{
+    SerializeFlag(file, m_ChangedLeft);
+    SerializeFlag(file, m_ChangedMiddle);
+    SerializeFlag(file, m_ChangedRight);
 }
 
 // The row count comes from the decoration record; it is checked against the bytes left before it

@@ -93,7 +93,9 @@ private:
     void DragHandle(ocPoint pt);
     void DragLine(ocPoint pt);
     bool LinesMovedSincePress() const;
+    void ReadFields(ocProjectFile& file);
     void SerializeRows(ocProjectFile& file);
+    void SerializeChangedFlags(ocProjectFile& file);
 
     ocImage* m_LeftImage = nullptr;
     ocImage* m_PrimaryImage = nullptr;

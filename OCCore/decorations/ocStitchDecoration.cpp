@@ -71,25 +71,9 @@ Vector2 OnPicture(ocAlignableImage* image, Vector2 w)
     return Minus(hi, Times(u, 0.5));
 }
 
-// An alignable image as the point names it. Image records are written before the decoration lists
-// that refer to them, so a back reference names each image the stream holds; any other is left
-// unnamed.
-void WriteImageReference(ocProjectFile& file, ocAlignableImage* image)
+ocAlignableImage* ReadAlignableImage(ocProjectFile& file)
 {
-    file.WriteObjectReference(image && file.AlreadyWritten(image) ? image : nullptr);
-}
-
-ocAlignableImage* ReadImageReference(ocProjectFile& file)
-{
-    bool isNew = false;
-    wxObject* object = file.ReadObjectReference(wxCLASSINFO(ocAlignableImage), isNew);
-    // A point never carries an image's record: one first named here is a broken file.
-    if (isNew)
-    {
-        delete object;
-        file.Throw();
-    }
-    return static_cast<ocAlignableImage*>(object);
+    return static_cast<ocAlignableImage*>(ReadImageReference(file, wxCLASSINFO(ocAlignableImage)));
 }
 } // namespace
 
@@ -121,30 +105,39 @@ ocDecoration* ocStitchDecoration::Clone() const
 void ocStitchDecoration::Serialize(ocProjectFile& file)
 {
     ocDecoration::Serialize(file);
-    if (file.IsStoring())
+    if (file.IsLoading())
     {
-        file << m_Id;
-        WriteImageReference(file, m_End[kThis].image);
-        WriteImageReference(file, m_End[kThat].image);
-        file << m_End[kThis].spot << m_End[kThat].spot;
+        ReadFields(file);
+        return;
     }
-    else
-    {
+    file << m_Id;
+    file.WriteObject(m_End[kThis].image);
+    file.WriteObject(m_End[kThat].image);
+    file << m_End[kThis].spot << m_End[kThat].spot;
+    SerializeFlag(file, m_End[kThis].defined);
+    SerializeFlag(file, m_End[kThat].defined);
+    file << m_RelativeError;
+}
+
+// Images first named here are read in full; when the record is cut short they are deleted again
+// and the point names none.
+void ocStitchDecoration::ReadFields(ocProjectFile& file)
+{
+    auto read = [&] {
         int id;
         file >> id;
         m_Id = id & 0xFF;
-        m_End[kThis].image = ReadImageReference(file);
-        m_End[kThat].image = ReadImageReference(file);
+        m_End[kThis].image = ReadAlignableImage(file);
+        m_End[kThat].image = ReadAlignableImage(file);
         file >> m_End[kThis].spot >> m_End[kThat].spot;
-    }
-    SerializeFlag(file, m_End[kThis].defined);
-    SerializeFlag(file, m_End[kThat].defined);
-    if (file.IsStoring())
-        file << m_RelativeError;
-    else if (file.m_Version > kLastVersionWithoutError)
-        file >> m_RelativeError;
-    else
-        m_RelativeError = -1.0;
+        SerializeFlag(file, m_End[kThis].defined);
+        SerializeFlag(file, m_End[kThat].defined);
+        if (file.m_Version > kLastVersionWithoutError)
+            file >> m_RelativeError;
+        else
+            m_RelativeError = -1.0;
+    };
+    ReadNamingImages(file, read, [&] { m_End[kThis].image = m_End[kThat].image = nullptr; });
 }
 
 // ---------------------------------------------------------------------------------------------------

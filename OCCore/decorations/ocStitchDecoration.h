@@ -72,6 +72,8 @@ public:
     virtual Vector2 Snap(ocAlignableImage* a, Vector2 spotA, ocAlignableImage* b, Vector2 spotB);
 
 private:
+    void ReadFields(ocProjectFile& file);
+
     enum Side
     {
         kThis = 0,

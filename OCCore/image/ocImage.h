@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 
 class ocImage;
 class ocImageInfo;
@@ -426,6 +427,13 @@ private:
 // every image made for it is deleted again before the error goes on.
 OCCORE_API ocProjectFile& operator<<(ocProjectFile& file, ocImage* image);
 OCCORE_API ocProjectFile& operator>>(ocProjectFile& file, ocImage*& image);
+// The same read for a reference that must name an image of `expected` or a class derived from it.
+OCCORE_API ocImage* ReadImageReference(ocProjectFile& file, wxClassInfo* expected);
+// Runs `read`, a part of a record whose references may read images in full. When it throws,
+// `forget` (when given) drops the references read so far, and the images the part made are deleted
+// again (by the read of an image record around it, when there is one) before the error goes on.
+OCCORE_API void ReadNamingImages(ocProjectFile& file, const std::function<void()>& read,
+                                 const std::function<void()>& forget = nullptr);
 // A count, then every image as an object.
 OCCORE_API ocProjectFile& operator<<(ocProjectFile& file, const ListOfImages& list);
 OCCORE_API ocProjectFile& operator>>(ocProjectFile& file, ListOfImages& list);

@@ -161,11 +161,17 @@ ocProjectFile& operator<<(ocProjectFile& file, ocImage* image)
 
 ocProjectFile& operator>>(ocProjectFile& file, ocImage*& image)
 {
+    image = ReadImageReference(file, wxCLASSINFO(ocImage));
+    return file;
+}
+
+ocImage* ReadImageReference(ocProjectFile& file, wxClassInfo* expected)
+{
     const size_t first = file.m_Objects.size();
     bool isNew = false;
-    image = static_cast<ocImage*>(file.ReadObjectReference(wxCLASSINFO(ocImage), isNew));
+    ocImage* image = static_cast<ocImage*>(file.ReadObjectReference(expected, isNew));
     if (!isNew)
-        return file;
+        return image;
     ++readDepth;
     try
     {
@@ -173,13 +179,29 @@ ocProjectFile& operator>>(ocProjectFile& file, ocImage*& image)
     }
     catch (...)
     {
-        image = nullptr;
         if (--readDepth == 0)
             DeleteImagesMadeSince(file, first);
         throw;
     }
     --readDepth;
-    return file;
+    return image;
+}
+
+void ReadNamingImages(ocProjectFile& file, const std::function<void()>& read, const std::function<void()>& forget)
+{
+    const size_t first = file.m_Objects.size();
+    try
+    {
+        read();
+    }
+    catch (...)
+    {
+        if (forget)
+            forget();
+        if (readDepth == 0)
+            DeleteImagesMadeSince(file, first);
+        throw;
+    }
 }
 
 ocProjectFile& operator<<(ocProjectFile& file, const ListOfImages& list)

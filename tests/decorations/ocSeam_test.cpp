@@ -3,6 +3,7 @@
 #include "test_window.h"
 
 #include "decorations/ocSeam.h"
+#include "stages/stage_support.h"
 #include "services/CoreGlobals.h"
 #include "services/ocException.h"
 
@@ -325,4 +326,73 @@ TEST(Seam, RecordRoundTripAndVersionGates)
     ocSeam bad;
     EXPECT_THROW(dectest::Read(absurd, ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) { bad.Serialize(f); }),
                  ocException);
+}
+
+TEST(Seam, RecordCarriesTheDocumentsImagesOnly)
+{
+    ocPanoramaDoc doc;
+    MakeDocument(doc, false);
+    auto image = [&](const char* title) {
+        auto* made = new FunctionImage(&doc, 40, 30, [](int, int, int) { return 0; });
+        made->m_NotesTitle = title;
+        return made;
+    };
+    ocImage* left = image("left");
+    ocImage* right = image("right");
+    doc.m_AllImages.Append(left);
+    doc.m_AllImages.Append(right);
+    std::unique_ptr<ocImage> outsider(image("outsider"));
+    ocSeam first, second;
+    SetLines(first, 5, {10, 11}, {20, 22});
+    first.SetLeftImage(left);
+    first.SetPrimaryImage(right);
+    first.SetRightImage(right);
+    SetLines(second, 7, {1}, {2});
+    second.SetLeftImage(outsider.get());
+    second.SetPrimaryImage(right);
+    second.SetRightImage(left);
+    ListOfDecorations list;
+    list.Append(&first);
+    list.Append(&second);
+    const std::string bytes = dectest::Written(ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) {
+        f.m_Document = &doc;
+        f << list;
+    });
+    list.Clear();
+
+    // The first seam carries both images in full, the second names them again and not the outsider.
+    const size_t before = dectest::LiveImages();
+    ListOfDecorations back;
+    back.DeleteContents(true);
+    ASSERT_TRUE(dectest::Read(bytes, ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) { f >> back; }));
+    ASSERT_EQ(back.GetCount(), 2u);
+    auto* s = static_cast<ocSeam*>(back[0]);
+    auto* t = static_cast<ocSeam*>(back[1]);
+    std::unique_ptr<ocImage> leftRead(s->GetLeftImage()), rightRead(s->GetRightImage());
+    ASSERT_NE(leftRead, nullptr);
+    ASSERT_NE(rightRead, nullptr);
+    EXPECT_EQ(leftRead->m_NotesTitle, wxS("left"));
+    EXPECT_EQ(rightRead->m_NotesTitle, wxS("right"));
+    EXPECT_EQ(s->GetPrimaryImage(), rightRead.get());
+    EXPECT_EQ(t->GetLeftImage(), nullptr);
+    EXPECT_EQ(t->GetPrimaryImage(), rightRead.get());
+    EXPECT_EQ(t->GetRightImage(), leftRead.get());
+    EXPECT_EQ(Lefts(*t), (std::vector<int>{1}));
+    EXPECT_EQ(dectest::LiveImages(), before + 2);
+
+    // Cut anywhere, the images read so far go again.
+    dectest::ExpectCutShortRefused(bytes, ocProjectFile::kCurrentVersion, [](ocProjectFile& f) {
+        ListOfDecorations cut;
+        cut.DeleteContents(true);
+        f >> cut;
+    });
+    // A seam read on its own names no image it lost.
+    const std::string record = dectest::Written(ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) {
+        f.m_Document = &doc;
+        first.Serialize(f);
+    });
+    ocSeam alone;
+    dectest::ExpectCutShortRefused(record, ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) { alone.Serialize(f); });
+    EXPECT_EQ(alone.GetLeftImage(), nullptr);
+    EXPECT_EQ(alone.GetRightImage(), nullptr);
 }

@@ -572,26 +572,80 @@ TEST(StitchPoint, RecordRoundTripAndVersionGates)
         EXPECT_EQ(read.GetRelativeError(), version == 52 ? -1.0 : 0.5);
     }
 
-    // An image that is not in the stream yet is not named.
-    ListOfDecorations alone;
-    alone.Append(&marker);
-    const std::string unnamed = dectest::Written(ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) { f << alone; });
-    alone.Clear();
+    // A record cut short abandons the load.
+    const std::string current = PointRecord(ocProjectFile::kCurrentVersion, '1', NoImages);
+    ocStitchDecoration read;
+    EXPECT_THROW(dectest::Read(current.substr(0, current.size() - 4), ocProjectFile::kCurrentVersion,
+                               [&](ocProjectFile& f) { read.Serialize(f); }),
+                 ocException);
+}
+
+namespace
+{
+void ReadList(ocProjectFile& f)
+{
+    ListOfDecorations list;
+    list.DeleteContents(true);
+    f >> list;
+}
+} // namespace
+
+TEST(StitchPoint, RecordCarriesImagesNotWrittenBefore)
+{
+    Pair pair(true, 120, 5);
+    pair.a->m_NotesTitle = wxS("this");
+    pair.b->m_NotesTitle = wxS("that");
+    ocStitchDecoration first(pair.a.get(), pair.b.get());
+    first.SetThisSpotSource(Vector2(-40.25, 10.5));
+    ocStitchDecoration second(pair.b.get(), pair.a.get());
+    second.SetId('2');
+    ListOfDecorations list;
+    list.Append(&first);
+    list.Append(&second);
+    const std::string bytes = dectest::Written(ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) { f << list; });
+    list.Clear();
+
+    // The first point carries both images in full, the second names them again.
+    const size_t before = dectest::LiveImages();
     ListOfDecorations back;
     back.DeleteContents(true);
-    ASSERT_TRUE(dectest::Read(unnamed, ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) { f >> back; }));
-    EXPECT_EQ(static_cast<ocStitchDecoration*>(back[0])->GetThis(), nullptr);
+    ASSERT_TRUE(dectest::Read(bytes, ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) { f >> back; }));
+    ASSERT_EQ(back.GetCount(), 2u);
+    auto* m = static_cast<ocStitchDecoration*>(back[0]);
+    auto* n = static_cast<ocStitchDecoration*>(back[1]);
+    ocAlignableImage* a = m->GetThis();
+    ocAlignableImage* b = m->GetThat();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a->m_Source, nullptr);
+    std::unique_ptr<ocImage> aSource(a->m_Source), bSource(b->m_Source);
+    std::unique_ptr<ocAlignableImage> aOwned(a), bOwned(b);
+    EXPECT_TRUE(a->IsKindOf(wxCLASSINFO(ocAlignableFullFilterImage)));
+    EXPECT_EQ(a->m_NotesTitle, wxS("this"));
+    EXPECT_EQ(b->m_NotesTitle, wxS("that"));
+    EXPECT_EQ(a->m_Width, 200);
+    EXPECT_EQ(a->m_Type, wxS("warped"));
+    EXPECT_EQ(aSource->m_Width, 200);
+    EXPECT_EQ(n->GetThis(), b);
+    EXPECT_EQ(n->GetThat(), a);
+    EXPECT_EQ(n->GetId(), '2');
+    ExpectSpot(m->GetThisSpotSource(), Vector2(-40.25, 10.5));
+    EXPECT_TRUE(m->IsThisSpotDefined());
+    EXPECT_EQ(dectest::LiveImages(), before + 4);
 
-    // A point never carries an image's record, and a record cut short abandons the load.
-    const std::string carried = PointRecord(ocProjectFile::kCurrentVersion, '1', [&](ocProjectFile& f) {
-        f.WriteObjectHeader(pair.a.get());
-        f.WriteObjectReference(nullptr);
+    // Cut anywhere, the images read so far go again.
+    dectest::ExpectCutShortRefused(bytes, ocProjectFile::kCurrentVersion, ReadList);
+    // So do they when an end names an image that cannot be aligned.
+    ocImage plain;
+    plain.m_Computed = true;
+    const std::string wrongKind = PointRecord(ocProjectFile::kCurrentVersion, '1', [&](ocProjectFile& f) {
+        f.WriteObject(pair.a.get());
+        f.WriteObject(&plain);
     });
-    const std::string current = PointRecord(ocProjectFile::kCurrentVersion, '1', NoImages);
-    for (const std::string& bad : {carried, current.substr(0, current.size() - 4)})
-    {
-        ocStitchDecoration read;
-        EXPECT_THROW(dectest::Read(bad, ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) { read.Serialize(f); }),
-                     ocException);
-    }
+    const size_t beforeWrong = dectest::LiveImages();
+    ocStitchDecoration wrong;
+    EXPECT_THROW(dectest::Read(wrongKind, ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) { wrong.Serialize(f); }),
+                 ocException);
+    EXPECT_EQ(wrong.GetThis(), nullptr);
+    EXPECT_EQ(dectest::LiveImages(), beforeWrong);
 }

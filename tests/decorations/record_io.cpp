@@ -1,5 +1,9 @@
 #include "record_io.h"
 
+#include "image/ocImage.h"
+#include "services/ocException.h"
+
+#include <gtest/gtest.h>
 #include <wx/mstream.h>
 
 namespace dectest
@@ -32,5 +36,20 @@ std::string Int(int v)
     for (int i = 0; i < 4; i++)
         s[i] = static_cast<char>((static_cast<unsigned>(v) >> (8 * i)) & 0xFF);
     return s;
+}
+
+size_t LiveImages()
+{
+    return ocImage::EveryImage ? ocImage::EveryImage->GetCount() : 0;
+}
+
+void ExpectCutShortRefused(const std::string& bytes, int version, const std::function<void(ocProjectFile&)>& read)
+{
+    const size_t before = LiveImages();
+    for (size_t length = 0; length < bytes.size(); ++length)
+    {
+        EXPECT_THROW(Read(bytes.substr(0, length), version, read), ocException) << "cut at " << length;
+        ASSERT_EQ(LiveImages(), before) << "cut at " << length;
+    }
 }
 } // namespace dectest

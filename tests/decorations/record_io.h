@@ -4,6 +4,7 @@
 
 #include "document/ocProjectFile.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -15,4 +16,8 @@ std::string Written(int version, const std::function<void(ocProjectFile&)>& writ
 bool Read(const std::string& bytes, int version, const std::function<void(ocProjectFile&)>& read);
 // An int32 as the stream lays it out.
 std::string Int(int v);
+// The images alive now.
+size_t LiveImages();
+// Every read by `read` of `bytes` cut short is refused, and leaves no image behind.
+void ExpectCutShortRefused(const std::string& bytes, int version, const std::function<void(ocProjectFile&)>& read);
 } // namespace dectest
