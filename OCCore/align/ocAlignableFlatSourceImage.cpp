@@ -86,7 +86,7 @@ ocImage* ocAlignableFlatSourceImage::Clone()
 void ocAlignableFlatSourceImage::CloneInitFrom(ocImage* image)
 {
     ocAlignableFullFilterImage::CloneInitFrom(image);
-    ocAlignableFlatSourceImage* other = wxDynamicCast(image, ocAlignableFlatSourceImage);
+    ocAlignableFlatSourceImage* other = dynamic_cast<ocAlignableFlatSourceImage*>(image);
     if (!other)
         return;
     warpPitch = other->warpPitch;

@@ -250,7 +250,7 @@ void ocAlignableFullFilterImage::BuildPyramid(ocAlignableFullFilterImage* counte
 void ocAlignableFullFilterImage::Align(bool useStitchingPoints)
 {
     (void)useStitchingPoints;
-    ocAlignableFullFilterImage* reference = wxDynamicCast(m_Reference, ocAlignableFullFilterImage);
+    ocAlignableFullFilterImage* reference = dynamic_cast<ocAlignableFullFilterImage*>(m_Reference);
     if (!reference)
     {
         m_DeltaX = m_DeltaY = 0;
@@ -458,7 +458,7 @@ void ocAlignableFullFilterImage::ComputeExposureRatio(int dx, int dy)
     if (!m_AutoExposure || !m_Reference)
         return;
     PrepareWholeImage();
-    ocAlignableFullFilterImage* reference = wxDynamicCast(m_Reference, ocAlignableFullFilterImage);
+    ocAlignableFullFilterImage* reference = dynamic_cast<ocAlignableFullFilterImage*>(m_Reference);
     if (reference)
         reference->PrepareWholeImage();
     else

@@ -51,7 +51,7 @@ Vector2 ocAlignableFullFilterImage::MeshDisplacement(double X, double Y)
 bool ocAlignableFullFilterImage::GetLayerPixelFor(double px, double py, int x, int y, int col, int row,
                                                   double weight, int flags)
 {
-    ocAlignableFullFilterImage* next = wxDynamicCast(m_Next, ocAlignableFullFilterImage);
+    ocAlignableFullFilterImage* next = dynamic_cast<ocAlignableFullFilterImage*>(m_Next);
     if (!mesh && m_Reference && !m_Reference->m_Decorations.IsEmpty())
         FineTuneFromDecorations();
     if (next && !next->mesh && !m_Decorations.IsEmpty())

@@ -102,7 +102,7 @@ ocImage* ocAlignableImage::Clone()
 void ocAlignableImage::CloneInitFrom(ocImage* image)
 {
     ocImage::CloneInitFrom(image);
-    ocAlignableImage* other = wxDynamicCast(image, ocAlignableImage);
+    ocAlignableImage* other = dynamic_cast<ocAlignableImage*>(image);
     if (!other)
         return;
     m_AlignableWidth = other->m_AlignableWidth;

@@ -157,7 +157,7 @@ void ocActivatedWindow::PreviewResultImage() {}
 wxDocParentFrame* ocActivatedWindow::GetDocParentFrame()
 {
     for (wxWindow* w = GetParent(); w; w = w->GetParent())
-        if (wxDocParentFrame* frame = wxDynamicCast(w, wxDocParentFrame))
+        if (wxDocParentFrame* frame = dynamic_cast<wxDocParentFrame*>(w))
             return frame;
     return nullptr;
 }

@@ -109,7 +109,7 @@ Vector2 ocStitchDecoration::Snap(ocAlignableImage* a, Vector2 spotA, ocAlignable
             return spotA;
     }
     // The search belongs to the pyramid-keeping images; a plain base image cannot search.
-    ocAlignableFullFilterImage* searcher = wxDynamicCast(b, ocAlignableFullFilterImage);
+    ocAlignableFullFilterImage* searcher = dynamic_cast<ocAlignableFullFilterImage*>(b);
     if (!a || !searcher)
         return spotA;
     wxBusyCursor busy(wxHOURGLASS_CURSOR);

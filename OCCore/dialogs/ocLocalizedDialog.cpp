@@ -72,7 +72,7 @@ void ocLocalizedDialog::LoadAllDialogStrings()
 {
     for (wxListOfDialogsNode* node = ocApp::AllDialogsGetFirst(); node; node = node->GetNext())
     {
-        ocLocalizedDialog* dialog = wxDynamicCast(node->GetData(), ocLocalizedDialog);
+        ocLocalizedDialog* dialog = dynamic_cast<ocLocalizedDialog*>(node->GetData());
         if (!dialog)
             continue;
         dialog->LoadDialogStrings();
@@ -87,7 +87,7 @@ bool ocLocalizedDialog::UnappliedChangesExcept(wxWindow* except)
         wxWindow* w = node->GetData();
         if (!w || w == except || !w->IsShown())
             continue;
-        ocLocalizedDialog* dialog = wxDynamicCast(w, ocLocalizedDialog);
+        ocLocalizedDialog* dialog = dynamic_cast<ocLocalizedDialog*>(w);
         if (dialog && dialog->m_unappliedChanges)
             return true;
     }
@@ -120,7 +120,7 @@ bool ocLocalizedDialog::TransferDataToWindow(bool force)
         if (!validator)
             continue;
         // A number the user is still typing stays as typed until the field is forced.
-        ocNumberValidator* number = wxDynamicCast(validator, ocNumberValidator);
+        ocNumberValidator* number = dynamic_cast<ocNumberValidator*>(validator);
         if (!force && number && !number->ValidateMessage().empty())
             continue;
         if (!validator->TransferToWindow())
@@ -154,9 +154,9 @@ void ocLocalizedDialog::FocusFirstEditable()
     for (wxWindow* child : GetChildren())
     {
         int rank = 0;
-        if (wxTextCtrl* text = wxDynamicCast(child, wxTextCtrl))
+        if (wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(child))
             rank = text->IsEditable() ? 3 : 0;
-        else if (wxComboBox* combo = wxDynamicCast(child, wxComboBox))
+        else if (wxComboBox* combo = dynamic_cast<wxComboBox*>(child))
             rank = combo->IsEditable() ? 3 : 2;
         if (rank > best)
         {
@@ -167,7 +167,7 @@ void ocLocalizedDialog::FocusFirstEditable()
     if (!candidate)
         return;
     candidate->SetFocus();
-    if (wxTextCtrl* text = wxDynamicCast(candidate, wxTextCtrl))
+    if (wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(candidate))
         text->SetSelection(-1, -1);
     else
         wxStaticCast(candidate, wxComboBox)->SetSelection(-1, -1);
@@ -188,7 +188,7 @@ bool ocLocalizedDialog::ApplyTypedFields()
 {
     for (wxWindow* child : GetChildren())
     {
-        wxTextCtrl* text = wxDynamicCast(child, wxTextCtrl);
+        wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(child);
         if (!text || !text->IsModified())
             continue;
         if (std::find(m_enteredFields.begin(), m_enteredFields.end(), text) != m_enteredFields.end())
@@ -200,7 +200,7 @@ bool ocLocalizedDialog::ApplyTypedFields()
         enter.SetEventObject(text);
         if (!text->GetEventHandler()->ProcessEvent(enter))
             continue;
-        ocNumberValidator* number = wxDynamicCast(text->GetValidator(), ocNumberValidator);
+        ocNumberValidator* number = dynamic_cast<ocNumberValidator*>(text->GetValidator());
         if (!number)
             continue;
         if (number->ValidateMessage().empty())
@@ -257,7 +257,7 @@ int ocLocalizedDialog::ShowModal()
 wxDocParentFrame* ocLocalizedDialog::GetDocParentFrame()
 {
     for (wxWindow* w = GetParent(); w; w = w->GetParent())
-        if (wxDocParentFrame* frame = wxDynamicCast(w, wxDocParentFrame))
+        if (wxDocParentFrame* frame = dynamic_cast<wxDocParentFrame*>(w))
             return frame;
     return nullptr;
 }
@@ -294,7 +294,7 @@ void ocLocalizedDialog::OnInitDialog(wxInitDialogEvent&)
 void ocLocalizedDialog::OnChar(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
-    wxButton* button = wxDynamicCast(GetDefaultItem(), wxButton);
+    wxButton* button = dynamic_cast<wxButton*>(GetDefaultItem());
     if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || !button || !button->IsEnabled())
     {
         event.Skip();

@@ -21,9 +21,9 @@ namespace
 {
 wxTextEntry* EntryOf(wxWindow* window)
 {
-    if (wxTextCtrl* text = wxDynamicCast(window, wxTextCtrl))
+    if (wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(window))
         return text;
-    if (wxComboBox* combo = wxDynamicCast(window, wxComboBox))
+    if (wxComboBox* combo = dynamic_cast<wxComboBox*>(window))
         return combo;
     return nullptr;
 }

@@ -201,9 +201,9 @@ void ocProgress::SetStep(wxString name, bool done)
     for (wxSizerItem* item : m_stepsSizer->GetChildren())
     {
         wxWindow* window = item->GetWindow();
-        if (wxStaticBitmap* picture = wxDynamicCast(window, wxStaticBitmap))
+        if (wxStaticBitmap* picture = dynamic_cast<wxStaticBitmap*>(window))
             mark = picture;
-        else if (wxStaticText* text = wxDynamicCast(window, wxStaticText))
+        else if (wxStaticText* text = dynamic_cast<wxStaticText*>(window))
         {
             if (text->GetLabelText() == name)
             {

@@ -46,7 +46,7 @@ bool ocRadioValidator::Validate(wxWindow*)
 wxVector<wxRadioButton*> ocRadioValidator::Group() const
 {
     wxVector<wxRadioButton*> group;
-    wxRadioButton* first = wxDynamicCast(GetWindow(), wxRadioButton);
+    wxRadioButton* first = dynamic_cast<wxRadioButton*>(GetWindow());
     if (!first || !first->HasFlag(wxRB_GROUP) || (m_flag != nullptr) == (m_index != nullptr))
         return group;
     group.push_back(first);
@@ -54,7 +54,7 @@ wxVector<wxRadioButton*> ocRadioValidator::Group() const
     wxWindowList::compatibility_iterator node = siblings.Find(first);
     for (node = node->GetNext(); node; node = node->GetNext())
     {
-        wxRadioButton* button = wxDynamicCast(node->GetData(), wxRadioButton);
+        wxRadioButton* button = dynamic_cast<wxRadioButton*>(node->GetData());
         if (!button)
             continue;
         if (button->HasFlag(wxRB_GROUP))

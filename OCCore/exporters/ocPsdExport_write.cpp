@@ -244,7 +244,7 @@ wxString ImportedName(ocImage* source)
 
 double ExposureRatio(ocImage* source)
 {
-    const ocAlignableImage* alignable = wxDynamicCast(source, ocAlignableImage);
+    const ocAlignableImage* alignable = dynamic_cast<const ocAlignableImage*>(source);
     return alignable ? alignable->m_ExposureRatio : 1.0;
 }
 

@@ -191,7 +191,7 @@ void ocApp::MacReopenApp()
         return;
     if (wxWindow* top = GetTopWindow())
     {
-        if (wxTopLevelWindow* frame = wxDynamicCast(top, wxTopLevelWindow))
+        if (wxTopLevelWindow* frame = dynamic_cast<wxTopLevelWindow*>(top))
             frame->Iconize(false);
         top->Show();
         top->Raise();

@@ -118,7 +118,7 @@ ocImage* ocConvertedImage::Clone()
 void ocConvertedImage::CloneInitFrom(ocImage* from)
 {
     ocSingleSourceImage::CloneInitFrom(from);
-    if (ocConvertedImage* other = wxDynamicCast(from, ocConvertedImage))
+    if (ocConvertedImage* other = dynamic_cast<ocConvertedImage*>(from))
     {
         m_HasHotspots = other->m_HasHotspots;
         m_NeedsMultipleOf96 = other->m_NeedsMultipleOf96;

@@ -33,7 +33,7 @@ T* FirstOf(ListOfDecorations* list)
 {
     if (list)
         for (auto node = list->GetFirst(); node; node = node->GetNext())
-            if (T* d = wxDynamicCast(node->GetData(), T))
+            if (T* d = dynamic_cast<T*>(node->GetData()))
                 return d;
     return nullptr;
 }
@@ -83,7 +83,7 @@ ocImage* ocCropImage::Clone()
 void ocCropImage::CloneInitFrom(ocImage* from)
 {
     ocSingleSourceImage::CloneInitFrom(from);
-    ocCropImage* o = wxDynamicCast(from, ocCropImage);
+    ocCropImage* o = dynamic_cast<ocCropImage*>(from);
     if (!o)
         return;
     m_AutoSize = o->m_AutoSize;
@@ -188,13 +188,13 @@ bool ocCropImage::GetCorners(const ListOfDecorations* list, bool* perspective, V
     *perspective = false;
     auto node = list ? list->GetFirst() : nullptr;
     for (; node; node = node->GetNext())
-        if (wxDynamicCast(node->GetData(), ocCropRect) || wxDynamicCast(node->GetData(), ocFixedSizeRect) ||
-            wxDynamicCast(node->GetData(), ocCorner))
+        if (dynamic_cast<ocCropRect*>(node->GetData()) || dynamic_cast<ocFixedSizeRect*>(node->GetData()) ||
+            dynamic_cast<ocCorner*>(node->GetData()))
             break;
     if (!node)
         return false;
 
-    if (ocCropRect* rect = wxDynamicCast(node->GetData(), ocCropRect))
+    if (ocCropRect* rect = dynamic_cast<ocCropRect*>(node->GetData()))
     {
         *perspective = rect->GetStyle() == CropRectPerspective;
         for (int k = 0; k < 4; ++k)
@@ -211,7 +211,7 @@ bool ocCropImage::GetCorners(const ListOfDecorations* list, bool* perspective, V
         *below = rect->m_Below;
         return true;
     }
-    if (ocFixedSizeRect* frame = wxDynamicCast(node->GetData(), ocFixedSizeRect))
+    if (ocFixedSizeRect* frame = dynamic_cast<ocFixedSizeRect*>(node->GetData()))
     {
         const double x = frame->GetPosition().x, y = frame->GetPosition().y;
         const double w = frame->GetSize().width, h = frame->GetSize().height;
@@ -224,7 +224,7 @@ bool ocCropImage::GetCorners(const ListOfDecorations* list, bool* perspective, V
     else
     {
         for (; node; node = node->GetNext())
-            if (ocCorner* corner = wxDynamicCast(node->GetData(), ocCorner))
+            if (ocCorner* corner = dynamic_cast<ocCorner*>(node->GetData()))
             {
                 const int k = corner->GetStyle();
                 if (k < 0 || k > 3)
@@ -505,7 +505,7 @@ ocDecoration* ocCropImage::OnLButtonDown(ocWindow* window, wxMouseEvent&, ocPoin
         const int k = m_NextCorner;
         m_NextCorner = (k + 1) % 4;
         for (auto node = list->GetFirst(); node; node = node->GetNext())
-            if (ocCorner* corner = wxDynamicCast(node->GetData(), ocCorner))
+            if (ocCorner* corner = dynamic_cast<ocCorner*>(node->GetData()))
                 if (corner->GetStyle() == k)
                 {
                     corner->SetPosition(point);
@@ -544,8 +544,8 @@ ocDecoration* ocCropImage::OnLButtonDown(ocWindow* window, wxMouseEvent&, ocPoin
 
 void ocCropImage::OnDecorationChanged(ocWindow*, ocDecoration* decoration)
 {
-    if (wxDynamicCast(decoration, ocCropRect) || wxDynamicCast(decoration, ocFixedSizeRect) ||
-        wxDynamicCast(decoration, ocCorner))
+    if (dynamic_cast<ocCropRect*>(decoration) || dynamic_cast<ocFixedSizeRect*>(decoration) ||
+        dynamic_cast<ocCorner*>(decoration))
         m_DefaultCrop = false;
 }
 
@@ -566,7 +566,7 @@ int ocCropImage::Deactivate(ocWindow* window)
     {
         bool have[4] = {false, false, false, false}, any = false;
         for (auto node = list->GetFirst(); node; node = node->GetNext())
-            if (ocCorner* corner = wxDynamicCast(node->GetData(), ocCorner))
+            if (ocCorner* corner = dynamic_cast<ocCorner*>(node->GetData()))
             {
                 any = true;
                 if (corner->GetStyle() >= 0 && corner->GetStyle() < 4)

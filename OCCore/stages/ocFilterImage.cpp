@@ -53,7 +53,7 @@ ocImage* ocFilterImage::Clone()
 void ocFilterImage::CloneInitFrom(ocImage* from)
 {
     ocSingleSourceImage::CloneInitFrom(from);
-    if (ocFilterImage* other = wxDynamicCast(from, ocFilterImage))
+    if (ocFilterImage* other = dynamic_cast<ocFilterImage*>(from))
     {
         m_HorizontallySymmetric = other->m_HorizontallySymmetric;
         m_VerticallySymmetric = other->m_VerticallySymmetric;

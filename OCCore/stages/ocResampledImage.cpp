@@ -226,7 +226,7 @@ ocImage* ocResampledImage::Clone()
 void ocResampledImage::CloneInitFrom(ocImage* from)
 {
     ocSingleSourceImage::CloneInitFrom(from);
-    if (const ocResampledImage* other = wxDynamicCast(from, ocResampledImage))
+    if (const ocResampledImage* other = dynamic_cast<const ocResampledImage*>(from))
     {
         m_Filtered = other->m_Filtered;
         m_AspectStyle = other->m_AspectStyle;

@@ -46,7 +46,7 @@ ocImage* ocUnsharpImage::Clone()
 void ocUnsharpImage::CloneInitFrom(ocImage* from)
 {
     ocSingleSourceImage::CloneInitFrom(from);
-    if (const ocUnsharpImage* other = wxDynamicCast(from, ocUnsharpImage))
+    if (const ocUnsharpImage* other = dynamic_cast<const ocUnsharpImage*>(from))
     {
         m_Amount = other->m_Amount;
         m_Radius = other->m_Radius;

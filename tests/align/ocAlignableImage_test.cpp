@@ -122,7 +122,7 @@ TEST(AlignableImage, CloneCopiesPlacementButNotLinks)
     image->PrepareWarpState();
 
     std::unique_ptr<ocImage> copy(image->Clone());
-    auto* clone = wxDynamicCast(copy.get(), ocAlignableFlatSourceImage);
+    auto* clone = dynamic_cast<ocAlignableFlatSourceImage*>(copy.get());
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->m_DeltaX, 17);
     EXPECT_EQ(clone->m_DeltaY, -3);

@@ -309,7 +309,7 @@ TEST(PolygonDecoration, RecordKeepsCornersAndReadsAnEmptyList)
         back.DeleteContents(true);
         ASSERT_TRUE(dectest::Read(bytes, version, [&](ocProjectFile& file) { file >> back; })) << version;
         ASSERT_EQ(back.GetCount(), 1u);
-        auto* q = wxDynamicCast(back[0], ocPolygonDecoration);
+        auto* q = dynamic_cast<ocPolygonDecoration*>(back[0]);
         ASSERT_NE(q, nullptr);
         EXPECT_EQ(Corners(*q), Corners(p)) << version;
         EXPECT_EQ(q->GetRect(), p.GetRect());

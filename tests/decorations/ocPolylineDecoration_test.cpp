@@ -67,7 +67,7 @@ TEST(PolylineDecoration, BoundsAndCopies)
     p.m_PressEvent = true;
 
     std::unique_ptr<ocDecoration> copy(p.Clone());
-    auto* q = wxDynamicCast(copy.get(), ocPolylineDecoration);
+    auto* q = dynamic_cast<ocPolylineDecoration*>(copy.get());
     ASSERT_NE(q, nullptr);
     ASSERT_EQ(q->GetPoints().GetCount(), 2u);
     EXPECT_EQ(q->GetPoints()[1].handleCursor, ocWindow::crsMyHand);

@@ -77,7 +77,7 @@ TEST(Seam, DefaultsAndCopies)
     SetLines(seam, 10, {5, 6, 7}, {20, 21, 22});
     seam.SetChangedMiddle(true);
     std::unique_ptr<ocDecoration> copy(seam.Clone());
-    auto* c = wxDynamicCast(copy.get(), ocSeam);
+    auto* c = dynamic_cast<ocSeam*>(copy.get());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(Lefts(*c), (std::vector<int>{5, 6, 7}));
     EXPECT_EQ(Rights(*c), (std::vector<int>{20, 21, 22}));
@@ -273,7 +273,7 @@ TEST(Seam, RecordRoundTripAndVersionGates)
     ListOfDecorations back;
     back.DeleteContents(true);
     ASSERT_TRUE(dectest::Read(bytes, ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) { f >> back; }));
-    auto* s = wxDynamicCast(back[0], ocSeam);
+    auto* s = dynamic_cast<ocSeam*>(back[0]);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(Lefts(*s), (std::vector<int>{10, 11, 12, 13}));
     EXPECT_EQ(Rights(*s), (std::vector<int>{20, 22, 24, 26}));

@@ -120,7 +120,7 @@ TEST(StitchPoint, NewPointsAndCopies)
     marker.SetThatSpotSource(kThatSpot);
     marker.SetRelativeError(0.25);
     std::unique_ptr<ocDecoration> copy(marker.Clone());
-    auto* c = wxDynamicCast(copy.get(), ocStitchDecoration);
+    auto* c = dynamic_cast<ocStitchDecoration*>(copy.get());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GetId(), '7');
     EXPECT_EQ(c->GetThis(), pair.a.get());
@@ -545,7 +545,7 @@ TEST(StitchPoint, RecordRoundTripAndVersionGates)
             b.reset(f.ReadObjectReference(wxCLASSINFO(ocAlignableImage), isNew));
             f >> back;
         })) << version;
-        auto* m = wxDynamicCast(back[0], ocStitchDecoration);
+        auto* m = dynamic_cast<ocStitchDecoration*>(back[0]);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->GetThis(), a.get());
         EXPECT_EQ(m->GetThat(), b.get());

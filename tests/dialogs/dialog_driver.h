@@ -33,7 +33,7 @@ inline void WhenModal(std::function<void(wxDialog*)> action)
 {
     wxTheApp->CallAfter([action] {
         wxListOfDialogsNode* newest = ocApp::AllDialogsGetFirst();
-        action(newest ? wxDynamicCast(newest->GetData(), wxDialog) : nullptr);
+        action(newest ? dynamic_cast<wxDialog*>(newest->GetData()) : nullptr);
     });
 }
 

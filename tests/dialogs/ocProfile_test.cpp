@@ -117,7 +117,7 @@ wxArrayString Sorted(std::initializer_list<wxString> names)
 void SaveAsWhenModal(const wxString& name)
 {
     octest::WhenModal([name](wxDialog* dialog) {
-        ocSaveProfile* save = wxDynamicCast(dialog, ocSaveProfile);
+        ocSaveProfile* save = dynamic_cast<ocSaveProfile*>(dialog);
         if (!save)
         {
             dialog->EndModal(-1);

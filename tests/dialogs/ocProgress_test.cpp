@@ -198,7 +198,7 @@ TEST_F(ProgressDialogTest, ShowLocksOtherWindowsAndHidingUnlocksOnlyThose)
 
 TEST_F(ProgressDialogTest, CreatedByNameWithDefaults)
 {
-    ocProgress* dialog = Keep(wxDynamicCast(wxCreateDynamicObject("ocProgress"), ocProgress));
+    ocProgress* dialog = Keep(dynamic_cast<ocProgress*>(wxCreateDynamicObject("ocProgress")));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->m_range, 100);
     EXPECT_FALSE(dialog->m_hasCancel);

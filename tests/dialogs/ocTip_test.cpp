@@ -22,14 +22,14 @@ std::vector<wxString> ButtonLabels(ocTip& tip)
 {
     std::vector<wxString> labels;
     for (wxSizerItem* item : tip.m_buttonSizer->GetChildren())
-        if (wxButton* b = wxDynamicCast(item->GetWindow(), wxButton))
+        if (wxButton* b = dynamic_cast<wxButton*>(item->GetWindow()))
             labels.push_back(b->GetLabel());
     return labels;
 }
 
 wxString DefaultLabel(ocTip& tip)
 {
-    wxButton* b = wxDynamicCast(tip.GetDefaultItem(), wxButton);
+    wxButton* b = dynamic_cast<wxButton*>(tip.GetDefaultItem());
     return b ? b->GetLabel() : wxString();
 }
 
@@ -41,7 +41,7 @@ wxString MessageLayout(wxSizer* sizer)
     {
         if (item->IsSpacer())
             layout += wxString::Format("|%d|", item->GetSize().GetHeight());
-        else if (wxStaticText* text = wxDynamicCast(item->GetWindow(), wxStaticText))
+        else if (wxStaticText* text = dynamic_cast<wxStaticText*>(item->GetWindow()))
             layout += "[" + text->GetLabelText() + "]";
         else if (item->IsWindow())
             layout += "<picture>";

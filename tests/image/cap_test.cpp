@@ -36,7 +36,7 @@ struct Caps : ::testing::Test
         return new ocImage(px.data(), w, h);
     }
 
-    static const int W = 24, H = 20;
+    static constexpr int W = 24, H = 20;
     ocPanoramaDoc doc;
     std::unique_ptr<ocImage> pano;
     ocImage::CapInfo info;

@@ -121,7 +121,7 @@ TEST(DocumentCantOpenImage, ShowsAnErrorBoxWithOk)
     octest::Interactive interactive;
     bool checked = false;
     octest::WhenModal([&](wxDialog* box) {
-        ocTip* tip = wxDynamicCast(box, ocTip);
+        ocTip* tip = dynamic_cast<ocTip*>(box);
         ASSERT_NE(tip, nullptr);
         checked = true;
         EXPECT_EQ(tip->m_style, long(wxOK | wxICON_HAND));

@@ -114,13 +114,13 @@ TEST_P(Crop, StyleConversions)
     stage->SetMargin(10, 10, 10, 10);
     stage->SetStyle(nullptr, CropStyleCorners, 0, 0);
     ASSERT_EQ(stage->GetDecorations()->GetCount(), 4u);
-    EXPECT_EQ(wxDynamicCast(stage->GetDecorations()->GetFirst()->GetData(), ocCorner)->GetPosition(), ocPoint(0, 10));
+    EXPECT_EQ(dynamic_cast<ocCorner*>(stage->GetDecorations()->GetFirst()->GetData())->GetPosition(), ocPoint(0, 10));
     EXPECT_EQ(stage->m_Corners[CornerUpperLeft], Vector2(10, 20));
     EXPECT_EQ(stage->m_Corners[CornerLowerRight], Vector2(110, 80));
 
     // A fixed frame at the upper-left corner with the given size.
     stage->SetStyle(nullptr, CropStyleFixedSize, 64, 48);
-    ocFixedSizeRect* frame = wxDynamicCast(stage->GetDecorations()->GetFirst()->GetData(), ocFixedSizeRect);
+    ocFixedSizeRect* frame = dynamic_cast<ocFixedSizeRect*>(stage->GetDecorations()->GetFirst()->GetData());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetPosition(), ocPoint(10, 20));
     EXPECT_EQ(frame->GetSize(), ocSize(64, 48));
@@ -324,7 +324,7 @@ TEST_F(PanoramaCrop, PlacingCornersAndLeaving)
     for (int k = 0; k < 3; ++k)
     {
         ocDecoration* d = stage.OnLButtonDown(f.window, press, ocPoint(10 * k, 5));
-        ASSERT_EQ(wxDynamicCast(d, ocCorner)->GetStyle(), k);
+        ASSERT_EQ(dynamic_cast<ocCorner*>(d)->GetStyle(), k);
         f.window->AddHeadDecoration(d);
     }
     wxKeyEvent space(wxEVT_KEY_DOWN);

@@ -171,7 +171,7 @@ TEST(FilterKernel, DefaultsAndGeneratedSharpening)
     EXPECT_TRUE(stage.GetNormalize());
 
     std::unique_ptr<ocImage> clone(stage.Clone());
-    auto* copy = wxDynamicCast(clone.get(), ocFilterImage);
+    auto* copy = dynamic_cast<ocFilterImage*>(clone.get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetKernel()[0][0], 7.0);
     EXPECT_EQ(copy->GetStyle(), FilterKernel5x5);

@@ -190,7 +190,7 @@ TEST(UnsharpStage, ProgressTextAndClone)
     stage.SetRadius(3.5);
     stage.SetThreshold(9);
     std::unique_ptr<ocImage> clone(stage.Clone());
-    auto* copy = wxDynamicCast(clone.get(), ocUnsharpImage);
+    auto* copy = dynamic_cast<ocUnsharpImage*>(clone.get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->m_Amount, 250);
     EXPECT_EQ(copy->m_Radius, 3.5);
