@@ -53,7 +53,7 @@ protected:
     {
         ocCaps dialog(nullptr);
         octest::WhenModal([&](wxDialog* shown) {
-            ocCaps* caps = wxDynamicCast(shown, ocCaps);
+            ocCaps* caps = dynamic_cast<ocCaps*>(shown);
             if (caps)
                 action(*caps);
             else
@@ -136,7 +136,7 @@ const std::vector<bool> CapsDialog::kNoControls{false, false, false};
 TEST_F(CapsDialog, IsCreatableByNameWithItsControls)
 {
     wxObject* made = wxCreateDynamicObject("ocCaps");
-    ocCaps* caps = wxDynamicCast(made, ocCaps);
+    ocCaps* caps = dynamic_cast<ocCaps*>(made);
     ASSERT_NE(caps, nullptr);
     EXPECT_EQ(caps->GetId(), ocCaps::ID_DIALOG);
     EXPECT_EQ(caps->m_helpId, 16u);
