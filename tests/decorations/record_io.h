@@ -2,6 +2,8 @@
 // reading bytes back in a given version.
 #pragma once
 
+#include "support/project_bytes.h"
+
 #include "document/ocProjectFile.h"
 
 #include <cstddef>
@@ -10,10 +12,9 @@
 
 namespace dectest
 {
-// The bytes written in the given version by `write`.
-std::string Written(int version, const std::function<void(ocProjectFile&)>& write);
-// Reads `bytes` in the given version; true when the whole input was used.
-bool Read(const std::string& bytes, int version, const std::function<void(ocProjectFile&)>& read);
+using octest::Read;
+using octest::Written;
+
 // An int32 as the stream lays it out.
 std::string Int(int v);
 // The images alive now.

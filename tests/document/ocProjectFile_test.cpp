@@ -1,4 +1,5 @@
 #include "support/octest.h"
+#include "support/project_bytes.h"
 
 #include "decorations/ocDecoration.h"
 #include "decorations/ocHotspot.h"
@@ -8,7 +9,6 @@
 #include "services/ocException.h"
 
 #include <gtest/gtest.h>
-#include <wx/mstream.h>
 
 #include <functional>
 #include <memory>
@@ -19,28 +19,8 @@ using namespace std::string_literals;
 
 namespace
 {
-std::string Written(int version, const std::function<void(ocProjectFile&)>& write)
-{
-    wxMemoryOutputStream out;
-    {
-        ocProjectFile file(out);
-        file.m_Version = version;
-        write(file);
-    }
-    std::string bytes(out.GetSize(), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
-}
-
-// Reads `bytes` in the version; true when the input was used up.
-bool Read(const std::string& bytes, int version, const std::function<void(ocProjectFile&)>& read)
-{
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    ocProjectFile file(in);
-    file.m_Version = version;
-    read(file);
-    return file.AtEnd();
-}
+using octest::Read;
+using octest::Written;
 
 constexpr int kCurrent = ocProjectFile::kCurrentVersion;
 constexpr int kOlder = 58;
