@@ -11,6 +11,7 @@ public:
     ocBmpExport();
 
     wxString TypeName() override;
+    wxDialog* MoreDialog(wxWindow* parent, ocImage* image) override;
     int GetProfileBitsPerPixel() override;
     int GetProfileQuality() override;
     bool GetProfileSaveUncorrectedColors() override;

@@ -1,5 +1,7 @@
 #include "exporters/ocPsdExport.h"
 
+#include "exporters/ocPsdSettings.h"
+
 #include "image/ocImage.h"
 #include "services/ocApp.h"
 
@@ -44,4 +46,9 @@ bool ocPsdExport::CanExport(wxWindow* parent, ExportCheck check, ocImage* image)
     if (check != ExportCheckSilent && app)
         app->MessageBox(parent, refusal, wxOK | wxICON_ERROR, wxID_OK);
     return false;
+}
+
+wxDialog* ocPsdExport::MoreDialog(wxWindow* parent, ocImage* image)
+{
+    return new ocPsdSettings(parent, image);
 }

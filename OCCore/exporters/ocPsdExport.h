@@ -15,6 +15,7 @@ public:
     int MaximumImageHeightForExport(ocImage* image, wxString path) override;
     int MaximumImageWidthForExport(ocImage* image, wxString path) override;
     wxString TypeName() override;
+    wxDialog* MoreDialog(wxWindow* parent, ocImage* image) override;
     bool ExportImage() override;
 
     // The format's largest width and height.

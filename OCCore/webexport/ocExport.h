@@ -16,6 +16,7 @@ class ExportTemplateInfo;
 class ListOfDecorations;
 class ocFindHtml;
 class ocImage;
+class wxDialog;
 class wxWindow;
 
 // How a refusal of CanExport or CheckInstallation is reported.
@@ -60,6 +61,9 @@ public:
     virtual int MaximumImageHeightForExport(ocImage* image, wxString path);
     virtual int MaximumImageSizeForExport(ocImage* image, wxString path);
     virtual int MaximumImageWidthForExport(ocImage* image, wxString path);
+    // A new options dialog of the type for the image about to be saved, not yet shown; the
+    // caller shows it modally and deletes it.
+    virtual wxDialog* MoreDialog(wxWindow* parent, ocImage* image);
     virtual wxString OtherFilename();
     virtual double OverheadRatioForExport(ocImage* image, wxString path);
     virtual wxString PreviewName();
