@@ -279,7 +279,7 @@ TEST_F(LayerOptions, MTiffStoredPresetThatIsGoneKeepsTheStoredChoices)
 
 TEST_F(LayerOptions, ShippedPresetsEachFixSomeChoice)
 {
-    app->m_resourceFolder = savedResources;
+    app->m_resourceFolder = wxString::FromUTF8(BuildDir() + "/share/oculith/");
     Picture picture(true);
     ocMTiffSettings dialog(parent, &picture.image);
     EXPECT_EQ(RunModal(dialog, [](wxDialog& d) {
