@@ -20,9 +20,4 @@ public:
 
     // The format's largest width and height.
     static const int MaximumSide = 30000;
-
-protected:
-    // The exposure correction of a panorama whose pixels are 8-bit: black point, white point and
-    // gamma. False when the image carries none, which reads as neutral.
-    virtual bool PanoramaExposure(ocImage* panorama, double* black, double* white, double* gamma);
 };

@@ -6,6 +6,7 @@
 #include "align/ocAlignableImage.h"
 #include "document/ocPanoramaDoc.h"
 #include "exporters/ocExportSettings.h"
+#include "exporters/ocLayerFiles.h"
 #include "image/ocImageWriters.h"
 #include "services/Cor_Format.h"
 #include "services/ocApp.h"
@@ -401,40 +402,6 @@ void WriteRawChannel(PsdStream& s, const std::vector<unsigned char>& pixels, con
     }
 }
 
-// Reads a layer file whole; false unless it holds exactly the layer's pixels.
-bool ReadLayerFile(const wxString& path, size_t bytes, std::vector<unsigned char>& pixels)
-{
-    FILE* f = std::fopen(path.fn_str(), "rb");
-    if (!f)
-        return false;
-    bool ok = fseeko(f, 0, SEEK_END) == 0 && ftello(f) == static_cast<off_t>(bytes) && fseeko(f, 0, SEEK_SET) == 0;
-    if (ok)
-    {
-        pixels.resize(bytes);
-        ok = std::fread(pixels.data(), 1, bytes, f) == bytes;
-    }
-    std::fclose(f);
-    return ok;
-}
-
-void RemoveLayerFile(ocImage* source)
-{
-    if (!source->m_Layer.m_FileName.empty())
-        wxRemoveFile(source->m_Layer.m_FileName);
-    source->m_Layer.m_FileName.clear();
-}
-
-// Removes every layer file left when the writer returns, however it returns.
-struct LayerFilesGuard
-{
-    ListOfImages* sources;
-    ~LayerFilesGuard()
-    {
-        if (sources)
-            for (wxListOfImagesNode* n = sources->GetFirst(); n; n = n->GetNext())
-                RemoveLayerFile(n->GetData());
-    }
-};
 } // namespace
 
 bool ocPsdExport::ExportImage()
@@ -461,7 +428,7 @@ bool ocPsdExport::ExportImage()
     if (!panorama)
         return false;
     ListOfImages* sources = panorama->GetSourceImages();
-    LayerFilesGuard guard{sources};
+    ocLayerFiles::Guard guard{sources};
     WriteProgress progress(m_Path, 1);
 
     // The layer plan.
@@ -579,8 +546,8 @@ bool ocPsdExport::ExportImage()
             continue;
         }
         const size_t bytes = static_cast<size_t>(l.width) * l.height * 4 * bps;
-        const bool read = ReadLayerFile(l.source->m_Layer.m_FileName, bytes, pixels);
-        RemoveLayerFile(l.source);
+        const bool read = ocLayerFiles::Read(l.source->m_Layer.m_FileName, bytes, pixels);
+        ocLayerFiles::Remove(l.source);
         if (!read)
             return fail(Cor_Message(_("Could not write %1. Is the disk full or write protected?"), m_Path));
         WriteConstantChannel(s, static_cast<size_t>(l.width) * bps, l.height, 255);

@@ -2,6 +2,7 @@
 
 #include "image/ocImage.h"
 #include "image/ocImageCap.h"
+#include "services/ocApp.h"
 
 bool ocSaveFlatExport(ocExport& exporter, Samples samples)
 {
@@ -45,4 +46,27 @@ void ocLayerSectionExport::WriteProfileSaveUncorrectedColors(bool uncorrected)
 void ocLayerSectionExport::WriteProfileSaveUncroppedLayers(bool uncropped)
 {
     m_Settings.SetFlag(ocExportSettings::Uncropped, uncropped);
+}
+
+bool ocLayerSectionExport::PanoramaExposure(ocImage*, double*, double*, double*)
+{
+    return false;
+}
+
+bool ocLayerSectionExport::CanExportLayers(wxWindow* parent, ExportCheck check, ocImage* image,
+                                           const wxString& notStitched, const wxString& reblend)
+{
+    if (!image)
+        return true;
+    wxString refusal;
+    double black = 0, white = 1, gamma = 1;
+    if (!image->CanMakeLayers())
+        refusal = notStitched;
+    else if (!image->Has45BitImage() && PanoramaExposure(image, &black, &white, &gamma) && black < 0)
+        refusal = reblend;
+    if (refusal.empty())
+        return true;
+    if (check != ExportCheckSilent && app)
+        app->MessageBox(parent, refusal, wxOK | wxICON_ERROR, wxID_OK);
+    return false;
 }

@@ -45,6 +45,9 @@ public:
     virtual bool CanResizeImage();
     virtual bool CanSetViewerSize();
     virtual bool CheckInstallation(wxWindow* parent, ExportCheck check);
+    // The files a run to `path` would overwrite, each full path followed by a line feed.
+    virtual wxString ExistingFiles(ocImage* image, wxString path, bool defaultPage, bool preview, bool thumbnail,
+                                   wxString pageName);
     // Writes `image` to `path`, shrinking it to the type's limits or towards `targetSize` (kbytes,
     // 0: none), then the thumbnail when `indexTemplate` is given. Hotspot coordinates map to the
     // image's pixels as hotspot * scale + offset. True when the image file was written; a failed

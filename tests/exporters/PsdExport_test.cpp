@@ -1,68 +1,19 @@
 // Exports of a synthetic image through the flat and layered exporters, read back by ImageMagick.
-#include "../image/probe.h"
+#include "layer_support.h"
 
 #include "exporters/ocPngExport.h"
 #include "exporters/ocPsdExport.h"
-#include "image/ocMultiSourceImage.h"
 #include "services/ocApp.h"
 #include "support/octest.h"
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
 
-#include <cstdlib>
 #include <csignal>
 #include <sys/resource.h>
 
 namespace
 {
-// Two 30-column sources over a 50 x 16 panorama, overlapping in columns 20-29.
-class Stitch : public ocMultiSourceImage
-{
-public:
-    Stitch(ocPanoramaDoc* doc, ocImage* left, ocImage* right)
-    {
-        m_Document = doc;
-        m_Computed = true;
-        SetWidthAndHeight(50, 16);
-        m_Sources.Append(left);
-        m_Sources.Append(right);
-    }
-    bool CanMakeLayers() override { return true; }
-    ocImage* MakeLayers(int flags) override { return MakeLayersFor(0, 0, m_Width, m_Height, this, flags) ? this : nullptr; }
-    void ComputeRawRect(int x, int y, int w, int h, int, int) override
-    {
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i)
-            {
-                unsigned char* p = m_Raster + (static_cast<size_t>(j) * m_Width + i) * 4;
-                p[0] = 200, p[1] = 100, p[2] = 50, p[3] = 0;
-            }
-    }
-    void GetLayerPixelAt(double, double, int ix, int iy, double, int) override
-    {
-        if (ix < 30)
-            Store(m_Sources[0], 0, 30, ix, iy, 10);
-        if (ix >= 20)
-            Store(m_Sources[1], 20, 50, ix, iy, 240);
-    }
-
-private:
-    void Store(ocImage* source, int left, int right, int x, int y, unsigned char value)
-    {
-        ocImageLayer& layer = source->m_Layer;
-        if (!layer.m_Pixels8)
-        {
-            layer.m_Rect = ocRect(left, right, 0, m_Height);
-            layer.m_Step = right - left;
-            layer.m_Pixels8 = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(right - left) * m_Height, 4));
-        }
-        unsigned char* p = layer.m_Pixels8 + (static_cast<size_t>(y) * layer.m_Step + (x - left)) * 4;
-        p[0] = value, p[1] = value, p[2] = value, p[3] = 255;
-        layer.m_Touched = true;
-    }
-};
-
 std::string Identify(const std::string& path)
 {
     std::string out;
@@ -79,7 +30,8 @@ struct PsdExport : ::testing::Test
         left = new ProbeImage(&doc, 30, 16, wxS("imported"));
         right = new ProbeImage(&doc, 30, 16, wxS("imported"));
         left->m_FileName = "/photos/left.jpg";
-        stitch = new Stitch(&doc, left, right);
+        // Two 30-column sources over a 50 x 16 panorama, overlapping in columns 20-29.
+        stitch = new Stitch(&doc, 50, 16, {left, right}, {{0, 30, 0, 16, 10 << 8, 0xFFFF}, {20, 50, 0, 16, 240 << 8, 0xFFFF}});
         dir = octest::MakeTempDir("psd");
     }
     void TearDown() override
