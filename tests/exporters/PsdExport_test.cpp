@@ -10,6 +10,8 @@
 #include <wx/config.h>
 
 #include <csignal>
+#include <filesystem>
+#include <map>
 #include <sys/resource.h>
 
 namespace
@@ -110,4 +112,59 @@ TEST_F(PsdExport, FlatPngFollowsItsSection)
     const std::string path = dir + "/flat.png";
     ASSERT_TRUE(Export(png, path));
     EXPECT_EQ(Identify(path).substr(0, 8), "50 16 8 ");
+}
+
+namespace
+{
+uint32_t Be32(const std::string& b, size_t at)
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 | static_cast<unsigned char>(b[at + 3]);
+}
+
+// The data of every image resource of a Photoshop file, by id.
+std::map<unsigned, std::string> Resources(const std::string& file)
+{
+    std::map<unsigned, std::string> found;
+    size_t at = 26;
+    at += 4 + Be32(file, at);  // colour mode data
+    const size_t end = at + 4 + Be32(file, at);
+    at += 4;
+    while (at + 12 <= end && file.compare(at, 4, "8BIM") == 0)
+    {
+        const unsigned id = static_cast<unsigned char>(file[at + 4]) << 8 | static_cast<unsigned char>(file[at + 5]);
+        const uint32_t size = Be32(file, at + 8);
+        found[id] = file.substr(at + 12, size);
+        at += 12 + size + size % 2;
+    }
+    EXPECT_EQ(at, end) << "the blocks fill the resource section exactly";
+    return found;
+}
+} // namespace
+
+TEST_F(PsdExport, CarriesASharpenedJpegThumbnail)
+{
+    ocPsdExport psd;
+    const std::string path = dir + "/thumb.psd";
+    ASSERT_TRUE(Export(psd, path));
+    const std::map<unsigned, std::string> resources = Resources(octest::ReadFile(path));
+    ASSERT_EQ(resources.count(0x040C), 1u);
+    const std::string& thumb = resources.at(0x040C);
+    // 50 x 16 fitted into 128 x 128: 128 x 40, rows padded to 384 bytes.
+    EXPECT_EQ(Be32(thumb, 0), 1u);
+    EXPECT_EQ(Be32(thumb, 4), 128u);
+    EXPECT_EQ(Be32(thumb, 8), 40u);
+    EXPECT_EQ(Be32(thumb, 12), 384u);
+    EXPECT_EQ(Be32(thumb, 16), 384u * 40);
+    EXPECT_EQ(Be32(thumb, 20), thumb.size() - 28);
+    const std::string jpeg = dir + "/thumb.jpg";
+    octest::WriteFile(jpeg, thumb.substr(28));
+    std::string out;
+    octest::Run({"identify", "-format", "%m %w %h", jpeg}, &out);
+    EXPECT_EQ(out, "JPEG 128 40");
+    // The order of the resources and no thumbnail file left behind.
+    EXPECT_EQ(resources.count(0x0414), 1u);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(getenv("TMPDIR"))))
+        EXPECT_EQ(entry.path().filename().string().find("_octhumb"), std::string::npos);
 }
