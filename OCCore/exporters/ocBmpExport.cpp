@@ -21,6 +21,7 @@ void ocBmpExport::WriteProfileQuality(int) {}
 void ocBmpExport::WriteProfileSaveUncorrectedColors(bool) {}
 
 bool ocBmpExport::ExportImage() { return ocSaveFlatExport(*this, Samples8); }
+wxString ocBmpExport::ViewHtml() { return wxString(); }
 
 wxDialog* ocBmpExport::MoreDialog(wxWindow* parent, ocImage* image)
 {

@@ -20,4 +20,6 @@ public:
     void WriteProfileSaveUncorrectedColors(bool uncorrected) override;
     // Always 8 bits per sample, whatever the image keeps.
     bool ExportImage() override;
+    // No web page shows a BMP file.
+    wxString ViewHtml() override;
 };

@@ -64,9 +64,9 @@ wxArrayString ocMTiffExport::NumberedFiles(const wxString& path)
 }
 
 wxString ocMTiffExport::ExistingFiles(ocImage* image, wxString path, bool defaultPage, bool preview, bool thumbnail,
-                                      wxString pageName)
+                                      wxString htmlPath)
 {
-    wxString files = ocExport::ExistingFiles(image, path, defaultPage, preview, thumbnail, pageName);
+    wxString files = ocExport::ExistingFiles(image, path, defaultPage, preview, thumbnail, htmlPath);
     for (const wxString& file : NumberedFiles(path))
         files += file + "\n";
     return files;

@@ -16,7 +16,7 @@ public:
 
     bool CanExport(wxWindow* parent, ExportCheck check, ocImage* image) override;
     wxString ExistingFiles(ocImage* image, wxString path, bool defaultPage, bool preview, bool thumbnail,
-                           wxString pageName) override;
+                           wxString htmlPath) override;
     int64_t MaximumFileSizeForExport(ocImage* image, wxString path) override;
     int MaximumImageSizeForExport(ocImage* image, wxString path) override;
     wxDialog* MoreDialog(wxWindow* parent, ocImage* image) override;

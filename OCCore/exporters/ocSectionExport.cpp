@@ -30,6 +30,7 @@ ocLayerSectionExport::ocLayerSectionExport(const wxString& section) : m_Settings
 }
 
 bool ocLayerSectionExport::CanResizeImage() { return false; }
+wxString ocLayerSectionExport::ViewHtml() { return wxString(); }
 int ocLayerSectionExport::GetProfileBitsPerPixel() { return m_Settings.BitsPerPixel(); }
 bool ocLayerSectionExport::GetProfileSaveUnblendedLayers() { return m_Settings.Flag(ocExportSettings::Unblended); }
 bool ocLayerSectionExport::GetProfileSaveUncorrectedColors() { return m_Settings.Flag(ocExportSettings::Uncorrected); }

@@ -44,6 +44,8 @@ public:
     void WriteProfileSaveUnblendedLayers(bool unblended) override;
     void WriteProfileSaveUncorrectedColors(bool uncorrected) override;
     void WriteProfileSaveUncroppedLayers(bool uncropped) override;
+    // There is no page to show after the export.
+    wxString ViewHtml() override;
 
 protected:
     explicit ocLayerSectionExport(const wxString& section);

@@ -1,5 +1,6 @@
 #include "webexport/ocFindHtml.h"
 
+#include "services/Cor_Html.h"
 #include "services/Cor_Text.h"
 
 #include <wx/arrimpl.cpp>
@@ -126,6 +127,13 @@ int ocFindHtml::IndexOf(const wxString::const_iterator& it)
     return static_cast<int>(it - GetSource()->begin());
 }
 
+// A page nested too deeply for the parser holds nothing that can be found.
+void ocFindHtml::ParseIfParsable(const wxString& text)
+{
+    if (Cor_HtmlParsable(text))
+        Parse(text);
+}
+
 void ocFindHtml::Reset()
 {
     m_ImagePositions.Clear();
@@ -139,7 +147,7 @@ bool ocFindHtml::FindImage(wxString text, wxString imageId)
     Reset();
     m_Handler->Reset(imageId, wxString(), wxString(), wxString());
     const int placeholder = Cor_IFind(text, PlaceholderText.wc_str(), 0);
-    Parse(text);
+    ParseIfParsable(text);
     if (m_ImagePositions.IsEmpty() && placeholder >= 0)
         m_ImagePositions.Add(FindHtmlPosition(placeholder, placeholder + int(PlaceholderText.length()), true));
     return true;
@@ -149,6 +157,6 @@ bool ocFindHtml::FindThumb(wxString text, wxString thumbSrc, wxString linkHref, 
 {
     Reset();
     m_Handler->Reset(wxString(), thumbSrc, linkHref, divId);
-    Parse(text);
+    ParseIfParsable(text);
     return true;
 }

@@ -82,4 +82,5 @@ private:
     friend class ocFindTagHandler;
     // Index of `it` in the text being parsed.
     int IndexOf(const wxString::const_iterator& it);
+    void ParseIfParsable(const wxString& text);
 };
