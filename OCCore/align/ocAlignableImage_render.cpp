@@ -56,6 +56,8 @@ struct PixelWriter
     {
         return static_cast<T>(std::clamp<long long>(v, 0, Wide ? 65535 : 255));
     }
+    // A 16-bit sample that holds picture: its no-picture bit clear.
+    static T Picture(long long v) { return static_cast<T>(Level(v) & ~1); }
     T Tone(long long index) const { return table[std::clamp<long long>(index, 0, 255)]; }
 
     void Background(T* out) const
@@ -76,7 +78,7 @@ struct PixelWriter
     void Scaled(const T* s, int f, T* out) const
     {
         for (int c = 0; c < 3; ++c)
-            out[c] = Wide ? Level((((s[c] - black[c]) * f) >> 7) + black[c]) : Tone((s[c] * f) >> 7);
+            out[c] = Wide ? Picture((((s[c] - black[c]) * f) >> 7) + black[c]) : Tone((s[c] * f) >> 7);
         if (!Wide)
             out[3] = 0;
     }
@@ -84,7 +86,7 @@ struct PixelWriter
     void Blended(const T* q, long long wq, const T* o, long long wo, T* out) const
     {
         for (int c = 0; c < 3; ++c)
-            out[c] = Wide ? Level((((q[c] - black[c]) * wq + (o[c] - black[c]) * wo + 8192) >> 14) + black[c])
+            out[c] = Wide ? Picture((((q[c] - black[c]) * wq + (o[c] - black[c]) * wo + 8192) >> 14) + black[c])
                           : Tone((q[c] * wq + o[c] * wo + 8192) >> 14);
         if (!Wide)
             out[3] = 0;
