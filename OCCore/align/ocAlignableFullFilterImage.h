@@ -94,6 +94,8 @@ private:
     struct LevelSearch;
     void SearchLevel(const LevelSearch& search, int* dx, int* dy);
     void NextLevel(ResolutionPyramid* level, int w, int h, int w2, int h2, bool keepLevels);
+    // The coarse-to-fine estimate of the offset over both pyramids, made first when missing.
+    void PyramidSearch(ocAlignableFullFilterImage* reference, long long window);
     void FullResolutionSearch(int dx0, int dy0, int range);
     double CandidateError(int dx, int dy, int rows, int cols, const double* columnWeights, double* weightSum);
 };
