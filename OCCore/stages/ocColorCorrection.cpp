@@ -1,5 +1,6 @@
 #include "stages/ocColorCorrection.h"
 
+#include "document/ocProjectFile.h"
 #include "services/Cor_Memory.h"
 
 #include <algorithm>
@@ -196,4 +197,64 @@ void ocColorCorrection::Compute()
         p.end = TableSize;
         ::Compute(&p);
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Project-file record
+
+namespace
+{
+// Files before this version hold the ten values as floats; from the other one on they hold the
+// black thresholds.
+constexpr int kDoubleValuesFrom = 27;
+constexpr int kThresholdsFrom = 34;
+}  // namespace
+
+void ocColorCorrection::Serialize(ocProjectFile& file)
+{
+    double* values[] = {&m_WhiteBalance, &m_WhiteColor,  &m_MidrangeBalance, &m_MidrangeColor, &m_BlackBalance,
+                        &m_BlackColor,   &m_Saturation,  &m_BlackLevel,      &m_WhiteLevel,    &m_MidrangeLevel};
+    if (file.IsStoring())
+    {
+        for (double* v : values)
+            file << *v;
+        file << static_cast<int>(m_Monochrome ? 1 : 0) << static_cast<int>(m_Negative ? 1 : 0);
+        file << static_cast<int>(m_BlackThreshold[2]) << static_cast<int>(m_BlackThreshold[1])
+             << static_cast<int>(m_BlackThreshold[0]);
+        return;
+    }
+    for (double* v : values)
+    {
+        if (file.m_Version >= kDoubleValuesFrom)
+            file >> *v;
+        else
+        {
+            float narrow;
+            file >> narrow;
+            *v = narrow;
+        }
+    }
+    int flag;
+    file >> flag;
+    m_Monochrome = flag != 0;
+    file >> flag;
+    m_Negative = flag != 0;
+    if (file.m_Version >= kThresholdsFrom)
+        for (int c = 2; c >= 0; --c)
+            file >> m_BlackThreshold[c];
+}
+
+ocProjectFile& operator<<(ocProjectFile& file, ocColorCorrection* color)
+{
+    file.WriteObject(color);
+    return file;
+}
+
+ocProjectFile& operator>>(ocProjectFile& file, ocColorCorrection*& color)
+{
+    bool isNew = false;
+    color = static_cast<ocColorCorrection*>(file.ReadObjectReference(wxCLASSINFO(ocColorCorrection), isNew));
+    if (isNew)
+        color->Serialize(file);
+    return file;
 }

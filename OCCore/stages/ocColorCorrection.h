@@ -28,6 +28,8 @@ struct OCCORE_API ComputeParams
 
 OCCORE_API int Compute(ComputeParams* params);
 
+class ocProjectFile;
+
 class OCCORE_API ocColorCorrection : public wxObject
 {
     wxDECLARE_DYNAMIC_CLASS(ocColorCorrection);
@@ -45,6 +47,8 @@ public:
     // Identity values; existing tables are refilled with the identity at once.
     virtual void Reset();
     virtual bool Equals(const ocColorCorrection* other) const;
+    // Writes or reads the record: the ten values, monochrome, negative and the black thresholds.
+    virtual void Serialize(ocProjectFile& file);
 
     void Identity() { Reset(); }
     // Black point, white point and gamma of each channel (red, green, blue).
@@ -74,3 +78,7 @@ public:
 private:
     void SetIdentityValues();
 };
+
+// A reference to the correction: the record the first time the stream meets it.
+OCCORE_API ocProjectFile& operator<<(ocProjectFile& file, ocColorCorrection* color);
+OCCORE_API ocProjectFile& operator>>(ocProjectFile& file, ocColorCorrection*& color);

@@ -38,10 +38,14 @@ public:
     virtual void SetMargin(int left, int right, int top, int bottom);
 
     ocImage* Clone() override;
+    // The single-source record and the eleven crop settings; read back lazy with its geometry.
+    void Serialize(ocProjectFile& file) override;
     void CloneInitFrom(ocImage* from) override;
     void SetSourceImage(ocImage* source) override;
     // A thumbnail cropped again from the source loses its decorations, so that it is made anew.
     void InvalidateDependents(bool full) override;
+    // A trimmed photograph's thumbnail is its source cropped again at thumbnail size.
+    ocImage* Thumbnail(int boxWidth, int boxHeight, ThumbFit fit) override;
     void GetHighQPixelAt(double x, double y, unsigned char* out) override;
     void GetHighQPixelAt(double x, double y, unsigned short* out) override;
     void GetLayerPixelAt(double x, double y, int i, int j, double weight, int flags) override;
@@ -104,6 +108,8 @@ public:
 
 private:
     void InitCrop();
+    // True when the source is a stitched panorama whose ends join into the full circle.
+    bool SourceClosesTheCircle() const;
     ListOfDecorations* ListOf(ocWindow* window);
     bool GetCorners(ocWindow* window, Vector2 corners[4], bool defined[4], Vector2* leftMid, Vector2* centre,
                     Vector2* rightMid, Vector2* direction, Vector2* down, double* above, double* below);
