@@ -1,8 +1,10 @@
 #include "exporters/ocSectionExport.h"
 
+#include "document/ocPanoramaImage.h"
 #include "image/ocImage.h"
 #include "image/ocImageCap.h"
 #include "services/ocApp.h"
+#include "stages/ocCropImage.h"
 
 bool ocSaveFlatExport(ocExport& exporter, Samples samples)
 {
@@ -49,9 +51,25 @@ void ocLayerSectionExport::WriteProfileSaveUncroppedLayers(bool uncropped)
     m_Settings.SetFlag(ocExportSettings::Uncropped, uncropped);
 }
 
-bool ocLayerSectionExport::PanoramaExposure(ocImage*, double*, double*, double*)
+namespace
 {
-    return false;
+// The stitched panorama an image's layers come from: itself, or the one below a chain of crops.
+ocPanoramaImage* PanoramaOf(ocImage* image)
+{
+    ocCropImage* crop = dynamic_cast<ocCropImage*>(image);
+    return crop ? crop->LayerPanorama() : dynamic_cast<ocPanoramaImage*>(image);
+}
+}  // namespace
+
+bool ocLayerSectionExport::PanoramaExposure(ocImage* image, double* black, double* white, double* gamma)
+{
+    ocPanoramaImage* panorama = PanoramaOf(image);
+    if (!panorama)
+        return false;
+    *black = panorama->GetExposureMin();
+    *white = panorama->GetExposureMax();
+    *gamma = panorama->GetExposureExp();
+    return true;
 }
 
 bool ocLayerSectionExport::CanExportLayers(wxWindow* parent, ExportCheck check, ocImage* image,
@@ -61,9 +79,11 @@ bool ocLayerSectionExport::CanExportLayers(wxWindow* parent, ExportCheck check, 
         return true;
     wxString refusal;
     double black = 0, white = 1, gamma = 1;
+    ocPanoramaImage* panorama = PanoramaOf(image);
     if (!image->CanMakeLayers())
         refusal = notStitched;
-    else if (!image->Has45BitImage() && PanoramaExposure(image, &black, &white, &gamma) && black < 0)
+    else if (!(panorama ? panorama : image)->Has45BitImage() && PanoramaExposure(image, &black, &white, &gamma) &&
+             black < 0)
         refusal = reblend;
     if (refusal.empty())
         return true;

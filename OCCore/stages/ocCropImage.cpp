@@ -1,5 +1,6 @@
 #include "stages/ocCropImage.h"
 
+#include "align/ocAlignableImage.h"
 #include "decorations/ocWindow.h"
 #include "document/ocPanoramaImage.h"
 #include "document/ocProjectFile.h"
@@ -422,6 +423,30 @@ void ocCropImage::ComputeFOV()
     // A crop of a stitched panorama keeps the panorama's projection; every other crop is flat.
     m_Projection = ProjectionFlat;
     m_HFov = m_VFovAbove = m_VFovBelow = 0;
+    ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(m_Source);
+    if (m_PerspectiveCrop || !panorama)
+        return;
+    m_Projection = panorama->m_Projection;
+    const int w = m_Width;
+    ListOfImages* sources = panorama->GetSourceImages();
+    ocAlignableImage* first = sources && !sources->IsEmpty() ? dynamic_cast<ocAlignableImage*>(sources->GetFirst()->GetData()) : nullptr;
+    ocAlignableImage* last = sources && !sources->IsEmpty() ? dynamic_cast<ocAlignableImage*>(sources->GetLast()->GetData()) : nullptr;
+    if (panorama->GetConnectEnds() && first && last)
+    {
+        // The length of one turn: from the first image to its repeat at the end.
+        const ocPoint a = panorama->GetPosition(first), b = panorama->GetPosition(last);
+        const double turn = std::hypot(b.x - a.x, b.y - a.y);
+        if (std::fabs(w - turn) <= 2.0)
+            m_HFov = 360.0;
+        else if (turn > 0)
+            m_HFov = static_cast<int>(static_cast<unsigned>(w) * 360u) / turn;
+    }
+    else if (panorama->m_FilmPlane == 1 && panorama->m_Width > 0)
+        m_HFov = w * panorama->m_HFov / panorama->m_Width;
+    else if (panorama->m_FocalLength > 0)
+        m_HFov = (w * 360) / (2 * Pi * panorama->m_FocalLength);
+    m_VFovAbove = VFOVfromHFOV(m_HFov, m_Projection, m_Above);
+    m_VFovBelow = VFOVfromHFOV(m_HFov, m_Projection, m_Below);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -4,9 +4,11 @@
 
 #include "../image/probe.h"
 
+#include "document/ocPanoramaImage.h"
 #include "image/ocMultiSourceImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -27,16 +29,26 @@ struct Strip
 inline unsigned short PatternGreen(int x) { return static_cast<unsigned short>(x * 256 + 1); }
 inline unsigned short PatternBlue(int y) { return static_cast<unsigned short>(y * 256 + 3); }
 
-class Stitch : public ocMultiSourceImage
+// Over a plain multi-source image, or over a panorama image, which owns its sources.
+template <typename Base>
+class StitchOf : public Base
 {
 public:
-    Stitch(ocPanoramaDoc* doc, int width, int height, const std::vector<ocImage*>& sources,
-           const std::vector<Strip>& strips)
+    using Base::m_Document;
+    using Base::m_Computed;
+    using Base::m_Width;
+    using Base::m_Height;
+    using Base::m_Sources;
+    using Base::m_Raw;
+    using Base::m_Raster;
+
+    StitchOf(ocPanoramaDoc* doc, int width, int height, const std::vector<ocImage*>& sources,
+             const std::vector<Strip>& strips)
         : m_Strips(strips)
     {
         m_Document = doc;
         m_Computed = true;
-        SetWidthAndHeight(width, height);
+        this->SetWidthAndHeight(width, height);
         for (ocImage* source : sources)
             m_Sources.Append(source);
     }
@@ -50,7 +62,7 @@ public:
                 x0 = std::min(x0, s.left), y0 = std::min(y0, s.top), x1 = std::max(x1, s.right),
                 y1 = std::max(y1, s.bottom);
         m_Walk = ocRect(x0, x1, y0, y1);
-        return MakeLayersFor(x0, y0, x1 - x0, y1 - y0, this, flags) ? this : nullptr;
+        return this->MakeLayersFor(x0, y0, x1 - x0, y1 - y0, this, flags) ? this : nullptr;
     }
     void ComputeRawRect(int x, int y, int w, int h, int, int) override
     {
@@ -66,22 +78,32 @@ public:
                     m_Raster[at * 4 + 3] = 0;
             }
     }
-    void GetLayerPixelAt(double, double, int ix, int iy, double, int flags) override
+    // Another image (a crop) walks its own pixels over this one: every layer then covers the
+    // whole walk, transparent where its strip does not reach.
+    void WalkFor(const ocRect& walk)
     {
+        m_Walk = walk;
+        m_ForeignWalk = true;
+    }
+    void GetLayerPixelAt(double x, double y, int ix, int iy, double, int flags) override
+    {
+        const int px = static_cast<int>(std::floor(x)), py = static_cast<int>(std::floor(y));
         for (size_t k = 0; k < m_Strips.size(); ++k)
         {
             const Strip& s = m_Strips[k];
-            if (ix >= s.left && ix < s.right && iy >= s.top && iy < s.bottom)
-                Store(m_Sources[k], s, ix, iy, (flags & 16) != 0);
+            if (px >= s.left && px < s.right && py >= s.top && py < s.bottom)
+                Store(m_Sources[k], s, px, py, ix, iy, (flags & 16) != 0);
         }
     }
 
 private:
-    void Store(ocImage* source, const Strip& s, int x, int y, bool deep)
+    // The pattern of panorama pixel (x, y) into the layer pixel (i, j) of the walk.
+    void Store(ocImage* source, const Strip& s, int x, int y, int i, int j, bool deep)
     {
         ocImageLayer& layer = source->m_Layer;
-        const int left = std::max(s.left, m_Walk.left), right = std::min(s.right, m_Walk.right);
-        const int top = std::max(s.top, m_Walk.top), bottom = std::min(s.bottom, m_Walk.bottom);
+        const ocRect area = m_ForeignWalk ? m_Walk : ocRect(s.left, s.right, s.top, s.bottom);
+        const int left = std::max(area.left, m_Walk.left), right = std::min(area.right, m_Walk.right);
+        const int top = std::max(area.top, m_Walk.top), bottom = std::min(area.bottom, m_Walk.bottom);
         const size_t count = static_cast<size_t>(right - left) * (bottom - top) * 4;
         if (!layer.m_Pixels8 && !layer.m_Pixels16)
         {
@@ -92,7 +114,7 @@ private:
             else
                 layer.m_Pixels8 = static_cast<unsigned char*>(std::calloc(count, 1));
         }
-        const size_t at = (static_cast<size_t>(y - top) * layer.m_Step + (x - left)) * 4;
+        const size_t at = (static_cast<size_t>(j - top) * layer.m_Step + (i - left)) * 4;
         const unsigned short p[4] = {s.red, s.green < 0 ? PatternGreen(x) : static_cast<unsigned short>(s.green),
                                      s.blue < 0 ? PatternBlue(y) : static_cast<unsigned short>(s.blue), s.alpha};
         for (int k = 0; k < 4; ++k)
@@ -105,4 +127,8 @@ private:
 
     std::vector<Strip> m_Strips;
     ocRect m_Walk;
+    bool m_ForeignWalk = false;
 };
+
+typedef StitchOf<ocMultiSourceImage> Stitch;
+typedef StitchOf<ocPanoramaImage> PanoramaStitch;
