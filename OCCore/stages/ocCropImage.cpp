@@ -663,6 +663,8 @@ ocCropRect* ocCropImage::DefaultCropRect()
         GetCropInfo(&m_Decorations);
     const double f = m_SourceFocalLength;
     const CropRectStyle r = m_DefaultCropStyle == CropRectPerspective && f > 0 ? CropRectPerspective : CropRectPlain;
+    if (ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(m_Source))
+        return DefaultPanoramaCropRect(panorama, r);
     ocImage* S = m_Source;
     const int W = S ? S->m_Width : 0, H = S ? S->m_Height : 0;
     const bool inset = W > 99 && H > 99;

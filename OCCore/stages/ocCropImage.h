@@ -118,6 +118,8 @@ private:
     void InitCrop();
     // True when the source is a stitched panorama whose ends join into the full circle.
     bool SourceClosesTheCircle() const;
+    // The default rectangle over a stitched panorama.
+    ocCropRect* DefaultPanoramaCropRect(ocPanoramaImage* panorama, CropRectStyle style);
     // Result pixels (inclusive) that show the whole panorama of `width` x `height`.
     ocRect UncroppedLayerRect(int width, int height) const;
     ListOfDecorations* ListOf(ocWindow* window);
