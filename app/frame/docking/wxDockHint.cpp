@@ -14,7 +14,7 @@ wxBitmap wxPaneCreateStippleBitmap()
     return wxBitmap(image);
 }
 
-wxDockHintWindow::wxDockHintWindow(wxWindow* parent) : wxPopupWindow(parent, wxBORDER_NONE)
+wxDockHintWindow::wxDockHintWindow(wxWindow* parent) : wxPopupWindow(parent, wxBORDER_NONE | wxFRAME_SHAPED)
 {
     Bind(wxEVT_PAINT, &wxDockHintWindow::OnPaint, this);
 }

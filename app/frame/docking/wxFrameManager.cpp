@@ -264,7 +264,8 @@ void wxFrameManager::CreateFloatingFrame(wxPaneInfo& pane)
     wxFloatingPane* floating = new wxFloatingPane(m_frame, this, wxID_ANY, pane.float_pos, pane.float_size, style);
     floating->SetPaneWindow(pane);
     pane.frame = floating;
-    floating->SetClientSize(pane.float_size);
+    if (pane.float_size != wxDefaultSize)
+        floating->SetClientSize(pane.float_size);
     if (!Has(pane, wxPaneInfo::PaneHidden))
         floating->Show();
 }
@@ -321,9 +322,10 @@ void wxFrameManager::Update()
         {
             if (pane.frame)
             {
-                if (pane.frame->GetClientSize() != pane.float_size)
+                // An unset size or position leaves the frame as it is.
+                if (pane.float_size != wxDefaultSize && pane.frame->GetClientSize() != pane.float_size)
                     pane.frame->SetClientSize(pane.float_size);
-                if (pane.frame->GetPosition() != pane.float_pos)
+                if (pane.float_pos != wxDefaultPosition && pane.frame->GetPosition() != pane.float_pos)
                     pane.frame->Move(pane.float_pos);
                 pane.frame->Show(!hidden);
             }
