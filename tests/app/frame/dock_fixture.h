@@ -23,6 +23,10 @@ inline void PrintTo(const wxPoint& p, std::ostream* os)
 {
     *os << "(" << p.x << "," << p.y << ")";
 }
+inline void PrintTo(const wxColour& c, std::ostream* os)
+{
+    *os << "rgb(" << int(c.Red()) << "," << int(c.Green()) << "," << int(c.Blue()) << ")";
+}
 inline void PrintTo(const wxSize& s, std::ostream* os)
 {
     *os << s.x << "x" << s.y;
