@@ -42,7 +42,7 @@ public:
         InsertLevelRow = 1,
         InsertLevelLayer = 2
     };
-    static const int HintFadeTimerId = 101;
+    static constexpr int HintFadeTimerId = 101;
 
     explicit wxFrameManager(wxFrame* frame = nullptr, unsigned int flags = ManagerAllowFloating);
     ~wxFrameManager() override;
