@@ -26,19 +26,6 @@ using namespace octest;
 
 namespace
 {
-// An image of a document that keeps 16-bit samples, or only 8-bit rasters.
-struct Picture
-{
-    explicit Picture(bool deep)
-    {
-        doc.m_Use45BitPixels = deep ? 1 : 0;
-        image.m_Document = &doc;
-        image.m_Type = wxS("panorama");
-    }
-    ocPanoramaDoc doc;
-    ocImage image;
-};
-
 struct Options : ::testing::Test
 {
     void SetUp() override

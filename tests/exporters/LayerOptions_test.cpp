@@ -20,18 +20,6 @@ using namespace octest;
 
 namespace
 {
-struct Picture
-{
-    explicit Picture(bool deep)
-    {
-        doc.m_Use45BitPixels = deep ? 1 : 0;
-        image.m_Document = &doc;
-        image.m_Type = wxS("panorama");
-    }
-    ocPanoramaDoc doc;
-    ocImage image;
-};
-
 const wxString kPsd = wxS("Settings/PSD");
 const wxString kMTiff = wxS("Settings/Multiple TIFF");
 

@@ -18,6 +18,20 @@
 
 namespace
 {
+// An 8-bit panorama of 50 x 16 over two photographs that overlap in columns 20-29; the document
+// owns the photographs, the panorama lists them.
+std::unique_ptr<PanoramaStitch> TwoPhotographs(ocPanoramaDoc& doc)
+{
+    MakeDocument(doc, false);
+    ProbeImage* left = new ProbeImage(&doc, 30, 16, wxS("imported"));
+    ProbeImage* right = new ProbeImage(&doc, 30, 16, wxS("imported"));
+    doc.AddImageToList(left, &doc.m_AllImages);
+    doc.AddImageToList(right, &doc.m_AllImages);
+    return std::make_unique<PanoramaStitch>(
+        &doc, 50, 16, std::vector<ocImage*>{left, right},
+        std::vector<Strip>{{0, 30, 0, 16, 100 << 8, 0xFFFF}, {20, 50, 0, 16, 200 << 8, 0xFFFF}});
+}
+
 const char* const kV3 = "This image was stitched with V3.  You must reblend the image before saving as a";
 const char* const kNotStitched = "Cannot convert to a";
 } // namespace
@@ -67,13 +81,7 @@ TEST(LayeredPanorama, EightBitExposureCorrectionBecomesALevelsLayer)
 {
     wxConfigBase::Get()->DeleteGroup("/Settings/PSD");
     ocPanoramaDoc doc;
-    MakeDocument(doc, false);
-    ProbeImage* left = new ProbeImage(&doc, 30, 16, wxS("imported"));
-    ProbeImage* right = new ProbeImage(&doc, 30, 16, wxS("imported"));
-    doc.AddImageToList(left, &doc.m_AllImages);
-    doc.AddImageToList(right, &doc.m_AllImages);
-    std::unique_ptr<PanoramaStitch> panorama(new PanoramaStitch(
-        &doc, 50, 16, {left, right}, {{0, 30, 0, 16, 100 << 8, 0xFFFF}, {20, 50, 0, 16, 200 << 8, 0xFFFF}}));
+    std::unique_ptr<PanoramaStitch> panorama = TwoPhotographs(doc);
     panorama->m_ExposureMin = 0.1;
     panorama->m_ExposureMax = 0.9;
     panorama->m_ExposureExp = 1.25;
@@ -106,13 +114,7 @@ TEST(LayeredPanorama, ACropsLayersAreThePanoramasInTheCropsPixels)
 {
     wxConfigBase::Get()->DeleteGroup("/Settings/Multiple TIFF");
     ocPanoramaDoc doc;
-    MakeDocument(doc, false);
-    ProbeImage* left = new ProbeImage(&doc, 30, 16, wxS("imported"));
-    ProbeImage* right = new ProbeImage(&doc, 30, 16, wxS("imported"));
-    doc.AddImageToList(left, &doc.m_AllImages);
-    doc.AddImageToList(right, &doc.m_AllImages);
-    std::unique_ptr<PanoramaStitch> panorama(new PanoramaStitch(
-        &doc, 50, 16, {left, right}, {{0, 30, 0, 16, 100 << 8, 0xFFFF}, {20, 50, 0, 16, 200 << 8, 0xFFFF}}));
+    std::unique_ptr<PanoramaStitch> panorama = TwoPhotographs(doc);
     ocCropImage crop(panorama.get());
     crop.SetDocument(&doc);
     crop.SetColor(&doc.m_ColorCorrection);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "dialogs/dialog_driver.h"
+#include "document/ocPanoramaDoc.h"
+#include "image/ocImage.h"
 #include "services/ocApp.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,19 @@
 
 namespace octest
 {
+// An image of a document that keeps 16-bit samples, or only 8-bit rasters.
+struct Picture
+{
+    explicit Picture(bool deep)
+    {
+        doc.m_Use45BitPixels = deep ? 1 : 0;
+        image.m_Document = &doc;
+        image.m_Type = wxS("panorama");
+    }
+    ocPanoramaDoc doc;
+    ocImage image;
+};
+
 template <typename T>
 T* Control(wxWindow* dialog, int id)
 {
