@@ -57,9 +57,11 @@ ocMultiSourceImage* ocPanoramaImage::AlignViewOf(ocWindow* window)
 
 void ocPanoramaImage::RefreshAlignView(ocWindow* window, bool resize)
 {
-    if (!window)
-        return;
-    ocImage* view = AlignViewOf(window);
+    RefreshView(AlignViewOf(window), resize);
+}
+
+void ocPanoramaImage::RefreshView(ocMultiSourceImage* view, bool resize)
+{
     ListOfImages* shown = view ? view->GetSourceImages() : nullptr;
     if (!shown || shown->GetCount() < 2)
         return;
@@ -71,9 +73,11 @@ void ocPanoramaImage::RefreshAlignView(ocWindow* window, bool resize)
     view->InvalidateRaster();
     if (resize)
     {
+        // The view shows the pair side by side in their common frame.
         view->SetWidthAndHeight(a->AlignableWidth() + b->AlignableWidth(), a->AlignableHeight());
-        a->SetWidthAndHeight(a->AlignableWidth(), a->AlignableHeight());
-        b->SetWidthAndHeight(b->AlignableWidth(), b->AlignableHeight());
+        for (ocAlignableImage* image : {a, b})
+            if (image->AlignableWidth() != image->m_Width || image->AlignableHeight() != image->m_Height)
+                image->SetWidthAndHeight(image->AlignableWidth(), image->AlignableHeight());
     }
     TellImage(view);
     TellImage(a);

@@ -212,7 +212,8 @@ bool ocPanoramaImage::DetectFromMarkers(StitchingMethod method, double focalLeng
     }
 
     EvaluatePoints(images);
-    RefreshSolverView();
+    if (m_SimplexWindow)
+        RefreshView(m_SimplexView, true);
     m_SimplexWindow = nullptr;
     m_SimplexView = nullptr;
     m_SimplexAlignImage = nullptr;
@@ -260,61 +261,17 @@ void ocPanoramaImage::SweepFromMiddle(StitchingMethod method, const std::vector<
                                          M->m_Roll, M->m_Roll, 0};
     };
 
-    // Towards the first image: the right image of each pair is known.
+    // Towards the first image the right image of each pair is known, towards the last the left.
     reload();
     for (int l = mid - 1; l >= 0; --l)
     {
-        ocAlignableImage* L = images[l];
-        m_SimplexThis = L;
-        m_SimplexThat = images[l + 1];
-        m_SimplexMode = method == StitchManual ? 3 : 5;
-        if (DetectBySimplexAnnealing())
-        {
-            wxLogDebug("%d. Simplex optimization succeeded. %.1lf %.1lf\n", l + 1, m_SimplexResult.thisPitch,
-                       m_SimplexResult.thisRoll);
-            m_SimplexStart = m_SimplexResult;
-            L->m_SimplexApplied = m_SimplexResult;
-            L->m_SimplexSolved = true;
-        }
-        else
-        {
-            m_SimplexStart.thisPitch = m_SimplexStart.thatPitch;
-            m_SimplexStart.thisRoll = m_SimplexStart.thatRoll;
-            wxLogDebug("%d. Optimization failed.\n", l + 1);
-        }
-        wxLogDebug("%d. %.2lf %.2lf\n", l, m_SimplexStart.thisPitch, m_SimplexStart.thisRoll);
-        table[l] = m_SimplexStart;
-        m_SimplexStart.thatPitch = m_SimplexStart.thisPitch;
-        m_SimplexStart.thatRoll = m_SimplexStart.thisRoll;
+        table[l] = SweepPair(images[l], images[l + 1], method == StitchManual ? 3 : 5, true, l + 1, l);
         progress();
     }
-
-    // Towards the last image: the left image of each pair is known.
     reload();
     for (int r = mid + 1; r < count; ++r)
     {
-        ocAlignableImage* L = images[r - 1];
-        m_SimplexThis = L;
-        m_SimplexThat = images[r];
-        m_SimplexMode = method == StitchManual ? 4 : 6;
-        if (DetectBySimplexAnnealing())
-        {
-            wxLogDebug("%d. Simplex optimization succeeded. %.1lf %.1lf\n", r, m_SimplexResult.thatPitch,
-                       m_SimplexResult.thatRoll);
-            m_SimplexStart = m_SimplexResult;
-            L->m_SimplexApplied = m_SimplexResult;
-            L->m_SimplexSolved = true;
-        }
-        else
-        {
-            m_SimplexStart.thatPitch = m_SimplexStart.thisPitch;
-            m_SimplexStart.thatRoll = m_SimplexStart.thisRoll;
-            wxLogDebug("%d. Optimization failed.\n", r);
-        }
-        wxLogDebug("%d. %.2lf %.2lf\n", r, m_SimplexStart.thatPitch, m_SimplexStart.thatRoll);
-        m_SimplexStart.thisPitch = m_SimplexStart.thatPitch;
-        m_SimplexStart.thisRoll = m_SimplexStart.thatRoll;
-        table[r] = m_SimplexStart;
+        table[r] = SweepPair(images[r - 1], images[r], method == StitchManual ? 4 : 6, false, r, r);
         progress();
     }
 
@@ -334,6 +291,40 @@ void ocPanoramaImage::SweepFromMiddle(StitchingMethod method, const std::vector<
         ApplyTilt(images[k], table[k].thisPitch, table[k].thisRoll);
         wxLogDebug("%d. %.2lf %.2lf\n", k, table[k].thisPitch, table[k].thisRoll);
     }
+}
+
+ocSimplexVector ocPanoramaImage::SweepPair(ocAlignableImage* L, ocAlignableImage* R, int mode, bool leftUnknown,
+                                           int pairIndex, int imageIndex)
+{
+    m_SimplexThis = L;
+    m_SimplexThat = R;
+    m_SimplexMode = mode;
+    const bool solved = DetectBySimplexAnnealing();
+    if (solved)
+    {
+        m_SimplexStart = m_SimplexResult;
+        L->m_SimplexApplied = m_SimplexResult;
+        L->m_SimplexSolved = true;
+    }
+    ocSimplexVector& v = m_SimplexStart;
+    double& pitch = leftUnknown ? v.thisPitch : v.thatPitch;
+    double& roll = leftUnknown ? v.thisRoll : v.thatRoll;
+    double& knownPitch = leftUnknown ? v.thatPitch : v.thisPitch;
+    double& knownRoll = leftUnknown ? v.thatRoll : v.thisRoll;
+    if (solved)
+        wxLogDebug("%d. Simplex optimization succeeded. %.1lf %.1lf\n", pairIndex, pitch, roll);
+    else
+    {
+        // A failed pair takes its known neighbour's tilt, so that the chain goes on.
+        pitch = knownPitch;
+        roll = knownRoll;
+        wxLogDebug("%d. Optimization failed.\n", pairIndex);
+    }
+    wxLogDebug("%d. %.2lf %.2lf\n", imageIndex, pitch, roll);
+    // The image just solved is the known one of the next pair; both tilt fields now hold it.
+    knownPitch = pitch;
+    knownRoll = roll;
+    return v;
 }
 
 void ocPanoramaImage::EvaluatePoints(const std::vector<ocAlignableImage*>& images)
@@ -386,26 +377,4 @@ bool ocPanoramaImage::ShowsPair(ocAlignableImage* L, ocAlignableImage* R)
 {
     ListOfImages* shown = m_SimplexView ? m_SimplexView->GetSourceImages() : nullptr;
     return shown && shown->GetCount() >= 2 && shown->Item(0)->GetData() == L && shown->Item(1)->GetData() == R;
-}
-
-void ocPanoramaImage::RefreshSolverView()
-{
-    if (!m_SimplexWindow || !m_SimplexView)
-        return;
-    ListOfImages* shown = m_SimplexView->GetSourceImages();
-    if (!shown || shown->GetCount() < 2)
-        return;
-    ocAlignableImage* a = dynamic_cast<ocAlignableImage*>(shown->Item(0)->GetData());
-    ocAlignableImage* b = dynamic_cast<ocAlignableImage*>(shown->Item(1)->GetData());
-    if (!a || !b)
-        return;
-    m_SimplexView->InvalidateRaw();
-    m_SimplexView->InvalidateRaster();
-    m_SimplexView->SetWidthAndHeight(a->AlignableWidth() + b->AlignableWidth(), a->AlignableHeight());
-    for (ocAlignableImage* image : {a, b})
-        if (image->AlignableWidth() != image->m_Width)
-            image->SetWidthAndHeight(image->AlignableWidth(), image->AlignableHeight());
-    TellImage(m_SimplexView);
-    TellImage(a);
-    TellImage(b);
 }
