@@ -6,6 +6,10 @@
 #include "decorations/ocSeam.h"
 
 #include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/filefn.h>
+#include <wx/image.h>
 
 #include <cmath>
 
@@ -268,4 +272,55 @@ TEST(PanoramaRender, ExposureCorrectionOfAnEmptyRangeStretchesWithoutGamma)
     p.m_ExposureMin = 0.25;
     p.ComputeExposureCorrection();
     EXPECT_EQ(p.GetExposureMin(), 0.25);
+}
+
+TEST(PanoramaRender, LayersHoldEachWrapperWhereItLies)
+{
+    Placed s({1.0, 1.0, 1.0}, 70, false);
+    s.p->Render(ChoiceKeep, ChoiceKeep);
+    EXPECT_TRUE(s.p->CanMakeLayers());
+    ASSERT_EQ(s.p->MakeLayers(8), s.p);
+    for (ocAlignableImage* w : s.w)
+    {
+        const ocImageLayer& layer = w->m_Layer;
+        ASSERT_FALSE(layer.m_FileName.empty());
+        EXPECT_TRUE(wxFileExists(layer.m_FileName));
+        // Each layer covers its own photograph's columns.
+        const ocPoint at = s.p->GetPosition(w);
+        EXPECT_LE(layer.m_Rect.left, at.x + 1);
+        EXPECT_GE(layer.m_Rect.right, at.x + w->m_Width - 1);
+        wxRemoveFile(layer.m_FileName);
+    }
+}
+
+TEST(PanoramaRender, FullCircleHatchesOnlyItsRepeatedEnds)
+{
+    auto draw = [](bool connect) {
+        Placed s({1.0, 1.0, 1.0}, 70, false);
+        s.p->Render(ChoiceKeep, ChoiceKeep);
+        s.p->m_ConnectEnds = connect;
+        wxBitmap bitmap(s.p->m_Width, s.p->m_Height, 24);
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        const wxRegion region(0, 0, s.p->m_Width, s.p->m_Height);
+        s.p->DrawAtWithScale(&dc, region, nullptr, 0, 0, 1.0, 0);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap.ConvertToImage();
+    };
+    const wxImage plain = draw(false), hatched = draw(true);
+    ASSERT_EQ(plain.GetWidth(), 240);
+    int inStrips = 0, elsewhere = 0;
+    for (int y = 0; y < plain.GetHeight(); ++y)
+        for (int x = 0; x < plain.GetWidth(); ++x)
+        {
+            const bool same = plain.GetRed(x, y) == hatched.GetRed(x, y) &&
+                              plain.GetGreen(x, y) == hatched.GetGreen(x, y) &&
+                              plain.GetBlue(x, y) == hatched.GetBlue(x, y);
+            // The half photographs at both ends: 50 columns each.
+            if (!same)
+                ++(x < 51 || x >= 189 ? inStrips : elsewhere);
+        }
+    EXPECT_GT(inStrips, 100);
+    EXPECT_EQ(elsewhere, 0);
 }
