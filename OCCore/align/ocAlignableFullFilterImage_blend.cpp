@@ -21,22 +21,25 @@ namespace
 {
 const int StageBlend = 13;
 
-// The cubic convolution kernel with a = -0.75 at distance d.
-inline double Kernel(double d)
+// floor(v) for the values a sample position can take; std::floor is a library call on the
+// baseline instruction set.
+inline int Floor(double v)
 {
-    if (d < 1.0)
-        return (1.25 * d - 2.25) * d * d + 1.0;
-    if (d < 2.0)
-        return ((-0.75 * d + 3.75) * d - 6.0) * d + 3.0;
-    return 0.0;
+    const int i = static_cast<int>(v);
+    return v < i ? i - 1 : i;
 }
 
-// The four taps from floor(v - 1.5) and their weights.
+// The four taps of the cubic convolution kernel with a = -0.75 about v: the first tap,
+// floor(v - 1.5), and their weights. The taps lie at distances 1 + f, f, 1 - f and 2 - f from v.
 inline int Taps(double v, double* w)
 {
-    const int first = static_cast<int>(std::floor(v - 1.5));
-    for (int k = 0; k < 4; ++k)
-        w[k] = Kernel(std::fabs(v - (first + k + 0.5)));
+    const int first = Floor(v - 1.5);
+    const double f = v - 1.5 - first, g = 1.0 - f;
+    const double e = 1.0 + f, h = 2.0 - f;
+    w[0] = ((-0.75 * e + 3.75) * e - 6.0) * e + 3.0;
+    w[1] = (1.25 * f - 2.25) * f * f + 1.0;
+    w[2] = (1.25 * g - 2.25) * g * g + 1.0;
+    w[3] = ((-0.75 * h + 3.75) * h - 6.0) * h + 3.0;
     return first;
 }
 
@@ -75,17 +78,17 @@ struct CubicSampler
         int marks = 0;
         if (X > 2.5 && X < width - 2.5 && Y > 2.5 && Y < height - 2.5)
         {
-            for (int j = 0; j < 4; ++j)
+            // Each row's horizontal sum, then the rows weighed.
+            const T* p = pixels + (static_cast<size_t>(y0) * width + x0) * S;
+            for (int j = 0; j < 4; ++j, p += static_cast<size_t>(width) * S)
             {
-                const T* p = pixels + (static_cast<size_t>(y0 + j) * width + x0) * S;
-                for (int i = 0; i < 4; ++i, p += S)
-                {
-                    const double w = wx[i] * wy[j];
-                    sum[0] += p[0] * w;
-                    sum[1] += p[1] * w;
-                    sum[2] += p[2] * w;
-                    marks |= Mark(p);
-                }
+                const double r = p[0] * wx[0] + p[S] * wx[1] + p[2 * S] * wx[2] + p[3 * S] * wx[3];
+                const double g = p[1] * wx[0] + p[S + 1] * wx[1] + p[2 * S + 1] * wx[2] + p[3 * S + 1] * wx[3];
+                const double b = p[2] * wx[0] + p[S + 2] * wx[1] + p[2 * S + 2] * wx[2] + p[3 * S + 2] * wx[3];
+                sum[0] += r * wy[j];
+                sum[1] += g * wy[j];
+                sum[2] += b * wy[j];
+                marks |= Mark(p) | Mark(p + S) | Mark(p + 2 * S) | Mark(p + 3 * S);
             }
             for (int c = 0; c < 3; ++c)
                 out[c] = std::clamp(static_cast<int>(sum[c] + 0.5), 0, Top);
