@@ -28,16 +28,6 @@ void Report(const char* mode, const char* what, double seconds, double pixels)
     results.Report(label, seconds, pixels, "pixel");
 }
 
-// A view of the textured plane, its corner at (left, top).
-class PlaneView : public ocbench::TexturedView
-{
-public:
-    PlaneView(ocPanoramaDoc* doc, int w, int h, int left, int top) : TexturedView(doc, w, h, left, top)
-    {
-        ComputeRaw(0, 0, w, h, 1, 1);
-    }
-};
-
 template <typename T>
 std::unique_ptr<T> Wrap(ocPanoramaDoc& doc, ocImage* source, ocAlignableImage* reference)
 {
@@ -111,8 +101,8 @@ bool Run(bool wide, int width, int height)
     doc.m_SwapOutImages = false;
     doc.m_ColorCorrection.Compute();
     const int step = width * 2 / 3;
-    PlaneView left(&doc, width, height, 0, 0);
-    PlaneView right(&doc, width, height, step, height / 50);
+    ocbench::PlaneView left(&doc, width, height, 0, 0);
+    ocbench::PlaneView right(&doc, width, height, step, height / 50);
     if (left.m_Width != width || right.m_Width != width)
         return false;
     const double pixels = static_cast<double>(width) * height;

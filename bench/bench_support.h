@@ -63,21 +63,17 @@ public:
     void ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY) override;
 };
 
-// A photograph of a plane with irregular texture at every scale (alignment needs a scene that
-// does not repeat), as an imported image. The plane point a pixel shows is its column and row
-// moved by (left, top), or what a derived view's Position makes of them; the caller computes
-// the pixels (ComputeRaw) once the view is made.
-class TexturedView : public Synthetic
+// A view of a plane with irregular texture at every scale, its corner at (left, top): pair
+// alignment and fine tuning need a scene that does not repeat. Computed whole on construction.
+class PlaneView : public ocImage
 {
 public:
-    TexturedView(ocPanoramaDoc* doc, int w, int h, int left = 0, int top = 0);
+    PlaneView(ocPanoramaDoc* doc, int w, int h, int left, int top);
 
     void ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY) override;
+    // The plane point that pixel (col, row) shows: moved by (left, top). A view that maps it
+    // otherwise computes its pixels again once made (InvalidateRaw, ComputeRaw).
     virtual void Position(int col, int row, int* x, int* y) const;
-
-    // The plane's 16-bit value of channel k at (x, y): bilinear value noise at spacings 64, 16
-    // and 4.
-    static unsigned Texture(int x, int y, int k);
 
 private:
     int m_Left, m_Top;

@@ -30,12 +30,13 @@ std::string Label(bool wide, const char* what)
 
 // A photograph of the textured plane wrapped round a sphere, taken by a level camera of the
 // given pixel focal length turned `heading` radians to the right.
-class SphereShot : public ocbench::TexturedView
+class SphereShot : public ocbench::PlaneView
 {
 public:
     SphereShot(ocPanoramaDoc* doc, int w, int h, double focal, double heading)
-        : TexturedView(doc, w, h), m_Focal(focal), m_Heading(heading)
+        : PlaneView(doc, w, h, 0, 0), m_Focal(focal), m_Heading(heading)
     {
+        InvalidateRaw();
         ComputeRaw(0, 0, w, h, 1, 1);
     }
 
