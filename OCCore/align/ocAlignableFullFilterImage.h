@@ -34,6 +34,13 @@ public:
     void Align(bool useStitchingPoints) override;
     void ComputeExposureRatio(int dx, int dy) override;
     void FreeFilteredImages() override;
+    // The transition from the reference, morphed along the fine-tune mesh when the pair has one
+    // (made from the reference's fine-tune rectangles on first use); the plain blend otherwise.
+    void RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam* before, ocSeam* left, ocSeam* right) override;
+    void GetHighQPixelFor(double px, double py, unsigned char* out, int x, int y, ocSeam* before, ocSeam* left,
+                          ocSeam* right) override;
+    void GetHighQPixelFor(double px, double py, unsigned short* out, int x, int y, ocSeam* before, ocSeam* left,
+                          ocSeam* right) override;
     // The layer pixel moved by the fine-tune morph of whichever pair's transition holds it.
     bool GetLayerPixelFor(double px, double py, int x, int y, int col, int row, double weight, int flags) override;
 

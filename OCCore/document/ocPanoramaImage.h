@@ -184,8 +184,10 @@ private:
     void TellImage(ocImage* image);
     void LensChanged(ocAlignableImage* wrapper);
     // The two-image view the window shows, or null.
-    static ocMultiSourceImage* AlignViewOf(ocWindow* window);
+    static ocAlignImage* AlignViewOf(ocWindow* window);
     void RefreshAlignView(ocWindow* window, bool resize);
+    // Repaints a two-image view and its pair, with `resize` in their common frame.
+    void RefreshView(ocAlignImage* view, bool resize);
     void CameraSectionFromDocument();
     void SetTilt(ocAlignableImage* wrapper, double ocAlignableImage::*angle, double value, bool modify,
                  ocWindow* window);
@@ -226,13 +228,13 @@ private:
     void ApplyTilt(ocAlignableImage* image, double pitch, double roll);
     void SweepFromMiddle(StitchingMethod method, const std::vector<ocAlignableImage*>& images, ocSimplexVector mean,
                          const std::function<void()>& progress);
+    // One pair of a sweep from the middle: solves the unknown image's tilt from the known one's
+    // (a failure copies it) and leaves it in both tilt fields of the start vector, which it
+    // returns.
+    ocSimplexVector SweepPair(ocAlignableImage* L, ocAlignableImage* R, int mode, bool leftUnknown, int pairIndex,
+                              int imageIndex);
     void EvaluatePoints(const std::vector<ocAlignableImage*>& images);
     void PlacePair(ocAlignableImage* L, ocAlignableImage* R, int ix, int iy);
-    bool ShowsPair(ocAlignableImage* L, ocAlignableImage* R);
-    void RefreshSolverView();
-
-    // The two-image view over a pair that the solver's window shows, during a solve.
-    ocMultiSourceImage* m_SimplexView = nullptr;
 };
 
 OCCORE_API ocProjectFile& operator<<(ocProjectFile& file, ocPanoramaImage* panorama);

@@ -132,8 +132,12 @@ void ocPanoramaImage::RoutePixel(double x, double y, Pixel* pixel)
         const int row = static_cast<int>(y);
         int X = 0, Y = 0;
         ocSeam* previousLeft = nullptr;
-        for (ocAlignableImage* c : Wrappers())
+        // Walked over the list itself: this runs for every pixel of a high-quality image.
+        for (ocImage* entry : m_Sources)
         {
+            ocAlignableImage* c = static_cast<ocAlignableImage*>(entry);
+            if (!c)
+                continue;
             X += c->m_DeltaX;
             Y += c->m_DeltaY;
             double boundary = 1e8;
@@ -186,8 +190,11 @@ void ocPanoramaImage::GetLayerPixelAt(double x, double y, int column, int row, d
         MakeSeamsValid();
     int X = 0, Y = 0;
     bool contributed = false;
-    for (ocAlignableImage* w : Wrappers())
+    for (ocImage* entry : m_Sources)
     {
+        ocAlignableImage* w = static_cast<ocAlignableImage*>(entry);
+        if (!w)
+            continue;
         X += w->m_DeltaX;
         Y += w->m_DeltaY;
         const double u = x - X, v = y - Y;

@@ -3,6 +3,8 @@
 // its points and every point's disagreement with the others written back.
 #include "document/ocPanoramaImage.h"
 
+#include "align/ocAlignImage.h"
+#include "align/ocAlignRect.h"
 #include "align/ocAlignableImage.h"
 #include "decorations/ocStitchDecoration.h"
 #include "decorations/ocWindow.h"
@@ -23,12 +25,8 @@ const int kSolverStage = 14;
 ListOfDecorations* ocPanoramaImage::PairList(ocAlignableImage* left)
 {
     // The view of a pair edits clones of its points: they are the current ones.
-    if (m_SimplexWindow && m_SimplexView)
-    {
-        ListOfImages* shown = m_SimplexView->GetSourceImages();
-        if (shown && !shown->IsEmpty() && shown->GetFirst()->GetData() == left)
-            return m_SimplexWindow->GetDecorationList();
-    }
+    if (m_SimplexWindow && m_SimplexAlignImage && m_SimplexAlignImage->m_Left == left)
+        return m_SimplexWindow->GetDecorationList();
     return left->GetDecorations();
 }
 
@@ -88,7 +86,7 @@ bool ocPanoramaImage::DetectFromMarkers(StitchingMethod method, double focalLeng
         return false;
     pTiming->Start(kSolverStage);
     m_SimplexWindow = window;
-    m_SimplexView = AlignViewOf(window);
+    m_SimplexAlignImage = AlignViewOf(window);
     m_SimplexThis = m_SimplexThat = nullptr;
 
     LoadSimplexSettings(method, focalLength, confidence, barrel);
@@ -212,9 +210,9 @@ bool ocPanoramaImage::DetectFromMarkers(StitchingMethod method, double focalLeng
     }
 
     EvaluatePoints(images);
-    RefreshSolverView();
+    if (m_SimplexWindow)
+        RefreshView(m_SimplexAlignImage, true);
     m_SimplexWindow = nullptr;
-    m_SimplexView = nullptr;
     m_SimplexAlignImage = nullptr;
     m_SimplexThis = m_SimplexThat = nullptr;
     if (shown)
@@ -260,61 +258,17 @@ void ocPanoramaImage::SweepFromMiddle(StitchingMethod method, const std::vector<
                                          M->m_Roll, M->m_Roll, 0};
     };
 
-    // Towards the first image: the right image of each pair is known.
+    // Towards the first image the right image of each pair is known, towards the last the left.
     reload();
     for (int l = mid - 1; l >= 0; --l)
     {
-        ocAlignableImage* L = images[l];
-        m_SimplexThis = L;
-        m_SimplexThat = images[l + 1];
-        m_SimplexMode = method == StitchManual ? 3 : 5;
-        if (DetectBySimplexAnnealing())
-        {
-            wxLogDebug("%d. Simplex optimization succeeded. %.1lf %.1lf\n", l + 1, m_SimplexResult.thisPitch,
-                       m_SimplexResult.thisRoll);
-            m_SimplexStart = m_SimplexResult;
-            L->m_SimplexApplied = m_SimplexResult;
-            L->m_SimplexSolved = true;
-        }
-        else
-        {
-            m_SimplexStart.thisPitch = m_SimplexStart.thatPitch;
-            m_SimplexStart.thisRoll = m_SimplexStart.thatRoll;
-            wxLogDebug("%d. Optimization failed.\n", l + 1);
-        }
-        wxLogDebug("%d. %.2lf %.2lf\n", l, m_SimplexStart.thisPitch, m_SimplexStart.thisRoll);
-        table[l] = m_SimplexStart;
-        m_SimplexStart.thatPitch = m_SimplexStart.thisPitch;
-        m_SimplexStart.thatRoll = m_SimplexStart.thisRoll;
+        table[l] = SweepPair(images[l], images[l + 1], method == StitchManual ? 3 : 5, true, l + 1, l);
         progress();
     }
-
-    // Towards the last image: the left image of each pair is known.
     reload();
     for (int r = mid + 1; r < count; ++r)
     {
-        ocAlignableImage* L = images[r - 1];
-        m_SimplexThis = L;
-        m_SimplexThat = images[r];
-        m_SimplexMode = method == StitchManual ? 4 : 6;
-        if (DetectBySimplexAnnealing())
-        {
-            wxLogDebug("%d. Simplex optimization succeeded. %.1lf %.1lf\n", r, m_SimplexResult.thatPitch,
-                       m_SimplexResult.thatRoll);
-            m_SimplexStart = m_SimplexResult;
-            L->m_SimplexApplied = m_SimplexResult;
-            L->m_SimplexSolved = true;
-        }
-        else
-        {
-            m_SimplexStart.thatPitch = m_SimplexStart.thisPitch;
-            m_SimplexStart.thatRoll = m_SimplexStart.thisRoll;
-            wxLogDebug("%d. Optimization failed.\n", r);
-        }
-        wxLogDebug("%d. %.2lf %.2lf\n", r, m_SimplexStart.thatPitch, m_SimplexStart.thatRoll);
-        m_SimplexStart.thisPitch = m_SimplexStart.thatPitch;
-        m_SimplexStart.thisRoll = m_SimplexStart.thatRoll;
-        table[r] = m_SimplexStart;
+        table[r] = SweepPair(images[r - 1], images[r], method == StitchManual ? 4 : 6, false, r, r);
         progress();
     }
 
@@ -334,6 +288,40 @@ void ocPanoramaImage::SweepFromMiddle(StitchingMethod method, const std::vector<
         ApplyTilt(images[k], table[k].thisPitch, table[k].thisRoll);
         wxLogDebug("%d. %.2lf %.2lf\n", k, table[k].thisPitch, table[k].thisRoll);
     }
+}
+
+ocSimplexVector ocPanoramaImage::SweepPair(ocAlignableImage* L, ocAlignableImage* R, int mode, bool leftUnknown,
+                                           int pairIndex, int imageIndex)
+{
+    m_SimplexThis = L;
+    m_SimplexThat = R;
+    m_SimplexMode = mode;
+    const bool solved = DetectBySimplexAnnealing();
+    if (solved)
+    {
+        m_SimplexStart = m_SimplexResult;
+        L->m_SimplexApplied = m_SimplexResult;
+        L->m_SimplexSolved = true;
+    }
+    ocSimplexVector& v = m_SimplexStart;
+    double& pitch = leftUnknown ? v.thisPitch : v.thatPitch;
+    double& roll = leftUnknown ? v.thisRoll : v.thatRoll;
+    double& knownPitch = leftUnknown ? v.thatPitch : v.thisPitch;
+    double& knownRoll = leftUnknown ? v.thatRoll : v.thisRoll;
+    if (solved)
+        wxLogDebug("%d. Simplex optimization succeeded. %.1lf %.1lf\n", pairIndex, pitch, roll);
+    else
+    {
+        // A failed pair takes its known neighbour's tilt, so that the chain goes on.
+        pitch = knownPitch;
+        roll = knownRoll;
+        wxLogDebug("%d. Optimization failed.\n", pairIndex);
+    }
+    wxLogDebug("%d. %.2lf %.2lf\n", imageIndex, pitch, roll);
+    // The image just solved is the known one of the next pair; both tilt fields now hold it.
+    knownPitch = pitch;
+    knownRoll = roll;
+    return v;
 }
 
 void ocPanoramaImage::EvaluatePoints(const std::vector<ocAlignableImage*>& images)
@@ -366,11 +354,21 @@ void ocPanoramaImage::EvaluatePoints(const std::vector<ocAlignableImage*>& image
             for (int i = 0; i < n; ++i)
                 points[i]->SetRelativeError(errors[i]);
         }
+        // Fine-tune rectangles follow the new offset.
+        for (ocDecoration* decoration : *list)
+            if (dynamic_cast<ocAlignRect*>(decoration))
+                R->UpdateVector(decoration);
     }
 }
 
 void ocPanoramaImage::PlacePair(ocAlignableImage* L, ocAlignableImage* R, int ix, int iy)
 {
+    // The pair on show moves through its view.
+    if (m_SimplexAlignImage && m_SimplexAlignImage->m_Left == L && m_SimplexAlignImage->m_Right == R)
+    {
+        m_SimplexAlignImage->SetOffset(ix, iy, false);
+        return;
+    }
     LimitOffset(L->m_Width, L->m_Height, &ix, &iy);
     if (ix == R->m_DeltaX && iy == R->m_DeltaY)
         return;
@@ -382,30 +380,3 @@ void ocPanoramaImage::PlacePair(ocAlignableImage* L, ocAlignableImage* R, int ix
         m_Document->Modify(true);
 }
 
-bool ocPanoramaImage::ShowsPair(ocAlignableImage* L, ocAlignableImage* R)
-{
-    ListOfImages* shown = m_SimplexView ? m_SimplexView->GetSourceImages() : nullptr;
-    return shown && shown->GetCount() >= 2 && shown->Item(0)->GetData() == L && shown->Item(1)->GetData() == R;
-}
-
-void ocPanoramaImage::RefreshSolverView()
-{
-    if (!m_SimplexWindow || !m_SimplexView)
-        return;
-    ListOfImages* shown = m_SimplexView->GetSourceImages();
-    if (!shown || shown->GetCount() < 2)
-        return;
-    ocAlignableImage* a = dynamic_cast<ocAlignableImage*>(shown->Item(0)->GetData());
-    ocAlignableImage* b = dynamic_cast<ocAlignableImage*>(shown->Item(1)->GetData());
-    if (!a || !b)
-        return;
-    m_SimplexView->InvalidateRaw();
-    m_SimplexView->InvalidateRaster();
-    m_SimplexView->SetWidthAndHeight(a->AlignableWidth() + b->AlignableWidth(), a->AlignableHeight());
-    for (ocAlignableImage* image : {a, b})
-        if (image->AlignableWidth() != image->m_Width)
-            image->SetWidthAndHeight(image->AlignableWidth(), image->AlignableHeight());
-    TellImage(m_SimplexView);
-    TellImage(a);
-    TellImage(b);
-}

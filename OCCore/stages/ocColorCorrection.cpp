@@ -1,5 +1,6 @@
 #include "stages/ocColorCorrection.h"
 
+#include "decorations/ocDecoration.h"
 #include "document/ocProjectFile.h"
 #include "services/Cor_Memory.h"
 
@@ -138,6 +139,72 @@ bool ocColorCorrection::Equals(const ocColorCorrection* o) const
            m_InputScale == o->m_InputScale;
 }
 
+namespace
+{
+// The first versions with double values and with the black thresholds.
+constexpr int kDoubleValuesFrom = 27;
+constexpr int kThresholdsFrom = 34;
+} // namespace
+
+void ocColorCorrection::Serialize(ocProjectFile& file)
+{
+    double* values[] = {&m_WhiteBalance, &m_WhiteColor, &m_MidrangeBalance, &m_MidrangeColor, &m_BlackBalance,
+                        &m_BlackColor,   &m_Saturation, &m_BlackLevel,      &m_WhiteLevel,    &m_MidrangeLevel};
+    const bool storing = file.IsStoring();
+    for (double* v : values)
+        if (storing)
+            file << *v;
+        else if (file.m_Version >= kDoubleValuesFrom)
+            file >> *v;
+        else
+        {
+            float f;
+            file >> f;
+            *v = f;
+        }
+    SerializeFlag(file, m_Monochrome);
+    SerializeFlag(file, m_Negative);
+    if (!storing && file.m_Version < kThresholdsFrom)
+        return;
+    for (int c = 2; c >= 0; --c)
+    {
+        int threshold = m_BlackThreshold[c];
+        if (storing)
+            file << threshold;
+        else
+            file >> threshold;
+        m_BlackThreshold[c] = threshold;
+    }
+}
+
+ocProjectFile& operator<<(ocProjectFile& file, ocColorCorrection* correction)
+{
+    file.WriteObject(correction);
+    return file;
+}
+
+ocProjectFile& operator>>(ocProjectFile& file, ocColorCorrection*& correction)
+{
+    bool isNew = false;
+    correction = static_cast<ocColorCorrection*>(file.ReadObjectReference(wxCLASSINFO(ocColorCorrection), isNew));
+    if (!isNew)
+        return file;
+    try
+    {
+        correction->Serialize(file);
+    }
+    catch (...)
+    {
+        // The stream forgets the object, so that no later reference reaches it.
+        std::replace(file.m_Objects.begin(), file.m_Objects.end(), static_cast<wxObject*>(correction),
+                     static_cast<wxObject*>(nullptr));
+        delete correction;
+        correction = nullptr;
+        throw;
+    }
+    return file;
+}
+
 void ocColorCorrection::ComputeLevels(double* black, double* white, double* gamma) const
 {
     for (int c = 0; c < 3; ++c)
@@ -197,64 +264,4 @@ void ocColorCorrection::Compute()
         p.end = TableSize;
         ::Compute(&p);
     }
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Project-file record
-
-namespace
-{
-// Files before this version hold the ten values as floats; from the other one on they hold the
-// black thresholds.
-constexpr int kDoubleValuesFrom = 27;
-constexpr int kThresholdsFrom = 34;
-}  // namespace
-
-void ocColorCorrection::Serialize(ocProjectFile& file)
-{
-    double* values[] = {&m_WhiteBalance, &m_WhiteColor,  &m_MidrangeBalance, &m_MidrangeColor, &m_BlackBalance,
-                        &m_BlackColor,   &m_Saturation,  &m_BlackLevel,      &m_WhiteLevel,    &m_MidrangeLevel};
-    if (file.IsStoring())
-    {
-        for (double* v : values)
-            file << *v;
-        file << static_cast<int>(m_Monochrome ? 1 : 0) << static_cast<int>(m_Negative ? 1 : 0);
-        file << static_cast<int>(m_BlackThreshold[2]) << static_cast<int>(m_BlackThreshold[1])
-             << static_cast<int>(m_BlackThreshold[0]);
-        return;
-    }
-    for (double* v : values)
-    {
-        if (file.m_Version >= kDoubleValuesFrom)
-            file >> *v;
-        else
-        {
-            float narrow;
-            file >> narrow;
-            *v = narrow;
-        }
-    }
-    int flag;
-    file >> flag;
-    m_Monochrome = flag != 0;
-    file >> flag;
-    m_Negative = flag != 0;
-    if (file.m_Version >= kThresholdsFrom)
-        for (int c = 2; c >= 0; --c)
-            file >> m_BlackThreshold[c];
-}
-
-ocProjectFile& operator<<(ocProjectFile& file, ocColorCorrection* color)
-{
-    file.WriteObject(color);
-    return file;
-}
-
-ocProjectFile& operator>>(ocProjectFile& file, ocColorCorrection*& color)
-{
-    bool isNew = false;
-    color = static_cast<ocColorCorrection*>(file.ReadObjectReference(wxCLASSINFO(ocColorCorrection), isNew));
-    if (isNew)
-        color->Serialize(file);
-    return file;
 }

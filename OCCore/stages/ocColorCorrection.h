@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class ocProjectFile;
+
 // One slice of one channel's pair of tables, filled by Compute(ComputeParams*).
 struct OCCORE_API ComputeParams
 {
@@ -28,8 +30,6 @@ struct OCCORE_API ComputeParams
 
 OCCORE_API int Compute(ComputeParams* params);
 
-class ocProjectFile;
-
 class OCCORE_API ocColorCorrection : public wxObject
 {
     wxDECLARE_DYNAMIC_CLASS(ocColorCorrection);
@@ -47,7 +47,9 @@ public:
     // Identity values; existing tables are refilled with the identity at once.
     virtual void Reset();
     virtual bool Equals(const ocColorCorrection* other) const;
-    // Writes or reads the record: the ten values, monochrome, negative and the black thresholds.
+    // The correction's record in a project file: the ten values, the two flags and the black
+    // thresholds (blue first), as the file's version holds them. Neither the input scale nor the
+    // tables are stored; the owner computes the tables after reading.
     virtual void Serialize(ocProjectFile& file);
 
     void Identity() { Reset(); }
@@ -79,6 +81,7 @@ private:
     void SetIdentityValues();
 };
 
-// A reference to the correction: the record the first time the stream meets it.
-OCCORE_API ocProjectFile& operator<<(ocProjectFile& file, ocColorCorrection* color);
-OCCORE_API ocProjectFile& operator>>(ocProjectFile& file, ocColorCorrection*& color);
+// The correction as an object of the project file: a back reference once written, else its header
+// and record.
+OCCORE_API ocProjectFile& operator<<(ocProjectFile& file, ocColorCorrection* correction);
+OCCORE_API ocProjectFile& operator>>(ocProjectFile& file, ocColorCorrection*& correction);

@@ -5,6 +5,8 @@
 #include "panorama_support.h"
 
 #include "decorations/ocSeam.h"
+#include "dialogs/ocProgress.h"
+#include "services/ocApp.h"
 #include "support/octest.h"
 
 #include <gtest/gtest.h>
@@ -256,4 +258,88 @@ TEST(Stitch, HillPhotographsMakeAPlausiblePanoramaThatImageMagickReads)
     std::string out;
     ASSERT_EQ(octest::Run({"identify", "-format", "%w %h", path}, &out), 0);
     EXPECT_EQ(out, std::to_string(p->m_Width) + " " + std::to_string(p->m_Height));
+}
+
+namespace
+{
+long long g_clockMs = 0;
+int g_updatesBeforeStop = 0;
+
+// Every reading of the clock is a second later, so that no update is held back.
+wxDateTime SteppingClock()
+{
+    g_clockMs += 1000;
+    return wxDateTime(wxLongLong(g_clockMs));
+}
+
+// The user presses the dialog's button once the given number of updates has been shown.
+class StoppingProgress : public ocProgress
+{
+public:
+    using ocProgress::ocProgress;
+    using ocProgress::Update;
+    bool Update(int value, const wchar_t* text) override
+    {
+        ocProgress::Update(value, text);
+        return --g_updatesBeforeStop > 0;
+    }
+};
+
+ocProgress* MakeStoppingProgress(int range, wxWindow* parent, bool hasCancel)
+{
+    return new StoppingProgress(range, parent, hasCancel);
+}
+
+struct StoppingUser
+{
+    explicit StoppingUser(int updates)
+    {
+        g_updatesBeforeStop = updates;
+        g_clockMs = 1000000;
+        ocApp::SetProgressClock(&SteppingClock);
+        ocApp::SetProgressDialogFactory(&MakeStoppingProgress);
+        app->ResetProgress();
+    }
+    ~StoppingUser()
+    {
+        app->ResetProgress();
+        app->ProcessIdle();
+        ocApp::SetProgressClock(nullptr);
+        ocApp::SetProgressDialogFactory(nullptr);
+    }
+};
+} // namespace
+
+TEST(Stitch, CancelledStitchLeavesNoPanorama)
+{
+    for (int updates : {1, 3, 8})
+    {
+        SCOPED_TRACE(updates);
+        SphereRow row(500, 0.0, 24);
+        const size_t before = row.doc.m_AllImages.GetCount();
+        {
+            StoppingUser user(updates);
+            EXPECT_EQ(row.doc.Stitch(&row.selection, false), nullptr);
+            EXPECT_EQ(app->Progress(), 2);
+        }
+        EXPECT_TRUE(row.doc.m_ResultImages.IsEmpty());
+        EXPECT_EQ(row.doc.m_AllImages.GetCount(), before);
+    }
+}
+
+TEST(Stitch, InterruptedRestitchStillAlignsAndRenders)
+{
+    SphereRow row(500, 0.0, 24);
+    ocPanoramaImage* p = row.doc.Stitch(&row.selection, false);
+    ASSERT_TRUE(p);
+    const int dx = WrappersOf(p)[1]->m_DeltaX;
+    p->m_Rendered = false;
+    {
+        StoppingUser user(2);
+        EXPECT_EQ(p->Restitch(ConfidenceCertain, ChoiceKeep, ChoiceKeep), wxString());
+        EXPECT_EQ(app->Progress(), 1);
+    }
+    EXPECT_TRUE(p->m_Rendered);
+    EXPECT_NEAR(WrappersOf(p)[1]->m_DeltaX, dx, 1);
+    EXPECT_EQ(p->m_Sources.GetCount(), 3u);
 }
