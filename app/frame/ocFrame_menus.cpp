@@ -115,8 +115,8 @@ size_t FirstSeparator(wxMenu* menu)
     return count;
 }
 
-// The menu an extension's command goes in, by its placement, and where the alphabetical search
-// for its place starts.
+// The menu an extension's command goes in, by its placement (none for 2 and 4), and where the
+// alphabetical search for its place starts.
 wxMenu* ExtensionMenu(wxMenuBar* bar, int placement, size_t* start)
 {
     wxMenu* menu = nullptr;
@@ -157,19 +157,24 @@ size_t AlphabeticalPosition(wxMenu* menu, size_t start, const wxString& label)
 
 void ocFrame::AddExtensionMenuItems()
 {
+    // Where each placement's alphabetical search starts is fixed before any item goes in.
     wxMenuBar* bar = GetMenuBar();
+    size_t starts[4] = {};
+    wxMenu* menus[4] = {};
+    for (int placement : {0, 1, 3})
+        menus[placement] = ExtensionMenu(bar, placement, &starts[placement]);
     for (ocExtensionInfo* info : app->m_extensions)
     {
         const wxClassInfo* cls = info->m_imageClass;
         if (cls && cls->GetClassName() && wxString(cls->GetClassName()) == "ocRotatedImage")
             m_RotatedImageExtension = info;
-        size_t start = 0;
-        wxMenu* menu = ExtensionMenu(bar, info->m_menuPlacement, &start);
+        const int placement = info->m_menuPlacement;
+        wxMenu* menu = placement >= 0 && placement < 4 ? menus[placement] : nullptr;
         if (!menu)
             continue;
         const wxString label = info->m_menuLabel ? wxGetTranslation(info->m_menuLabel) : wxString();
         const wxString help = info->m_menuHelp ? wxGetTranslation(info->m_menuHelp) : wxString();
-        menu->Insert(AlphabeticalPosition(menu, start, label), info->m_commandId, label, help);
+        menu->Insert(AlphabeticalPosition(menu, starts[placement], label), info->m_commandId, label, help);
     }
 }
 
