@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/modalhook.h>
 
 #include <filesystem>
 
@@ -198,6 +201,52 @@ TEST_F(DocManager, SaveInTheOverlapRegionAsksFirstAndClosesTheRegionOnOk)
     Manager()->ProcessEvent(save);
     EXPECT_EQ(approvals, 1);
     m_frame->m_Mode = PanoramaModeOverlapPending;
+}
+
+// Records what the next file dialog offers and cancels it.
+class CancelFileDialog : public wxModalDialogHook
+{
+public:
+    CancelFileDialog() { Register(); }
+    ~CancelFileDialog() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        if (wxFileDialog* files = dynamic_cast<wxFileDialog*>(dialog))
+        {
+            m_name = files->GetFilename();
+            m_wildcard = files->GetWildcard();
+            m_folder = files->GetDirectory();
+        }
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+    wxString m_name, m_wildcard, m_folder;
+};
+
+TEST_F(DocManager, SaveAsProposesTheBareProjectNameAsAProjectFolderAndACancelChangesNothing)
+{
+    const std::string folder = octest::MakeTempDir("saveas");
+    wxDocument* doc = Manager()->CreateDocument(wxString(), wxDOC_NEW);
+    ASSERT_NE(doc, nullptr);
+    doc->SetFilename(folder + "/Trip.zip");
+    doc->SetTitle("Trip.zip");
+    app->m_projectFolder = app->m_startProjectFolder = wxString(folder) + "/saved/";
+    std::filesystem::create_directories(folder + "/saved");
+    const wxString recent = app->GetProfileString("Settings/Recent folders", "project", wxString());
+
+    CancelFileDialog dialog;
+    wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
+    Manager()->ProcessEvent(saveAs);
+
+    EXPECT_EQ(dialog.m_name, "Trip");
+    EXPECT_EQ(dialog.m_wildcard, "Oculith projects (*.ocp)|*.ocp");
+    EXPECT_EQ(wxFileName::DirName(dialog.m_folder).GetFullPath(), folder + "/saved/");
+    EXPECT_EQ(doc->GetFilename(), folder + "/Trip.zip");
+    EXPECT_EQ(doc->GetTitle(), "Trip.zip");
+    EXPECT_EQ(app->GetProfileString("Settings/Recent folders", "project", wxString()), recent);
+    EXPECT_EQ(Associated(), (std::vector<wxDocTemplate*>{octest::Application().m_ProjectTemplate,
+                                                          octest::Application().m_CompatibilityTemplate}));
 }
 
 TEST_F(DocManager, FileCommandsWaitForUnappliedChangesAndPrintSetupNeedsAView)
