@@ -29,9 +29,9 @@ const wxString kMainWindow = "/Settings/Main window";
 class StatedFrame : public ocFrame
 {
 public:
-    StatedFrame()
-        : ocFrame(octest::Application().m_docManager, nullptr, wxID_ANY, "The Oculith", wxPoint(30, 40),
-                  wxSize(800, 600), wxDEFAULT_FRAME_STYLE, "frame")
+    StatedFrame() :
+        ocFrame(octest::Application().m_docManager, nullptr, wxID_ANY, "The Oculith", wxPoint(30, 40), wxSize(800, 600),
+                wxDEFAULT_FRAME_STYLE, "frame")
     {
     }
     bool IsMaximized() const override { return m_maximized; }
@@ -97,11 +97,8 @@ TEST_F(Frame, ImportRotationAndItsToolPictureComeFromTheSettings)
         int rotation, index;
         const wchar_t* icon;
     } cases[] = {
-        {-1, false, 0, 0, L"import_images"},
-        {1, false, 1, 1, L"import_right_90"},
-        {3, true, 3, 2, L"import_left_90"},
-        {2, false, 2, 3, L"import_180"},
-        {7, false, 7, 0, L"import_images"},
+        {-1, false, 0, 0, L"import_images"}, {1, false, 1, 1, L"import_right_90"}, {3, true, 3, 2, L"import_left_90"},
+        {2, false, 2, 3, L"import_180"},     {7, false, 7, 0, L"import_images"},
     };
     for (const Case& c : cases)
     {
@@ -116,8 +113,7 @@ TEST_F(Frame, ImportRotationAndItsToolPictureComeFromTheSettings)
         EXPECT_STREQ(ocToolBar::ToolBarIcons[ocID_IMPORT_IMAGES]->icon, c.icon) << c.stored;
         // The tool's picture in the toolbars' size.
         const wxImage shown = frame->GetBitmapForId(ocID_IMPORT_IMAGES).ConvertToImage();
-        const wxImage expected =
-            ocNamedBitmap::GetByName((wxString(c.icon) + "_16").wc_str()).ConvertToImage();
+        const wxImage expected = ocNamedBitmap::GetByName((wxString(c.icon) + "_16").wc_str()).ConvertToImage();
         ASSERT_TRUE(shown.IsOk());
         EXPECT_EQ(shown.GetWidth(), 16);
         EXPECT_EQ(memcmp(shown.GetData(), expected.GetData(), 16 * 16 * 3), 0) << c.stored;
@@ -144,7 +140,8 @@ TEST_F(Frame, PicturesByCommandAndByName)
 TEST_F(Frame, WindowStateGoesToTheSettingsUnlessMinimised)
 {
     StatedFrame* frame = new StatedFrame;
-    auto send = [&](wxEvent& event) {
+    auto send = [&](wxEvent& event)
+    {
         event.SetEventObject(frame);
         frame->GetEventHandler()->ProcessEvent(event);
     };
@@ -153,8 +150,9 @@ TEST_F(Frame, WindowStateGoesToTheSettingsUnlessMinimised)
     // A size event: the size it carries, the place where the frame is.
     wxSizeEvent size(wxSize(1000, 700), frame->GetId());
     send(size);
-    EXPECT_EQ(StoredGeometry(), (std::map<std::string, long>{
-                                    {"maximized", 0}, {"left", where.x}, {"top", where.y}, {"width", 1000}, {"height", 700}}));
+    EXPECT_EQ(StoredGeometry(),
+              (std::map<std::string, long>{
+                  {"maximized", 0}, {"left", where.x}, {"top", where.y}, {"width", 1000}, {"height", 700}}));
 
     // Maximised: a move stores only the state, a size event nothing; the normal geometry stays.
     frame->m_maximized = true;
@@ -166,8 +164,9 @@ TEST_F(Frame, WindowStateGoesToTheSettingsUnlessMinimised)
     send(move);
     wxSizeEvent maximal(wxSize(1280, 1024), frame->GetId());
     send(maximal);
-    EXPECT_EQ(StoredGeometry(), (std::map<std::string, long>{
-                                    {"maximized", 1}, {"left", where.x}, {"top", where.y}, {"width", 1000}, {"height", 700}}));
+    EXPECT_EQ(StoredGeometry(),
+              (std::map<std::string, long>{
+                  {"maximized", 1}, {"left", where.x}, {"top", where.y}, {"width", 1000}, {"height", 700}}));
 
     // Back to normal: a move stores the frame's place and size.
     frame->m_maximized = false;
@@ -175,11 +174,9 @@ TEST_F(Frame, WindowStateGoesToTheSettingsUnlessMinimised)
     EXPECT_EQ(StoredGeometry()["maximized"], 0);
     send(move);
     const wxSize current = frame->GetSize();
-    EXPECT_EQ(StoredGeometry(), (std::map<std::string, long>{{"maximized", 0},
-                                                              {"left", where.x},
-                                                              {"top", where.y},
-                                                              {"width", current.x},
-                                                              {"height", current.y}}));
+    EXPECT_EQ(StoredGeometry(),
+              (std::map<std::string, long>{
+                  {"maximized", 0}, {"left", where.x}, {"top", where.y}, {"width", current.x}, {"height", current.y}}));
 
     // Minimised, nothing is stored at all.
     wxConfigBase::Get()->DeleteGroup(kMainWindow);
@@ -191,25 +188,13 @@ TEST_F(Frame, WindowStateGoesToTheSettingsUnlessMinimised)
     delete frame;
 }
 
-// A dialog that holds changes not yet applied.
-class ChangedDialog : public ocLocalizedDialog
-{
-public:
-    ChangedDialog()
-    {
-        Create(nullptr, wxID_ANY, "changed");
-        m_unappliedChanges = true;
-        Show();
-    }
-    bool HasUnappliedChanges() override { return true; }
-};
-
 TEST_F(Frame, ClosingWaitsForUnappliedChangesAndRunningWork)
 {
     octest::MainFrame frame;
     // True when the close goes on to the framework's handling (which closes the project and the
     // frame), false when it is refused.
-    auto closes = [&] {
+    auto closes = [&]
+    {
         wxCloseEvent close(wxEVT_CLOSE_WINDOW, frame->GetId());
         close.SetEventObject(frame.get());
         close.SetCanVeto(true);
@@ -218,7 +203,7 @@ TEST_F(Frame, ClosingWaitsForUnappliedChangesAndRunningWork)
         return close.GetSkipped();
     };
     {
-        ChangedDialog changed;
+        octest::ChangedDialog changed;
         EXPECT_FALSE(closes());
     }
     app->ShowProgress(0, L"Working");
@@ -229,7 +214,8 @@ TEST_F(Frame, ClosingWaitsForUnappliedChangesAndRunningWork)
     EXPECT_TRUE(closes());
 
     // Exit, preferences and about wait for the same two things.
-    auto enabled = [&](int id) {
+    auto enabled = [&](int id)
+    {
         wxUpdateUIEvent update(id);
         update.Enable(true);
         frame->GetEventHandler()->ProcessEvent(update);
@@ -237,7 +223,7 @@ TEST_F(Frame, ClosingWaitsForUnappliedChangesAndRunningWork)
     };
     EXPECT_TRUE(enabled(wxID_EXIT));
     {
-        ChangedDialog changed;
+        octest::ChangedDialog changed;
         for (int id : {wxID_EXIT, wxID_PREFERENCES, wxID_ABOUT})
             EXPECT_FALSE(enabled(id)) << id;
     }

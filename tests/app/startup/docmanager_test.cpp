@@ -18,7 +18,6 @@
 #include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/modalhook.h>
 
 #include <filesystem>
 
@@ -39,19 +38,6 @@ std::vector<wxDocTemplate*> Associated()
         templates.push_back(static_cast<wxDocTemplate*>(node->GetData()));
     return templates;
 }
-
-// A dialog that says it holds changes not yet applied.
-class ChangedDialog : public ocLocalizedDialog
-{
-public:
-    ChangedDialog()
-    {
-        Create(nullptr, wxID_ANY, "changed");
-        m_unappliedChanges = true;
-        Show();
-    }
-    bool HasUnappliedChanges() override { return true; }
-};
 
 class DocManager : public ::testing::Test
 {
@@ -159,6 +145,13 @@ TEST_F(DocManager, NewProjectBindsToTheFrameAndASecondReplacesTheFirst)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(m_frame->m_Doc, first);
     EXPECT_EQ(first->GetDocumentTemplate(), octest::Application().m_ProjectTemplate);
+    // The frame's title names the project, and the project notes' title in one line.
+    EXPECT_EQ(m_frame->GetTitle(), "The Oculith - " + first->GetUserReadableName());
+    ocPanoramaDoc* doc = static_cast<ocPanoramaDoc*>(first);
+    doc->m_NotesTitle = "Alps\r\nat dawn";
+    first->GetFirstView()->OnChangeFilename();
+    EXPECT_EQ(m_frame->GetTitle(), "The Oculith - " + first->GetUserReadableName() + " - Alps - at dawn");
+
     wxDocument* second = Manager()->CreateDocument(wxString(), wxDOC_NEW);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(Manager()->GetDocuments().GetCount(), 1u);
@@ -203,27 +196,6 @@ TEST_F(DocManager, SaveInTheOverlapRegionAsksFirstAndClosesTheRegionOnOk)
     m_frame->m_Mode = PanoramaModeOverlapPending;
 }
 
-// Records what the next file dialog offers and cancels it.
-class CancelFileDialog : public wxModalDialogHook
-{
-public:
-    CancelFileDialog() { Register(); }
-    ~CancelFileDialog() override { Unregister(); }
-    int Enter(wxDialog* dialog) override
-    {
-        if (wxFileDialog* files = dynamic_cast<wxFileDialog*>(dialog))
-        {
-            m_name = files->GetFilename();
-            m_wildcard = files->GetWildcard();
-            m_folder = files->GetDirectory();
-        }
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-
-    wxString m_name, m_wildcard, m_folder;
-};
-
 TEST_F(DocManager, SaveAsProposesTheBareProjectNameAsAProjectFolderAndACancelChangesNothing)
 {
     const std::string folder = octest::MakeTempDir("saveas");
@@ -235,13 +207,24 @@ TEST_F(DocManager, SaveAsProposesTheBareProjectNameAsAProjectFolderAndACancelCha
     std::filesystem::create_directories(folder + "/saved");
     const wxString recent = app->GetProfileString("Settings/Recent folders", "project", wxString());
 
-    CancelFileDialog dialog;
-    wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
-    Manager()->ProcessEvent(saveAs);
-
-    EXPECT_EQ(dialog.m_name, "Trip");
-    EXPECT_EQ(dialog.m_wildcard, "Oculith projects (*.ocp)|*.ocp");
-    EXPECT_EQ(wxFileName::DirName(dialog.m_folder).GetFullPath(), folder + "/saved/");
+    // The save dialog is cancelled after a look at what it offers.
+    wxString name, wildcard, proposedFolder;
+    {
+        octest::AnswerDialogs cancel([&](wxDialog* dialog) {
+            if (wxFileDialog* files = dynamic_cast<wxFileDialog*>(dialog))
+            {
+                name = files->GetFilename();
+                wildcard = files->GetWildcard();
+                proposedFolder = files->GetDirectory();
+            }
+            return wxID_CANCEL;
+        });
+        wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
+        Manager()->ProcessEvent(saveAs);
+    }
+    EXPECT_EQ(name, "Trip");
+    EXPECT_EQ(wildcard, "Oculith projects (*.ocp)|*.ocp");
+    EXPECT_EQ(wxFileName::DirName(proposedFolder).GetFullPath(), folder + "/saved/");
     EXPECT_EQ(doc->GetFilename(), folder + "/Trip.zip");
     EXPECT_EQ(doc->GetTitle(), "Trip.zip");
     EXPECT_EQ(app->GetProfileString("Settings/Recent folders", "project", wxString()), recent);
@@ -261,7 +244,7 @@ TEST_F(DocManager, FileCommandsWaitForUnappliedChangesAndPrintSetupNeedsAView)
     EXPECT_TRUE(enabled(wxID_NEW));
     EXPECT_TRUE(enabled(wxID_OPEN));
     {
-        ChangedDialog* changed = new ChangedDialog;
+        octest::ChangedDialog* changed = new octest::ChangedDialog;
         for (int id : commands)
             EXPECT_FALSE(enabled(id)) << id;
         delete changed;

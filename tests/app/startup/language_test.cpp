@@ -10,33 +10,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
-#include <wx/modalhook.h>
 
 namespace
 {
-// Records the message boxes shown and answers them with OK.
-class RecordTips : public wxModalDialogHook
-{
-public:
-    RecordTips() { Register(); }
-    ~RecordTips() override { Unregister(); }
-    int Enter(wxDialog* dialog) override
-    {
-        if (ocTip* tip = dynamic_cast<ocTip*>(dialog))
-        {
-            wxString text;
-            for (size_t i = 0; i < tip->m_items->GetCount(); ++i)
-                text += tip->m_items->Item(i).m_text;
-            m_texts.push_back(text);
-            m_keys.push_back(tip->m_tipId);
-        }
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-
-    std::vector<wxString> m_texts, m_keys;
-};
-
 class Language : public ::testing::Test
 {
 protected:
@@ -58,11 +34,21 @@ protected:
     // The warnings shown while switching to `language`.
     std::vector<wxString> Switch(const wxString& language, std::vector<wxString>* keys = nullptr)
     {
-        RecordTips tips;
+        std::vector<wxString> texts;
+        octest::AnswerDialogs tips([&](wxDialog* dialog) {
+            if (ocTip* tip = dynamic_cast<ocTip*>(dialog))
+            {
+                wxString text;
+                for (size_t i = 0; i < tip->m_items->GetCount(); ++i)
+                    text += tip->m_items->Item(i).m_text;
+                texts.push_back(text);
+                if (keys)
+                    keys->push_back(tip->m_tipId);
+            }
+            return wxID_OK;
+        });
         octest::Application().SetLanguage(language, nullptr);
-        if (keys)
-            *keys = tips.m_keys;
-        return tips.m_texts;
+        return texts;
     }
 };
 
