@@ -119,11 +119,20 @@ void ocToolBar::PopupMenuAt(wxMenu* menu, const wxPoint& where)
     PopupMenu(menu, where);
 }
 
+wxMenu* ocToolBar::MenuAt(const MapIntToMenu& menus, int x, int y, wxToolBarToolBase*& tool) const
+{
+    tool = ToolAt(x, y);
+    if (!tool || !tool->IsButton() || tool->GetId() <= 0 || !tool->IsEnabled())
+        return nullptr;
+    MapIntToMenu::const_iterator menu = menus.find(tool->GetId());
+    return menu == menus.end() ? nullptr : menu->second;
+}
+
 void ocToolBar::OnLButtonDown(wxMouseEvent& event)
 {
-    wxToolBarToolBase* tool = ToolAt(event.GetX(), event.GetY());
-    MapIntToMenu::iterator menu = tool ? ToolBarMenu.find(tool->GetId()) : ToolBarMenu.end();
-    if (!tool || !tool->IsButton() || tool->GetId() <= 0 || !tool->IsEnabled() || menu == ToolBarMenu.end())
+    wxToolBarToolBase* tool = nullptr;
+    wxMenu* menu = MenuAt(ToolBarMenu, event.GetX(), event.GetY(), tool);
+    if (!menu)
     {
         event.Skip();
         return;
@@ -136,14 +145,14 @@ void ocToolBar::OnLButtonDown(wxMouseEvent& event)
         // toolbar never sees the press.
         m_popupTimer.SetOwner(this, PopupTimerId);
         m_popupTimer.StartOnce(delay);
-        m_pendingMenu = menu->second;
+        m_pendingMenu = menu;
         m_pendingTool = tool;
         m_pendingX = corner.x;
         m_pendingY = corner.y;
         return;
     }
     RemoveToolTip();
-    PopupMenuAt(menu->second, corner + wxPoint(m_xPopupOffset, m_yPopupOffset));
+    PopupMenuAt(menu, corner + wxPoint(m_xPopupOffset, m_yPopupOffset));
 }
 
 void ocToolBar::OnLButtonUp(wxMouseEvent& event)
@@ -170,16 +179,16 @@ void ocToolBar::OnPopupTimer(wxTimerEvent& event)
 void ocToolBar::OnRButtonDown(wxMouseEvent& event)
 {
     m_popupTimer.Stop();
-    wxToolBarToolBase* tool = ToolAt(event.GetX(), event.GetY());
-    MapIntToMenu::iterator menu = tool ? ToolBarContextMenu.find(tool->GetId()) : ToolBarContextMenu.end();
-    if (!tool || !tool->IsButton() || tool->GetId() <= 0 || !tool->IsEnabled() || menu == ToolBarContextMenu.end())
+    wxToolBarToolBase* tool = nullptr;
+    wxMenu* menu = MenuAt(ToolBarContextMenu, event.GetX(), event.GetY(), tool);
+    if (!menu)
     {
         event.Skip();
         return;
     }
     const wxPoint corner = ToolCorner(tool, event.GetX(), event.GetY());
     RemoveToolTip();
-    PopupMenuAt(menu->second, corner + wxPoint(m_xPopupOffset, m_yPopupOffset));
+    PopupMenuAt(menu, corner + wxPoint(m_xPopupOffset, m_yPopupOffset));
 }
 
 void ocToolBar::OnHelp(wxHelpEvent& event)

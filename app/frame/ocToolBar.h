@@ -149,6 +149,8 @@ protected:
 private:
     static void AddRow(int id, int kind, const wchar_t* label, const wchar_t* help, const wchar_t* icon);
     void RemoveToolTip();
+    // The menu of `menus` for the enabled button tool under a point, with that tool; else null.
+    wxMenu* MenuAt(const MapIntToMenu& menus, int x, int y, wxToolBarToolBase*& tool) const;
     // Hands the presses on the platform's tool buttons to this window's mouse handlers.
     void RouteToolPresses();
 

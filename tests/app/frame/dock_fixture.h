@@ -4,9 +4,12 @@
 #pragma once
 
 #include "frame/docking/wxFrameManager.h"
+#include "startup/ocApplication.h"
+#include "support/app/octest_app.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/docview.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/uiaction.h>
@@ -54,7 +57,12 @@ class DockFrame
 public:
     explicit DockFrame(const wxSize& client = wxSize(600, 600), const wxPoint& where = wxPoint(100, 100))
     {
-        frame = new wxFrame(nullptr, wxID_ANY, wxS("docking"), where, wxDefaultSize);
+        // The program's main window is a document frame, and the application watches for one.
+        ocApplication& application = octest::Application();
+        if (!application.m_docManager)
+            application.CreateDocumentManager();
+        frame = new wxDocParentFrame(application.m_docManager, nullptr, wxID_ANY, wxS("docking"), where, wxDefaultSize);
+        application.m_mainFrame = static_cast<wxDocParentFrame*>(frame);
         frame->SetClientSize(client);
         manager.SetFrame(frame);
         frame->Bind(wxEVT_AUI_PERSPECTIVE, [this](wxFrameManagerEvent&) { ++perspectives; });
@@ -64,6 +72,8 @@ public:
     ~DockFrame()
     {
         manager.UnInit();
+        if (octest::Application().m_mainFrame == frame)
+            octest::Application().m_mainFrame = nullptr;
         frame->Destroy();
         Pump();
     }

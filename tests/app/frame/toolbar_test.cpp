@@ -210,7 +210,7 @@ struct ToolBarScene
         restartMenu.Append(11000, wxS("Import"));
         contextMenu.Append(5000, wxS("Open"));
         bar = new RecordingToolBar(f.frame, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT);
-        for (int id : {12057, 5002, -2, 11923, 12071})
+        for (int id : {12057, 5002, -2, 11923, 12071, 12081})
         {
             if (id == -2)
             {
@@ -324,10 +324,10 @@ TEST(ToolBarWindow, ShortPressOnAHeldMenuToolIsAPlainClick)
 
     // A tool without a hold menu clicks through the platform toolbar as usual.
     s.commands.clear();
-    s.Press(5002);
+    s.Press(12081);
     EXPECT_FALSE(s.bar->IsWaitingForHold());
     s.Release();
-    EXPECT_EQ(s.commands, std::vector<int>{5002});
+    EXPECT_EQ(s.commands, std::vector<int>{12081});
 }
 
 TEST(ToolBarWindow, HoldingPopsTheMenuBelowTheToolAndSendsNoCommand)
