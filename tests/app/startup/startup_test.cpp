@@ -117,7 +117,9 @@ TEST_F(ProgramRun, ReachesItsMainWindowInStartupOrderAndQuitsWhenItIsClosed)
     ASSERT_NE(window, 0u) << program->Errors();
 
     // No stored rectangle: the default size, centred on the screen.
-    EXPECT_EQ(m_display.Geometry(window), (octest::WindowRect{240, 212, 800, 600}));
+    const octest::WindowRect screen = m_display.Screen();
+    EXPECT_EQ(m_display.Geometry(window),
+              (octest::WindowRect{(screen.width - 800) / 2, (screen.height - 600) / 2, 800, 600}));
 
     EXPECT_EQ(Quit(*program, window), 0) << program->Errors();
 

@@ -243,6 +243,11 @@ WindowRect Display::Geometry(unsigned long window)
     return rect;
 }
 
+WindowRect Display::Screen()
+{
+    return Geometry(DefaultRootWindow(m_display));
+}
+
 void Display::MoveResize(unsigned long window, const WindowRect& rect)
 {
     XMoveResizeWindow(m_display, window, rect.x, rect.y, static_cast<unsigned>(rect.width),

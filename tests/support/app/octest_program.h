@@ -73,6 +73,8 @@ public:
     // its exit status (-1 when it did not end within `seconds`).
     int CloseUntilExit(Program& program, unsigned long window, int seconds);
     WindowRect Geometry(unsigned long window);
+    // The whole screen.
+    WindowRect Screen();
     void MoveResize(unsigned long window, const WindowRect& rect);
     std::string Title(unsigned long window);
 
