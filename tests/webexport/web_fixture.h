@@ -2,6 +2,7 @@
 // own HTML parser as an independent reader, and small helpers for page texts.
 #pragma once
 
+#include "dialogs/dialog_driver.h"  // readable wxString values in failure messages
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImage.h"
 #include "support/octest.h"
@@ -15,12 +16,6 @@
 #include <vector>
 
 #include <unistd.h>
-
-// Readable wxString values in failure messages.
-inline void PrintTo(const wxString& s, std::ostream* os)
-{
-    *os << '"' << s.utf8_string() << '"';
-}
 
 namespace webtest
 {
