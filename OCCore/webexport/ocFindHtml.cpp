@@ -2,6 +2,7 @@
 
 #include "services/Cor_Html.h"
 #include "services/Cor_Text.h"
+#include "webexport/HtmlTagText.h"
 
 #include <wx/arrimpl.cpp>
 WX_DEFINE_USER_EXPORTED_OBJARRAY(ArrayOfFindHtmlPosition);
@@ -9,27 +10,6 @@ WX_DEFINE_USER_EXPORTED_OBJARRAY(ArrayOfFindHtmlPosition);
 namespace
 {
 const wxString PlaceholderText = "=image=";
-
-// From the "<" at `start`, the index of the ">" that closes the tag, skipping quoted attribute
-// values the way the HTML parser's own tag scan does; -1 when the text ends first.
-int TagEnd(const wxString& text, size_t start)
-{
-    wxUniChar quote = 0;
-    for (size_t i = start + 1; i < text.length(); ++i)
-    {
-        const wxUniChar c = text[i];
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '>')
-            return static_cast<int>(i);
-    }
-    return -1;
-}
 }  // namespace
 
 void ocFindTagHandler::Reset(wxString imageName, wxString thumbSrc, wxString linkHref, wxString divId)
@@ -52,16 +32,11 @@ bool ocFindTagHandler::Matches(const wxHtmlTag& tag, const char* attribute, cons
     return !target.empty() && tag.GetParamAsString(attribute, &value) && value.IsSameAs(target, false);
 }
 
-// The parser reports where a start tag ends, not where it begins: step back to the "<" whose tag
-// scan ends exactly there, so a "<" inside a quoted attribute value is never taken for it.
+// The parser reports where a start tag ends, not where it begins: the "<" whose tag scan ends
+// exactly there, so a "<" inside a quoted attribute value is never taken for it.
 int ocFindTagHandler::StartTagIndex(const wxHtmlTag& tag) const
 {
-    const wxString& text = *m_Owner->GetSource();
-    const int close = m_Owner->IndexOf(tag.GetBeginIter()) - 1;
-    for (int k = close - 1; k >= 0; --k)
-        if (text[k] == '<' && TagEnd(text, k) == close)
-            return k;
-    return close;
+    return m_Owner->m_TagStarts->Start(m_Owner->IndexOf(tag.GetBeginIter()) - 1);
 }
 
 bool ocFindTagHandler::HandleTag(const wxHtmlTag& tag)
@@ -125,6 +100,14 @@ ocFindHtml::ocFindHtml() : m_Handler(new ocFindTagHandler(this))
 int ocFindHtml::IndexOf(const wxString::const_iterator& it)
 {
     return static_cast<int>(it - GetSource()->begin());
+}
+
+ocFindHtml::~ocFindHtml() = default;
+
+void ocFindHtml::InitParser(const wxString& source)
+{
+    wxHtmlParser::InitParser(source);
+    m_TagStarts.reset(new HtmlTagStarts(*GetSource()));
 }
 
 // A page nested too deeply for the parser holds nothing that can be found.

@@ -165,20 +165,21 @@ bool ocImagemapTagHandler::HandleTag(const wxHtmlTag& tag)
 
 void ocImagemapTagHandler::RecordImage(const wxHtmlTag& tag)
 {
+    ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
     wxString source, map;
-    if (tag.GetParamAsString("SRC", &source))
+    if (importer->TagParam(tag, "SRC", &source))
         source = UrlUnescape(source);
-    if (!tag.GetParamAsString("USEMAP", &map) || !map.StartsWith("#", &map))
+    if (!importer->TagParam(tag, "USEMAP", &map) || !map.StartsWith("#", &map))
         map.clear();
     if (!source.empty() && !map.empty())
-        static_cast<ocImagemapImport*>(m_Parser)->m_Maps[map] = source;
+        importer->m_Maps[map] = source;
 }
 
 bool ocImagemapTagHandler::ReadMap(const wxHtmlTag& tag)
 {
     ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
     wxString name;
-    if (!tag.GetParamAsString("NAME", &name) || (name = Cor_Decode_URL(name)).empty())
+    if (!importer->TagParam(tag, "NAME", &name) || (name = Cor_Decode_URL(name)).empty())
         return false;
     const MapStringToString::iterator found = importer->m_Maps.find(name);
     if (found == importer->m_Maps.end())
@@ -198,10 +199,11 @@ bool ocImagemapTagHandler::ReadMap(const wxHtmlTag& tag)
 
 void ocImagemapTagHandler::AddArea(const wxHtmlTag& tag)
 {
+    ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
     wxString shape, coords, href;
-    tag.GetParamAsString("SHAPE", &shape);
-    tag.GetParamAsString("COORDS", &coords);
-    tag.GetParamAsString("HREF", &href);
+    importer->TagParam(tag, "SHAPE", &shape);
+    importer->TagParam(tag, "COORDS", &coords);
+    importer->TagParam(tag, "HREF", &href);
     // A fragment of the link is the frame the link opens in.
     wxString url = href;
     wxString target;

@@ -10,6 +10,7 @@
 #include "services/Cor_Html.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
+#include "webexport/HtmlTagText.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -47,6 +48,21 @@ ocImport::ocImport() : m_Parent(nullptr), m_Document(nullptr), m_Imported(false)
 }
 
 ocImport::~ocImport() = default;
+
+void ocImport::InitParser(const wxString& source)
+{
+    wxHtmlParser::InitParser(source);
+    m_TagStarts.reset(new HtmlTagStarts(*GetSource()));
+}
+
+bool ocImport::TagParam(const wxHtmlTag& tag, const wxString& name, wxString* value)
+{
+    const wxString* text = GetSource();
+    if (!text || !m_TagStarts)
+        return tag.GetParamAsString(name, value);
+    const int close = static_cast<int>(tag.GetBeginIter() - text->begin()) - 1;
+    return HtmlTagAttribute(*text, m_TagStarts->Start(close), close, name, value);
+}
 
 bool ocImport::CheckInstallation(wxWindow*, ImportCheck)
 {
@@ -191,8 +207,9 @@ bool ocImportTagHandler::HandleTag(const wxHtmlTag& tag)
 
 bool ocImportTagHandler::HandleParam(const wxHtmlTag& tag)
 {
+    ocImport* importer = static_cast<ocImport*>(m_Parser);
     wxString name, value;
-    if (m_Depth == 1 && tag.GetParamAsString("NAME", &name) && tag.GetParamAsString("VALUE", &value))
+    if (m_Depth == 1 && importer->TagParam(tag, "NAME", &name) && importer->TagParam(tag, "VALUE", &value))
         m_Params[name.Upper()] = value;
     return false;
 }
