@@ -26,7 +26,7 @@ wxString ocFindTagHandler::GetSupportedTags()
     return "APPLET,EMBED,MAP,OBJECT,TABLE,IMG,A,DIV";
 }
 
-bool ocFindTagHandler::Matches(const wxHtmlTag& tag, const char* attribute, const wxString& target) const
+bool ocFindTagHandler::Matches(const wxHtmlTag& tag, const wchar_t* attribute, const wxString& target) const
 {
     wxString value;
     return !target.empty() && tag.GetParamAsString(attribute, &value) && value.IsSameAs(target, false);
@@ -42,23 +42,23 @@ int ocFindTagHandler::StartTagIndex(const wxHtmlTag& tag) const
 bool ocFindTagHandler::HandleTag(const wxHtmlTag& tag)
 {
     const wxString name = tag.GetName();
-    const bool viewer = name == "APPLET" || name == "EMBED" || name == "MAP" || name == "OBJECT";
+    const bool viewer = name == wxS("APPLET") || name == wxS("EMBED") || name == wxS("MAP") || name == wxS("OBJECT");
 
     bool image = false;
     bool imageIsCode = true;
     if (viewer)
-        image = Matches(tag, "ID", m_ImageName) || Matches(tag, "NAME", m_ImageName);
-    else if (name == "TABLE")
+        image = Matches(tag, wxS("ID"), m_ImageName) || Matches(tag, wxS("NAME"), m_ImageName);
+    else if (name == wxS("TABLE"))
     {
-        image = Matches(tag, "TITLE", m_ImageName);
+        image = Matches(tag, wxS("TITLE"), m_ImageName);
         imageIsCode = false;
     }
-    else if (name == "IMG")
-        image = Matches(tag, "ID", m_ImageName);
+    else if (name == wxS("IMG"))
+        image = Matches(tag, wxS("ID"), m_ImageName);
     image = image && m_ImageDepth == 0;
-    const bool thumb = name == "IMG" && m_ThumbDepth == 0 && Matches(tag, "SRC", m_ThumbSrc);
-    const bool link = name == "A" && m_LinkDepth == 0 && Matches(tag, "HREF", m_LinkHref);
-    const bool div = name == "DIV" && m_DivDepth == 0 && Matches(tag, "ID", m_DivId);
+    const bool thumb = name == wxS("IMG") && m_ThumbDepth == 0 && Matches(tag, wxS("SRC"), m_ThumbSrc);
+    const bool link = name == wxS("A") && m_LinkDepth == 0 && Matches(tag, wxS("HREF"), m_LinkHref);
+    const bool div = name == wxS("DIV") && m_DivDepth == 0 && Matches(tag, wxS("ID"), m_DivId);
 
     if (image || thumb || link || div)
     {

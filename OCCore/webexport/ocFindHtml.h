@@ -52,7 +52,7 @@ public:
 
 private:
     int StartTagIndex(const wxHtmlTag& tag) const;
-    bool Matches(const wxHtmlTag& tag, const char* attribute, const wxString& target) const;
+    bool Matches(const wxHtmlTag& tag, const wchar_t* attribute, const wxString& target) const;
 
     ocFindHtml* m_Owner;
 };

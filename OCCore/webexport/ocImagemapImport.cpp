@@ -25,6 +25,8 @@ namespace
 const long CoordinateLimit = 1L << 24;
 // A polygon with more corners than this is not a hotspot anyone drew.
 const size_t CornerLimit = 65536;
+// Nor is a map with more areas than this one that anyone made; the rest are left out.
+const size_t AreaLimit = 10000;
 
 bool IsSpace(wxUniChar c)
 {
@@ -154,12 +156,16 @@ bool ocImagemapTagHandler::HandleTag(const wxHtmlTag& tag)
 {
     ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
     const wxString name = tag.GetName();
-    if (importer->m_Pass == 1 && name == "IMG")
+    if (importer->m_Pass == 1 && name == wxS("IMG"))
         RecordImage(tag);
-    else if (importer->m_Pass == 2 && name == "MAP")
+    else if (importer->m_Pass == 2 && name == wxS("MAP"))
         return ReadMap(tag);
-    else if (importer->m_Pass == 2 && name == "AREA" && m_Image)
-        AddArea(tag);
+    else if (importer->m_Pass == 2 && name == wxS("AREA") && m_Image)
+    {
+        m_AreasLeftOut = m_AreasLeftOut || m_Image->GetHotspots()->GetCount() >= AreaLimit;
+        if (!m_AreasLeftOut)
+            AddArea(tag);
+    }
     return false;
 }
 
@@ -189,10 +195,16 @@ bool ocImagemapTagHandler::ReadMap(const wxHtmlTag& tag)
     m_Image = importer->ImportImage(
         source, Cor_String(_("%1 in %2%3"), name, importer->m_Name, importer->m_Extension));
     m_CircleCount = m_PolygonCount = m_RectangleCount = m_SpotCount = 0;
+    m_AreasLeftOut = false;
     m_Parser->PushTagHandler(this, "AREA");
     if (tag.HasEnding())
         ParseInner(tag);
     m_Parser->PopTagHandler();
+    if (m_AreasLeftOut)
+        app->MessageBox(importer->m_Parent,
+                        Cor_Message(_("%1\n\nOnly the first %2 areas of the map %3 were imported."), importer->m_Path,
+                                    static_cast<int>(AreaLimit), name),
+                        wxOK | wxICON_EXCLAMATION, 0);
     m_Image = nullptr;
     return true;
 }

@@ -169,7 +169,7 @@ wxString ocImportTagHandler::GetSupportedTags()
 bool ocImportTagHandler::HandleTag(const wxHtmlTag& tag)
 {
     const wxString name = tag.GetName();
-    if (name != "APPLET" && name != "EMBED" && name != "OBJECT")
+    if (name != wxS("APPLET") && name != wxS("EMBED") && name != wxS("OBJECT"))
         return HandleParam(tag);
     if (m_Depth != 0)
     {
@@ -179,7 +179,7 @@ bool ocImportTagHandler::HandleTag(const wxHtmlTag& tag)
         --m_Depth;
         return true;
     }
-    const ImportKind kind = name == "APPLET" ? ImportApplet : name == "EMBED" ? ImportEmbed : ImportObject;
+    const ImportKind kind = name == wxS("APPLET") ? ImportApplet : name == wxS("EMBED") ? ImportEmbed : ImportObject;
     ocImport* importer = static_cast<ocImport*>(m_Parser);
     m_Params.clear();
     if (!importer->Want(kind, tag))

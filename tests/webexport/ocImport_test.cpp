@@ -353,6 +353,15 @@ TEST_F(Import, HostilePagesAreReadSafely)
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), before);
     }
 
+    // A map with more areas than anyone draws: the first ten thousand are taken, and the user told.
+    std::string many = "<img src=a.jpg usemap=#m><map name=m>";
+    for (int i = 0; i < 10005; ++i)
+        many += "<area shape=rect coords=\"1,1,5,5\">";
+    doc.reset(new ocPanoramaDoc);
+    ASSERT_TRUE(Read("page.html", many + "</map>"));
+    EXPECT_EQ(Imported()[0]->GetHotspots()->GetCount(), 10000u);
+    EXPECT_NE(messages.find("Only the first 10000 areas of the map m were imported."), std::string::npos) << messages;
+
     // Not an HTML file: nothing is read, and the user is told.
     octest::WriteFile(folder + "/page.shtml", "<img src=a.jpg usemap=#m>" + map);
     EXPECT_FALSE(ReadFile(folder + "/page.shtml"));
