@@ -117,6 +117,8 @@ bool ocImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxString path)
 
 ocImage* ocImport::ImportImage(wxString source, wxString title)
 {
+    if (!m_Document)
+        return nullptr;
     // Pages come from anywhere: only image files in the page's folder or below it are taken.
     const wxString base = m_Folder.empty() ? wxString("./") : m_Folder;
     wxFileName file(source);
