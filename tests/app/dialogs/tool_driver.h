@@ -70,11 +70,18 @@ inline wxString Text(wxWindow* dialog, int id)
     return control ? control->GetLabel() : wxString();
 }
 
-// Types into a field the way the keyboard changes it: the text differs from its clean value.
+// Types into a field the way the keyboard changes it: the text differs from its clean value and
+// the field reports the change.
 inline void Type(wxWindow* dialog, int id, const wxString& text)
 {
-    if (ocTextCtrl* field = Field(dialog, id))
-        field->ChangeValue(text);
+    ocTextCtrl* field = Field(dialog, id);
+    if (!field)
+        return;
+    field->ChangeValue(text);
+    wxCommandEvent changed(wxEVT_TEXT, id);
+    changed.SetEventObject(field);
+    changed.SetString(text);
+    field->GetEventHandler()->ProcessEvent(changed);
 }
 
 inline void PressEnter(wxWindow* dialog, int id)
