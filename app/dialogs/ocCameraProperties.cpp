@@ -63,15 +63,14 @@ Choice ChoiceOf(bool value)
     return value ? ChoiceYes : ChoiceNo;
 }
 
-ocTextCtrl* NumberField(wxWindow* parent, int id, const ocNumberValidator& validator, int width = 60)
+ocTextCtrl* NumberField(wxWindow* parent, int id, const ocNumberValidator& validator)
 {
-    return new ocTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1), wxTE_PROCESS_ENTER,
-                          validator);
+    return ocDialogLayout::CreateNumberField(parent, id, validator);
 }
 
 wxStaticBoxSizer* GroupBox(wxWindow* parent, const wxString& label, int orientation = wxHORIZONTAL)
 {
-    return new wxStaticBoxSizer(new wxStaticBox(parent, wxID_ANY, label), orientation);
+    return ocDialogLayout::CreateGroup(parent, label, orientation);
 }
 
 wxComboBox* List(wxWindow* parent, int id, wxString* value, int width)
@@ -143,8 +142,7 @@ bool ocCameraProperties::Create(wxWindow* parent, int id, const wxString& title,
     ocDialogLayout::BlockEvents(this);
     ocProfile::Create(parent, id, title, pos, size, style);
     CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
+    ocDialogLayout::FitToSizer(this);
 
     // Room for the longest instruction of any format, so that no later choice needs more.
     wxString longest;
@@ -155,8 +153,7 @@ bool ocCameraProperties::Create(wxWindow* parent, int id, const wxString& title,
             longest = text;
     }
     ocDialogLayout::SetWrappedLabel(wxStaticCast(FindWindow(ID_INSTRUCTIONS), wxStaticText), longest);
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
+    ocDialogLayout::FitToSizer(this);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/ocDialogLayout.h"
 
 #include "dialogs/ocProfile.h"
+#include "dialogs/ocTextCtrl.h"
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -77,4 +78,21 @@ void ocDialogLayout::SetWrappedLabel(wxStaticText* control, const wxString& text
 wxStaticText* ocDialogLayout::CreateFieldLabel(wxWindow* parent, const wxString& label)
 {
     return new wxStaticText(parent, wxID_STATIC, label, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+}
+
+void ocDialogLayout::FitToSizer(wxWindow* dialog)
+{
+    dialog->GetSizer()->Fit(dialog);
+    dialog->GetSizer()->SetSizeHints(dialog);
+}
+
+ocTextCtrl* ocDialogLayout::CreateNumberField(wxWindow* parent, int id, const wxValidator& validator, int width)
+{
+    return new ocTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1), wxTE_PROCESS_ENTER,
+                          validator);
+}
+
+wxStaticBoxSizer* ocDialogLayout::CreateGroup(wxWindow* parent, const wxString& label, int orientation)
+{
+    return new wxStaticBoxSizer(new wxStaticBox(parent, wxID_ANY, label), orientation);
 }

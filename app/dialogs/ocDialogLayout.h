@@ -5,7 +5,9 @@
 
 #include <wx/string.h>
 
+class ocTextCtrl;
 class wxComboBox;
+class wxValidator;
 class wxSizer;
 class wxStaticBoxSizer;
 class wxStaticText;
@@ -34,6 +36,14 @@ public:
     static wxStaticText* CreateWrappedText(wxWindow* parent, int id, const wxString& label, int width);
     // Puts `text` into such a static text, wrapped to its current width, and lets its height follow.
     static void SetWrappedLabel(wxStaticText* control, const wxString& text);
+
+    // Fits a dialog to its sizer and makes that its smallest size.
+    static void FitToSizer(wxWindow* dialog);
+
+    // A number field that sends its Enter key to the dialog.
+    static ocTextCtrl* CreateNumberField(wxWindow* parent, int id, const wxValidator& validator, int width = 60);
+    // A captioned group box.
+    static wxStaticBoxSizer* CreateGroup(wxWindow* parent, const wxString& label, int orientation);
 
     // A right-aligned static label (id 5105) for a field.
     static wxStaticText* CreateFieldLabel(wxWindow* parent, const wxString& label);

@@ -100,8 +100,7 @@ bool ocImageProperties::Create(wxWindow* parent, int id, const wxString& title, 
     ocDialogLayout::BlockEvents(this);
     ocLocalizedDialog::Create(parent, id, title, pos, size, style);
     CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
+    ocDialogLayout::FitToSizer(this);
     Centre(wxBOTH);
     return true;
 }

@@ -39,8 +39,7 @@ bool ocNotes::Create(wxWindow* parent, int id, const wxString& title, const wxPo
     ocDialogLayout::BlockEvents(this);
     ocLocalizedDialog::Create(parent, id, title, pos, size, style);
     CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
+    ocDialogLayout::FitToSizer(this);
     // The size the editor had last time, where it is not smaller than the controls need.
     const wxSize least = GetMinSize();
     if (size.x > 0 && size.y > 0)

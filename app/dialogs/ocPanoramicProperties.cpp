@@ -91,8 +91,7 @@ bool ocPanoramicProperties::Create(wxWindow* parent, int id, const wxString& tit
     ocDialogLayout::BlockEvents(this);
     ocLocalizedDialog::Create(parent, id, title, pos, size, style);
     CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
+    ocDialogLayout::FitToSizer(this);
     Centre(wxBOTH);
     return true;
 }
