@@ -96,3 +96,12 @@ wxStaticBoxSizer* ocDialogLayout::CreateGroup(wxWindow* parent, const wxString& 
 {
     return new wxStaticBoxSizer(new wxStaticBox(parent, wxID_ANY, label), orientation);
 }
+
+void ocDialogLayout::CreateTool(ocProfile* dialog, wxWindow* parent, int id, const wxString& title,
+                                const wxPoint& pos, const wxSize& size, long style)
+{
+    BlockEvents(dialog);
+    dialog->ocProfile::Create(parent, id, title, pos, size, style);
+    dialog->CreateControls();
+    FitToSizer(dialog);
+}

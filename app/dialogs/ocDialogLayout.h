@@ -3,8 +3,10 @@
 // static texts wrapped to the width they were given.
 #pragma once
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
+class ocProfile;
 class ocTextCtrl;
 class wxComboBox;
 class wxValidator;
@@ -36,6 +38,11 @@ public:
     static wxStaticText* CreateWrappedText(wxWindow* parent, int id, const wxString& label, int width);
     // Puts `text` into such a static text, wrapped to its current width, and lets its height follow.
     static void SetWrappedLabel(wxStaticText* control, const wxString& text);
+
+    // The creation every tool dialog shares: its command events kept in, the window made where
+    // the tool was last left, its controls built and the window fitted to them.
+    static void CreateTool(ocProfile* dialog, wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
+                           const wxSize& size, long style);
 
     // Fits a dialog to its sizer and makes that its smallest size.
     static void FitToSizer(wxWindow* dialog);

@@ -2,6 +2,7 @@
 
 #include "dialogs/ocDialogLayout.h"
 #include "dialogs/ocNumberValidator.h"
+#include "dialogs/ocProfileKeys.h"
 #include "dialogs/ocRadioValidator.h"
 #include "dialogs/ocTextCtrl.h"
 #include "document/ocPanoramaDoc.h"
@@ -72,10 +73,7 @@ bool ocTrimProperties::Create(wxWindow* parent, int id, const wxString& title, c
     m_profileBox = nullptr;
     m_profileCombo = nullptr;
     m_WidthField = m_HeightField = nullptr;
-    ocDialogLayout::BlockEvents(this);
-    ocProfile::Create(parent, id, title, pos, size, style);
-    CreateControls();
-    ocDialogLayout::FitToSizer(this);
+    ocDialogLayout::CreateTool(this, parent, id, title, pos, size, style);
     return true;
 }
 
@@ -175,32 +173,27 @@ void ocTrimProperties::SaveToDocument(ocPanoramaDoc* doc)
     ocProfile::SaveToDocument(doc);
 }
 
+void ocTrimProperties::ExchangeProfile(ocProfileKeys& keys)
+{
+    keys.Integer("trimmed height", m_TrimmedHeight);
+    keys.Integer("trimmed width", m_TrimmedWidth);
+    keys.Integer("left margin", m_LeftMargin);
+    keys.Integer("right margin", m_RightMargin);
+    keys.Integer("top margin", m_TopMargin);
+    keys.Integer("bottom margin", m_BottomMargin);
+    int tool = CurrentTool();
+    keys.Integer("trimming tool", tool);
+    m_TrimIndex = IndexOfTool(tool);
+}
+
 void ocTrimProperties::LoadFromProfile(wxString profile)
 {
-    const wxString section = profile + "/" + m_tool;
-    m_TrimmedHeight = GetProfileInt(section, "trimmed height", m_TrimmedHeight);
-    m_TrimmedWidth = GetProfileInt(section, "trimmed width", m_TrimmedWidth);
-    m_LeftMargin = GetProfileInt(section, "left margin", m_LeftMargin);
-    m_RightMargin = GetProfileInt(section, "right margin", m_RightMargin);
-    m_TopMargin = GetProfileInt(section, "top margin", m_TopMargin);
-    m_BottomMargin = GetProfileInt(section, "bottom margin", m_BottomMargin);
-    m_TrimIndex = IndexOfTool(GetProfileInt(section, "trimming tool", CurrentTool()));
-    if (m_initialised)
-        TransferDataToWindow(true);
+    ocProfileKeys::Load(this, profile, [this](ocProfileKeys& keys) { ExchangeProfile(keys); });
 }
 
 void ocTrimProperties::SaveToProfile(wxString profile)
 {
-    if (m_initialised && !TransferDataFromWindow())
-        return;
-    const wxString section = profile + "/" + m_tool;
-    WriteProfileInt(section, "trimmed height", m_TrimmedHeight);
-    WriteProfileInt(section, "trimmed width", m_TrimmedWidth);
-    WriteProfileInt(section, "left margin", m_LeftMargin);
-    WriteProfileInt(section, "right margin", m_RightMargin);
-    WriteProfileInt(section, "top margin", m_TopMargin);
-    WriteProfileInt(section, "bottom margin", m_BottomMargin);
-    WriteProfileInt(section, "trimming tool", CurrentTool());
+    ocProfileKeys::Save(this, profile, [this](ocProfileKeys& keys) { ExchangeProfile(keys); });
 }
 
 void ocTrimProperties::OnSizeEnter(wxCommandEvent&)

@@ -5,6 +5,7 @@
 #include "dialogs/ocProfile.h"
 
 class ocPanoramaDoc;
+class ocProfileKeys;
 class ocTextCtrl;
 
 class ocTrimProperties : public ocProfile
@@ -63,4 +64,5 @@ private:
     void Init();
     static int IndexOfTool(int tool);
     int CurrentTool() const;
+    void ExchangeProfile(ocProfileKeys& keys);
 };
