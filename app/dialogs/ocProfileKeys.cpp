@@ -7,7 +7,7 @@ ocProfileKeys::ocProfileKeys(ocProfile* dialog, const wxString& profile, bool lo
 {
 }
 
-void ocProfileKeys::Flag(const char* key, bool& value)
+void ocProfileKeys::Flag(const wxString& key, bool& value)
 {
     if (m_loading)
         value = m_dialog->GetProfileBool(m_section, key, value);
@@ -15,7 +15,7 @@ void ocProfileKeys::Flag(const char* key, bool& value)
         m_dialog->WriteProfileBool(m_section, key, value);
 }
 
-void ocProfileKeys::Integer(const char* key, int& value)
+void ocProfileKeys::Integer(const wxString& key, int& value)
 {
     if (m_loading)
         value = m_dialog->GetProfileInt(m_section, key, value);
@@ -23,7 +23,7 @@ void ocProfileKeys::Integer(const char* key, int& value)
         m_dialog->WriteProfileInt(m_section, key, value);
 }
 
-void ocProfileKeys::Decimal(const char* key, double& value)
+void ocProfileKeys::Decimal(const wxString& key, double& value)
 {
     if (m_loading)
         value = m_dialog->GetProfileFloat(m_section, key, value);

@@ -22,9 +22,9 @@ public:
     static void Save(ocProfile* dialog, const wxString& profile, const Exchange& exchange);
 
     bool Loading() const { return m_loading; }
-    void Flag(const char* key, bool& value);
-    void Integer(const char* key, int& value);
-    void Decimal(const char* key, double& value);
+    void Flag(const wxString& key, bool& value);
+    void Integer(const wxString& key, int& value);
+    void Decimal(const wxString& key, double& value);
 
 private:
     ocProfile* m_dialog;
