@@ -235,6 +235,19 @@ void ocImageProperties::RecomputeSizes()
     m_VerticalSize = Ratio(m_Height, m_VerticalResolution);
 }
 
+std::array<double, 4> ocImageProperties::PhysicalValues() const
+{
+    return {m_HorizontalSize, m_VerticalSize, m_HorizontalResolution, m_VerticalResolution};
+}
+
+void ocImageProperties::SetPhysicalValues(const std::array<double, 4>& values)
+{
+    m_HorizontalSize = values[0];
+    m_VerticalSize = values[1];
+    m_HorizontalResolution = values[2];
+    m_VerticalResolution = values[3];
+}
+
 bool ocImageProperties::TransferDataToWindow()
 {
     return TransferDataToWindow(false);
@@ -244,7 +257,7 @@ bool ocImageProperties::TransferDataToWindow(bool all)
 {
     // While the unit is unknown the fields show pixel counts at resolution 1; the physical values
     // stay for when a unit is chosen again.
-    const double kept[] = {m_HorizontalSize, m_VerticalSize, m_HorizontalResolution, m_VerticalResolution};
+    const std::array<double, 4> kept = PhysicalValues();
     const bool unknown = m_Units == ResolutionNone;
     m_transferring = true;
     if (unknown)
@@ -258,12 +271,7 @@ bool ocImageProperties::TransferDataToWindow(bool all)
     }
     const bool result = ocLocalizedDialog::TransferDataToWindow(all);
     if (unknown)
-    {
-        m_HorizontalSize = kept[0];
-        m_VerticalSize = kept[1];
-        m_HorizontalResolution = kept[2];
-        m_VerticalResolution = kept[3];
-    }
+        SetPhysicalValues(kept);
     m_SizeBox->SetLabel(m_Units == ResolutionPerInch         ? _("Image size (inches)")
                         : m_Units == ResolutionPerCentimetre ? _("Image size (cm)")
                                                              : _("Image size (unknown units)"));
@@ -273,15 +281,10 @@ bool ocImageProperties::TransferDataToWindow(bool all)
 
 bool ocImageProperties::TransferDataFromWindow()
 {
-    const double kept[] = {m_HorizontalSize, m_VerticalSize, m_HorizontalResolution, m_VerticalResolution};
+    const std::array<double, 4> kept = PhysicalValues();
     const bool result = ocLocalizedDialog::TransferDataFromWindow();
     if (m_Units == ResolutionNone)
-    {
-        m_HorizontalSize = kept[0];
-        m_VerticalSize = kept[1];
-        m_HorizontalResolution = kept[2];
-        m_VerticalResolution = kept[3];
-    }
+        SetPhysicalValues(kept);
     return result;
 }
 

@@ -7,6 +7,8 @@
 
 #include <wx/timer.h>
 
+#include <array>
+
 class ocImage;
 class ocTextCtrl;
 class wxStaticBox;
@@ -88,5 +90,8 @@ private:
     void Init();
     void RecomputeSizes();
     void ReadProfiles();
+    // The two sizes and two resolutions, kept aside while the unit is unknown.
+    std::array<double, 4> PhysicalValues() const;
+    void SetPhysicalValues(const std::array<double, 4>& values);
     static bool s_FirstOpening;
 };
