@@ -5,6 +5,7 @@
 #include "dialogs/ocCameraProperties.h"
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
+#include "frame/ocToolBar.h"
 #include "startup/AppResources.h"
 #include "startup/ocDocManager.h"
 
@@ -94,6 +95,7 @@ ocApplication::~ocApplication()
         delete *menu;
         *menu = nullptr;
     }
+    ocToolBar::Cleanup();
     m_CaptureTimer.Stop();
 }
 
