@@ -229,17 +229,32 @@ protected:
     void AddText(const wxString&) override {}
 };
 
-// The declared set of a page already found parsable.
-wxString DeclaredCharsetOf(const wxString& page)
+wxString DeclaredCharsetIn(const wxString& text)
 {
-    wxString charset = wxHtmlParser::ExtractCharsetInformation(page);
+    wxString charset = wxHtmlParser::ExtractCharsetInformation(text);
     if (charset.empty())
     {
         MetaCharsetParser parser;
         parser.AddTagHandler(new MetaCharsetHandler(&charset));
-        parser.Parse(page);
+        parser.Parse(text);
     }
     return charset;
+}
+
+// The declared set of a page already found parsable. The parser walks the whole text even though
+// only the head declares, so the head is looked at first: a large page is read in a fraction of
+// the time. A "<body" the parser would not take for the body tag (in a comment or a script) may
+// cut the head short; the whole page is then looked at after all.
+wxString DeclaredCharsetOf(const wxString& page)
+{
+    const int body = Cor_IFind(page, L"<body", 0);
+    if (body > 0)
+    {
+        const wxString charset = DeclaredCharsetIn(page.Left(body));
+        if (!charset.empty())
+            return charset;
+    }
+    return DeclaredCharsetIn(page);
 }
 
 // Past a comment that starts at the "<" at `pos`, as the toolkit's parser skips it: "<!--" up to

@@ -54,9 +54,11 @@ public:
     virtual wxString ExistingFiles(ocImage* image, wxString path, bool defaultPage, bool preview, bool thumbnail,
                                    wxString htmlPath);
     // Writes `image` to `path`, shrinking it to the type's limits or towards `targetSize` (kbytes,
-    // 0: none), then the thumbnail when `indexTemplate` is given. Hotspot coordinates map to the
-    // image's pixels as hotspot * scale + offset. True when the image file was written; a failed
-    // run leaves whatever was at `path` before.
+    // 0: none); then updates the page `findHtml` scanned, or writes a new page (`htmlPath`, else
+    // the default name) from `pageTemplate`; with `indexTemplate` makes the thumbnail and enters
+    // it in that index page; with `preview` shows the result in the browser. Hotspot coordinates
+    // map to the image's pixels as hotspot * scale + offset. True when the image file was written
+    // (and the page updated, when one was to be); a failed run leaves whatever was at `path`.
     virtual bool Export(wxWindow* parent, ocImage* image, wxString path, const ListOfDecorations* hotspots,
                         Vector2 scale, Vector2 offset, wxString htmlPath, ocFindHtml* findHtml,
                         const ExportTemplateInfo* pageTemplate, const ExportTemplateInfo* indexTemplate,

@@ -53,8 +53,15 @@ wxString NameOf(const wxString& path)
     return parts.extension.empty() ? parts.stem : parts.stem + "." + parts.extension;
 }
 
+bool IsPageName(const wxString& path)
+{
+    const wxString extension = Split(path).extension;
+    return extension.IsSameAs("html", false) || extension.IsSameAs("htm", false);
+}
+
 // The name a file of the template takes beside the new page: files named after the template
-// are named after the page and take its extension.
+// are named after the page, and pages among them take its extension. A picture or style sheet
+// keeps its own, or a web server would no longer hand it out as what it is.
 wxString ConvertName(const wxString& filePath, const wxString& templateName, const wxString& newPagePath,
                      bool renameAfterPage)
 {
@@ -66,7 +73,8 @@ wxString ConvertName(const wxString& filePath, const wxString& templateName, con
     {
         stem = page.stem + (file.stem.length() > templateName.length() ? file.stem.substr(templateName.length())
                                                                           : wxString());
-        extension = page.extension;
+        if (IsPageName(filePath) || file.extension.empty())
+            extension = page.extension;
     }
     return page.folder + stem + (extension.empty() ? wxString() : "." + extension);
 }

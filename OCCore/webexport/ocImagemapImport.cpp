@@ -25,6 +25,8 @@ namespace
 const long CoordinateLimit = 1L << 24;
 // A polygon with more corners than this is not a hotspot anyone drew.
 const size_t CornerLimit = 65536;
+// Nor is a map with more areas than this one that anyone made; the rest are left out.
+const size_t AreaLimit = 10000;
 
 bool IsSpace(wxUniChar c)
 {
@@ -154,31 +156,36 @@ bool ocImagemapTagHandler::HandleTag(const wxHtmlTag& tag)
 {
     ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
     const wxString name = tag.GetName();
-    if (importer->m_Pass == 1 && name == "IMG")
+    if (importer->m_Pass == 1 && name == wxS("IMG"))
         RecordImage(tag);
-    else if (importer->m_Pass == 2 && name == "MAP")
+    else if (importer->m_Pass == 2 && name == wxS("MAP"))
         return ReadMap(tag);
-    else if (importer->m_Pass == 2 && name == "AREA" && m_Image)
-        AddArea(tag);
+    else if (importer->m_Pass == 2 && name == wxS("AREA") && m_Image)
+    {
+        m_AreasLeftOut = m_AreasLeftOut || m_Image->GetHotspots()->GetCount() >= AreaLimit;
+        if (!m_AreasLeftOut)
+            AddArea(tag);
+    }
     return false;
 }
 
 void ocImagemapTagHandler::RecordImage(const wxHtmlTag& tag)
 {
+    ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
     wxString source, map;
-    if (tag.GetParamAsString("SRC", &source))
+    if (importer->TagParam(tag, "SRC", &source))
         source = UrlUnescape(source);
-    if (!tag.GetParamAsString("USEMAP", &map) || !map.StartsWith("#", &map))
+    if (!importer->TagParam(tag, "USEMAP", &map) || !map.StartsWith("#", &map))
         map.clear();
     if (!source.empty() && !map.empty())
-        static_cast<ocImagemapImport*>(m_Parser)->m_Maps[map] = source;
+        importer->m_Maps[map] = source;
 }
 
 bool ocImagemapTagHandler::ReadMap(const wxHtmlTag& tag)
 {
     ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
     wxString name;
-    if (!tag.GetParamAsString("NAME", &name) || (name = Cor_Decode_URL(name)).empty())
+    if (!importer->TagParam(tag, "NAME", &name) || (name = Cor_Decode_URL(name)).empty())
         return false;
     const MapStringToString::iterator found = importer->m_Maps.find(name);
     if (found == importer->m_Maps.end())
@@ -188,20 +195,27 @@ bool ocImagemapTagHandler::ReadMap(const wxHtmlTag& tag)
     m_Image = importer->ImportImage(
         source, Cor_String(_("%1 in %2%3"), name, importer->m_Name, importer->m_Extension));
     m_CircleCount = m_PolygonCount = m_RectangleCount = m_SpotCount = 0;
+    m_AreasLeftOut = false;
     m_Parser->PushTagHandler(this, "AREA");
     if (tag.HasEnding())
         ParseInner(tag);
     m_Parser->PopTagHandler();
+    if (m_AreasLeftOut)
+        app->MessageBox(importer->m_Parent,
+                        Cor_Message(_("%1\n\nOnly the first %2 areas of the map %3 were imported."), importer->m_Path,
+                                    static_cast<int>(AreaLimit), name),
+                        wxOK | wxICON_EXCLAMATION, 0);
     m_Image = nullptr;
     return true;
 }
 
 void ocImagemapTagHandler::AddArea(const wxHtmlTag& tag)
 {
+    ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
     wxString shape, coords, href;
-    tag.GetParamAsString("SHAPE", &shape);
-    tag.GetParamAsString("COORDS", &coords);
-    tag.GetParamAsString("HREF", &href);
+    importer->TagParam(tag, "SHAPE", &shape);
+    importer->TagParam(tag, "COORDS", &coords);
+    importer->TagParam(tag, "HREF", &href);
     // A fragment of the link is the frame the link opens in.
     wxString url = href;
     wxString target;

@@ -24,6 +24,8 @@ private:
     // Second pass: the image of a map, with the map's areas as its hotspots.
     bool ReadMap(const wxHtmlTag& tag);
     void AddArea(const wxHtmlTag& tag);
+
+    bool m_AreasLeftOut = false;  // the current map has more areas than are taken
 };
 
 class OCCORE_API ocImagemapImport : public ocImport

@@ -10,6 +10,7 @@
 #include "services/Cor_Html.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
+#include "webexport/HtmlTagText.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -47,6 +48,21 @@ ocImport::ocImport() : m_Parent(nullptr), m_Document(nullptr), m_Imported(false)
 }
 
 ocImport::~ocImport() = default;
+
+void ocImport::InitParser(const wxString& source)
+{
+    wxHtmlParser::InitParser(source);
+    m_TagStarts.reset(new HtmlTagStarts(*GetSource()));
+}
+
+bool ocImport::TagParam(const wxHtmlTag& tag, const wxString& name, wxString* value)
+{
+    const wxString* text = GetSource();
+    if (!text || !m_TagStarts)
+        return tag.GetParamAsString(name, value);
+    const int close = static_cast<int>(tag.GetBeginIter() - text->begin()) - 1;
+    return HtmlTagAttribute(*text, m_TagStarts->Start(close), close, name, value);
+}
 
 bool ocImport::CheckInstallation(wxWindow*, ImportCheck)
 {
@@ -101,6 +117,8 @@ bool ocImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxString path)
 
 ocImage* ocImport::ImportImage(wxString source, wxString title)
 {
+    if (!m_Document)
+        return nullptr;
     // Pages come from anywhere: only image files in the page's folder or below it are taken.
     const wxString base = m_Folder.empty() ? wxString("./") : m_Folder;
     wxFileName file(source);
@@ -153,7 +171,7 @@ wxString ocImportTagHandler::GetSupportedTags()
 bool ocImportTagHandler::HandleTag(const wxHtmlTag& tag)
 {
     const wxString name = tag.GetName();
-    if (name != "APPLET" && name != "EMBED" && name != "OBJECT")
+    if (name != wxS("APPLET") && name != wxS("EMBED") && name != wxS("OBJECT"))
         return HandleParam(tag);
     if (m_Depth != 0)
     {
@@ -163,7 +181,7 @@ bool ocImportTagHandler::HandleTag(const wxHtmlTag& tag)
         --m_Depth;
         return true;
     }
-    const ImportKind kind = name == "APPLET" ? ImportApplet : name == "EMBED" ? ImportEmbed : ImportObject;
+    const ImportKind kind = name == wxS("APPLET") ? ImportApplet : name == wxS("EMBED") ? ImportEmbed : ImportObject;
     ocImport* importer = static_cast<ocImport*>(m_Parser);
     m_Params.clear();
     if (!importer->Want(kind, tag))
@@ -191,8 +209,9 @@ bool ocImportTagHandler::HandleTag(const wxHtmlTag& tag)
 
 bool ocImportTagHandler::HandleParam(const wxHtmlTag& tag)
 {
+    ocImport* importer = static_cast<ocImport*>(m_Parser);
     wxString name, value;
-    if (m_Depth == 1 && tag.GetParamAsString("NAME", &name) && tag.GetParamAsString("VALUE", &value))
+    if (m_Depth == 1 && importer->TagParam(tag, "NAME", &name) && importer->TagParam(tag, "VALUE", &value))
         m_Params[name.Upper()] = value;
     return false;
 }

@@ -8,6 +8,9 @@
 #include <wx/arrstr.h>
 #include <wx/html/htmlpars.h>
 
+#include <memory>
+
+class HtmlTagStarts;
 class ocDecoration;
 class ocImage;
 class ocPanoramaDoc;
@@ -62,6 +65,10 @@ public:
     static ocDecoration* FromRaster(unsigned char* mask, int width, int height, int left, int top, int right,
                                     int bottom, unsigned char value);
 
+    // The attribute `name` of a tag of the page being parsed, as the page writes it (the parser
+    // gives unquoted values in capitals); false when the tag has no such attribute.
+    bool TagParam(const wxHtmlTag& tag, const wxString& name, wxString* value);
+
     wxWindow* m_Parent;
     ocPanoramaDoc* m_Document;
     wxString m_Path;
@@ -73,6 +80,7 @@ public:
 
 protected:
     void AddText(const wxString&) override {}
+    void InitParser(const wxString& source) override;
     // Splits the path, shows the progress and reads the page into m_Text; false when the page is
     // not an HTML file or cannot be read.
     bool BeginImport(wxWindow* parent, ocPanoramaDoc* document, const wxString& path);
@@ -81,4 +89,7 @@ protected:
 
     // Sources of the current import that pointed outside the page's folder.
     wxArrayString m_RefusedSources;
+
+private:
+    std::unique_ptr<HtmlTagStarts> m_TagStarts;  // of the text being parsed
 };
