@@ -206,7 +206,8 @@ void ocUnsharpDialog::OnTextEnter(wxCommandEvent& event)
     if (m_transferring)
         return;
     ocTextCtrl* field = dynamic_cast<ocTextCtrl*>(FindWindow(event.GetId()));
-    if (!field || !field->IsModified() || !TransferDataFromWindow())
+    if (!field || !field->IsModified() || !ocDialogLayout::FieldAccepted(this, event.GetId()) ||
+        !TransferDataFromWindow())
         return;
     field->MarkClean();
     TransferDataToWindow();
