@@ -214,12 +214,23 @@ void ocUnsharpDialog::OnTextEnter(wxCommandEvent& event)
     Apply();
 }
 
+bool ocUnsharpDialog::FieldsValid()
+{
+    for (ocTextCtrl* field : {m_AmountField, m_RadiusField, m_ThresholdField})
+    {
+        ocNumberValidator* validator = dynamic_cast<ocNumberValidator*>(field->GetValidator());
+        if (validator && !validator->ValidateMessage().empty())
+            return false;
+    }
+    return true;
+}
+
 void ocUnsharpDialog::OnSlider(wxScrollEvent& event)
 {
     if (event.GetEventType() == wxEVT_SCROLL_CHANGED)
         return;
     m_unappliedChanges = true;
-    if (!TransferDataFromWindow())
+    if (!FieldsValid() || !TransferDataFromWindow())
         return;
     bool changed = false;
     ocTextCtrl* field = nullptr;
