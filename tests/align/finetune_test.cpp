@@ -3,10 +3,12 @@
 // in the window, an interruption puts the earlier rectangles back, the mesh is built from them, and
 // a rectangle's vector follows the pair when its offset changes.
 #include "align_support.h"
+#include "seam_support.h"
 #include "window_support.h"
 
 #include "align/Voronoi.h"
 #include "align/ocAlignRect.h"
+#include "support/octest.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +50,7 @@ struct DisplacedPair
         b->m_DeltaY = dy;
     }
 
-    std::vector<ocAlignRect*> Rects(ListOfDecorations& list)
+    static std::vector<ocAlignRect*> Rects(ListOfDecorations& list)
     {
         std::vector<ocAlignRect*> rects;
         for (ocDecoration* d : list)
@@ -288,4 +290,95 @@ TEST(FineTuning, VectorFollowsThePair)
     // Other decorations are not touched, and say so.
     ocRectDecoration plain;
     EXPECT_TRUE(p.b->UpdateVector(&plain));
+}
+
+namespace
+{
+std::unique_ptr<ocImage> OpenHill(ocPanoramaDoc* doc, const char* name)
+{
+    auto image = std::make_unique<ocImage>();
+    image->m_Document = doc;
+    image->m_Type = wxS("imported");
+    EXPECT_TRUE(image->OpenFile(wxString::FromUTF8(octest::DataPath(std::string("hill/") + name)), false));
+    return image;
+}
+
+// The mean difference of the green samples of a rectangle of the reference and the pixels of the
+// image that lie on them at the pair's offset moved by `shift`; pixels without picture are left out.
+double Mismatch(ocAlignableImage* reference, ocAlignableImage* image, ocRect r, ocPoint shift)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+        {
+            const int u = x - image->m_DeltaX - shift.x, v = y - image->m_DeltaY - shift.y;
+            if (u < 0 || v < 0 || u >= image->m_Width || v >= image->m_Height)
+                continue;
+            const int q = Sample(reference, x, y, 1), o = Sample(image, u, v, 1);
+            if ((Sample(reference, x, y, 0) | Sample(image, u, v, 0)) & 1)
+                continue;
+            sum += std::abs(q - o);
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+} // namespace
+
+TEST(FineTuning, HillPhotosAfterAlignment)
+{
+    // Two real photographs on a cylinder with a guessed lens, aligned: fine tuning finds local shifts
+    // that match the two pictures better, and the morphed transition paints every pixel of the band.
+    for (bool wide : {true, false})
+    {
+        SCOPED_TRACE(wide ? "16-bit" : "8-bit");
+        ocPanoramaDoc doc;
+        MakeDocument(doc, wide);
+        doc.m_EnableColorManagement = false;
+        auto p1 = OpenHill(&doc, "1Hill.JPG");
+        auto p2 = OpenHill(&doc, "2Hill.JPG");
+        auto a = Wrap<ocAlignableFlatSourceImage>(doc, p1.get());
+        auto b = Wrap<ocAlignableFlatSourceImage>(doc, p2.get(), a.get());
+        for (ocAlignableFlatSourceImage* image : {a.get(), b.get()})
+            SetLens(image, Camera{50 * 400 / 36.0, 0, 0, 0, 0, 400, 300}, ProjectionCylindrical);
+        b->Align(false);
+        ASSERT_GT(b->m_DeltaX, 100);
+        b->FineTune(nullptr);
+        const std::vector<ocAlignRect*> rects = DisplacedPair::Rects(a->m_Decorations);
+        ASSERT_FALSE(rects.empty());
+        int shifted = 0;
+        double withShift = 0, withoutShift = 0;
+        for (ocAlignRect* r : rects)
+        {
+            // Where a shift was found, the two images agree better with it than without it.
+            if (r->m_Vector.x == 0 && r->m_Vector.y == 0)
+                continue;
+            ++shifted;
+            withShift += Mismatch(a.get(), b.get(), r->GetRect(), ocPoint(-r->m_Vector.x, -r->m_Vector.y));
+            withoutShift += Mismatch(a.get(), b.get(), r->GetRect(), ocPoint());
+        }
+        ASSERT_GT(shifted, 3);
+        EXPECT_LT(withShift, 0.8 * withoutShift);
+
+        const int dx = b->m_DeltaX, dy = b->m_DeltaY, top = std::max(0, -dy);
+        // A sentinel colour no photograph pixel is likely to have.
+        const int sentinel[3] = {0x0102, 0xFEFE, 0x0304};
+        FunctionImage canvas(&doc, dx + b->m_Width, a->m_Height + std::abs(dy),
+                             [&sentinel](int, int, int k) { return sentinel[k]; });
+        canvas.LoadRaw(QualityNormal);
+        ocSeam seam;
+        const int band = dx + (a->m_Width - dx) / 2;
+        SetBand(seam, a.get(), b.get(), canvas.m_Height, band - 8, band + 8);
+        b->RenderBlendIntoAt(&canvas, dx, top + dy, nullptr, &seam, nullptr);
+        ASSERT_NE(b->mesh, nullptr);
+        const int shift = wide ? 0 : 8;
+        for (int y = top + std::max(dy, 0) + 20; y < top + std::min(dy, 0) + a->m_Height - 20; ++y)
+            for (int x = band - 8; x < band + 8; ++x)
+            {
+                bool untouched = true;
+                for (int k = 0; k < 3; ++k)
+                    untouched = untouched && Sample(&canvas, x, y, k) == sentinel[k] >> shift;
+                ASSERT_FALSE(untouched) << x << "," << y;
+            }
+    }
 }
