@@ -141,15 +141,23 @@ PlaneView::PlaneView(ocPanoramaDoc* doc, int w, int h, int left, int top) : m_Le
     ComputeRaw(0, 0, w, h, 1, 1);
 }
 
+void PlaneView::Position(int col, int row, int* x, int* y) const
+{
+    *x = col + m_Left;
+    *y = row + m_Top;
+}
+
 void PlaneView::ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY)
 {
     for (int row = y; row < y + h; row += stepY)
         for (int col = x; col < x + w; col += stepX)
         {
             const size_t at = static_cast<size_t>(row) * m_Width + col;
+            int px, py;
+            Position(col, row, &px, &py);
             for (int k = 0; k < 3; ++k)
             {
-                const unsigned v = PlaneValue(col + m_Left, row + m_Top, k);
+                const unsigned v = PlaneValue(px, py, k);
                 if (m_Raw)
                     m_Raw->m_Pixels[at * 3 + k] = static_cast<unsigned short>(v & 0xFFFE);
                 else

@@ -71,6 +71,9 @@ public:
     PlaneView(ocPanoramaDoc* doc, int w, int h, int left, int top);
 
     void ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY) override;
+    // The plane point that pixel (col, row) shows: moved by (left, top). A view that maps it
+    // otherwise computes its pixels again once made (InvalidateRaw, ComputeRaw).
+    virtual void Position(int col, int row, int* x, int* y) const;
 
 private:
     int m_Left, m_Top;

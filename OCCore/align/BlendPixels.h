@@ -52,6 +52,8 @@ struct PixelWriter
     bool NoPicture(const T* p) const { return masked && (p[Wide ? 0 : 3] & 1); }
 
     static T Level(long long v) { return static_cast<T>(std::clamp<long long>(v, 0, Wide ? 65535 : 255)); }
+    // A 16-bit sample that holds picture: its no-picture bit clear.
+    static T Picture(long long v) { return static_cast<T>(Level(v) & ~1); }
     T Tone(long long index) const { return table[std::clamp<long long>(index, 0, 255)]; }
 
     void Background(T* out) const
@@ -73,7 +75,7 @@ struct PixelWriter
     void Scaled(const S* s, int f, T* out) const
     {
         for (int c = 0; c < 3; ++c)
-            out[c] = Wide ? Level((((s[c] - black[c]) * f) >> 7) + black[c]) : Tone((s[c] * f) >> 7);
+            out[c] = Wide ? Picture((((s[c] - black[c]) * f) >> 7) + black[c]) : Tone((s[c] * f) >> 7);
         if (!Wide)
             out[3] = 0;
     }
@@ -82,7 +84,7 @@ struct PixelWriter
     void Blended(const S* q, long long wq, const S* o, long long wo, T* out) const
     {
         for (int c = 0; c < 3; ++c)
-            out[c] = Wide ? Level((((q[c] - black[c]) * wq + (o[c] - black[c]) * wo + round16) >> 14) + black[c])
+            out[c] = Wide ? Picture((((q[c] - black[c]) * wq + (o[c] - black[c]) * wo + round16) >> 14) + black[c])
                           : Tone((q[c] * wq + o[c] * wo + 8192) >> 14);
         if (!Wide)
             out[3] = 0;

@@ -154,12 +154,13 @@ TEST(Rendering, ExposureFactorsScaleAboutTheBlackLevel)
     wide.Render();
     EXPECT_EQ(wide.At(120, 20), (std::array<int, 3>{600, 650, 700}));
     // In the band B's weights halve: at column 10 the reference 14336 and B 1024.
-    // ((40000 - 200) x 14336 + (1000 - 200) x 1024 + 8192) >> 14, plus 200.
-    EXPECT_EQ(wide.At(70, 20)[0], ((39800LL * 14336 + 800 * 1024 + 8192) >> 14) + 200);
+    // ((40000 - 200) x 14336 + (1000 - 200) x 1024 + 8192) >> 14, plus 200, its no-picture bit
+    // clear.
+    EXPECT_EQ(wide.At(70, 20)[0], (((39800LL * 14336 + 800 * 1024 + 8192) >> 14) + 200) & ~1);
     // The reference at 0.75 (Fr = 96) where it alone covers the row.
     wide.own->m_ReferenceExposure = 0.75;
     wide.own->RenderBlendIntoAt(wide.canvas.get(), 60, 7, nullptr, &wide.seam, nullptr);
-    EXPECT_EQ(wide.At(80, 5)[1], ((40000 - 300) * 96 >> 7) + 300);
+    EXPECT_EQ(wide.At(80, 5)[1], (((40000 - 300) * 96 >> 7) + 300) & ~1);
 
     // 8 bits: B's byte 100 at F = 64 looks up entry 50.
     Pair narrow(false, Constant(200 << 8), Constant(100 << 8));
