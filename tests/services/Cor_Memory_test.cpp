@@ -112,7 +112,7 @@ TEST(CorMemory, StrDupMakesIndependentCopies)
         ASSERT_NE(copy, nullptr);
         EXPECT_STREQ(copy, text ? text : L"");
         EXPECT_NE(static_cast<const void*>(copy), static_cast<const void*>(text));
-        delete[] copy;
+        Cor_Free(copy);
     }
 }
 
