@@ -41,6 +41,13 @@ public:
     virtual void ComputeExposureRatio(int /*dx*/, int /*dy*/) {}
     virtual int DiscardFineTuning(ocWindow*) { return 0; }
     virtual void FineTune(ocWindow*) {}
+    // A fine-tune rectangle (in the reference's pixel frame) gets `vector` as its shift, and the
+    // two source points on either side of its centre that let UpdateVector place it again after
+    // the lens values changed; other decorations are left alone.
+    virtual void SetVector(ocDecoration* rect, ocPoint vector);
+    // Moves and resizes a fine-tune rectangle to where its two points now lie and takes its shift
+    // from them; false, leaving it unchanged, when it would not lie on the overlap any more.
+    virtual bool UpdateVector(ocDecoration* rect);
     virtual void FineTuneFromDecorations() {}
     // Lens refinement on the pair; this base has no lens and answers false with neutral values.
     virtual bool Refine(Confidence confidence, double* focalLength, bool refineBarrel, double* barrel,
