@@ -85,6 +85,16 @@ public:
     // the image has no picture there.
     virtual bool GetLayerPixelFor(double px, double py, int x, int y, int col, int row, double weight, int flags);
 
+    // --- stitching points ---
+    // A press in a pane of the pair's view that hit no decoration: completes the point with the
+    // lowest id whose end on this image is missing, unless a free id comes first, which a new
+    // point of the view's pair then takes. Returns the point, or null when all 35 ids are used.
+    ocDecoration* OnLButtonDown(ocWindow* window, wxMouseEvent& event, ocPoint point) override;
+    // The offset from the stitching points the reference holds (their mean), else from the two
+    // overlap centres; with `useSpans` the pictures are made to share a column. True when the
+    // offset changed.
+    virtual bool UpdateDelta(bool useSpans);
+
     // --- rendering into the panorama ---
     // Paints this image's own part of every panorama row, the image lying at (x, y): from where
     // the left neighbour's transition ends to where the right neighbour's begins, scaled by the

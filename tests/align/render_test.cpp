@@ -2,9 +2,8 @@
 // the fixed-point weights across the seam's band in both depths, exposure about the black level,
 // pixels without picture, interruption, and the same blend answered for one point.
 #include "align_support.h"
+#include "seam_support.h"
 
-#include "decorations/ocSeam.h"
-#include "services/ocApp.h"
 
 #include <gtest/gtest.h>
 
@@ -46,19 +45,7 @@ struct Pair
         for (int i = 0; i < 256; ++i)
             tones[i] = static_cast<unsigned char>(255 - i);
         ref->m_ExposureTable = own->m_ExposureTable = tones;
-        SetBand(seam, bandLeft, bandRight);
-    }
-
-    void SetBand(ocSeam& band, int left, int right)
-    {
-        band.SetLeftImage(ref.get());
-        band.SetRightImage(own.get());
-        band.SetSize(1, 40);
-        for (int row = 0; row < 40; ++row)
-        {
-            band.SetLeftX(left, row);
-            band.SetRightX(right, row);
-        }
+        SetBand(seam, ref.get(), own.get(), 40, bandLeft, bandRight);
     }
 
     // The panorama as the panorama image paints it: A, then the transition and B.
@@ -69,7 +56,10 @@ struct Pair
         own->RenderIntoAt(canvas.get(), 60, 7, &seam, nullptr);
     }
 
-    std::array<int, 3> At(int x, int y) { return {Sample(canvas.get(), x, y, 0), Sample(canvas.get(), x, y, 1), Sample(canvas.get(), x, y, 2)}; }
+    std::array<int, 3> At(int x, int y)
+    {
+        return {Sample(canvas.get(), x, y, 0), Sample(canvas.get(), x, y, 1), Sample(canvas.get(), x, y, 2)};
+    }
     int Flags(int x, int y) { return canvas->m_Raster[(static_cast<size_t>(y) * 160 + x) * 4 + 3]; }
 };
 
@@ -164,12 +154,13 @@ TEST(Rendering, ExposureFactorsScaleAboutTheBlackLevel)
     wide.Render();
     EXPECT_EQ(wide.At(120, 20), (std::array<int, 3>{600, 650, 700}));
     // In the band B's weights halve: at column 10 the reference 14336 and B 1024.
-    // ((40000 - 200) x 14336 + (1000 - 200) x 1024 + 8192) >> 14, plus 200.
-    EXPECT_EQ(wide.At(70, 20)[0], ((39800LL * 14336 + 800 * 1024 + 8192) >> 14) + 200);
+    // ((40000 - 200) x 14336 + (1000 - 200) x 1024 + 8192) >> 14, plus 200, its no-picture bit
+    // clear.
+    EXPECT_EQ(wide.At(70, 20)[0], (((39800LL * 14336 + 800 * 1024 + 8192) >> 14) + 200) & ~1);
     // The reference at 0.75 (Fr = 96) where it alone covers the row.
     wide.own->m_ReferenceExposure = 0.75;
     wide.own->RenderBlendIntoAt(wide.canvas.get(), 60, 7, nullptr, &wide.seam, nullptr);
-    EXPECT_EQ(wide.At(80, 5)[1], ((40000 - 300) * 96 >> 7) + 300);
+    EXPECT_EQ(wide.At(80, 5)[1], (((40000 - 300) * 96 >> 7) + 300) & ~1);
 
     // 8 bits: B's byte 100 at F = 64 looks up entry 50.
     Pair narrow(false, Constant(200 << 8), Constant(100 << 8));
@@ -228,32 +219,12 @@ TEST(Rendering, TransitionNeedsAReference)
             ASSERT_EQ(s.At(x, y), Same(kSentinel));
 }
 
-namespace
-{
-// A seam that stops the enclosing operation when the renderer reaches a row.
-class StoppingSeam : public ocSeam
-{
-public:
-    int stopAt = -1;
-    int GetLeftX(int row) override
-    {
-        if (row == stopAt)
-            app->CancelProgress();
-        return ocSeam::GetLeftX(row);
-    }
-};
-} // namespace
-
 TEST(Rendering, StoppedPassLeavesTheRemainingRows)
 {
     Pair s(true, Constant(40000), Constant(20000));
     StoppingSeam seam;
-    s.SetBand(seam, 70, 74);
-    seam.stopAt = 16;
-    app->ShowProgress(0.0, L"Stitching", ProgressInterrupt);
-    s.own->RenderBlendIntoAt(s.canvas.get(), 60, 7, nullptr, &seam, nullptr);
-    app->ResetProgress();
-    app->HideProgress();
+    SetBand(seam, s.ref.get(), s.own.get(), 40, 70, 74);
+    RunStoppedAt(seam, 16, [&] { s.own->RenderBlendIntoAt(s.canvas.get(), 60, 7, nullptr, &seam, nullptr); });
     EXPECT_EQ(s.At(80, 16), Same(20000));
     EXPECT_EQ(s.At(80, 17), Same(kSentinel));
     EXPECT_EQ(s.At(80, 39), Same(kSentinel));
