@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build ccache pkg-config
-  libwxgtk3.2-dev liblcms2-dev
+  libwxgtk3.2-dev libgtk-3-dev liblcms2-dev
   libjpeg-dev libpng-dev libtiff-dev zlib1g-dev libminizip-dev
   gettext locales
-  libgtest-dev xvfb xauth
+  libgtest-dev xvfb xauth libx11-dev
   imagemagick libtiff-tools unzip liblcms2-utils libjpeg-turbo-progs
 )
 

@@ -64,6 +64,7 @@ public:
     unsigned char* AlignedRect(ocAlignRect* rect);
 
     ocAlignableImage* GetFirstImage() override { return m_Left; }
+    ocAlignableImage* GetSecondImage() override { return m_Right; }
 
     // --- image operations ---
     void Serialize(ocProjectFile& file) override;

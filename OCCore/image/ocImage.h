@@ -186,9 +186,6 @@ public:
     virtual void DecorateWithHotspots(ocWindow* window);
     // Whether to apply the window's pending settings before it is left: a message-box answer.
     virtual int Deactivate(ocWindow* window);
-    // A press on the image in the window that hit no decoration (point in image pixels): a new
-    // decoration that the window puts at the head of its list and hands the press, or null.
-    virtual ocDecoration* OnLButtonDown(ocWindow*, wxMouseEvent&, ocPoint) { return nullptr; }
     virtual void ComputeFOV();
 
     // Drawing: (x, y) is the device position of the image's top-left corner and scale the device

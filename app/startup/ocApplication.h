@@ -1,17 +1,126 @@
-// The program's application object: the one ocApp of the process.
+// The program's application object: the one ocApp of the process. It runs the start-up sequence,
+// owns the document manager's templates and the popup menus, filters every event of the program,
+// and answers the core's call-backs.
 #pragma once
 
 #include "services/CoreGlobals.h"
 #include "services/ocApp.h"
 
+#include <wx/gdicmn.h>
+#include <wx/timer.h>
+
+class wxDocTemplate;
+class wxDocument;
+class ocDocManager;
+class ocFileDialog;
+class ocFrame;
+class ocPanoramaDoc;
+class ocSplash;
+class ocEvent;
+struct ocRLE;
+
+// The program's build identity, in the form of the core's OCCore_BuildString.
+extern "C" const char* const Oculith_BuildString;
+
 class ocApplication : public ocApp
 {
+    wxDECLARE_EVENT_TABLE();
+
 public:
     ocApplication();
     ~ocApplication() override;
 
-    using ocApp::OnInit;
+    // The start-up sequence; false ends the program.
     bool OnInit() override;
+    int FilterEvent(wxEvent& event) override;
+
+    // Opens the help page of a help id (-1: the contents) in the installed help or on the web.
+    void Help(int id) override;
+    // The topic the help topic maps give an id (the last of several), or empty.
+    wxString HelpTopic(int id) const;
+    bool DocumentCantOpenImage(ocPanoramaDoc* doc, ocImage* image, wxString path, bool offerLocate,
+                               bool abandon) override;
     void ProcessingComplete() override;
-    void DestroyingFrame(wxDocParentFrame* frame) override;
+
+    // Opens a project without asking; null when none was made.
+    virtual wxDocument* OpenDocumentFile(wxString path);
+    // The reusable dialog in which the user locates a missing image file.
+    virtual ocFileDialog* GetAlternateFileDialog(wxString folder, wxString name);
+    // Switches to a language ("" is "en_US"); the windows follow when the event loop next runs.
+    virtual void SetLanguage(wxString language, wxWindow* window);
+    // Warns when the current language's characters cannot be shown.
+    virtual void CheckCharacterSet(wxWindow* window);
+    // Reads the drag and zoom hotkeys from the translated labels of the mouse-mode commands.
+    virtual void SetPanZoomHotkeys();
+
+    // Start-up steps, in the order of the sequence.
+    // The core's version text the program was built for.
+    static const wxString RequiredCoreVersion;
+    // The build text handed to the core: the build identity without its product word and braces.
+    static wxString BuildText();
+    // False, after telling the user, when the core is of another version.
+    bool CheckCoreVersion();
+    // Shows the splash for its three seconds and hides it; the caller destroys it.
+    ocSplash* ShowSplash();
+    void CreateDocumentManager();
+    // The main window's rectangle from its stored rectangle and the display that holds most of
+    // it; the default position (-1, -1) and size 800 x 600 when the stored one is unusable.
+    static wxRect RestoredFrameRect(const wxRect& stored, const wxRect& display, bool enforceMinimum,
+                                    bool enforceVisible);
+    ocFrame* CreateMainFrame();
+    void CreatePopupMenus();
+    void CreateTimingWindow();
+    void AskLanguage();
+    void ReadCoreSettings();
+    void ProbeTemporaryFolder();
+    void CheckRecoveryFolder();
+    void OpenFirstDocument();
+
+    // Document templates: put the manager in the arrangement in which its open dialog offers the
+    // project and compatibility templates, or in which only the project-folder template saves.
+    void ArrangeTemplatesForOpen();
+    void ArrangeTemplatesForSave();
+    // The popup menus in the current language.
+    void LoadPopupMenuStrings();
+    // The main frame, or null.
+    ocFrame* GetFrame() const;
+    // The process's application object as the program's own class; null when another class made it.
+    static ocApplication* Get();
+
+    void OnHelpContents(wxCommandEvent& event);
+    void OnLanguageChange(ocEvent& event);
+
+    // The hotkeys (key codes, -1 for none) and whether each is held.
+    static int vkDrag;
+    static int vkZoomIn;
+    static int vkZoomOut;
+    static bool fDrag;
+    static bool fZoomIn;
+    static bool fZoomOut;
+
+    wxMenu* m_RotateImportedMenu;
+    wxMenu* m_RestartWizardMenu;
+    ocRLE* m_SplashImage;
+    wxDocTemplate* m_ProjectTemplate;
+    bool m_ProjectTemplateAssociated;
+    wxDocTemplate* m_FolderTemplate;
+    bool m_FolderTemplateAssociated;
+    wxDocTemplate* m_CompatibilityTemplate;
+    bool m_CompatibilityTemplateAssociated;
+    wxDocTemplate* m_ArchiveTemplate;
+    bool m_ArchiveTemplateAssociated;
+    ocFileDialog* m_AlternateFileDialog;
+    wxTimer m_CaptureTimer;
+    bool m_CaptureBusy;
+    bool m_CaptureOption;
+
+private:
+    // Associates the templates whose flag is set, in the order of their creation, and detaches
+    // the others.
+    void ArrangeTemplates(bool project, bool folder, bool compatibility, bool archive);
+    int FilterKey(wxKeyEvent& key);
+    bool TraceKey(wxKeyEvent& key, bool down);
+    void TrackHotkeys(wxKeyEvent& key, bool down);
+    int FilterTextEnter(wxEvent& event);
+    int FilterLostFocus(wxFocusEvent& event);
 };

@@ -3,10 +3,12 @@
 // removed when the program ends.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class ocApp;
+class wxApp;
 
 namespace octest
 {
@@ -31,4 +33,8 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // standard input comes from the file `input` when it is not empty.
 int Run(const std::vector<std::string>& argv, std::string* output = nullptr, std::string* errors = nullptr,
         const std::string& input = {});
+
+// The body of a test program's main: private folders, the toolkit started with `application` as
+// the application object (message boxes not interactive), `started` run once, then every test.
+int RunAllTests(int argc, char** argv, wxApp* application, const std::function<void()>& started = {});
 }

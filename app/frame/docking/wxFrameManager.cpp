@@ -1,0 +1,934 @@
+// Panes and layout: the pane list, docks of sides, layers and rows, and the sizer tree built
+// from them at every Update.
+#include "frame/docking/wxFrameManager.h"
+
+#include "frame/docking/wxFloatingPane.h"
+
+#include <wx/dcclient.h>
+#include <wx/frame.h>
+#include <wx/mdi.h>
+#include <wx/sizer.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+
+namespace
+{
+bool Has(const wxPaneInfo& pane, unsigned int bit)
+{
+    return (pane.state & bit) != 0;
+}
+
+// Records one laid-out piece; returns it so that callers can complete it.
+wxDockUIPart& AddPart(wxDockUIPartArray& parts, int type, int orientation, wxDockInfo* dock, wxPaneInfo* pane,
+                      wxSizer* container, wxSizerItem* item, wxPaneButton* button = nullptr)
+{
+    wxDockUIPart part;
+    part.type = type;
+    part.orientation = orientation;
+    part.dock = dock;
+    part.pane = pane;
+    part.button = button;
+    part.container = container;
+    part.sizer_item = item;
+    return parts.Add(part);
+}
+
+// The size a pane would like in a dock of `direction`: its best size, else its minimum, else the
+// window's current size.
+wxSize WantedSize(const wxPaneInfo& pane, int direction)
+{
+    wxSize size = pane.BestSize(direction);
+    if (size == wxDefaultSize)
+        size = pane.min_size;
+    if (size == wxDefaultSize && pane.window)
+        size = pane.window->GetSize();
+    return size;
+}
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(wxFrameManager, wxEvtHandler)
+    EVT_AUI_PANEBUTTON(wxFrameManager::OnPaneButton)
+    EVT_PAINT(wxFrameManager::OnPaint)
+    EVT_ERASE_BACKGROUND(wxFrameManager::OnEraseBackground)
+    EVT_SIZE(wxFrameManager::OnSize)
+    EVT_SET_CURSOR(wxFrameManager::OnSetCursor)
+    EVT_LEFT_DOWN(wxFrameManager::OnLeftDown)
+    EVT_LEFT_UP(wxFrameManager::OnLeftUp)
+    EVT_MOTION(wxFrameManager::OnMotion)
+    EVT_LEAVE_WINDOW(wxFrameManager::OnLeaveWindow)
+    EVT_CHILD_FOCUS(wxFrameManager::OnChildFocus)
+    EVT_TIMER(wxFrameManager::HintFadeTimerId, wxFrameManager::OnHintFadeTimer)
+wxEND_EVENT_TABLE()
+
+wxFrameManager::wxFrameManager(wxFrame* frame, unsigned int flags)
+    : m_art(new wxDefaultDockArt), m_flags(flags), m_hintTimer(this, HintFadeTimerId)
+{
+    if (frame)
+        SetFrame(frame);
+}
+
+wxFrameManager::~wxFrameManager()
+{
+    delete m_art;
+}
+
+void wxFrameManager::SetFrame(wxFrame* frame)
+{
+    m_frame = frame;
+    m_frame->PushEventHandler(this);
+    if (wxMDIParentFrame* mdi = wxDynamicCast(frame, wxMDIParentFrame))
+    {
+        wxPaneInfo info;
+        info.name = wxS("mdiclient");
+        info.CenterPane();
+        info.state &= ~static_cast<unsigned int>(wxPaneInfo::PaneBorder);
+        AddPane(mdi->GetClientWindow(), info);
+    }
+}
+
+void wxFrameManager::UnInit()
+{
+    if (m_frame)
+        m_frame->RemoveEventHandler(this);
+}
+
+void wxFrameManager::SetArtProvider(wxDockArt* art)
+{
+    delete m_art;
+    m_art = art;
+}
+
+wxPaneInfo& wxFrameManager::GetPane(wxWindow* window)
+{
+    for (size_t i = 0; i < m_panes.GetCount(); ++i)
+        if (m_panes[i].window == window)
+            return m_panes[i];
+    return wxNullPaneInfo;
+}
+
+wxPaneInfo& wxFrameManager::GetPane(const wxString& name)
+{
+    for (size_t i = 0; i < m_panes.GetCount(); ++i)
+        if (m_panes[i].name == name)
+            return m_panes[i];
+    return wxNullPaneInfo;
+}
+
+bool wxFrameManager::AddPane(wxWindow* window, const wxPaneInfo& info)
+{
+    if (!window)
+        return false;
+    if (info.window && GetPane(info.window).window)
+        return false;
+
+    wxPaneInfo& pane = m_panes.Add(info);
+    pane.window = window;
+    if (pane.name.empty())
+        pane.name = wxString::Format(wxS("%08x%08x%08x%08x"), static_cast<unsigned int>(reinterpret_cast<uintptr_t>(window)),
+                                     static_cast<unsigned int>(time(nullptr)), static_cast<unsigned int>(clock()),
+                                     static_cast<unsigned int>(m_panes.GetCount()));
+    if (pane.proportion == 0)
+        pane.proportion = 100000;
+    if (Has(pane, wxPaneInfo::PaneCloseButton) && pane.buttons.IsEmpty())
+    {
+        wxPaneButton button;
+        button.id = wxPaneButton::ButtonClose;
+        pane.buttons.Add(button);
+    }
+    for (wxSize& best : pane.best_sizes)
+    {
+        if (best != wxDefaultSize)
+            continue;
+        if (wxToolBar* toolbar = wxDynamicCast(window, wxToolBar))
+        {
+            best = toolbar->GetBestSize();
+            best.y += 1;
+        }
+        else
+            best = window->GetClientSize();
+        if (pane.min_size != wxDefaultSize)
+            best.IncTo(pane.min_size);
+    }
+    return true;
+}
+
+bool wxFrameManager::AddPane(wxWindow* window, int side, const wxString& caption)
+{
+    wxPaneInfo info;
+    info.caption = caption;
+    switch (side)
+    {
+    case wxLEFT:
+        info.direction = wxPaneInfo::DockLeft;
+        break;
+    case wxRIGHT:
+        info.direction = wxPaneInfo::DockRight;
+        break;
+    case wxTOP:
+        info.direction = wxPaneInfo::DockTop;
+        break;
+    case wxBOTTOM:
+        info.direction = wxPaneInfo::DockBottom;
+        break;
+    case wxCENTER:
+        info.CenterPane();
+        break;
+    default:
+        break;
+    }
+    return AddPane(window, info);
+}
+
+bool wxFrameManager::InsertPane(wxWindow* window, const wxPaneInfo& info, int level)
+{
+    switch (level)
+    {
+    case InsertLevelPane:
+        DoInsertPane(m_panes, info.direction, info.layer, info.row, info.position);
+        break;
+    case InsertLevelRow:
+        DoInsertDockRow(m_panes, info.direction, info.layer, info.row);
+        break;
+    case InsertLevelLayer:
+        DoInsertDockLayer(m_panes, info.direction, info.layer);
+        break;
+    default:
+        break;
+    }
+
+    wxPaneInfo& existing = GetPane(window);
+    if (!existing.window)
+        return AddPane(window, info);
+    if (!Has(info, wxPaneInfo::PaneFloating))
+    {
+        existing.direction = info.direction;
+        existing.layer = info.layer;
+        existing.row = info.row;
+        existing.position = info.position;
+    }
+    else
+    {
+        existing.state |= wxPaneInfo::PaneFloating;
+        if (info.float_pos != wxDefaultPosition)
+            existing.float_pos = info.float_pos;
+        if (info.float_size != wxDefaultSize)
+            existing.float_size = info.float_size;
+    }
+    return true;
+}
+
+bool wxFrameManager::DetachPane(wxWindow* window)
+{
+    for (size_t i = 0; i < m_panes.GetCount(); ++i)
+    {
+        wxPaneInfo& pane = m_panes[i];
+        if (pane.window != window)
+            continue;
+        if (pane.frame)
+            DestroyFloatingFrame(pane);
+        // The docks and parts of the last layout point at the record about to go: drop them so
+        // that painting and the mouse never reach it before the next Update.
+        for (size_t d = 0; d < m_docks.GetCount(); ++d)
+            m_docks[d].panes.Clear();
+        m_parts.Clear();
+        m_hoverButton = nullptr;
+        m_actionPart = nullptr;
+        m_panes.RemoveAt(i);
+        return true;
+    }
+    return false;
+}
+
+void wxFrameManager::DestroyFloatingFrame(wxPaneInfo& pane)
+{
+    wxFloatingPane* floating = static_cast<wxFloatingPane*>(pane.frame);
+    pane.window->SetSize(1, 1);
+    floating->Show(false);
+    floating->ReleasePaneWindow();
+    pane.window->Reparent(m_frame);
+    floating->SetSizer(nullptr);
+    floating->Destroy();
+    pane.frame = nullptr;
+}
+
+void wxFrameManager::CreateFloatingFrame(wxPaneInfo& pane)
+{
+    SendLayoutEvent(pane, wxPaneInfo::DockNone);
+    long style = wxCAPTION | wxCLIP_CHILDREN | wxCLOSE_BOX | wxSYSTEM_MENU | wxFRAME_FLOAT_ON_PARENT |
+                 wxFRAME_NO_TASKBAR;
+    if (Has(pane, wxPaneInfo::PaneResizable))
+        style |= wxRESIZE_BORDER;
+    wxFloatingPane* floating = new wxFloatingPane(m_frame, this, wxID_ANY, pane.float_pos, pane.float_size, style);
+    floating->SetPaneWindow(pane);
+    pane.frame = floating;
+    if (pane.float_size != wxDefaultSize)
+        floating->SetClientSize(pane.float_size);
+    if (!Has(pane, wxPaneInfo::PaneHidden))
+        floating->Show();
+}
+
+wxWindow* wxFrameManager::GetPaneWindow(wxWindow* window)
+{
+    wxFloatingPane* floating = dynamic_cast<wxFloatingPane*>(window);
+    return floating ? floating->GetPaneWindow() : nullptr;
+}
+
+void wxFrameManager::SendLayoutEvent(wxPaneInfo& pane, int direction)
+{
+    if (!pane.window)
+        return;
+    wxFrameManagerEvent event(wxEVT_AUI_LAYOUT);
+    event.pane = &pane;
+    event.direction = direction;
+    pane.window->ProcessWindowEvent(event);
+}
+
+void wxFrameManager::SendToFrame(const wxEventType& type)
+{
+    wxFrameManagerEvent event(type);
+    m_frame->ProcessWindowEvent(event);
+}
+
+void wxFrameManager::Update()
+{
+    m_frame->Freeze();
+    m_frame->SetSizer(nullptr);
+    // The old parts pointed into the sizer just deleted.
+    m_parts.Clear();
+    m_hoverButton = nullptr;
+    m_actionPart = nullptr;
+
+    for (size_t i = 0; i < m_panes.GetCount(); ++i)
+    {
+        wxPaneInfo& pane = m_panes[i];
+        if (pane.window)
+            pane.window->Freeze();
+        if (!Has(pane, wxPaneInfo::PaneFloating) && pane.frame)
+            DestroyFloatingFrame(pane);
+        if (!Has(pane, wxPaneInfo::PaneFloating))
+            SendLayoutEvent(pane, pane.direction);
+    }
+
+    wxSizer* sizer = LayoutAll(m_panes, m_docks, m_parts, false);
+
+    for (size_t i = 0; i < m_panes.GetCount(); ++i)
+    {
+        wxPaneInfo& pane = m_panes[i];
+        const bool hidden = Has(pane, wxPaneInfo::PaneHidden);
+        if (Has(pane, wxPaneInfo::PaneFloating))
+        {
+            if (pane.frame)
+            {
+                // An unset size or position leaves the frame as it is.
+                if (pane.float_size != wxDefaultSize && pane.frame->GetClientSize() != pane.float_size)
+                    pane.frame->SetClientSize(pane.float_size);
+                if (pane.float_pos != wxDefaultPosition && pane.frame->GetPosition() != pane.float_pos)
+                    pane.frame->Move(pane.float_pos);
+                pane.frame->Show(!hidden);
+            }
+            else
+                CreateFloatingFrame(pane);
+        }
+        else if (pane.window)
+            pane.window->Show(!hidden);
+        if (!(m_flags & ManagerAllowActivePane))
+            pane.state &= ~static_cast<unsigned int>(wxPaneInfo::PaneActive);
+    }
+
+    std::vector<wxRect> oldRects(m_panes.GetCount());
+    for (size_t i = 0; i < m_panes.GetCount(); ++i)
+    {
+        const wxPaneInfo& pane = m_panes[i];
+        if (pane.window && !Has(pane, wxPaneInfo::PaneHidden | wxPaneInfo::PaneFloating))
+            oldRects[i] = pane.rect;
+    }
+
+    m_frame->SetSizer(sizer);
+    m_frame->SetAutoLayout(false);
+    DoFrameLayout();
+
+    for (size_t i = 0; i < m_panes.GetCount(); ++i)
+    {
+        wxPaneInfo& pane = m_panes[i];
+        if (!pane.window)
+            continue;
+        if (pane.window->IsShown() && !Has(pane, wxPaneInfo::PaneFloating) && pane.rect != oldRects[i])
+        {
+            pane.window->Refresh();
+            pane.window->Update();
+        }
+        pane.window->Thaw();
+    }
+
+    Repaint();
+    m_frame->Thaw();
+}
+
+void wxFrameManager::ComputeDockSizes(wxDockInfo& dock, const wxSize& client)
+{
+    const int border = m_art->GetMetric(wxDockArt::MetricPaneBorderSize);
+    const int caption = m_art->GetMetric(wxDockArt::MetricCaptionSize);
+    const bool horizontal = dock.IsHorizontal();
+
+    if (dock.size == 0)
+    {
+        int size = 0;
+        bool anyBorder = false, anyCaption = false;
+        for (wxPaneInfo* pane : dock.panes)
+        {
+            const wxSize wanted = WantedSize(*pane, dock.direction);
+            size = std::max(size, horizontal ? wanted.y : wanted.x);
+            anyBorder |= Has(*pane, wxPaneInfo::PaneBorder);
+            anyCaption |= Has(*pane, wxPaneInfo::PaneCaption);
+        }
+        if (anyBorder)
+            size += 2 * border;
+        if (horizontal && anyCaption)
+            size += caption;
+        // A new dock takes at most a third of the frame.
+        const int limit = horizontal ? client.y / 3 : client.x / 3;
+        dock.size = std::max(10, std::min(size, limit));
+    }
+
+    int minSize = 0;
+    bool minBorder = false, minCaption = false, anyMin = false;
+    for (wxPaneInfo* pane : dock.panes)
+    {
+        if (pane->min_size == wxDefaultSize)
+            continue;
+        anyMin = true;
+        minSize = std::max(minSize, horizontal ? pane->min_size.y : pane->min_size.x);
+        minBorder |= Has(*pane, wxPaneInfo::PaneBorder);
+        minCaption |= Has(*pane, wxPaneInfo::PaneCaption);
+    }
+    if (anyMin)
+    {
+        if (minBorder)
+            minSize += 2 * border;
+        if (minCaption && horizontal)
+            minSize += caption;
+    }
+    dock.min_size = minSize;
+    dock.size = std::max(dock.size, dock.min_size);
+}
+
+wxSizer* wxFrameManager::LayoutAll(wxPaneInfoArray& panes, wxDockInfoArray& docks, wxDockUIPartArray& parts,
+                                   bool spacerOnly)
+{
+    wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
+    const wxSize client = m_frame->GetClientSize();
+
+    for (size_t i = 0; i < docks.GetCount(); ++i)
+        docks[i].panes.Clear();
+
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+    {
+        wxPaneInfo& pane = panes[i];
+        wxDockInfoPtrArray found;
+        FindDocks(docks, pane.direction, pane.layer, pane.row, found);
+        wxDockInfo* dock = nullptr;
+        if (found.empty())
+        {
+            wxDockInfo fresh;
+            fresh.direction = pane.direction;
+            fresh.layer = pane.layer;
+            fresh.row = pane.row;
+            dock = &docks.Add(fresh);
+        }
+        else
+            dock = found[0];
+        if (Has(pane, wxPaneInfo::PaneFloating | wxPaneInfo::PaneHidden))
+            RemovePaneFromDocks(docks, pane);
+        else
+        {
+            RemovePaneFromDocks(docks, pane, dock);
+            if (!FindPaneInDock(*dock, pane.window))
+                dock->panes.Add(&pane);
+        }
+    }
+
+    for (size_t i = docks.GetCount(); i-- > 0;)
+        if (docks[i].panes.empty())
+            docks.RemoveAt(i);
+
+    for (size_t i = 0; i < docks.GetCount(); ++i)
+    {
+        wxDockInfo& dock = docks[i];
+        std::stable_sort(dock.panes.begin(), dock.panes.end(),
+                         [](const wxPaneInfo* a, const wxPaneInfo* b) { return a->position < b->position; });
+        ComputeDockSizes(dock, client);
+
+        dock.fixed = std::none_of(dock.panes.begin(), dock.panes.end(),
+                                  [](const wxPaneInfo* p) { return Has(*p, wxPaneInfo::PaneResizable); });
+        dock.toolbar = std::all_of(dock.panes.begin(), dock.panes.end(),
+                                   [](const wxPaneInfo* p) { return Has(*p, wxPaneInfo::PaneToolbar); });
+        if (!dock.fixed)
+        {
+            for (size_t p = 0; p < dock.panes.size(); ++p)
+                dock.panes[p]->position = static_cast<int>(p);
+        }
+        else if (std::none_of(dock.panes.begin(), dock.panes.end(),
+                              [](const wxPaneInfo* p) { return Has(*p, wxPaneInfo::PaneActionMarker); }))
+        {
+            // Overlapping toolbars are pushed along the dock, and keep their new places.
+            std::vector<int> positions, sizes;
+            GetPanePositionsAndSizes(dock, positions, sizes);
+            int offset = 0;
+            for (size_t p = 0; p < dock.panes.size(); ++p)
+            {
+                const int position = std::max(positions[p], offset);
+                dock.panes[p]->position = position;
+                offset = position + sizes[p];
+            }
+        }
+    }
+
+    parts.Clear();
+    int maxLayer = 0;
+    for (size_t i = 0; i < docks.GetCount(); ++i)
+        maxLayer = std::max(maxLayer, docks[i].layer);
+
+    wxSizer* inner = nullptr;
+    for (int layer = 0; layer <= maxLayer; ++layer)
+    {
+        wxDockInfoPtrArray found;
+        FindDocks(docks, -1, layer, -1, found);
+        if (found.empty())
+            continue;
+
+        wxBoxSizer* layerContainer = new wxBoxSizer(wxVERTICAL);
+        FindDocks(docks, wxPaneInfo::DockTop, layer, -1, found);
+        RenumberDockRows(found);
+        for (wxDockInfo* dock : found)
+            LayoutAddDock(layerContainer, *dock, parts, spacerOnly);
+
+        wxBoxSizer* middle = new wxBoxSizer(wxHORIZONTAL);
+        FindDocks(docks, wxPaneInfo::DockLeft, layer, -1, found);
+        RenumberDockRows(found);
+        for (wxDockInfo* dock : found)
+            LayoutAddDock(middle, *dock, parts, spacerOnly);
+
+        if (inner)
+            middle->Add(inner, 1, wxEXPAND);
+        else
+        {
+            FindDocks(docks, wxPaneInfo::DockCenter, -1, -1, found);
+            if (found.empty())
+            {
+                wxSizerItem* item = middle->Add(1, 1, 1, wxEXPAND);
+                AddPart(parts, wxDockUIPart::PartBackground, wxHORIZONTAL, nullptr, nullptr, middle, item);
+            }
+            for (wxDockInfo* dock : found)
+                LayoutAddDock(middle, *dock, parts, spacerOnly);
+        }
+
+        FindDocks(docks, wxPaneInfo::DockRight, layer, -1, found);
+        RenumberDockRows(found);
+        for (auto it = found.rbegin(); it != found.rend(); ++it)
+            LayoutAddDock(middle, **it, parts, spacerOnly);
+
+        layerContainer->Add(middle, 1, wxEXPAND);
+
+        FindDocks(docks, wxPaneInfo::DockBottom, layer, -1, found);
+        RenumberDockRows(found);
+        for (auto it = found.rbegin(); it != found.rend(); ++it)
+            LayoutAddDock(layerContainer, **it, parts, spacerOnly);
+
+        inner = layerContainer;
+    }
+
+    if (!inner)
+    {
+        inner = new wxBoxSizer(wxVERTICAL);
+        wxSizerItem* item = inner->Add(1, 1, 1, wxEXPAND);
+        AddPart(parts, wxDockUIPart::PartBackground, wxHORIZONTAL, nullptr, nullptr, nullptr, item);
+    }
+    top->Add(inner, 1, wxEXPAND);
+    return top;
+}
+
+void wxFrameManager::LayoutAddDock(wxSizer* container, wxDockInfo& dock, wxDockUIPartArray& parts, bool spacerOnly)
+{
+    const int sash = m_art->GetMetric(wxDockArt::MetricSashSize);
+    const int orientation = dock.IsHorizontal() ? wxHORIZONTAL : wxVERTICAL;
+    const int across = dock.IsHorizontal() ? wxVERTICAL : wxHORIZONTAL;
+
+    // A dock's sash lies on its inner side; centre and fixed docks have none.
+    if (!dock.fixed && (dock.direction == wxPaneInfo::DockRight || dock.direction == wxPaneInfo::DockBottom))
+    {
+        wxSizerItem* item = container->Add(sash, sash, 0, wxEXPAND);
+        AddPart(parts, wxDockUIPart::PartDockSash, orientation, &dock, nullptr, container, item);
+    }
+
+    wxBoxSizer* dockSizer = new wxBoxSizer(orientation);
+    if (dock.fixed)
+    {
+        std::vector<int> positions, sizes;
+        GetPanePositionsAndSizes(dock, positions, sizes);
+        int offset = 0;
+        for (size_t i = 0; i < dock.panes.size(); ++i)
+        {
+            if (positions[i] > offset)
+            {
+                const int gap = positions[i] - offset;
+                wxSizerItem* item =
+                    dock.IsHorizontal() ? dockSizer->Add(gap, 1, 0, wxEXPAND) : dockSizer->Add(1, gap, 0, wxEXPAND);
+                AddPart(parts, wxDockUIPart::PartBackground, across, &dock, nullptr, dockSizer, item);
+                offset += gap;
+            }
+            LayoutAddPane(dockSizer, dock, *dock.panes[i], parts, spacerOnly);
+            offset += sizes[i];
+        }
+        wxSizerItem* item = dockSizer->Add(1, 1, 1, wxEXPAND);
+        AddPart(parts, wxDockUIPart::PartBackground, orientation, &dock, nullptr, dockSizer, item);
+    }
+    else
+    {
+        for (size_t i = 0; i < dock.panes.size(); ++i)
+        {
+            if (i > 0)
+            {
+                wxSizerItem* item = dockSizer->Add(sash, sash, 0, wxEXPAND);
+                AddPart(parts, wxDockUIPart::PartPaneSash, across, &dock, dock.panes[i - 1], dockSizer, item);
+            }
+            LayoutAddPane(dockSizer, dock, *dock.panes[i], parts, spacerOnly);
+        }
+    }
+
+    wxSizerItem* item = container->Add(dockSizer, dock.direction == wxPaneInfo::DockCenter ? 1 : 0, wxEXPAND);
+    AddPart(parts, wxDockUIPart::PartDock, orientation, &dock, nullptr, container, item);
+    if (dock.IsHorizontal())
+        container->SetItemMinSize(dockSizer, 0, dock.size);
+    else
+        container->SetItemMinSize(dockSizer, dock.size, 0);
+
+    if (!dock.fixed && (dock.direction == wxPaneInfo::DockTop || dock.direction == wxPaneInfo::DockLeft))
+    {
+        wxSizerItem* sashItem = container->Add(sash, sash, 0, wxEXPAND);
+        AddPart(parts, wxDockUIPart::PartDockSash, orientation, &dock, nullptr, container, sashItem);
+    }
+}
+
+void wxFrameManager::LayoutAddPane(wxSizer* container, wxDockInfo& dock, wxPaneInfo& pane, wxDockUIPartArray& parts,
+                                   bool spacerOnly)
+{
+    const int captionSize = m_art->GetMetric(wxDockArt::MetricCaptionSize);
+    const int gripperSize = m_art->GetMetric(wxDockArt::MetricGripperSize);
+    const int borderSize = m_art->GetMetric(wxDockArt::MetricPaneBorderSize);
+    const int buttonSize = m_art->GetMetric(wxDockArt::MetricPaneButtonSize);
+    const int orientation = dock.IsHorizontal() ? wxHORIZONTAL : wxVERTICAL;
+    int proportion = pane.proportion;
+
+    wxBoxSizer* paneSizer = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+
+    if (Has(pane, wxPaneInfo::PaneGripper))
+    {
+        wxSizerItem* item = paneSizer->Add(gripperSize, 1, 0, wxEXPAND);
+        AddPart(parts, wxDockUIPart::PartGripper, orientation, &dock, &pane, paneSizer, item);
+    }
+
+    if (Has(pane, wxPaneInfo::PaneCaption))
+    {
+        wxBoxSizer* captionSizer = new wxBoxSizer(wxHORIZONTAL);
+        wxSizerItem* item = captionSizer->Add(1, captionSize, 1, wxEXPAND);
+        const size_t captionPart = parts.GetCount();
+        AddPart(parts, wxDockUIPart::PartCaption, orientation, &dock, &pane, column, item);
+        for (size_t b = 0; b < pane.buttons.GetCount(); ++b)
+        {
+            wxSizerItem* buttonItem = captionSizer->Add(buttonSize, captionSize, 0, wxEXPAND);
+            AddPart(parts, wxDockUIPart::PartPaneButton, orientation, &dock, &pane, captionSizer, buttonItem,
+                    &pane.buttons[b]);
+        }
+        // The caption covers its whole row, buttons included.
+        parts[captionPart].sizer_item = column->Add(captionSizer, 0, wxEXPAND);
+    }
+
+    wxSizerItem* paneItem = nullptr;
+    if (spacerOnly)
+        paneItem = column->Add(1, 1, 1, wxEXPAND);
+    else
+    {
+        paneItem = column->Add(pane.window, 1, wxEXPAND);
+        column->SetItemMinSize(pane.window, 1, 1);
+    }
+    AddPart(parts, wxDockUIPart::PartPane, orientation, &dock, &pane, column, paneItem);
+
+    wxSize minSize = pane.min_size;
+    if (!Has(pane, wxPaneInfo::PaneResizable) && minSize == wxDefaultSize)
+    {
+        minSize = pane.BestSize(dock.direction);
+        proportion = 0;
+    }
+    if (minSize != wxDefaultSize)
+        paneItem->SetMinSize(minSize);
+
+    paneSizer->Add(column, 1, wxEXPAND);
+
+    if (Has(pane, wxPaneInfo::PaneBorder))
+    {
+        wxSizerItem* item = container->Add(paneSizer, proportion, wxEXPAND | wxALL, borderSize);
+        AddPart(parts, wxDockUIPart::PartPaneBorder, orientation, &dock, &pane, container, item);
+    }
+    else
+        container->Add(paneSizer, proportion, wxEXPAND);
+}
+
+void wxFrameManager::GetPanePositionsAndSizes(wxDockInfo& dock, std::vector<int>& positions, std::vector<int>& sizes)
+{
+    const int captionSize = m_art->GetMetric(wxDockArt::MetricCaptionSize);
+    const int borderSize = m_art->GetMetric(wxDockArt::MetricPaneBorderSize);
+    const int gripperSize = m_art->GetMetric(wxDockArt::MetricGripperSize);
+    positions.clear();
+    sizes.clear();
+
+    int actionPane = -1;
+    for (size_t i = 0; i < dock.panes.size(); ++i)
+    {
+        const wxPaneInfo& pane = *dock.panes[i];
+        if (Has(pane, wxPaneInfo::PaneActionMarker))
+            actionPane = static_cast<int>(i);
+        int size = 0;
+        if (Has(pane, wxPaneInfo::PaneBorder))
+            size += 2 * borderSize;
+        if (Has(pane, wxPaneInfo::PaneGripper))
+            size += gripperSize;
+        const wxSize best = pane.BestSize(dock.direction);
+        if (dock.IsHorizontal())
+            size += best.x;
+        else
+        {
+            if (Has(pane, wxPaneInfo::PaneCaption))
+                size += captionSize;
+            size += best.y;
+        }
+        positions.push_back(pane.position);
+        sizes.push_back(size);
+    }
+    if (actionPane < 0)
+        return;
+
+    // Toolbars before the dragged one give way towards the start, those after it are pushed on.
+    for (int i = actionPane - 1; i >= 0; --i)
+    {
+        const int overlap = positions[i] + sizes[i] - positions[i + 1];
+        if (overlap > 0)
+            positions[i] -= overlap;
+    }
+    int offset = 0;
+    for (size_t i = static_cast<size_t>(actionPane); i < positions.size(); ++i)
+    {
+        positions[i] = std::max(positions[i], offset);
+        offset = positions[i] + sizes[i];
+    }
+}
+
+void wxFrameManager::DoFrameLayout()
+{
+    m_frame->Layout();
+    for (size_t i = 0; i < m_parts.GetCount(); ++i)
+    {
+        wxDockUIPart& part = m_parts[i];
+        if (!part.sizer_item)
+            continue;
+        wxRect rect = part.sizer_item->GetRect();
+        const int flags = part.sizer_item->GetFlag();
+        const int border = part.sizer_item->GetBorder();
+        if (flags & wxTOP)
+        {
+            rect.y -= border;
+            rect.height += border;
+        }
+        if (flags & wxLEFT)
+        {
+            rect.x -= border;
+            rect.width += border;
+        }
+        if (flags & wxBOTTOM)
+            rect.height += border;
+        if (flags & wxRIGHT)
+            rect.width += border;
+        part.rect = rect;
+        if (part.type == wxDockUIPart::PartDock)
+            part.dock->rect = rect;
+        else if (part.type == wxDockUIPart::PartPane)
+            part.pane->rect = rect;
+    }
+}
+
+void wxFrameManager::Repaint(wxDC* dc)
+{
+    if (!dc)
+    {
+        m_frame->Refresh();
+        m_frame->Update();
+        return;
+    }
+    const wxPoint origin = m_frame->GetClientAreaOrigin();
+    if (origin != wxPoint(0, 0))
+        dc->SetDeviceOrigin(origin.x, origin.y);
+    Render(*dc);
+}
+
+void wxFrameManager::Render(wxDC& dc)
+{
+    dc.SetBackground(wxBrush(m_art->GetColour(wxDockArt::ColourBackground)));
+    dc.Clear();
+    for (size_t i = 0; i < m_parts.GetCount(); ++i)
+    {
+        wxDockUIPart& part = m_parts[i];
+        if (!part.sizer_item || !part.sizer_item->IsShown())
+            continue;
+        switch (part.type)
+        {
+        case wxDockUIPart::PartCaption:
+            m_art->DrawCaption(dc, part.pane->caption, part.rect, *part.pane);
+            break;
+        case wxDockUIPart::PartGripper:
+            m_art->DrawGripper(dc, part.rect, *part.pane);
+            break;
+        case wxDockUIPart::PartDockSash:
+        case wxDockUIPart::PartPaneSash:
+            m_art->DrawSash(dc, part.orientation, part.rect);
+            break;
+        case wxDockUIPart::PartBackground:
+            m_art->DrawBackground(dc, part.orientation, part.rect);
+            break;
+        case wxDockUIPart::PartPaneBorder:
+            m_art->DrawBorder(dc, part.rect, *part.pane);
+            break;
+        case wxDockUIPart::PartPaneButton:
+            m_art->DrawPaneButton(dc, part.button->id, wxPaneButton::ButtonStateNormal, part.rect, *part.pane);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void wxFrameManager::FindDocks(wxDockInfoArray& docks, int direction, int layer, int row, wxDockInfoPtrArray& result)
+{
+    result.Clear();
+    int maxLayer = 0, maxRow = 0;
+    for (size_t i = 0; i < docks.GetCount(); ++i)
+    {
+        maxLayer = std::max(maxLayer, docks[i].layer);
+        maxRow = std::max(maxRow, docks[i].row);
+    }
+    const int firstLayer = layer == -1 ? 0 : layer, lastLayer = layer == -1 ? maxLayer : layer;
+    const int firstRow = row == -1 ? 0 : row, lastRow = row == -1 ? maxRow : row;
+    for (int l = firstLayer; l <= lastLayer; ++l)
+        for (int r = firstRow; r <= lastRow; ++r)
+            for (size_t i = 0; i < docks.GetCount(); ++i)
+            {
+                wxDockInfo& dock = docks[i];
+                if ((direction == -1 || dock.direction == direction) && dock.layer == l && dock.row == r)
+                    result.Add(&dock);
+            }
+}
+
+void wxFrameManager::RenumberDockRows(wxDockInfoPtrArray& docks)
+{
+    for (size_t i = 0; i < docks.size(); ++i)
+    {
+        docks[i]->row = static_cast<int>(i);
+        for (wxPaneInfo* pane : docks[i]->panes)
+            pane->row = static_cast<int>(i);
+    }
+}
+
+void wxFrameManager::RemovePaneFromDocks(wxDockInfoArray& docks, wxPaneInfo& pane, wxDockInfo* except)
+{
+    for (size_t i = 0; i < docks.GetCount(); ++i)
+    {
+        wxDockInfo& dock = docks[i];
+        if (&dock == except)
+            continue;
+        auto& list = dock.panes;
+        list.erase(std::remove_if(list.begin(), list.end(), [&pane](wxPaneInfo* p) { return p->window == pane.window; }),
+                   list.end());
+    }
+}
+
+wxPaneInfo* wxFrameManager::FindPaneInDock(const wxDockInfo& dock, wxWindow* window)
+{
+    for (wxPaneInfo* pane : dock.panes)
+        if (pane->window == window)
+            return pane;
+    return nullptr;
+}
+
+void wxFrameManager::DoInsertPane(wxPaneInfoArray& panes, int direction, int layer, int row, int position)
+{
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+    {
+        wxPaneInfo& pane = panes[i];
+        if (!Has(pane, wxPaneInfo::PaneFloating) && pane.direction == direction && pane.layer == layer &&
+            pane.row == row && pane.position >= position)
+            ++pane.position;
+    }
+}
+
+void wxFrameManager::DoInsertDockRow(wxPaneInfoArray& panes, int direction, int layer, int row)
+{
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+    {
+        wxPaneInfo& pane = panes[i];
+        if (!Has(pane, wxPaneInfo::PaneFloating) && pane.direction == direction && pane.layer == layer &&
+            pane.row >= row)
+            ++pane.row;
+    }
+}
+
+void wxFrameManager::DoInsertDockLayer(wxPaneInfoArray& panes, int direction, int layer)
+{
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+    {
+        wxPaneInfo& pane = panes[i];
+        if (!Has(pane, wxPaneInfo::PaneFloating) && pane.direction == direction && pane.layer >= layer)
+            ++pane.layer;
+    }
+}
+
+void wxFrameManager::CopyDocksAndPanes(wxDockInfoArray& destDocks, wxPaneInfoArray& destPanes,
+                                       const wxDockInfoArray& srcDocks, const wxPaneInfoArray& srcPanes)
+{
+    destDocks = srcDocks;
+    destPanes = srcPanes;
+    for (size_t d = 0; d < destDocks.GetCount(); ++d)
+        for (wxPaneInfo*& pane : destDocks[d].panes)
+            for (size_t p = 0; p < srcPanes.GetCount(); ++p)
+                if (pane == &srcPanes[p])
+                {
+                    pane = &destPanes[p];
+                    break;
+                }
+}
+
+void wxFrameManager::OnPaint(wxPaintEvent& event)
+{
+    wxPaintDC dc(m_frame);
+    Repaint(&dc);
+}
+
+void wxFrameManager::OnEraseBackground(wxEraseEvent& event)
+{
+    event.Skip();
+}
+
+void wxFrameManager::OnSize(wxSizeEvent& event)
+{
+    if (m_frame)
+    {
+        DoFrameLayout();
+        Repaint();
+    }
+    event.Skip();
+}
+
+void wxFrameManager::OnHintFadeTimer(wxTimerEvent& event)
+{
+}

@@ -1,0 +1,144 @@
+// The program's one main window: a document parent frame around a centre splitter (computed
+// thumbnails above, imported thumbnails or the current mode's image window below), with the menu
+// bar, the status bar and, through the docking manager, the toolbars and the wizard bar. Every
+// command of the program reaches it, and the processing of a command starts here.
+#pragma once
+
+#include "services/ocEvent.h"
+#include "image/ocImageTypes.h"
+
+#include <wx/docview.h>
+#include <wx/string.h>
+
+class wxMenu;
+class wxMenuBar;
+class wxSplitterWindow;
+class wxStatusBar;
+class ocAlignableImage;
+class ocColorTool;
+class ocCompletion;
+class ocFileDialog;
+class ocHistogram;
+class ocImage;
+class ocPanoramaDoc;
+class ocPanoramaImage;
+class ocSaveImageDialog;
+class ocWizard;
+class ocWizImport;
+class ocWizMethod;
+class ocWizCamera;
+class ocWizQuality;
+class ocWizKind;
+class ocWizStitch;
+class ocWizPreview;
+class ocWizFinish;
+class ocWizSave;
+class ocWizLearn;
+struct ocExtensionInfo;
+
+class ocFrame : public wxDocParentFrame
+{
+    wxDECLARE_CLASS(ocFrame);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    ocFrame(wxDocManager* manager, wxFrame* parent, wxWindowID id, const wxString& title,
+            const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+            long style = wxDEFAULT_FRAME_STYLE, const wxString& name = wxFrameNameStr);
+    ~ocFrame() override;
+
+    bool Create(wxDocManager* manager, wxFrame* parent, wxWindowID id, const wxString& title,
+                const wxPoint& pos, const wxSize& size, long style);
+    void CreateControls();
+
+    // The frame keeps its default item itself, in place of the top-level window's.
+    wxWindow* GetDefaultItem() const;
+    // Returns the previous default item.
+    wxWindow* SetDefaultItem(wxWindow* item);
+    static bool ShowToolTips();
+
+    // Re-translates every menu text, the application's popup menus and the extension items.
+    void LoadLocalizedStrings();
+    // Forgets the document the frame showed.
+    void Reset();
+
+    // The menu bar's menus, built once; their texts come from the catalog on every language
+    // change.
+    static wxMenuBar* CreateMenuBar();
+
+    // The frame's own handlers.
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnMaximize(wxMaximizeEvent& event);
+    void OnMove(wxMoveEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnUpdateOculithMenuItems(wxUpdateUIEvent& event);
+    void OnEnglish(wxCommandEvent& event);
+    void OnTimers(wxCommandEvent& event);
+
+    // The zoom scales the image windows may show, largest first (index 15 is actual size).
+    static const double m_ZoomTable[34];
+    // The first table entry nearest to `scale`.
+    static int ClosestZoomIndex(double scale);
+    // The order of the import rotations in their drop-down and menu: none, right 90, left 90, 180.
+    static const ImageRotation m_aImportRotationDropdown[4];
+
+    ocPanoramaDoc* m_Doc = nullptr;
+    ocColorTool* m_ColorTool = nullptr;
+    ocHistogram* m_Histogram = nullptr;
+    ocImage* m_ResultImage = nullptr;
+    ocAlignableImage* m_AdviceImageA = nullptr;
+    ocAlignableImage* m_AdviceImageB = nullptr;
+    ocPanoramaImage* m_AdvicePanorama = nullptr;
+    int m_AdviceTask = 0;  // the overlap tool's align task
+    bool m_AdviceSplit = false;
+    bool m_AdviceZoomHeight = false;
+    ocCompletion* m_StepPanel = nullptr;
+    ocWizard* m_Wizard = nullptr;
+    ocWizImport* m_WizImport = nullptr;
+    ocWizMethod* m_WizMethod = nullptr;
+    ocWizCamera* m_WizCamera = nullptr;
+    ocWizQuality* m_WizQuality = nullptr;
+    ocWizKind* m_WizKind = nullptr;
+    ocWizStitch* m_WizStitch = nullptr;
+    ocWizPreview* m_WizPreview = nullptr;
+    ocWizFinish* m_WizFinish = nullptr;
+    ocWizSave* m_WizSave = nullptr;
+    ocWizLearn* m_WizLearn = nullptr;
+    int m_WizardStep = 0;
+    ocPanoramaImage* m_WizardPreview = nullptr;
+    bool m_WizardRestarted = false;
+    ocImage* m_WizardSharpened = nullptr;
+    ocImage* m_WizardResized = nullptr;
+    ocImage* m_WizardCropped = nullptr;
+    int m_ToolbarSize = 0;
+    bool m_IdleChecked = false;
+    bool m_Constructing = false;
+    wxWindow* m_DefaultItem = nullptr;
+    PanoramaMode m_Mode = PanoramaModeOverlapPending;
+    int m_ZoomIndex = 0;
+    int m_MouseMode = 0;
+    ImageRotation m_ImportRotation = 0;
+    bool m_LockRotation = false;
+    int m_ImportRotationIndex = 0;
+    bool m_ContextHelp = false;
+    ocExtensionInfo* m_RotatedImageExtension = nullptr;
+    ocFileDialog* m_FileImportDialog = nullptr;
+    ocSaveImageDialog* m_FileSaveDialog = nullptr;
+    wxString m_HtmlPreviewFile;
+    bool m_HtmlPreviewReady = false;
+    wxSplitterWindow* m_Splitter = nullptr;
+    wxStatusBar* m_StatusBar = nullptr;
+
+private:
+    void ReadImportRotation();
+    void LoadRecentFiles();
+    void AddOptionalHelpItems();
+    void SetHotkeyLabels();
+    void RelabelHelpMenu();
+    void AddExtensionMenuItems();
+    void RelabelExtensionMenuItems();
+    // Whether the window state may be stored: not while the frame is built or minimised.
+    bool MayStoreGeometry() const;
+    // Stores the position and `size` of the frame, which is not maximised.
+    void StoreGeometry(const wxSize& size);
+};

@@ -1,0 +1,185 @@
+// The menu bar: its eight menus, their items and texts, and their translation after a language
+// change, with the application's popup menus and the extension items.
+#include "frame/ocFrame.h"
+
+#include "frame/ocCommandIds.h"
+#include "frame/ocMenus.h"
+#include "startup/AppResources.h"
+#include "startup/ocApplication.h"
+
+#include "services/ocExtensionInfo.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+
+namespace
+{
+wxString BatchHelpLabel()
+{
+    wxString label = ocMenuTable::Translate(ocHelpTopicsLabel);
+    label.Replace("&", "");
+    return label + " - Batch Processing";
+}
+
+wxString BatchHelpHelp()
+{
+    return ocMenuTable::Translate(ocHelpTopicsHelp) + " - Batch Processing";
+}
+}  // namespace
+
+wxMenuBar* ocFrame::CreateMenuBar()
+{
+    wxMenuBar* bar = new wxMenuBar;
+    for (const ocMenuOnBar& menu : ocMenuBarMenus)
+        bar->Append(ocMenuTable::Build(menu.entries), ocMenuTable::Translate(menu.title));
+    return bar;
+}
+
+void ocFrame::SetHotkeyLabels()
+{
+    ocMenuTable::Relabel(GetMenuBar(), ocViewMenuItems, ocMenuEntry::Hotkey);
+}
+
+void ocFrame::AddOptionalHelpItems()
+{
+    wxMenu* help = GetMenuBar()->GetMenu(ocHelpMenuIndex);
+    const wxString resources = app->m_resourceFolder;
+    if (wxFileName::FileExists(resources + "help_batch/index.html"))
+    {
+        help->SetLabel(wxID_HELP_CONTENTS, ocMenuTable::Translate(ocHelpTopicsLabel) + " - The Oculith");
+        help->Insert(1, ocID_HELP_BATCH, BatchHelpLabel(), BatchHelpHelp());
+    }
+    const bool manual = wxFileName::FileExists(resources + "oculith.pdf");
+    if (manual)
+    {
+        help->AppendSeparator();
+        help->Append(ocID_PDF, "oculith.pdf", "oculith.pdf");
+    }
+    if (wxFileName::FileExists(resources + "ocbatch.pdf"))
+    {
+        if (!manual)
+            help->AppendSeparator();
+        help->Append(ocID_PDF_BATCH, "ocbatch.pdf", "ocbatch.pdf");
+    }
+}
+
+void ocFrame::RelabelHelpMenu()
+{
+    wxMenuBar* bar = GetMenuBar();
+    if (wxMenuItem* batch = bar->FindItem(ocID_HELP_BATCH))
+    {
+        bar->SetLabel(wxID_HELP_CONTENTS, ocMenuTable::Translate(ocHelpTopicsLabel) + " - The Oculith");
+        batch->SetItemLabel(BatchHelpLabel());
+        batch->SetHelp(BatchHelpHelp());
+    }
+    else
+        bar->SetLabel(wxID_HELP_CONTENTS, ocMenuTable::Translate(ocHelpTopicsLabel));
+    bar->SetHelpString(wxID_HELP_CONTENTS, ocMenuTable::Translate(ocHelpTopicsHelp));
+}
+
+void ocFrame::LoadLocalizedStrings()
+{
+    if (m_Splitter)
+        m_Splitter->Refresh();
+
+    wxMenuBar* bar = GetMenuBar();
+    for (size_t i = 0; i < ocMenuBarCount; ++i)
+        bar->SetMenuLabel(i, ocMenuTable::Translate(ocMenuBarMenus[i].title));
+    for (const ocMenuOnBar& menu : ocMenuBarMenus)
+        ocMenuTable::Relabel(bar, menu.entries);
+    RelabelHelpMenu();
+
+    if (ocApplication* application = dynamic_cast<ocApplication*>(app))
+        application->LoadPopupMenuStrings();
+    RelabelExtensionMenuItems();
+}
+
+namespace
+{
+wxMenu* MenuTitled(wxMenuBar* bar, const wxString& title)
+{
+    const int index = bar->FindMenu(title);
+    return index == wxNOT_FOUND ? nullptr : bar->GetMenu(static_cast<size_t>(index));
+}
+
+size_t FirstSeparator(wxMenu* menu)
+{
+    const size_t count = menu->GetMenuItemCount();
+    for (size_t position = 0; position < count; ++position)
+        if (menu->FindItemByPosition(position)->IsSeparator())
+            return position;
+    return count;
+}
+
+// The menu an extension's command goes in, by its placement, and where the alphabetical search
+// for its place starts.
+wxMenu* ExtensionMenu(wxMenuBar* bar, int placement, size_t* start)
+{
+    wxMenu* menu = nullptr;
+    switch (placement)
+    {
+    case 0:
+        if ((menu = MenuTitled(bar, _("&Image"))))
+            *start = FirstSeparator(menu);
+        break;
+    case 1:
+        if ((menu = MenuTitled(bar, _("&New image"))))
+            *start = menu->GetMenuItemCount();
+        break;
+    case 3:
+        if ((menu = MenuTitled(bar, _("&File"))))
+        {
+            size_t position = 0;
+            *start = menu->FindChildItem(ocID_SAVE_IMAGE_AS, &position) ? position + 1 : menu->GetMenuItemCount();
+        }
+        break;
+    }
+    return menu;
+}
+
+// The first position from `start` on whose label does not sort before the first 38 characters of
+// `label`, or the end of the menu.
+size_t AlphabeticalPosition(wxMenu* menu, size_t start, const wxString& label)
+{
+    const wxString key = label.substr(0, 38);
+    const size_t count = menu->GetMenuItemCount();
+    size_t position = start;
+    for (; position < count; ++position)
+        if (!(menu->FindItemByPosition(position)->GetItemLabelText() < key))
+            break;
+    return position;
+}
+}  // namespace
+
+void ocFrame::AddExtensionMenuItems()
+{
+    wxMenuBar* bar = GetMenuBar();
+    for (ocExtensionInfo* info : app->m_extensions)
+    {
+        const wxClassInfo* cls = info->m_imageClass;
+        if (cls && cls->GetClassName() && wxString(cls->GetClassName()) == "ocRotatedImage")
+            m_RotatedImageExtension = info;
+        size_t start = 0;
+        wxMenu* menu = ExtensionMenu(bar, info->m_menuPlacement, &start);
+        if (!menu)
+            continue;
+        const wxString label = info->m_menuLabel ? wxGetTranslation(info->m_menuLabel) : wxString();
+        const wxString help = info->m_menuHelp ? wxGetTranslation(info->m_menuHelp) : wxString();
+        menu->Insert(AlphabeticalPosition(menu, start, label), info->m_commandId, label, help);
+    }
+}
+
+void ocFrame::RelabelExtensionMenuItems()
+{
+    wxMenuBar* bar = GetMenuBar();
+    for (ocExtensionInfo* info : app->m_extensions)
+    {
+        wxMenuItem* item = info->m_kind != 4 ? bar->FindItem(info->m_commandId) : nullptr;
+        if (!item)
+            continue;
+        item->SetItemLabel(info->m_menuLabel ? wxGetTranslation(info->m_menuLabel) : wxString());
+        item->SetHelp(info->m_menuHelp ? wxGetTranslation(info->m_menuHelp) : wxString());
+    }
+}

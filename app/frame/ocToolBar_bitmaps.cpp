@@ -1,0 +1,393 @@
+// The built-in toolbar pictures, registered before the program starts: every base name in
+// 16, 24 and 32 pixels, all of one size before the next. The pictures are drawn by
+// tools/draw_toolbar_bitmaps.py and compiled in as run-length data.
+#include "dialogs/ocNamedBitmap.h"
+
+#include "approve_16_rle.h"
+#include "blank_16_rle.h"
+#include "file_new_16_rle.h"
+#include "file_new_wizard_16_rle.h"
+#include "file_open_16_rle.h"
+#include "file_save_16_rle.h"
+#include "file_save_archive_16_rle.h"
+#include "file_save_image_16_rle.h"
+#include "file_print_16_rle.h"
+#include "file_print_preview_16_rle.h"
+#include "file_page_setup_16_rle.h"
+#include "edit_cut_16_rle.h"
+#include "edit_copy_16_rle.h"
+#include "edit_paste_16_rle.h"
+#include "help_16_rle.h"
+#include "help_context_16_rle.h"
+#include "import_images_16_rle.h"
+#include "import_left_90_16_rle.h"
+#include "import_right_90_16_rle.h"
+#include "import_180_16_rle.h"
+#include "import_rotation_16_rle.h"
+#include "import_mode_16_rle.h"
+#include "rotate_right_90_16_rle.h"
+#include "rotate_left_90_16_rle.h"
+#include "rotate_180_16_rle.h"
+#include "reverse_16_rle.h"
+#include "image_insert_16_rle.h"
+#include "image_remove_16_rle.h"
+#include "trim_corners_16_rle.h"
+#include "trim_rectangle_16_rle.h"
+#include "stitch_16_rle.h"
+#include "stitch_360_16_rle.h"
+#include "stitch_wizard_16_rle.h"
+#include "restart_wizard_16_rle.h"
+#include "crop_16_rle.h"
+#include "resize_16_rle.h"
+#include "sharpen_16_rle.h"
+#include "q_plus_16_rle.h"
+#include "hotspot_16_rle.h"
+#include "finetune_16_rle.h"
+#include "delete_16_rle.h"
+#include "tool_trim_16_rle.h"
+#include "tool_camera_16_rle.h"
+#include "tool_alignment_16_rle.h"
+#include "tool_blending_16_rle.h"
+#include "tool_finetuning_16_rle.h"
+#include "tool_color_16_rle.h"
+#include "tool_colormanagement_16_rle.h"
+#include "positive_negative_16_rle.h"
+#include "tool_histogram_16_rle.h"
+#include "select_16_rle.h"
+#include "drag_16_rle.h"
+#include "zoom_16_rle.h"
+#include "zoomin_16_rle.h"
+#include "zoomout_16_rle.h"
+#include "zoomactual_16_rle.h"
+#include "zoomfit_16_rle.h"
+#include "zoomheight_16_rle.h"
+#include "zoomwidth_16_rle.h"
+#include "softproof_16_rle.h"
+#include "view_in_browser_16_rle.h"
+#include "oculith_16_rle.h"
+#include "unknown_16_rle.h"
+#include "approve_24_rle.h"
+#include "blank_24_rle.h"
+#include "file_new_24_rle.h"
+#include "file_new_wizard_24_rle.h"
+#include "file_open_24_rle.h"
+#include "file_save_24_rle.h"
+#include "file_save_archive_24_rle.h"
+#include "file_save_image_24_rle.h"
+#include "file_print_24_rle.h"
+#include "file_print_preview_24_rle.h"
+#include "file_page_setup_24_rle.h"
+#include "edit_cut_24_rle.h"
+#include "edit_copy_24_rle.h"
+#include "edit_paste_24_rle.h"
+#include "help_24_rle.h"
+#include "help_context_24_rle.h"
+#include "import_images_24_rle.h"
+#include "import_left_90_24_rle.h"
+#include "import_right_90_24_rle.h"
+#include "import_180_24_rle.h"
+#include "import_rotation_24_rle.h"
+#include "import_mode_24_rle.h"
+#include "rotate_right_90_24_rle.h"
+#include "rotate_left_90_24_rle.h"
+#include "rotate_180_24_rle.h"
+#include "reverse_24_rle.h"
+#include "image_insert_24_rle.h"
+#include "image_remove_24_rle.h"
+#include "trim_corners_24_rle.h"
+#include "trim_rectangle_24_rle.h"
+#include "stitch_24_rle.h"
+#include "stitch_360_24_rle.h"
+#include "stitch_wizard_24_rle.h"
+#include "restart_wizard_24_rle.h"
+#include "crop_24_rle.h"
+#include "resize_24_rle.h"
+#include "sharpen_24_rle.h"
+#include "q_plus_24_rle.h"
+#include "hotspot_24_rle.h"
+#include "finetune_24_rle.h"
+#include "delete_24_rle.h"
+#include "tool_trim_24_rle.h"
+#include "tool_camera_24_rle.h"
+#include "tool_alignment_24_rle.h"
+#include "tool_blending_24_rle.h"
+#include "tool_finetuning_24_rle.h"
+#include "tool_color_24_rle.h"
+#include "tool_colormanagement_24_rle.h"
+#include "positive_negative_24_rle.h"
+#include "tool_histogram_24_rle.h"
+#include "select_24_rle.h"
+#include "drag_24_rle.h"
+#include "zoom_24_rle.h"
+#include "zoomin_24_rle.h"
+#include "zoomout_24_rle.h"
+#include "zoomactual_24_rle.h"
+#include "zoomfit_24_rle.h"
+#include "zoomheight_24_rle.h"
+#include "zoomwidth_24_rle.h"
+#include "softproof_24_rle.h"
+#include "view_in_browser_24_rle.h"
+#include "oculith_24_rle.h"
+#include "unknown_24_rle.h"
+#include "approve_32_rle.h"
+#include "blank_32_rle.h"
+#include "file_new_32_rle.h"
+#include "file_new_wizard_32_rle.h"
+#include "file_open_32_rle.h"
+#include "file_save_32_rle.h"
+#include "file_save_archive_32_rle.h"
+#include "file_save_image_32_rle.h"
+#include "file_print_32_rle.h"
+#include "file_print_preview_32_rle.h"
+#include "file_page_setup_32_rle.h"
+#include "edit_cut_32_rle.h"
+#include "edit_copy_32_rle.h"
+#include "edit_paste_32_rle.h"
+#include "help_32_rle.h"
+#include "help_context_32_rle.h"
+#include "import_images_32_rle.h"
+#include "import_left_90_32_rle.h"
+#include "import_right_90_32_rle.h"
+#include "import_180_32_rle.h"
+#include "import_rotation_32_rle.h"
+#include "import_mode_32_rle.h"
+#include "rotate_right_90_32_rle.h"
+#include "rotate_left_90_32_rle.h"
+#include "rotate_180_32_rle.h"
+#include "reverse_32_rle.h"
+#include "image_insert_32_rle.h"
+#include "image_remove_32_rle.h"
+#include "trim_corners_32_rle.h"
+#include "trim_rectangle_32_rle.h"
+#include "stitch_32_rle.h"
+#include "stitch_360_32_rle.h"
+#include "stitch_wizard_32_rle.h"
+#include "restart_wizard_32_rle.h"
+#include "crop_32_rle.h"
+#include "resize_32_rle.h"
+#include "sharpen_32_rle.h"
+#include "q_plus_32_rle.h"
+#include "hotspot_32_rle.h"
+#include "finetune_32_rle.h"
+#include "delete_32_rle.h"
+#include "tool_trim_32_rle.h"
+#include "tool_camera_32_rle.h"
+#include "tool_alignment_32_rle.h"
+#include "tool_blending_32_rle.h"
+#include "tool_finetuning_32_rle.h"
+#include "tool_color_32_rle.h"
+#include "tool_colormanagement_32_rle.h"
+#include "positive_negative_32_rle.h"
+#include "tool_histogram_32_rle.h"
+#include "select_32_rle.h"
+#include "drag_32_rle.h"
+#include "zoom_32_rle.h"
+#include "zoomin_32_rle.h"
+#include "zoomout_32_rle.h"
+#include "zoomactual_32_rle.h"
+#include "zoomfit_32_rle.h"
+#include "zoomheight_32_rle.h"
+#include "zoomwidth_32_rle.h"
+#include "softproof_32_rle.h"
+#include "view_in_browser_32_rle.h"
+#include "oculith_32_rle.h"
+#include "unknown_32_rle.h"
+
+// Referenced by the command table so that the linker keeps these registrations.
+extern const int ocToolBarBitmapCount;
+const int ocToolBarBitmapCount = 189;
+
+namespace
+{
+ocNamedBitmap registrations[] = {
+    {L"approve_16", &approve_16_rle},
+    {L"blank_16", &blank_16_rle},
+    {L"file_new_16", &file_new_16_rle},
+    {L"file_new_wizard_16", &file_new_wizard_16_rle},
+    {L"file_open_16", &file_open_16_rle},
+    {L"file_save_16", &file_save_16_rle},
+    {L"file_save_archive_16", &file_save_archive_16_rle},
+    {L"file_save_image_16", &file_save_image_16_rle},
+    {L"file_print_16", &file_print_16_rle},
+    {L"file_print_preview_16", &file_print_preview_16_rle},
+    {L"file_page_setup_16", &file_page_setup_16_rle},
+    {L"edit_cut_16", &edit_cut_16_rle},
+    {L"edit_copy_16", &edit_copy_16_rle},
+    {L"edit_paste_16", &edit_paste_16_rle},
+    {L"help_16", &help_16_rle},
+    {L"help_context_16", &help_context_16_rle},
+    {L"import_images_16", &import_images_16_rle},
+    {L"import_left_90_16", &import_left_90_16_rle},
+    {L"import_right_90_16", &import_right_90_16_rle},
+    {L"import_180_16", &import_180_16_rle},
+    {L"import_rotation_16", &import_rotation_16_rle},
+    {L"import_mode_16", &import_mode_16_rle},
+    {L"rotate_right_90_16", &rotate_right_90_16_rle},
+    {L"rotate_left_90_16", &rotate_left_90_16_rle},
+    {L"rotate_180_16", &rotate_180_16_rle},
+    {L"reverse_16", &reverse_16_rle},
+    {L"image_insert_16", &image_insert_16_rle},
+    {L"image_remove_16", &image_remove_16_rle},
+    {L"trim_corners_16", &trim_corners_16_rle},
+    {L"trim_rectangle_16", &trim_rectangle_16_rle},
+    {L"stitch_16", &stitch_16_rle},
+    {L"stitch_360_16", &stitch_360_16_rle},
+    {L"stitch_wizard_16", &stitch_wizard_16_rle},
+    {L"restart_wizard_16", &restart_wizard_16_rle},
+    {L"crop_16", &crop_16_rle},
+    {L"resize_16", &resize_16_rle},
+    {L"sharpen_16", &sharpen_16_rle},
+    {L"q_plus_16", &q_plus_16_rle},
+    {L"hotspot_16", &hotspot_16_rle},
+    {L"finetune_16", &finetune_16_rle},
+    {L"delete_16", &delete_16_rle},
+    {L"tool_trim_16", &tool_trim_16_rle},
+    {L"tool_camera_16", &tool_camera_16_rle},
+    {L"tool_alignment_16", &tool_alignment_16_rle},
+    {L"tool_blending_16", &tool_blending_16_rle},
+    {L"tool_finetuning_16", &tool_finetuning_16_rle},
+    {L"tool_color_16", &tool_color_16_rle},
+    {L"tool_colormanagement_16", &tool_colormanagement_16_rle},
+    {L"positive_negative_16", &positive_negative_16_rle},
+    {L"tool_histogram_16", &tool_histogram_16_rle},
+    {L"select_16", &select_16_rle},
+    {L"drag_16", &drag_16_rle},
+    {L"zoom_16", &zoom_16_rle},
+    {L"zoomin_16", &zoomin_16_rle},
+    {L"zoomout_16", &zoomout_16_rle},
+    {L"zoomactual_16", &zoomactual_16_rle},
+    {L"zoomfit_16", &zoomfit_16_rle},
+    {L"zoomheight_16", &zoomheight_16_rle},
+    {L"zoomwidth_16", &zoomwidth_16_rle},
+    {L"softproof_16", &softproof_16_rle},
+    {L"view_in_browser_16", &view_in_browser_16_rle},
+    {L"oculith_16", &oculith_16_rle},
+    {L"unknown_16", &unknown_16_rle},
+    {L"approve_24", &approve_24_rle},
+    {L"blank_24", &blank_24_rle},
+    {L"file_new_24", &file_new_24_rle},
+    {L"file_new_wizard_24", &file_new_wizard_24_rle},
+    {L"file_open_24", &file_open_24_rle},
+    {L"file_save_24", &file_save_24_rle},
+    {L"file_save_archive_24", &file_save_archive_24_rle},
+    {L"file_save_image_24", &file_save_image_24_rle},
+    {L"file_print_24", &file_print_24_rle},
+    {L"file_print_preview_24", &file_print_preview_24_rle},
+    {L"file_page_setup_24", &file_page_setup_24_rle},
+    {L"edit_cut_24", &edit_cut_24_rle},
+    {L"edit_copy_24", &edit_copy_24_rle},
+    {L"edit_paste_24", &edit_paste_24_rle},
+    {L"help_24", &help_24_rle},
+    {L"help_context_24", &help_context_24_rle},
+    {L"import_images_24", &import_images_24_rle},
+    {L"import_left_90_24", &import_left_90_24_rle},
+    {L"import_right_90_24", &import_right_90_24_rle},
+    {L"import_180_24", &import_180_24_rle},
+    {L"import_rotation_24", &import_rotation_24_rle},
+    {L"import_mode_24", &import_mode_24_rle},
+    {L"rotate_right_90_24", &rotate_right_90_24_rle},
+    {L"rotate_left_90_24", &rotate_left_90_24_rle},
+    {L"rotate_180_24", &rotate_180_24_rle},
+    {L"reverse_24", &reverse_24_rle},
+    {L"image_insert_24", &image_insert_24_rle},
+    {L"image_remove_24", &image_remove_24_rle},
+    {L"trim_corners_24", &trim_corners_24_rle},
+    {L"trim_rectangle_24", &trim_rectangle_24_rle},
+    {L"stitch_24", &stitch_24_rle},
+    {L"stitch_360_24", &stitch_360_24_rle},
+    {L"stitch_wizard_24", &stitch_wizard_24_rle},
+    {L"restart_wizard_24", &restart_wizard_24_rle},
+    {L"crop_24", &crop_24_rle},
+    {L"resize_24", &resize_24_rle},
+    {L"sharpen_24", &sharpen_24_rle},
+    {L"q_plus_24", &q_plus_24_rle},
+    {L"hotspot_24", &hotspot_24_rle},
+    {L"finetune_24", &finetune_24_rle},
+    {L"delete_24", &delete_24_rle},
+    {L"tool_trim_24", &tool_trim_24_rle},
+    {L"tool_camera_24", &tool_camera_24_rle},
+    {L"tool_alignment_24", &tool_alignment_24_rle},
+    {L"tool_blending_24", &tool_blending_24_rle},
+    {L"tool_finetuning_24", &tool_finetuning_24_rle},
+    {L"tool_color_24", &tool_color_24_rle},
+    {L"tool_colormanagement_24", &tool_colormanagement_24_rle},
+    {L"positive_negative_24", &positive_negative_24_rle},
+    {L"tool_histogram_24", &tool_histogram_24_rle},
+    {L"select_24", &select_24_rle},
+    {L"drag_24", &drag_24_rle},
+    {L"zoom_24", &zoom_24_rle},
+    {L"zoomin_24", &zoomin_24_rle},
+    {L"zoomout_24", &zoomout_24_rle},
+    {L"zoomactual_24", &zoomactual_24_rle},
+    {L"zoomfit_24", &zoomfit_24_rle},
+    {L"zoomheight_24", &zoomheight_24_rle},
+    {L"zoomwidth_24", &zoomwidth_24_rle},
+    {L"softproof_24", &softproof_24_rle},
+    {L"view_in_browser_24", &view_in_browser_24_rle},
+    {L"oculith_24", &oculith_24_rle},
+    {L"unknown_24", &unknown_24_rle},
+    {L"approve_32", &approve_32_rle},
+    {L"blank_32", &blank_32_rle},
+    {L"file_new_32", &file_new_32_rle},
+    {L"file_new_wizard_32", &file_new_wizard_32_rle},
+    {L"file_open_32", &file_open_32_rle},
+    {L"file_save_32", &file_save_32_rle},
+    {L"file_save_archive_32", &file_save_archive_32_rle},
+    {L"file_save_image_32", &file_save_image_32_rle},
+    {L"file_print_32", &file_print_32_rle},
+    {L"file_print_preview_32", &file_print_preview_32_rle},
+    {L"file_page_setup_32", &file_page_setup_32_rle},
+    {L"edit_cut_32", &edit_cut_32_rle},
+    {L"edit_copy_32", &edit_copy_32_rle},
+    {L"edit_paste_32", &edit_paste_32_rle},
+    {L"help_32", &help_32_rle},
+    {L"help_context_32", &help_context_32_rle},
+    {L"import_images_32", &import_images_32_rle},
+    {L"import_left_90_32", &import_left_90_32_rle},
+    {L"import_right_90_32", &import_right_90_32_rle},
+    {L"import_180_32", &import_180_32_rle},
+    {L"import_rotation_32", &import_rotation_32_rle},
+    {L"import_mode_32", &import_mode_32_rle},
+    {L"rotate_right_90_32", &rotate_right_90_32_rle},
+    {L"rotate_left_90_32", &rotate_left_90_32_rle},
+    {L"rotate_180_32", &rotate_180_32_rle},
+    {L"reverse_32", &reverse_32_rle},
+    {L"image_insert_32", &image_insert_32_rle},
+    {L"image_remove_32", &image_remove_32_rle},
+    {L"trim_corners_32", &trim_corners_32_rle},
+    {L"trim_rectangle_32", &trim_rectangle_32_rle},
+    {L"stitch_32", &stitch_32_rle},
+    {L"stitch_360_32", &stitch_360_32_rle},
+    {L"stitch_wizard_32", &stitch_wizard_32_rle},
+    {L"restart_wizard_32", &restart_wizard_32_rle},
+    {L"crop_32", &crop_32_rle},
+    {L"resize_32", &resize_32_rle},
+    {L"sharpen_32", &sharpen_32_rle},
+    {L"q_plus_32", &q_plus_32_rle},
+    {L"hotspot_32", &hotspot_32_rle},
+    {L"finetune_32", &finetune_32_rle},
+    {L"delete_32", &delete_32_rle},
+    {L"tool_trim_32", &tool_trim_32_rle},
+    {L"tool_camera_32", &tool_camera_32_rle},
+    {L"tool_alignment_32", &tool_alignment_32_rle},
+    {L"tool_blending_32", &tool_blending_32_rle},
+    {L"tool_finetuning_32", &tool_finetuning_32_rle},
+    {L"tool_color_32", &tool_color_32_rle},
+    {L"tool_colormanagement_32", &tool_colormanagement_32_rle},
+    {L"positive_negative_32", &positive_negative_32_rle},
+    {L"tool_histogram_32", &tool_histogram_32_rle},
+    {L"select_32", &select_32_rle},
+    {L"drag_32", &drag_32_rle},
+    {L"zoom_32", &zoom_32_rle},
+    {L"zoomin_32", &zoomin_32_rle},
+    {L"zoomout_32", &zoomout_32_rle},
+    {L"zoomactual_32", &zoomactual_32_rle},
+    {L"zoomfit_32", &zoomfit_32_rle},
+    {L"zoomheight_32", &zoomheight_32_rle},
+    {L"zoomwidth_32", &zoomwidth_32_rle},
+    {L"softproof_32", &softproof_32_rle},
+    {L"view_in_browser_32", &view_in_browser_32_rle},
+    {L"oculith_32", &oculith_32_rle},
+    {L"unknown_32", &unknown_32_rle},
+};
+}  // namespace

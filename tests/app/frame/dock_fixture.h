@@ -1,0 +1,166 @@
+// A real frame with a docking manager for the docking tests: panes are plain panels of known best
+// sizes, events the manager sends are counted, and the event loop is pumped until the X server
+// has caught up.
+#pragma once
+
+#include "frame/docking/wxFrameManager.h"
+#include "startup/ocApplication.h"
+#include "support/app/octest_app.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/docview.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <functional>
+#include <ostream>
+
+inline void PrintTo(const wxRect& r, std::ostream* os)
+{
+    *os << "(" << r.x << "," << r.y << " " << r.width << "x" << r.height << ")";
+}
+inline void PrintTo(const wxPoint& p, std::ostream* os)
+{
+    *os << "(" << p.x << "," << p.y << ")";
+}
+inline void PrintTo(const wxColour& c, std::ostream* os)
+{
+    *os << "rgb(" << int(c.Red()) << "," << int(c.Green()) << "," << int(c.Blue()) << ")";
+}
+inline void PrintTo(const wxSize& s, std::ostream* os)
+{
+    *os << s.x << "x" << s.y;
+}
+
+namespace docktest
+{
+// Lets pending events run; with a condition, until it holds (or a generous number of rounds).
+inline bool Pump(const std::function<bool()>& until = nullptr, int rounds = 200)
+{
+    for (int i = 0; i < rounds; ++i)
+    {
+        wxTheApp->Yield(true);
+        if (until && until())
+            return true;
+        if (!until && i >= 5)
+            return true;
+        wxMilliSleep(2);
+    }
+    return until ? until() : true;
+}
+
+class DockFrame
+{
+public:
+    explicit DockFrame(const wxSize& client = wxSize(600, 600), const wxPoint& where = wxPoint(100, 100))
+    {
+        // The program's main window is a document frame, and the application watches for one.
+        ocApplication& application = octest::Application();
+        if (!application.m_docManager)
+            application.CreateDocumentManager();
+        frame = new wxDocParentFrame(application.m_docManager, nullptr, wxID_ANY, wxS("docking"), where, wxDefaultSize);
+        application.m_mainFrame = static_cast<wxDocParentFrame*>(frame);
+        frame->SetClientSize(client);
+        manager.SetFrame(frame);
+        frame->Bind(wxEVT_AUI_PERSPECTIVE, [this](wxFrameManagerEvent&) { ++perspectives; });
+        frame->Show();
+        Pump([this, client] { return frame->IsShownOnScreen() && frame->GetClientSize() == client; });
+    }
+    ~DockFrame()
+    {
+        manager.UnInit();
+        if (octest::Application().m_mainFrame == frame)
+            octest::Application().m_mainFrame = nullptr;
+        frame->Destroy();
+        Pump();
+    }
+
+    // A panel managed as a pane; its best size for every side is `best`.
+    wxPanel* Add(wxPaneInfo info, const wxSize& best = wxSize(100, 100))
+    {
+        wxPanel* panel = new wxPanel(frame, wxID_ANY, wxDefaultPosition, best);
+        for (wxSize& size : info.best_sizes)
+            if (size == wxDefaultSize)
+                size = best;
+        EXPECT_TRUE(manager.AddPane(panel, info));
+        return panel;
+    }
+    wxPaneInfo& Pane(wxWindow* window) { return manager.GetPane(window); }
+
+    // The first part of `type` (of `pane` when given).
+    wxDockUIPart* Part(int type, const wxPaneInfo* pane = nullptr)
+    {
+        wxDockUIPartArray& parts = manager.GetParts();
+        for (size_t i = 0; i < parts.GetCount(); ++i)
+            if (parts[i].type == type && (!pane || parts[i].pane == pane))
+                return &parts[i];
+        return nullptr;
+    }
+    int CountParts(int type)
+    {
+        int n = 0;
+        wxDockUIPartArray& parts = manager.GetParts();
+        for (size_t i = 0; i < parts.GetCount(); ++i)
+            n += parts[i].type == type;
+        return n;
+    }
+    wxDockInfo* Dock(int direction, int layer, int row)
+    {
+        wxDockInfoArray& docks = manager.GetDocks();
+        for (size_t i = 0; i < docks.GetCount(); ++i)
+            if (docks[i].direction == direction && docks[i].layer == layer && docks[i].row == row)
+                return &docks[i];
+        return nullptr;
+    }
+    wxPoint ToScreen(const wxPoint& client) const { return frame->ClientToScreen(client); }
+
+    // Presses at `from`, drags in small steps to `to` and releases (client coordinates).
+    void Drag(const wxPoint& from, const wxPoint& to, int steps = 6)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(ToScreen(from));
+        Pump();
+        sim.MouseDown();
+        Pump();
+        for (int i = 1; i <= steps; ++i)
+        {
+            sim.MouseMove(ToScreen(from + (to - from) * i / steps));
+            Pump();
+        }
+        sim.MouseUp();
+        Pump([] { return !wxGetMouseState().LeftIsDown(); });
+        Pump();
+    }
+    void Click(const wxPoint& at) { Drag(at, at, 0); }
+
+    wxFrame* frame;
+    wxFrameManager manager;
+    int perspectives = 0;
+};
+
+// A pane info with the given place and state.
+inline wxPaneInfo Place(int direction, int layer = 0, int row = 0, int position = 0,
+                        unsigned int state = wxPaneInfo::PaneDefaultState)
+{
+    wxPaneInfo info;
+    info.direction = direction;
+    info.layer = layer;
+    info.row = row;
+    info.position = position;
+    info.state = state;
+    return info;
+}
+
+// A toolbar-like pane: fixed, gripper, border, docks top and bottom only.
+inline wxPaneInfo ToolbarPlace(int direction, int layer, int row, int position)
+{
+    wxPaneInfo info = Place(direction, layer, row, position,
+                            wxPaneInfo::PaneToolbar | wxPaneInfo::PaneGripper | wxPaneInfo::PaneBorder |
+                                wxPaneInfo::PaneTopDockable | wxPaneInfo::PaneBottomDockable |
+                                wxPaneInfo::PaneFloatable | wxPaneInfo::PaneCloseButton);
+    return info;
+}
+}  // namespace docktest

@@ -1,0 +1,376 @@
+// Customisable toolbars: the command table and its stored words, the built-in toolbars, states
+// saved to and read from the settings store, disabled pictures, and the press-and-hold and
+// right-click menus driven with real pointer input.
+#include "dock_fixture.h"
+
+#include "dialogs/ocNamedBitmap.h"
+#include "frame/ocToolBar.h"
+#include "services/ocApp.h"
+
+#include <wx/config.h>
+#include <wx/menu.h>
+
+#include <vector>
+
+using namespace docktest;
+
+namespace
+{
+std::vector<int> Ids(const wxArrayInt* list)
+{
+    return list ? std::vector<int>(list->begin(), list->end()) : std::vector<int>();
+}
+
+// Fresh states and an empty store group for each test.
+struct StoreFixture : ::testing::Test
+{
+    StoreFixture()
+    {
+        ocToolBar::SetupToolBarIcons();
+        wxConfigBase::Get()->DeleteGroup(wxS("/Settings/Toolbars"));
+        ocToolBar::ReadStatesFromStore();
+    }
+    ~StoreFixture() override
+    {
+        wxConfigBase::Get()->DeleteGroup(wxS("/Settings/Toolbars"));
+        for (ocToolBarState* state : ocToolBar::ToolBars)
+            delete state;
+        ocToolBar::ToolBars.Clear();
+    }
+    static wxString Stored(const wxString& path, const wxString& def = wxS("<none>"))
+    {
+        return wxConfigBase::Get()->Read(path, def);
+    }
+};
+}  // namespace
+
+TEST(ToolBarTable, EveryCommandHasAWordAndRegisteredPictures)
+{
+    ocToolBar::SetupToolBarIcons();
+    ocToolBar::SetupToolBarIcons();
+    EXPECT_EQ(ocToolBar::ToolBarIcons.size(), 55u);
+    struct Case
+    {
+        int id;
+        const char* word;
+    } cases[] = {{5002, "New_project"}, {12084, "Zoom_mode"}, {5017, "What's_this?"}, {12107, ""},
+                 {-2, "-"},             {12101, "Zoom_%"},    {12435, "Rotation_when_importing_images"},
+                 {999, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ocToolBar::GetRegistryStringForId(c.id), wxString(c.word)) << c.id;
+    EXPECT_EQ(ocToolBar::GetIdForRegistryString(wxS("Rotate_imported_images")), ocToolBar::DroppedId);
+    EXPECT_EQ(ocToolBar::GetIdForRegistryString(wxS("No_such_command")), ocToolBar::SeparatorId);
+
+    for (const MapIntToToolbarIcon::value_type& row : ocToolBar::ToolBarIcons)
+    {
+        EXPECT_EQ(row.second->id, row.first);
+        if (row.first != ocToolBar::PlaceholderId)
+            EXPECT_EQ(ocToolBar::GetIdForRegistryString(ocToolBar::GetRegistryStringForId(row.first)), row.first);
+        for (int size : {16, 24, 32})
+        {
+            const wxString name = wxString::Format(wxS("%s_%d"), row.second->icon, size);
+            ocBitmap picture = ocNamedBitmap::GetByName(name.wc_str());
+            ASSERT_TRUE(picture.IsOk()) << name;
+            EXPECT_EQ(picture.GetSize(), wxSize(size, size)) << name;
+        }
+    }
+    // The categories offer only commands the toolbars know.
+    for (const ToolBarCategory& category : ocToolBar::Category)
+        for (const int* id = category.commands; *id; ++id)
+            EXPECT_FALSE(ocToolBar::GetRegistryStringForId(*id).empty()) << *id;
+}
+
+TEST_F(StoreFixture, BuiltInToolbarsAreMadeOnceAndKeepTheirLists)
+{
+    ASSERT_EQ(ocToolBar::ToolBars.size(), 6u);
+    const char* names[] = {"Standard", "Project", "Import export", "Image", "Tools", "View"};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(ocToolBar::ToolBars[i]->m_name, wxString(names[i]));
+    ocToolBarState* view = ocToolBar::GetByName(wxS("view"));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->m_builtIn);
+    EXPECT_EQ(view->m_row, 0);
+    EXPECT_EQ(view->m_position, 1);
+    EXPECT_EQ(view->m_side, -1);
+    EXPECT_TRUE(view->m_docked);
+    EXPECT_EQ(Ids(view->m_commands), (std::vector<int>{12082, 12083, 12084, 12101, 12085, 12086, 12090, 12087, 12088, 12089}));
+    EXPECT_FALSE(ocToolBar::GetByName(wxS("Project"))->m_visible);
+
+    view->m_commands->Clear();
+    view->m_commands->Add(5002);
+    ocToolBar::SetupToolBarDefaults();
+    EXPECT_EQ(ocToolBar::ToolBars.size(), 6u);
+    EXPECT_EQ(Ids(view->m_commands), std::vector<int>{5002});
+    // A built-in toolbar without a list gets its default list back.
+    delete view->m_commands;
+    view->m_commands = nullptr;
+    ocToolBar::SetupToolBarDefaults();
+    EXPECT_EQ(view->m_commands->size(), 10u);
+}
+
+TEST_F(StoreFixture, ContentsWordsAreReadWithSeparatorsDroppedWordsAndUnknownCommands)
+{
+    app->WriteProfileString(wxS("Settings/Toolbars/Mine"), wxS("contents"),
+                            wxS("  New_project   -  Zoom_%  Rotate_imported_images Gone_command Zoom_in "));
+    app->WriteProfileString(wxS("Settings/Toolbars/standard"), wxS("visible"), wxS("0"));
+    ocToolBar::ReadStatesFromStore();
+    ASSERT_EQ(ocToolBar::ToolBars.size(), 7u);
+    ocToolBarState* mine = ocToolBar::ToolBars[6];
+    EXPECT_EQ(mine->m_name, wxS("Mine"));
+    EXPECT_FALSE(mine->m_builtIn);
+    EXPECT_FALSE(mine->m_visible);
+    EXPECT_EQ(mine->m_row, -1);
+    EXPECT_EQ(Ids(mine->m_commands), (std::vector<int>{5002, -2, 12101, -2, 12085}));
+    // The lower-case group is the built-in "Standard".
+    EXPECT_FALSE(ocToolBar::GetByName(wxS("Standard"))->m_visible);
+    EXPECT_EQ(ocToolBar::GetByName(wxS("Standard"))->m_commands->size(), 17u);
+}
+
+TEST_F(StoreFixture, StatesAreSavedAndRestoredThroughTheStore)
+{
+    ocToolBarState* view = ocToolBar::GetByName(wxS("View"));
+    view->m_side = 3;
+    view->m_row = 2;
+    view->m_position = 140;
+    ocToolBarState* tools = ocToolBar::GetByName(wxS("Tools"));
+    tools->m_docked = false;
+    tools->m_left = 310;
+    tools->m_top = 220;
+    tools->m_visible = false;
+    ocToolBarState* user = new ocToolBarState(wxS("My tools"), -1, false, true, -1, -1, -1, -1);
+    user->m_commands = new wxArrayInt;
+    user->m_commands->Add(12057);
+    user->m_commands->Add(-2);
+    user->m_commands->Add(12435);
+    ocToolBar::ToolBars.Add(user);
+    app->WriteProfileString(wxS("Settings/Toolbars/Deleted toolbar"), wxS("contents"), wxS("Stitch"));
+    ocToolBar::WriteStatesToStore(0);
+
+    EXPECT_EQ(Stored(wxS("/Settings/Toolbars/size")), wxS("small"));
+    EXPECT_EQ(Stored(wxS("/Settings/Toolbars/View/contents")),
+              wxS("Edit_mode Drag_mode Zoom_mode Zoom_% Zoom_in Zoom_out Actual_pixels Fit_on_screen "
+                  "Fit_height_on_screen Fit_width_on_screen"));
+    EXPECT_EQ(Stored(wxS("/Settings/Toolbars/View/dock at")), wxS("bottom"));
+    EXPECT_EQ(Stored(wxS("/Settings/Toolbars/View/left")), wxS("<none>"));
+    EXPECT_EQ(Stored(wxS("/Settings/Toolbars/Tools/left")), wxS("310"));
+    for (const char* key : {"dock at", "row", "position"})
+        EXPECT_EQ(Stored(wxString(wxS("/Settings/Toolbars/Tools/")) + key), wxS("<none>")) << key;
+    EXPECT_EQ(Stored(wxS("/Settings/Toolbars/Standard/dock at")), wxS("top"));  // not yet placed
+    EXPECT_FALSE(wxConfigBase::Get()->HasGroup(wxS("/Settings/Toolbars/Deleted toolbar")));
+    const wxString path = wxConfigBase::Get()->GetPath();
+    EXPECT_TRUE(path.empty() || path == wxS("/")) << path;
+
+    // Read back into fresh states: the same toolbars in the same places.
+    ocToolBar::ReadStatesFromStore();
+    EXPECT_EQ(ocToolBar::ReadToolBarSize(), 0);
+    ASSERT_EQ(ocToolBar::ToolBars.size(), 7u);
+    view = ocToolBar::GetByName(wxS("View"));
+    EXPECT_EQ(view->m_side, 3);
+    EXPECT_EQ(view->m_row, 2);
+    EXPECT_EQ(view->m_position, 140);
+    tools = ocToolBar::GetByName(wxS("Tools"));
+    EXPECT_FALSE(tools->m_docked);
+    EXPECT_FALSE(tools->m_visible);
+    EXPECT_EQ(tools->m_left, 310);
+    EXPECT_EQ(tools->m_top, 220);
+    user = ocToolBar::GetByName(wxS("My tools"));
+    ASSERT_TRUE(user);
+    EXPECT_TRUE(user->m_visible);
+    EXPECT_EQ(Ids(user->m_commands), (std::vector<int>{12057, -2, 12435}));
+
+    for (auto [word, size] : {std::pair<const char*, int>{"large", 2}, {"medium", 1}, {"huge", 1}})
+    {
+        app->WriteProfileString(wxS("Settings/Toolbars"), wxS("size"), word);
+        EXPECT_EQ(ocToolBar::ReadToolBarSize(), size) << word;
+    }
+}
+
+// ---- the toolbar window ----
+
+namespace
+{
+// Records where menus would pop up instead of showing them.
+class RecordingToolBar : public ocToolBar
+{
+public:
+    using ocToolBar::ocToolBar;
+    void PopupMenuAt(wxMenu* menu, const wxPoint& where) override { popups.push_back({menu, where}); }
+    std::vector<std::pair<wxMenu*, wxPoint>> popups;
+};
+
+struct ToolBarScene
+{
+    ToolBarScene()
+    {
+        ocToolBar::SetupToolBarIcons();
+        ocToolBar::DefineMenu(12057, &rotateMenu, 500);
+        ocToolBar::DefineMenu(11923, &restartMenu, 500);
+        ocToolBar::DefineContextMenu(5002, &contextMenu);
+        rotateMenu.Append(12432, wxS("Rotate right"));
+        restartMenu.Append(11000, wxS("Import"));
+        contextMenu.Append(5000, wxS("Open"));
+        bar = new RecordingToolBar(f.frame, wxID_ANY, wxPoint(0, 0), wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT);
+        for (int id : {12057, 5002, -2, 11923, 12071, 12081})
+        {
+            if (id == -2)
+            {
+                bar->AddSeparator();
+                continue;
+            }
+            const ToolbarIcon* row = ocToolBar::ToolBarIcons[id];
+            bar->AddTool(id, row->label, ocNamedBitmap::GetByName((wxString(row->icon) + "_16").wc_str()), ocBitmap());
+        }
+        bar->EnableTool(12071, false);
+        bar->Realize();
+        bar->SetSize(bar->GetBestSize());
+        f.frame->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { commands.push_back(e.GetId()); });
+        Pump();
+    }
+    ~ToolBarScene()
+    {
+        for (int id : {12057, 11923, 5002})
+        {
+            ocToolBar::ToolBarMenu.erase(id);
+            ocToolBar::ToolBarMenuDelay.erase(id);
+            ocToolBar::ToolBarContextMenu.erase(id);
+        }
+    }
+    // The middle of a tool in toolbar pixels, found by walking the bar.
+    wxPoint Middle(int id)
+    {
+        wxPoint first(-1, -1), last;
+        for (int x = 0; x < bar->GetSize().x; ++x)
+            for (int y = 0; y < bar->GetSize().y; ++y)
+            {
+                wxToolBarToolBase* tool = bar->ToolAt(x, y);
+                if (tool && tool->GetId() == id)
+                {
+                    if (first.x < 0)
+                        first = wxPoint(x, y);
+                    last = wxPoint(x, y);
+                }
+            }
+        return wxPoint((first.x + last.x) / 2, (first.y + last.y) / 2);
+    }
+    void Press(int id, wxMouseButton button = wxMOUSE_BTN_LEFT)
+    {
+        sim.MouseMove(bar->ClientToScreen(Middle(id)));
+        Pump();
+        sim.MouseDown(button);
+        Pump();
+    }
+    void Release(wxMouseButton button = wxMOUSE_BTN_LEFT)
+    {
+        sim.MouseUp(button);
+        Pump([] { return !wxGetMouseState().LeftIsDown() && !wxGetMouseState().RightIsDown(); });
+        Pump();
+    }
+    void FireHoldTimer()
+    {
+        wxTimer timer;
+        wxTimerEvent tick(timer);
+        tick.SetId(ocToolBar::PopupTimerId);
+        bar->GetEventHandler()->ProcessEvent(tick);
+    }
+
+    DockFrame f;
+    wxMenu rotateMenu, restartMenu, contextMenu;
+    RecordingToolBar* bar;
+    std::vector<int> commands;
+    wxUIActionSimulator sim;
+};
+}  // namespace
+
+TEST(ToolBarWindow, ToolsAreFoundUnderThePointerAndGetFadedDisabledPictures)
+{
+    ToolBarScene s;
+    const wxPoint middle = s.Middle(5002);
+    wxToolBarToolBase* tool = s.bar->ToolAt(middle.x, middle.y);
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->GetId(), 5002);
+    const wxPoint corner = s.bar->ToolCorner(tool, middle.x, middle.y);
+    EXPECT_EQ(s.bar->ToolAt(corner.x, corner.y), tool);
+    EXPECT_NE(s.bar->ToolAt(corner.x - 1, corner.y), tool);
+    EXPECT_NE(s.bar->ToolAt(corner.x, corner.y + 1), tool);
+    EXPECT_EQ(s.bar->ToolAt(-5, -5), nullptr);
+
+    // The disabled picture is the same picture at opacity 32 of 255.
+    wxImage normal = ocNamedBitmap::GetByName(L"file_new_16").ConvertToImage();
+    wxImage faded = tool->GetDisabledBitmap().ConvertToImage();
+    ASSERT_TRUE(normal.HasAlpha());
+    ASSERT_TRUE(faded.HasAlpha());
+    int opaque = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (normal.GetAlpha(x, y) == 255)
+            {
+                ++opaque;
+                EXPECT_NEAR(faded.GetAlpha(x, y), 32, 1);
+                EXPECT_EQ(faded.GetRed(x, y), normal.GetRed(x, y));
+            }
+    EXPECT_GT(opaque, 20);
+}
+
+TEST(ToolBarWindow, ShortPressOnAHeldMenuToolIsAPlainClick)
+{
+    ToolBarScene s;
+    s.Press(12057);
+    EXPECT_TRUE(s.bar->IsWaitingForHold());
+    EXPECT_TRUE(s.commands.empty());
+    s.Release();
+    EXPECT_FALSE(s.bar->IsWaitingForHold());
+    EXPECT_EQ(s.commands, std::vector<int>{12057});
+    EXPECT_TRUE(s.bar->popups.empty());
+
+    // A tool without a hold menu clicks through the platform toolbar as usual.
+    s.commands.clear();
+    s.Press(12081);
+    EXPECT_FALSE(s.bar->IsWaitingForHold());
+    s.Release();
+    EXPECT_EQ(s.commands, std::vector<int>{12081});
+}
+
+TEST(ToolBarWindow, HoldingPopsTheMenuBelowTheToolAndSendsNoCommand)
+{
+    ToolBarScene s;
+    s.Press(12057);
+    ASSERT_TRUE(s.bar->IsWaitingForHold());
+    s.FireHoldTimer();
+    s.Release();
+    EXPECT_TRUE(s.commands.empty());
+    ASSERT_EQ(s.bar->popups.size(), 1u);
+    EXPECT_EQ(s.bar->popups[0].first, &s.rotateMenu);
+    const wxPoint middle = s.Middle(12057);
+    wxToolBarToolBase* tool = s.bar->ToolAt(middle.x, middle.y);
+    EXPECT_EQ(s.bar->popups[0].second, s.bar->ToolCorner(tool, middle.x, middle.y) + wxPoint(0, 8));
+}
+
+TEST(ToolBarWindow, RightPressPopsAContextMenuOnlyWhereThereIsOne)
+{
+    ToolBarScene s;
+    s.Press(11923, wxMOUSE_BTN_RIGHT);
+    s.Release(wxMOUSE_BTN_RIGHT);
+    ASSERT_EQ(s.bar->popups.size(), 1u);
+    EXPECT_EQ(s.bar->popups[0].first, &s.restartMenu);
+
+    // A context menu of its own only; the disabled tool and the separator have none.
+    s.Press(5002, wxMOUSE_BTN_RIGHT);
+    s.Release(wxMOUSE_BTN_RIGHT);
+    ASSERT_EQ(s.bar->popups.size(), 2u);
+    EXPECT_EQ(s.bar->popups[1].first, &s.contextMenu);
+    ocToolBar::DefineContextMenu(12071, &s.contextMenu);
+    s.Press(12071, wxMOUSE_BTN_RIGHT);
+    s.Release(wxMOUSE_BTN_RIGHT);
+    EXPECT_EQ(s.bar->popups.size(), 2u);
+    ocToolBar::ToolBarContextMenu.erase(12071);
+
+    // A right press stops a pending hold.
+    s.Press(12057);
+    ASSERT_TRUE(s.bar->IsWaitingForHold());
+    wxMouseEvent right(wxEVT_RIGHT_DOWN);
+    right.SetPosition(wxPoint(-5, -5));
+    s.bar->GetEventHandler()->ProcessEvent(right);
+    EXPECT_FALSE(s.bar->IsWaitingForHold());
+    s.Release();
+    EXPECT_TRUE(s.commands.empty());
+}

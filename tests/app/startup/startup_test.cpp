@@ -1,0 +1,185 @@
+// The program itself, started in the background with its own HOME and XDG folders: it reaches
+// its main window in the order of its start-up, puts the window where the settings say, keeps
+// the place the user gives it, and quits when its window is closed.
+#include "support/app/octest_program.h"
+#include "support/octest.h"
+
+#include "startup/ocApplication.h"
+
+#include <gtest/gtest.h>
+#include <wx/fileconf.h>
+#include <wx/wfstream.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const int kLimitSeconds = 60;
+
+std::string Escaped(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text)
+        escaped += c == '.' ? std::string("\\.") : std::string(1, c);
+    return escaped;
+}
+
+class ProgramRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = octest::MakeTempDir("program");
+        for (const char* sub : {"home/.config/oculith", "home/.local/state", "home/.cache", "tmp"})
+            fs::create_directories(m_root + "/" + sub);
+        // The runtime trace shows the order of the start-up: its control file asks for the
+        // program's own category.
+        const std::string temp = m_root + "/tmp/oculith-" + std::to_string(getuid());
+        mkdir(temp.c_str(), 0700);
+        octest::WriteFile(temp + "/octrace.txt", "1000 2 100000 startup\n");
+        m_tracePath = temp + "/octrace.txt";
+        // A first start would ask for the licence and the language; these runs are past that.
+        Seed("[5]\neula accepted=1\n[Settings/Languages]\nlanguage=en_US\n");
+    }
+
+    void Seed(const std::string& text) { octest::WriteFile(ConfigPath(), text); }
+
+    std::string ConfigPath() const { return m_root + "/home/.config/oculith/oculith.conf"; }
+
+    std::map<std::string, std::string> Environment() const
+    {
+        return {{"HOME", m_root + "/home"},
+                {"XDG_CONFIG_HOME", m_root + "/home/.config"},
+                {"XDG_STATE_HOME", m_root + "/home/.local/state"},
+                {"XDG_CACHE_HOME", m_root + "/home/.cache"},
+                {"TMPDIR", m_root + "/tmp"},
+                {"LANG", "C"},
+                {"LC_ALL", ""}};
+    }
+
+    std::unique_ptr<octest::Program> Start()
+    {
+        return std::make_unique<octest::Program>(std::vector<std::string>{octest::BuildDir() + "/bin/oculith"},
+                                                 Environment());
+    }
+
+    long Setting(const wxString& key)
+    {
+        wxFileInputStream in(ConfigPath());
+        wxFileConfig config(in);
+        return config.ReadLong("/Settings/Main window/" + key, -12345);
+    }
+
+    // The labels of the program's start-up markers, in the order written.
+    std::vector<std::string> Markers()
+    {
+        std::istringstream lines(octest::ReadFile(m_tracePath));
+        std::vector<std::string> labels;
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            // "<count>. <category>.<label>[ text]"
+            const size_t space = line.find(' ');
+            if (space == std::string::npos || line.compare(space + 1, 2, "1.") != 0)
+                continue;
+            labels.push_back(line.substr(space + 3, line.find(' ', space + 1) - space - 3));
+        }
+        return labels;
+    }
+
+    std::string m_root;
+    std::string m_tracePath;
+    octest::Display m_display;
+};
+
+TEST_F(ProgramRun, ReachesItsMainWindowInStartupOrderAndQuitsWhenItIsClosed)
+{
+    ASSERT_TRUE(m_display.IsOpen());
+    auto program = Start();
+    const unsigned long window = m_display.WaitForMainWindow(*program, "The Oculith", kLimitSeconds);
+    ASSERT_NE(window, 0u) << program->Errors();
+
+    // No stored rectangle: the default size, centred on the screen.
+    const octest::WindowRect rect = m_display.Geometry(window);
+    EXPECT_EQ(rect.width, 800);
+    EXPECT_EQ(rect.height, 600);
+
+    EXPECT_EQ(m_display.CloseUntilExit(*program, window, kLimitSeconds), 0) << program->Errors();
+
+    const std::vector<std::string> expected = {"1",    "2",    "3",    "4",  "5",  "6",  "7",  "8",
+                                               "9",    "10",   "11",   "11.1", "11.2", "11.2.4", "11.3", "13",
+                                               "14",   "15",   "16",   "18", "19", "99"};
+    std::vector<std::string> markers = Markers();
+    // The trace's own closing line follows the start-up's.
+    ASSERT_GE(markers.size(), expected.size());
+    markers.resize(expected.size());
+    EXPECT_EQ(markers, expected);
+    // The start-up writes back the rectangle it used.
+    EXPECT_EQ(Setting("width"), 800);
+    EXPECT_EQ(Setting("height"), 600);
+    EXPECT_EQ(Setting("maximized"), 0);
+}
+
+TEST_F(ProgramRun, PutsItsWindowWhereTheSettingsSayAndKeepsThePlaceTheUserGivesIt)
+{
+    ASSERT_TRUE(m_display.IsOpen());
+    Seed("[5]\neula accepted=1\n[Settings/Languages]\nlanguage=en_US\n"
+         "[Settings/Main window]\nleft=100\ntop=120\nwidth=900\nheight=700\n");
+    {
+        auto program = Start();
+        const unsigned long window = m_display.WaitForMainWindow(*program, "The Oculith", kLimitSeconds);
+        ASSERT_NE(window, 0u) << program->Errors();
+        const octest::WindowRect placed = m_display.Geometry(window);
+        EXPECT_EQ(placed.x, 100);
+        EXPECT_EQ(placed.y, 120);
+        EXPECT_EQ(placed.width, 900);
+        EXPECT_EQ(placed.height, 700);
+
+        // The user moves the window, then quits.
+        m_display.MoveResize(window, {50, 60, 900, 700});
+        EXPECT_EQ(m_display.CloseUntilExit(*program, window, kLimitSeconds), 0) << program->Errors();
+    }
+    EXPECT_EQ(Setting("left"), 50);
+    EXPECT_EQ(Setting("top"), 60);
+    EXPECT_EQ(Setting("width"), 900);
+    EXPECT_EQ(Setting("height"), 700);
+
+    // The next start puts it there again.
+    auto program = Start();
+    const unsigned long window = m_display.WaitForMainWindow(*program, "The Oculith", kLimitSeconds);
+    ASSERT_NE(window, 0u) << program->Errors();
+    const octest::WindowRect again = m_display.Geometry(window);
+    EXPECT_EQ(again.x, 50);
+    EXPECT_EQ(again.y, 60);
+    EXPECT_EQ(again.width, 900);
+    EXPECT_EQ(again.height, 700);
+    EXPECT_EQ(m_display.CloseUntilExit(*program, window, kLimitSeconds), 0) << program->Errors();
+}
+
+// Another core: the version text must be exactly the one the program was built for.
+TEST(CoreVersion, OnlyTheExactVersionStarts)
+{
+    EXPECT_EQ(strCoreVersion, ocApplication::RequiredCoreVersion);
+    for (const char* other : {"5.21", "5.3", "5.2 ", "4.2", ""})
+    {
+        EXPECT_EXIT(
+            {
+                strCoreVersion = other;
+                wxTheApp->OnInit();
+            },
+            ::testing::ExitedWithCode(1), "version[[:space:]]+" + Escaped(other) + "[[:space:]]*doesn't[[:space:]]+match")
+            << other;
+    }
+}
+
+TEST(CoreVersion, BuildTextIsTheIdentityWithoutProductAndBraces)
+{
+    EXPECT_EQ(ocApplication::BuildText(), "2009.01.06.5.2.02760");
+}
+}  // namespace

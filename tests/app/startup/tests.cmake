@@ -1,0 +1,7 @@
+# The program's own application object, and the program itself run in the background on the
+# test's X display.
+find_package(X11 REQUIRED)
+target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app_main.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/app/octest_program.cpp ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app.cpp)
+target_link_libraries(${target} PRIVATE X11::X11)
+add_dependencies(${target} oculith)

@@ -1,0 +1,73 @@
+#include "support/app/octest_app.h"
+
+#include "support/octest.h"
+
+#include "frame/ocFrame.h"
+#include "startup/ocApplication.h"
+
+#include <gtest/gtest.h>
+#include <wx/docview.h>
+#include <wx/translation.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace octest
+{
+namespace
+{
+// A C string literal of `text` for a catalog source.
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (char c : text)
+    {
+        if (c == '\t')
+            quoted += "\\t";
+        else if (c == '\n')
+            quoted += "\\n";
+        else if (c == '"' || c == '\\')
+            quoted += std::string("\\") + c;
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
+}
+}  // namespace
+
+ocApplication& Application()
+{
+    return *ocApplication::Get();
+}
+
+MainFrame::MainFrame()
+{
+    ocApplication& application = Application();
+    if (!application.m_docManager)
+        application.CreateDocumentManager();
+    m_frame = new ocFrame(application.m_docManager, nullptr, wxID_ANY, "The Oculith", wxDefaultPosition,
+                          wxSize(800, 600), wxDEFAULT_FRAME_STYLE, "frame");
+    application.m_mainFrame = m_frame;
+}
+
+MainFrame::~MainFrame()
+{
+    Application().m_docManager->CloseDocuments(true);
+    delete m_frame;
+}
+
+void AddCatalog(const std::string& language, const std::map<std::string, std::string>& translations)
+{
+    const std::string root = MakeTempDir("catalog-" + language);
+    const std::string folder = root + "/" + language;
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream po(folder + "/oculith.po");
+        po << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+        for (const auto& t : translations)
+            po << "msgid " << Quoted(t.first) << "\nmsgstr " << Quoted(t.second) << "\n\n";
+    }
+    ASSERT_EQ(Run({"msgfmt", "-o", folder + "/oculith.mo", folder + "/oculith.po"}), 0);
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(root);
+}
+}  // namespace octest

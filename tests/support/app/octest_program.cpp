@@ -1,0 +1,249 @@
+#include "support/app/octest_program.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace octest
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// A CARDINAL or ATOM property of one 32-bit value; false when the window lacks it.
+bool LongProperty(::Display* display, Window window, const char* name, Atom type, unsigned long* value)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(display, name, False);
+    if (XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType, &format, &count, &after,
+                           &data) != Success ||
+        !data)
+        return false;
+    const bool found = actualType == type && format == 32 && count == 1;
+    if (found)
+        *value = *reinterpret_cast<unsigned long*>(data);
+    XFree(data);
+    return found;
+}
+}  // namespace
+
+Program::Program(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env)
+{
+    char pattern[] = "/tmp/octest-errors-XXXXXX";
+    const int errors = mkstemp(pattern);
+    m_errorsPath = pattern;
+    m_pid = fork();
+    if (m_pid == 0)
+    {
+        for (const auto& e : env)
+            setenv(e.first.c_str(), e.second.c_str(), 1);
+        if (errors >= 0)
+            dup2(errors, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    if (errors >= 0)
+        close(errors);
+    if (m_pid > 0)
+        m_pidfd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+}
+
+Program::~Program()
+{
+    if (m_pid > 0 && m_status == -2)
+    {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    if (m_pidfd >= 0)
+        close(m_pidfd);
+    unlink(m_errorsPath.c_str());
+}
+
+int Program::Wait(int seconds)
+{
+    if (m_status != -2)
+        return m_status;
+    pollfd ended = {m_pidfd, POLLIN, 0};
+    if (m_pid <= 0 || m_pidfd < 0 || poll(&ended, 1, seconds * 1000) != 1)
+        return -1;
+    int status = 0;
+    if (waitpid(m_pid, &status, 0) != m_pid)
+        return -1;
+    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return m_status;
+}
+
+std::string Program::Errors() const
+{
+    std::ifstream in(m_errorsPath);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Display::Display() : m_display(XOpenDisplay(nullptr))
+{
+    if (m_display)
+        XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+}
+
+Display::~Display()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+bool Display::BelongsTo(unsigned long window, pid_t pid)
+{
+    unsigned long owner = 0;
+    return LongProperty(m_display, window, "_NET_WM_PID", XA_CARDINAL, &owner) && owner == static_cast<unsigned long>(pid);
+}
+
+bool Display::IsMainWindow(unsigned long window)
+{
+    unsigned long type = 0;
+    if (!LongProperty(m_display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM, &type))
+        return true;
+    return type == XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+}
+
+std::string Display::Title(unsigned long window)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    std::string title;
+    if (XGetWindowProperty(m_display, window, name, 0, 1024, False, utf8, &actualType, &format, &count, &after,
+                           &data) == Success &&
+        data)
+    {
+        title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    return title;
+}
+
+bool Display::WaitForEvent(Program& program, int milliseconds)
+{
+    if (XPending(m_display))
+        return true;
+    pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {program.ExitDescriptor(), POLLIN, 0}};
+    return poll(fds, 2, milliseconds) > 0 && !(fds[1].revents & POLLIN);
+}
+
+unsigned long Display::WaitForMainWindow(Program& program, const std::string& title, int seconds)
+{
+    if (!m_display)
+        return 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    auto matches = [&](Window window) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable &&
+               BelongsTo(window, program.Pid()) && IsMainWindow(window) && Title(window).rfind(title, 0) == 0;
+    };
+    // Windows mapped before the wait began.
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+    {
+        Window found = 0;
+        for (unsigned int i = 0; i < count && !found; ++i)
+            if (matches(children[i]))
+                found = children[i];
+        XFree(children);
+        if (found)
+            return found;
+    }
+    while (WaitForEvent(program, MillisecondsLeft(deadline)))
+    {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == MapNotify && matches(event.xmap.window))
+            return event.xmap.window;
+        // A title set after the window appeared counts too.
+        if (event.type == PropertyNotify && matches(event.xproperty.window))
+            return event.xproperty.window;
+        if (event.type == MapNotify)
+            XSelectInput(m_display, event.xmap.window, PropertyChangeMask);
+    }
+    return 0;
+}
+
+void Display::Close(unsigned long window)
+{
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, window, False, NoEventMask, &event);
+    XFlush(m_display);
+}
+
+int Display::CloseUntilExit(Program& program, unsigned long window, int seconds)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    Close(window);
+    while (WaitForEvent(program, MillisecondsLeft(deadline)))
+    {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        // A question the program asks on its way out is answered by closing it.
+        if (event.type == MapNotify && BelongsTo(event.xmap.window, program.Pid()))
+            Close(event.xmap.window);
+    }
+    return program.Wait(MillisecondsLeft(deadline) / 1000 + 1);
+}
+
+WindowRect Display::Geometry(unsigned long window)
+{
+    XWindowAttributes attributes;
+    WindowRect rect;
+    Window child = 0;
+    if (!XGetWindowAttributes(m_display, window, &attributes) ||
+        !XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &rect.x, &rect.y, &child))
+        return rect;
+    rect.width = attributes.width;
+    rect.height = attributes.height;
+    return rect;
+}
+
+void Display::MoveResize(unsigned long window, const WindowRect& rect)
+{
+    XMoveResizeWindow(m_display, window, rect.x, rect.y, static_cast<unsigned>(rect.width),
+                      static_cast<unsigned>(rect.height));
+    XFlush(m_display);
+}
+}  // namespace octest

@@ -1,0 +1,76 @@
+// Runs the program itself in the background and acts on its windows the way a user and a window
+// manager would, through the test's own connection to the X display. Waits are for events (a
+// window mapped, the program ended), each with a generous limit so that a broken program fails
+// the test instead of hanging it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+struct _XDisplay;
+
+namespace octest
+{
+class Program
+{
+public:
+    // Starts `argv` (no shell) with `env` added to the environment; standard error is kept.
+    Program(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
+    // Kills the program when it still runs.
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    // A descriptor that becomes readable when the program ends.
+    int ExitDescriptor() const { return m_pidfd; }
+    // The exit status once the program ended within `seconds`; -1 when it did not, or ended by a
+    // signal.
+    int Wait(int seconds);
+    std::string Errors() const;
+
+private:
+    pid_t m_pid = -1;
+    int m_pidfd = -1;
+    int m_status = -2;
+    std::string m_errorsPath;
+};
+
+struct WindowRect
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class Display
+{
+public:
+    Display();
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    bool IsOpen() const { return m_display != nullptr; }
+    // The first mapped main window (a top-level window that is not a dialog) of `program` whose
+    // title begins with `title`; 0 when the program ends or `seconds` pass first.
+    unsigned long WaitForMainWindow(Program& program, const std::string& title, int seconds);
+    // Asks a window to close, as a window manager's close button does.
+    void Close(unsigned long window);
+    // Closes `window`, then every window of the program that appears, until the program ends;
+    // its exit status (-1 when it did not end within `seconds`).
+    int CloseUntilExit(Program& program, unsigned long window, int seconds);
+    WindowRect Geometry(unsigned long window);
+    void MoveResize(unsigned long window, const WindowRect& rect);
+    std::string Title(unsigned long window);
+
+private:
+    bool IsMainWindow(unsigned long window);
+    bool BelongsTo(unsigned long window, pid_t pid);
+    // Waits for the next X event or the end of the program; false when neither came in time.
+    bool WaitForEvent(Program& program, int milliseconds);
+
+    ::_XDisplay* m_display = nullptr;
+};
+}  // namespace octest

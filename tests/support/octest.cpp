@@ -1,0 +1,178 @@
+// The shared support of the test programs: private folders, fixtures' file helpers, a program
+// runner, and the body of every test program's main.
+#include "support/octest.h"
+
+#include "services/ocApp.h"
+
+#include <gtest/gtest.h>
+#include <wx/config.h>
+#include <wx/init.h>
+#include <wx/stdpaths.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string g_root;
+
+// A test program that runs itself again (for a fresh process) hands its folders on through the
+// environment: the child keeps them and leaves their removal to the parent.
+bool g_inherited = false;
+
+void PrepareEnvironment()
+{
+    if (const char* inherited = getenv("OCTEST_ROOT"))
+    {
+        g_root = inherited;
+        g_inherited = true;
+        return;
+    }
+    char pattern[] = "/tmp/octest-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("cannot create the test folder");
+    g_root = pattern;
+    const char* folders[][2] = {
+        {"HOME", "home"},
+        {"XDG_CONFIG_HOME", "home/.config"},
+        {"XDG_STATE_HOME", "home/.local/state"},
+        {"XDG_DATA_HOME", "home/.local/share"},
+        {"XDG_CACHE_HOME", "home/.cache"},
+        {"TMPDIR", "tmp"},
+    };
+    for (auto& f : folders)
+    {
+        const std::string path = g_root + "/" + f[1];
+        fs::create_directories(path);
+        setenv(f[0], path.c_str(), 1);
+    }
+    setenv("OCTEST_ROOT", g_root.c_str(), 1);
+}
+}  // namespace
+
+namespace octest
+{
+const std::string& Root()
+{
+    return g_root;
+}
+
+std::string MakeTempDir(const std::string& hint)
+{
+    static int counter = 0;
+    const std::string path = g_root + "/t" + std::to_string(++counter) + "-" + hint;
+    fs::create_directories(path);
+    return path;
+}
+
+std::string DataPath(const std::string& relative)
+{
+    return std::string(OC_TEST_DATA_DIR) + "/" + relative;
+}
+
+std::string BuildDir()
+{
+    return OC_BINARY_DIR;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+int Run(const std::vector<std::string>& argv, std::string* output, std::string* errors, const std::string& input)
+{
+    int pipefd[2];
+    if (pipe(pipefd) != 0)
+        return -1;
+    // Standard error goes to a file, so a chatty child cannot block on a second pipe.
+    FILE* errorFile = errors ? tmpfile() : nullptr;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0)
+    {
+        dup2(pipefd[1], 1);
+        if (errorFile)
+            dup2(fileno(errorFile), 2);
+        if (!input.empty())
+        {
+            const int fd = open(input.c_str(), O_RDONLY);
+            if (fd >= 0)
+                dup2(fd, 0);
+        }
+        close(pipefd[0]);
+        close(pipefd[1]);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(pipefd[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipefd[0], buffer, sizeof buffer)) > 0)
+        if (output)
+            output->append(buffer, static_cast<size_t>(n));
+    close(pipefd[0]);
+    int status = 0;
+    const bool exited = waitpid(pid, &status, 0) >= 0 && WIFEXITED(status);
+    if (errorFile)
+    {
+        rewind(errorFile);
+        while ((n = static_cast<ssize_t>(fread(buffer, 1, sizeof buffer, errorFile))) > 0)
+            errors->append(buffer, static_cast<size_t>(n));
+        fclose(errorFile);
+    }
+    return exited ? WEXITSTATUS(status) : -1;
+}
+
+int RunAllTests(int argc, char** argv, wxApp* application, const std::function<void()>& started)
+{
+    PrepareEnvironment();
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+
+    wxApp::SetInstance(application);
+    if (!wxEntryStart(argc, argv))
+    {
+        fprintf(stderr, "cannot initialise wxWidgets (is there an X display?)\n");
+        return 2;
+    }
+    ocApp::CreateConfigStore();
+    app->SetInteractive(false);
+    if (started)
+        started();
+
+    const int result = RUN_ALL_TESTS();
+
+    wxEntryCleanup();
+    if (!g_inherited && !getenv("OC_KEEP_TEST_DIRS"))
+        fs::remove_all(g_root);
+    return result;
+}
+}  // namespace octest
