@@ -196,16 +196,7 @@ bool ocPanoramaDoc::Save()
         // A recovered project was never saved under a name of its own: offer none.
         SetFilename(wxString(), false);
     m_documentModified = true;
-    if (wxDocument::SaveAs())
-    {
-        if (wxView* view = GetFirstView())
-            view->OnChangeFilename();
-        RemoveTempFile();
-        return true;
-    }
-    SetFilename(name, false);
-    SetTitle(title);
-    return false;
+    return AskNameAndSave(name, title);
 }
 
 bool ocPanoramaDoc::SaveAs()
@@ -217,6 +208,13 @@ bool ocPanoramaDoc::SaveAs()
         SetFilename(wxString(), false);
         m_documentModified = true;
     }
+    return AskNameAndSave(name, title);
+}
+
+// The framework's Save As; a project saved under its new name no longer needs its recovery copy,
+// and one that was not keeps its name and title.
+bool ocPanoramaDoc::AskNameAndSave(const wxString& name, const wxString& title)
+{
     if (wxDocument::SaveAs())
     {
         if (wxView* view = GetFirstView())

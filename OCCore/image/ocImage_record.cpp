@@ -440,7 +440,8 @@ void ocImage::WriteUnstored(ocProjectFile& file)
         {
             suffix = Has45BitImage() ? wxS(".tiff") : wxS(".bmp");
             const wxString folder = app ? app->m_tempFolder : wxString();
-            m_FileName = Cor_TempNam(folder.wc_str(), L"_oc_archive") + suffix + wxS("#");
+            // The name claimed is the one written, so that nothing else is left in the folder.
+            m_FileName = Cor_TempNam(folder.wc_str(), L"_oc_archive", (suffix + wxS("#")).wc_str());
             m_FileInternal = false;
             const Samples samples = Has45BitImage() ? Samples16Uncorrected : Samples8;
             if (!SaveToFile(m_FileName, samples, true, nullptr, 0, wxColour(), 0, wxColour(), 0, *m_ImageCapNone, 0,

@@ -238,6 +238,22 @@ private:
     unsigned m_Count = 0;
 };
 
+// Automatic recovery on, copies in `folder` (the user's recovery folder when empty).
+struct Recovery
+{
+    explicit Recovery(const std::string& folder)
+    {
+        app->m_autoRecovery = true;
+        app->m_tempPrefix = "__oc5_";
+        app->WriteProfileString("Settings/Automatic recovery", "folder", W(folder));
+    }
+    ~Recovery()
+    {
+        app->m_autoRecovery = false;
+        app->WriteProfileString("Settings/Automatic recovery", "folder", wxString());
+    }
+};
+
 // The files of a folder, by name.
 inline std::vector<std::string> FilesIn(const std::string& folder)
 {
