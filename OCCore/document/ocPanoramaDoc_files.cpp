@@ -71,6 +71,12 @@ bool ocPanoramaDoc::DoSaveDocument(const wxString& file)
         m_FolderProject = folderProject;
         m_AutoSaveFolder = autoSaveFolder;
     };
+    // The images name their files by the form being written; a recovery copy's form is its own.
+    auto form = [this](bool folder) {
+        m_FolderProject = folder;
+        if (m_AutoSaving)
+            m_AutoSaveFolder = folder;
+    };
     if (m_AutoSaving)
         m_FolderProject = m_AutoSaveFolder;
     m_SavePath = file;
@@ -80,13 +86,14 @@ bool ocPanoramaDoc::DoSaveDocument(const wxString& file)
     {
         if (wxFileName::FileExists(file))
         {
-            m_FolderProject = false;
-            AdoptFolderOf(file, false);
+            form(false);
+            if (AdoptFolderOf(file, false))
+                form(true);
             saved = WriteProjectStream(file);
         }
         else if (!wxFileName::DirExists(file) && app->m_v4NoFolderProjects)
         {
-            m_FolderProject = false;
+            form(false);
             saved = WriteProjectStream(file);
         }
         else
@@ -96,7 +103,7 @@ bool ocPanoramaDoc::DoSaveDocument(const wxString& file)
                 restore();
                 return false;
             }
-            m_FolderProject = true;
+            form(true);
             m_SavePath += Separator() + kFolderStream;
             saved = WriteProjectStream(m_SavePath);
         }

@@ -167,3 +167,22 @@ TEST(Autosave, TheDefaultRecoveryFolderIsPrivate)
     EXPECT_TRUE(p.doc->m_AutoSaveName.StartsWith(folder + "__oc5_"));
     p.doc->RemoveTempFile();
 }
+
+TEST(Autosave, ACopyKeepsItsImageFilesInsideItAndGoesWhole)
+{
+    const std::string folder = octest::MakeTempDir("recovery");
+    Recovery on(folder);
+    Project p;
+    // A result whose pixels exist nowhere else is written with the copy.
+    FunctionImage* trimmed = new FunctionImage(p.doc.get(), 24, 16, aligntest::PlaneView(3, 3));
+    trimmed->m_Type = wxS("trimmed");
+    trimmed->LoadRaw(QualityNormal);
+    trimmed->m_Computed = false;
+    p.doc->AddImageToList(trimmed, &p.doc->m_ResultImages);
+    p.doc->SaveInTempFile();
+    const std::string copy = S(p.doc->m_AutoSaveName) + ".ocp";
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{fs::path(copy).filename().string()});
+    EXPECT_EQ(FilesIn(copy), (std::vector<std::string>{"OCP.ocp", "trimmed_1.bmp"}));
+    p.doc->RemoveTempFile();
+    EXPECT_TRUE(FilesIn(folder).empty());
+}
