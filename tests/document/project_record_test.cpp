@@ -340,6 +340,8 @@ namespace
 // What a document record of an older version (up to 48) holds where the tests look.
 struct Older
 {
+    explicit Older(int v) : version(v) {}
+
     int version;
     double filmHeight = 24, filmWidth = 36;
     bool refine = false;
@@ -347,6 +349,8 @@ struct Older
     int filmPlane = 0;
     double tolerance = 0;
     wxString notes = "notes";
+    // Writes the results list in place of an empty one.
+    std::function<void(ocProjectFile&)> results;
 };
 
 // The record written item by item the way files of that version hold it.
@@ -373,7 +377,10 @@ std::string OlderRecord(const Older& o)
         if (v > 33)
             f << 0 << 0 << 0;
         f.WriteCount(0);
-        f.WriteCount(0);
+        if (o.results)
+            o.results(f);
+        else
+            f.WriteCount(0);
         if (v > 3)
             flag(false);  // swap out images
         f << 0;           // 16-bit pixels
@@ -420,6 +427,11 @@ std::string OlderRecord(const Older& o)
         if (v > 15)
             f << 0;
         f << o.tolerance << 0.0;
+        if (v > 47)
+        {
+            flag(true);
+            f << 0 << 0.0 << 2.0 << 0.0 << 2.0;
+        }
         f << 100 << 64 << 1;
         if (v > 11)
             f << 12 << 88;
@@ -488,7 +500,7 @@ TEST(ProjectRecord, OlderVersionsAreConvertedAsTheyAreRead)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.version);
-        Older o{c.version};
+        Older o(c.version);
         o.refine = c.refine;
         o.tolerance = c.tolerance;
         o.filmPlane = c.filmPlane;
@@ -511,13 +523,81 @@ TEST(ProjectRecord, OlderVersionsAreConvertedAsTheyAreRead)
     }
 }
 
+namespace
+{
+// A panorama record as files of version 48 hold it: the image record, no sources, the panorama's
+// own fields.
+void OlderPanorama(ocProjectFile& f)
+{
+    auto flag = [&](bool b) { f << static_cast<int>(b ? 1 : 0); };
+    f.WriteCount(1);
+    ocPanoramaImage kind;
+    f.WriteObjectHeader(&kind);
+    f << 0 << 300 << 200 << 0 << 72.0 << 72.0;  // quality, size, resolution
+    f.WriteObjectReference(nullptr);            // source
+    f << wxString("stitched") << 0 << 0;
+    f.WriteObjectReference(nullptr);  // thumbnail
+    flag(false);
+    f << 2;
+    flag(false);
+    f << 2 << wxString("title") << wxString() << 400 << 300;  // options and notes
+    flag(false);
+    f << 0;                             // rotation
+    f << 1 << 120.0 << 40.0;            // cylindrical, fields of view
+    f.WriteCount(0);                    // decorations
+    f.WriteCount(0);                    // hotspots
+    flag(true);                         // computed
+    f << 0 << wxString();               // file: rotation, name
+    flag(true);
+    flag(false);
+    f.WriteCount(0);  // sources
+    flag(false);      // updates suspended
+    f << 500.0 << 0.0 << 0.0 << 0.0 << 1;
+    flag(true);  // connect ends
+    flag(true);  // auto exposure
+    for (int i = 0; i < 256; ++i)
+        f << static_cast<unsigned char>(i);
+    f << 0.0 << 1.0 << 1.0;
+}
+} // namespace
+
+TEST(ProjectRecord, PanoramasOfFilesWithoutWizardSettingsGetThemFromTheDocument)
+{
+    Older o(48);
+    o.results = OlderPanorama;
+    ocPanoramaDoc doc;
+    doc.m_AutoExposure = false;
+    ASSERT_TRUE(ReadBytes(doc, OlderRecord(o)));
+    ASSERT_EQ(doc.m_ResultImages.GetCount(), 1u);
+    ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(doc.m_ResultImages.GetFirst()->GetData());
+    ASSERT_NE(panorama, nullptr);
+    EXPECT_TRUE(doc.m_AllImages.Find(panorama));
+    EXPECT_EQ(doc.m_WizardPanorama, nullptr);
+    const ocWizSettings& w = panorama->m_WizSettings;
+    EXPECT_TRUE(w.m_MethodSet);
+    EXPECT_EQ(w.m_StitchingMethod, StitchAutomatic);
+    EXPECT_EQ(w.m_CameraFormat, "35mm");
+    EXPECT_EQ(w.m_FilmWidth, 36.0);
+    EXPECT_TRUE(w.m_QualitySet);
+    EXPECT_EQ(w.m_AutoExposure, doc.m_AutoExposure);
+    EXPECT_TRUE(w.m_Sharpen);
+    EXPECT_EQ(w.m_SharpenAmount, 100);
+    EXPECT_TRUE(w.m_KindSet);
+    EXPECT_EQ(w.m_PanoramaType, "Image file only");
+    EXPECT_TRUE(w.m_360DegreePanorama);
+    EXPECT_EQ(w.m_Projection, panorama->m_Projection);
+    EXPECT_FALSE(w.m_FinishSet);
+    // The last integer of these files before the end: the older layout's registration-marks flag.
+    EXPECT_FALSE(w.m_CameraSet);
+}
+
 TEST(ProjectRecord, TheOldestFilesGetFixedPixelSettingsAndDefaults)
 {
     for (int version : {3, 14})
     {
         SCOPED_TRACE(version);
         ocPanoramaDoc doc;
-        ASSERT_TRUE(ReadBytes(doc, OlderRecord(Older{version})));
+        ASSERT_TRUE(ReadBytes(doc, OlderRecord(Older(version))));
         EXPECT_EQ(doc.m_MinOverlap, version > 11 ? 12 : 10);
         EXPECT_EQ(doc.m_MaxOverlap, version > 11 ? 88 : 90);
         EXPECT_EQ(doc.m_TileType, version > 5 ? 2 : 1);
