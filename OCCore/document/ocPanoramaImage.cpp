@@ -2,6 +2,8 @@
 // numbers, and its record in the project file.
 #include "document/ocPanoramaImage.h"
 
+#include "align/ocAlignImage.h"
+#include "align/ocAlignRect.h"
 #include "align/ocAlignableFlatSourceImage.h"
 #include "decorations/ocSeam.h"
 #include "decorations/ocStitchDecoration.h"
@@ -297,12 +299,9 @@ void ocPanoramaImage::SwapOut(bool makeLazy)
 {
     // The two-image alignment view over one of this panorama's pairs draws from the panorama's
     // wrappers; the panorama stays while it is shown.
-    ocImage* current = m_Document ? m_Document->m_CurrentImage : nullptr;
-    if (current && current != this && dynamic_cast<ocMultiSourceImage*>(current))
-        if (ListOfImages* shown = current->GetSourceImages())
-            for (ocImage* image : *shown)
-                if (image && m_Sources.Find(image))
-                    return;
+    if (ocAlignImage* view = m_Document ? dynamic_cast<ocAlignImage*>(m_Document->m_CurrentImage) : nullptr)
+        if ((view->m_Left && m_Sources.Find(view->m_Left)) || (view->m_Right && m_Sources.Find(view->m_Right)))
+            return;
     ocMultiSourceImage::SwapOut(makeLazy);
 }
 
@@ -443,6 +442,10 @@ void ocPanoramaImage::AfterRead(int version)
             const double dx = wrapper->m_DeltaX, dy = wrapper->m_DeltaY;
             wrapper->m_ReferenceMidpoint = reference->ToSource(Vector2(dx / 2, dy / 2));
             wrapper->m_SourceMidpoint = wrapper->ToSource(Vector2(-dx / 2, -dy / 2));
+            // The fine tuning is made again from the reference's rectangles.
+            for (ocDecoration* decoration : *reference->GetDecorations())
+                if (ocAlignRect* rect = dynamic_cast<ocAlignRect*>(decoration))
+                    wrapper->SetVector(rect, rect->m_Vector);
         }
         else
             wrapper->m_ReferenceMidpoint = wrapper->m_SourceMidpoint = Vector2(0, 0);

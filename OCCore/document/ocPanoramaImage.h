@@ -184,10 +184,10 @@ private:
     void TellImage(ocImage* image);
     void LensChanged(ocAlignableImage* wrapper);
     // The two-image view the window shows, or null.
-    static ocMultiSourceImage* AlignViewOf(ocWindow* window);
+    static ocAlignImage* AlignViewOf(ocWindow* window);
     void RefreshAlignView(ocWindow* window, bool resize);
     // Repaints a two-image view and its pair, with `resize` in their common frame.
-    void RefreshView(ocMultiSourceImage* view, bool resize);
+    void RefreshView(ocAlignImage* view, bool resize);
     void CameraSectionFromDocument();
     void SetTilt(ocAlignableImage* wrapper, double ocAlignableImage::*angle, double value, bool modify,
                  ocWindow* window);
@@ -235,10 +235,6 @@ private:
                               int imageIndex);
     void EvaluatePoints(const std::vector<ocAlignableImage*>& images);
     void PlacePair(ocAlignableImage* L, ocAlignableImage* R, int ix, int iy);
-    bool ShowsPair(ocAlignableImage* L, ocAlignableImage* R);
-
-    // The two-image view over a pair that the solver's window shows, during a solve.
-    ocMultiSourceImage* m_SimplexView = nullptr;
 };
 
 OCCORE_API ocProjectFile& operator<<(ocProjectFile& file, ocPanoramaImage* panorama);

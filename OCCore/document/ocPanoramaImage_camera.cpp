@@ -2,6 +2,7 @@
 // correction, one wrapper's pitch, roll and offset, and the common alignment frame.
 #include "document/ocPanoramaImage.h"
 
+#include "align/ocAlignImage.h"
 #include "align/ocAlignableFlatSourceImage.h"
 #include "decorations/ocSeam.h"
 #include "decorations/ocWindow.h"
@@ -47,12 +48,9 @@ void ocPanoramaImage::LensChanged(ocAlignableImage* wrapper)
     TellImage(wrapper);
 }
 
-ocMultiSourceImage* ocPanoramaImage::AlignViewOf(ocWindow* window)
+ocAlignImage* ocPanoramaImage::AlignViewOf(ocWindow* window)
 {
-    ocImage* view = window ? window->GetCurrentImage() : nullptr;
-    if (!view || dynamic_cast<ocPanoramaImage*>(view))
-        return nullptr;
-    return dynamic_cast<ocMultiSourceImage*>(view);
+    return window ? dynamic_cast<ocAlignImage*>(window->GetCurrentImage()) : nullptr;
 }
 
 void ocPanoramaImage::RefreshAlignView(ocWindow* window, bool resize)
@@ -60,13 +58,10 @@ void ocPanoramaImage::RefreshAlignView(ocWindow* window, bool resize)
     RefreshView(AlignViewOf(window), resize);
 }
 
-void ocPanoramaImage::RefreshView(ocMultiSourceImage* view, bool resize)
+void ocPanoramaImage::RefreshView(ocAlignImage* view, bool resize)
 {
-    ListOfImages* shown = view ? view->GetSourceImages() : nullptr;
-    if (!shown || shown->GetCount() < 2)
-        return;
-    ocAlignableImage* a = dynamic_cast<ocAlignableImage*>(shown->Item(0)->GetData());
-    ocAlignableImage* b = dynamic_cast<ocAlignableImage*>(shown->Item(1)->GetData());
+    ocAlignableImage* a = view ? view->m_Left : nullptr;
+    ocAlignableImage* b = view ? view->m_Right : nullptr;
     if (!a || !b)
         return;
     view->InvalidateRaw();

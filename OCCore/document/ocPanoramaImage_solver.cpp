@@ -3,6 +3,8 @@
 // its points and every point's disagreement with the others written back.
 #include "document/ocPanoramaImage.h"
 
+#include "align/ocAlignImage.h"
+#include "align/ocAlignRect.h"
 #include "align/ocAlignableImage.h"
 #include "decorations/ocStitchDecoration.h"
 #include "decorations/ocWindow.h"
@@ -23,12 +25,8 @@ const int kSolverStage = 14;
 ListOfDecorations* ocPanoramaImage::PairList(ocAlignableImage* left)
 {
     // The view of a pair edits clones of its points: they are the current ones.
-    if (m_SimplexWindow && m_SimplexView)
-    {
-        ListOfImages* shown = m_SimplexView->GetSourceImages();
-        if (shown && !shown->IsEmpty() && shown->GetFirst()->GetData() == left)
-            return m_SimplexWindow->GetDecorationList();
-    }
+    if (m_SimplexWindow && m_SimplexAlignImage && m_SimplexAlignImage->m_Left == left)
+        return m_SimplexWindow->GetDecorationList();
     return left->GetDecorations();
 }
 
@@ -88,7 +86,7 @@ bool ocPanoramaImage::DetectFromMarkers(StitchingMethod method, double focalLeng
         return false;
     pTiming->Start(kSolverStage);
     m_SimplexWindow = window;
-    m_SimplexView = AlignViewOf(window);
+    m_SimplexAlignImage = AlignViewOf(window);
     m_SimplexThis = m_SimplexThat = nullptr;
 
     LoadSimplexSettings(method, focalLength, confidence, barrel);
@@ -213,9 +211,8 @@ bool ocPanoramaImage::DetectFromMarkers(StitchingMethod method, double focalLeng
 
     EvaluatePoints(images);
     if (m_SimplexWindow)
-        RefreshView(m_SimplexView, true);
+        RefreshView(m_SimplexAlignImage, true);
     m_SimplexWindow = nullptr;
-    m_SimplexView = nullptr;
     m_SimplexAlignImage = nullptr;
     m_SimplexThis = m_SimplexThat = nullptr;
     if (shown)
@@ -357,11 +354,21 @@ void ocPanoramaImage::EvaluatePoints(const std::vector<ocAlignableImage*>& image
             for (int i = 0; i < n; ++i)
                 points[i]->SetRelativeError(errors[i]);
         }
+        // Fine-tune rectangles follow the new offset.
+        for (ocDecoration* decoration : *list)
+            if (dynamic_cast<ocAlignRect*>(decoration))
+                R->UpdateVector(decoration);
     }
 }
 
 void ocPanoramaImage::PlacePair(ocAlignableImage* L, ocAlignableImage* R, int ix, int iy)
 {
+    // The pair on show moves through its view.
+    if (m_SimplexAlignImage && m_SimplexAlignImage->m_Left == L && m_SimplexAlignImage->m_Right == R)
+    {
+        m_SimplexAlignImage->SetOffset(ix, iy, false);
+        return;
+    }
     LimitOffset(L->m_Width, L->m_Height, &ix, &iy);
     if (ix == R->m_DeltaX && iy == R->m_DeltaY)
         return;
@@ -373,8 +380,3 @@ void ocPanoramaImage::PlacePair(ocAlignableImage* L, ocAlignableImage* R, int ix
         m_Document->Modify(true);
 }
 
-bool ocPanoramaImage::ShowsPair(ocAlignableImage* L, ocAlignableImage* R)
-{
-    ListOfImages* shown = m_SimplexView ? m_SimplexView->GetSourceImages() : nullptr;
-    return shown && shown->GetCount() >= 2 && shown->Item(0)->GetData() == L && shown->Item(1)->GetData() == R;
-}

@@ -2,8 +2,10 @@
 // own commands.
 #include "startup/ocApplication.h"
 
+#include "dialogs/ocCameraProperties.h"
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
+#include "frame/ocToolBar.h"
 #include "startup/AppResources.h"
 #include "startup/ocDocManager.h"
 
@@ -84,6 +86,7 @@ ocApplication::~ocApplication()
     }
     delete m_docManager;
     m_docManager = nullptr;
+    ocCameraProperties::FreeCameras();
 
     wxMenu** menus[] = {&m_adviceMenu, &m_imageMenu, &m_stitchMenu, &m_thumbImageMenu, &m_RotateImportedMenu,
                         &m_RestartWizardMenu};
@@ -92,6 +95,7 @@ ocApplication::~ocApplication()
         delete *menu;
         *menu = nullptr;
     }
+    ocToolBar::Cleanup();
     m_CaptureTimer.Stop();
 }
 

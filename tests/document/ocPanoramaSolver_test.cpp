@@ -4,6 +4,7 @@
 // nothing.
 #include "panorama_support.h"
 #include "solver_support.h"
+#include "align/view_support.h"
 
 #include "decorations/ocStitchDecoration.h"
 
@@ -180,4 +181,27 @@ TEST(DetectFromMarkers, TooFewPointsFailButStillPlaceThePairs)
     EXPECT_EQ(row.w[1]->m_DeltaX, static_cast<int>(std::nearbyint(a.x - b.x)));
     EXPECT_EQ(row.w[1]->m_DeltaY, static_cast<int>(std::nearbyint(a.y - b.y)));
     EXPECT_EQ(point->GetRelativeError(), 0.0);
+}
+
+TEST(DetectFromMarkers, PairInTheAlignmentViewIsReadFromTheWindowAndMovedThroughTheView)
+{
+    CleanLimits clean;
+    viewtest::ViewScene s(3, 100, 80, 70);
+    // The window edits clones of the shown pair's points; the image's own list is still empty.
+    for (const Vector2& spot : {Vector2(-10, -5), Vector2(12, 20), Vector2(25, -18)})
+    {
+        auto* point = new ocStitchDecoration(s.w[0], s.w[1]);
+        point->SetThisSpotSource(spot);
+        point->SetThatSpotSource(Vector2(spot.x - 60, spot.y - 2));
+        s.window->AddHeadDecoration(point);
+    }
+    EXPECT_FALSE(s.panorama->DetectFromMarkers(StitchSemiAutomatic, 35, ConfidenceGuess, false, s.window));
+    EXPECT_EQ(s.w[1]->m_DeltaX, 60);
+    EXPECT_EQ(s.w[1]->m_DeltaY, 2);
+    EXPECT_TRUE(s.w[0]->GetDecorations()->IsEmpty());
+    for (ocDecoration* d : s.window->list)
+        EXPECT_EQ(static_cast<ocStitchDecoration*>(d)->GetRelativeError(), 0.0);
+    // The pair stays in memory while its view is shown; the solver leaves no view behind.
+    EXPECT_EQ(s.panorama->m_SimplexAlignImage, nullptr);
+    EXPECT_EQ(s.view->m_Width, s.w[0]->AlignableWidth() + s.w[1]->AlignableWidth());
 }
