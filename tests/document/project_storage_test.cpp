@@ -270,3 +270,39 @@ TEST(ProjectStorage, AFolderWithoutAProjectIsNotOpened)
     EXPECT_FALSE(Open(folder));
     EXPECT_NE(m.Text().find("Cannot open file"), std::string::npos);
 }
+
+TEST(ProjectStorage, AnUnpackFolderThatCannotBeMadeIsAskedAboutAndRetried)
+{
+    Project p;
+    const std::string zip = p.dir + "/Retry.zip";
+    EXPECT_FALSE(SaveAs(*p.doc, zip));
+    ASSERT_TRUE(fs::is_regular_file(zip));
+    const wxString temp = app->m_tempFolder;
+    const std::string missing = p.dir + "/later";
+    app->m_tempFolder = W(missing);
+    {
+        // Unattended, the question answers Cancel: the open fails and leaves nothing.
+        Messages m;
+        EXPECT_FALSE(Open(zip));
+        std::string text = m.Text();
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        EXPECT_NE(text.find("Could not create temporary file " + missing +
+                                      "/_oc_archive. Is the disk full or write protected?"),
+                  std::string::npos)
+            << text;
+        EXPECT_FALSE(fs::exists(missing));
+    }
+    {
+        // Retry tries again once the user has made room.
+        octest::Interactive interactive;
+        octest::WhenModal([&](wxDialog* box) {
+            fs::create_directory(missing);
+            octest::Press(box, wxID_OK);
+        });
+        auto back = Open(zip);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(S(back->m_UnpackFolder).rfind(missing + "/_oc_archive", 0), 0u);
+        ExpectPhotosOf(*back);
+    }
+    app->m_tempFolder = temp;
+}
