@@ -233,7 +233,10 @@ TEST(ProjectStorage, AFailedSaveLeavesTheProjectOnDiskAsItWas)
         const std::string blocked = single ? p.dir + "/kept_imported_4.bmp$" : target + "/imported_4.bmp$";
         fs::create_directory(blocked);
 
+        // As a recovered project would be: a failed save does not make it one saved under a name.
+        p.doc->m_SavedAsProject = false;
         EXPECT_FALSE(SaveAs(*p.doc, target, single));
+        EXPECT_FALSE(p.doc->m_SavedAsProject);
         EXPECT_EQ(octest::ReadFile(stream), before);
         fs::remove(blocked);
         EXPECT_EQ(FilesIn(single ? p.dir : target), files);
