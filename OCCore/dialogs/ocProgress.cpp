@@ -117,6 +117,9 @@ void ocProgress::Construct(int range, wxWindow* parent, bool hasCancel)
 ocProgress::~ocProgress()
 {
     EnableDisabledWindows();
+    // A dialog destroyed with its parent window is no longer the application's.
+    if (app && app->m_progress == this)
+        app->m_progress = nullptr;
 }
 
 bool ocProgress::Create(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,

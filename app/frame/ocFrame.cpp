@@ -2,6 +2,7 @@
 #include "frame/ocFrame.h"
 
 #include "frame/ocCommandIds.h"
+#include "frame/ocToolBar.h"
 #include "startup/ocApplication.h"
 
 #include "dialogs/ocLocalizedDialog.h"
@@ -39,11 +40,18 @@ const double ocFrame::m_ZoomTable[34] = {
 
 const ImageRotation ocFrame::m_aImportRotationDropdown[4] = {0, 1, 3, 2};
 
+namespace
+{
+const unsigned int kManagerFlags = 25;
+}  // namespace
+
 ocFrame::ocFrame(wxDocManager* manager, wxFrame* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                  const wxSize& size, long style, const wxString& name)
-    : wxDocParentFrame(manager, parent, id, title, pos, size, style | wxTAB_TRAVERSAL, name)
+    : wxDocParentFrame(manager, parent, id, title, pos, size, style | wxTAB_TRAVERSAL, name),
+      m_Manager(nullptr, kManagerFlags)
 {
     m_Constructing = true;
+    m_Manager.SetFrame(this);
     // Bound after the document frame's own close handler, so this one runs first and may refuse.
     Bind(wxEVT_CLOSE_WINDOW, &ocFrame::OnCloseWindow, this);
     wxSystemOptions::SetOption("msw.remap", 1);
@@ -61,6 +69,7 @@ bool ocFrame::Create(wxDocManager*, wxFrame*, wxWindowID, const wxString&, const
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
 
     CreateControls();
+    SetIcon(GetIconResource("toolbar_bitmaps/approve.xpm"));
 
     Centre(wxBOTH);
     if (pos != wxDefaultPosition)
@@ -98,7 +107,9 @@ void ocFrame::CreateControls()
 
     SetHotkeyLabels();
     AddOptionalHelpItems();
+    ocToolBar::SetupToolBarIcons();
     ReadImportRotation();
+    SetImportToolIcon(m_ImportRotation);
     m_ZoomIndex = 0;
     LoadRecentFiles();
 
@@ -109,6 +120,7 @@ ocFrame::~ocFrame()
 {
     if (app)
         app->DestroyingFrame(this);
+    m_Manager.UnInit();
     m_ResultImage = nullptr;
     m_AdviceImageA = nullptr;
     m_AdviceImageB = nullptr;

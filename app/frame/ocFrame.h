@@ -4,12 +4,15 @@
 // command of the program reaches it, and the processing of a command starts here.
 #pragma once
 
-#include "services/ocEvent.h"
+#include "frame/docking/wxFrameManager.h"
 #include "image/ocImageTypes.h"
+#include "services/ocEvent.h"
 
 #include <wx/docview.h>
+#include <wx/icon.h>
 #include <wx/string.h>
 
+class ocBitmap;
 class wxMenu;
 class wxMenuBar;
 class wxSplitterWindow;
@@ -65,6 +68,16 @@ public:
     // The menu bar's menus, built once; their texts come from the catalog on every language
     // change.
     static wxMenuBar* CreateMenuBar();
+    // The tool picture of a command in the toolbars' size; an empty bitmap for a command that no
+    // toolbar may carry.
+    ocBitmap GetBitmapForId(int id) const;
+    // A built-in picture by a file-like name ("toolbar_bitmaps/approve.xpm": "approve", else
+    // "approve_16").
+    static wxBitmap GetBitmapResource(const wxString& name);
+    // The window icon; the null icon for any name but "toolbar_bitmaps/approve.xpm".
+    static wxIcon GetIconResource(const wxString& name);
+    // The picture of the Import images tool after the import rotation.
+    static void SetImportToolIcon(ImageRotation rotation);
 
     // The frame's own handlers.
     void OnCloseWindow(wxCloseEvent& event);
@@ -111,6 +124,7 @@ public:
     ocImage* m_WizardResized = nullptr;
     ocImage* m_WizardCropped = nullptr;
     int m_ToolbarSize = 0;
+    wxFrameManager m_Manager;
     bool m_IdleChecked = false;
     bool m_Constructing = false;
     wxWindow* m_DefaultItem = nullptr;

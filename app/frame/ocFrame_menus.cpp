@@ -4,9 +4,11 @@
 
 #include "frame/ocCommandIds.h"
 #include "frame/ocMenus.h"
+#include "frame/ocToolBar.h"
 #include "startup/AppResources.h"
 #include "startup/ocApplication.h"
 
+#include "dialogs/ocNamedBitmap.h"
 #include "services/ocExtensionInfo.h"
 
 #include <wx/filename.h>
@@ -113,8 +115,8 @@ size_t FirstSeparator(wxMenu* menu)
     return count;
 }
 
-// The menu an extension's command goes in, by its placement, and where the alphabetical search
-// for its place starts.
+// The menu an extension's command goes in, by its placement (none for 2 and 4), and where the
+// alphabetical search for its place starts.
 wxMenu* ExtensionMenu(wxMenuBar* bar, int placement, size_t* start)
 {
     wxMenu* menu = nullptr;
@@ -155,19 +157,24 @@ size_t AlphabeticalPosition(wxMenu* menu, size_t start, const wxString& label)
 
 void ocFrame::AddExtensionMenuItems()
 {
+    // Where each placement's alphabetical search starts is fixed before any item goes in.
     wxMenuBar* bar = GetMenuBar();
+    size_t starts[4] = {};
+    wxMenu* menus[4] = {};
+    for (int placement : {0, 1, 3})
+        menus[placement] = ExtensionMenu(bar, placement, &starts[placement]);
     for (ocExtensionInfo* info : app->m_extensions)
     {
         const wxClassInfo* cls = info->m_imageClass;
         if (cls && cls->GetClassName() && wxString(cls->GetClassName()) == "ocRotatedImage")
             m_RotatedImageExtension = info;
-        size_t start = 0;
-        wxMenu* menu = ExtensionMenu(bar, info->m_menuPlacement, &start);
+        const int placement = info->m_menuPlacement;
+        wxMenu* menu = placement >= 0 && placement < 4 ? menus[placement] : nullptr;
         if (!menu)
             continue;
         const wxString label = info->m_menuLabel ? wxGetTranslation(info->m_menuLabel) : wxString();
         const wxString help = info->m_menuHelp ? wxGetTranslation(info->m_menuHelp) : wxString();
-        menu->Insert(AlphabeticalPosition(menu, start, label), info->m_commandId, label, help);
+        menu->Insert(AlphabeticalPosition(menu, starts[placement], label), info->m_commandId, label, help);
     }
 }
 
@@ -181,5 +188,55 @@ void ocFrame::RelabelExtensionMenuItems()
             continue;
         item->SetItemLabel(info->m_menuLabel ? wxGetTranslation(info->m_menuLabel) : wxString());
         item->SetHelp(info->m_menuHelp ? wxGetTranslation(info->m_menuHelp) : wxString());
+    }
+}
+
+ocBitmap ocFrame::GetBitmapForId(int id) const
+{
+    const MapIntToToolbarIcon::const_iterator row = ocToolBar::ToolBarIcons.find(id);
+    if (row == ocToolBar::ToolBarIcons.end() || !row->second->icon)
+        return ocBitmap();
+    const wxString name = wxString(row->second->icon) + (m_ToolbarSize == 0 ? "_16" : "_32");
+    return ocNamedBitmap::GetByName(name.wc_str());
+}
+
+wxBitmap ocFrame::GetBitmapResource(const wxString& name)
+{
+    const wxString base = name.AfterLast('/').BeforeFirst('.');
+    ocBitmap bitmap = ocNamedBitmap::GetByName(base.wc_str());
+    if (!bitmap.IsOk())
+        bitmap = ocNamedBitmap::GetByName((base + "_16").wc_str());
+    return bitmap.IsOk() ? wxBitmap(bitmap) : wxNullBitmap;
+}
+
+wxIcon ocFrame::GetIconResource(const wxString& name)
+{
+    if (name != "toolbar_bitmaps/approve.xpm")
+        return wxNullIcon;
+    // The largest of the approve tool's pictures.
+    wxIcon icon;
+    icon.CopyFromBitmap(ocNamedBitmap::GetByName(L"approve_32"));
+    return icon;
+}
+
+void ocFrame::SetImportToolIcon(ImageRotation rotation)
+{
+    const MapIntToToolbarIcon::iterator row = ocToolBar::ToolBarIcons.find(ocID_IMPORT_IMAGES);
+    if (row == ocToolBar::ToolBarIcons.end())
+        return;
+    switch (rotation)
+    {
+    case 1:
+        row->second->icon = L"import_right_90";
+        break;
+    case 2:
+        row->second->icon = L"import_180";
+        break;
+    case 3:
+        row->second->icon = L"import_left_90";
+        break;
+    default:
+        row->second->icon = L"import_images";
+        break;
     }
 }

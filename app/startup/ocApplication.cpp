@@ -4,6 +4,7 @@
 
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
+#include "frame/ocToolBar.h"
 #include "startup/AppResources.h"
 #include "startup/ocDocManager.h"
 
@@ -92,6 +93,7 @@ ocApplication::~ocApplication()
         delete *menu;
         *menu = nullptr;
     }
+    ocToolBar::Cleanup();
     m_CaptureTimer.Stop();
 }
 

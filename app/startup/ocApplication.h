@@ -52,6 +52,10 @@ public:
     virtual void CheckCharacterSet(wxWindow* window);
     // Reads the drag and zoom hotkeys from the translated labels of the mouse-mode commands.
     virtual void SetPanZoomHotkeys();
+    // The hotkeys of a drag-mode and a zoom-mode label: the letter after the tab, and for zooming
+    // out a second letter after commas or blanks; -1 for none.
+    static void HotkeysFromLabels(const wxString& drag, const wxString& zoom, int* dragKey, int* zoomInKey,
+                                  int* zoomOutKey);
 
     // Start-up steps, in the order of the sequence.
     // The core's version text the program was built for.

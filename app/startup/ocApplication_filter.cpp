@@ -168,24 +168,29 @@ int ocApplication::FilterLostFocus(wxFocusEvent& event)
 
 void ocApplication::SetPanZoomHotkeys()
 {
-    vkDrag = vkZoomIn = vkZoomOut = -1;
+    HotkeysFromLabels(wxGetTranslation(ocDragModeLabel), wxGetTranslation(ocZoomModeLabel), &vkDrag, &vkZoomIn,
+                      &vkZoomOut);
+}
 
-    const wxString drag = wxGetTranslation(ocDragModeLabel);
+void ocApplication::HotkeysFromLabels(const wxString& drag, const wxString& zoom, int* dragKey, int* zoomInKey,
+                                      int* zoomOutKey)
+{
+    *dragKey = *zoomInKey = *zoomOutKey = -1;
+
     const size_t dragTab = drag.find('\t');
     if (dragTab != wxString::npos)
-        vkDrag = HotkeyAt(drag, dragTab + 1);
+        *dragKey = HotkeyAt(drag, dragTab + 1);
 
-    const wxString zoom = wxGetTranslation(ocZoomModeLabel);
     const size_t zoomTab = zoom.find('\t');
     if (zoomTab == wxString::npos)
         return;
-    vkZoomIn = HotkeyAt(zoom, zoomTab + 1);
-    if (vkZoomIn == -1)
+    *zoomInKey = HotkeyAt(zoom, zoomTab + 1);
+    if (*zoomInKey == -1)
         return;
     size_t i = zoomTab + 2;
     if (i >= zoom.length() || (zoom[i] != ',' && zoom[i] != ' '))
         return;
     while (i < zoom.length() && (zoom[i] == ',' || zoom[i] == ' '))
         ++i;
-    vkZoomOut = HotkeyAt(zoom, i);
+    *zoomOutKey = HotkeyAt(zoom, i);
 }

@@ -5,6 +5,7 @@
 
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
+#include "frame/ocToolBar.h"
 #include "startup/AppResources.h"
 #include "startup/ocDocManager.h"
 #include "startup/ocSplash.h"
@@ -19,6 +20,8 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -32,6 +35,8 @@ const wxSize kDefaultFrameSize(800, 600);
 // The least part of a stored window that must lie on a display for the window to go back there.
 const int kMinimumVisible = 20;
 const unsigned long kSplashMilliseconds = 3000;
+// How long a toolbar tool is held before its drop-down menu opens.
+const int kDropDownDelay = 500;
 
 void Marker(const char* label)
 {
@@ -229,6 +234,13 @@ ocFrame* ocApplication::CreateMainFrame()
     if (maximized)
         frame->Maximize();
     SetTopWindow(frame);
+    // The centre splitter goes from the frame's own sizer into the docking manager's centre.
+    frame->GetSizer()->Detach(frame->m_Splitter);
+    wxPaneInfo content;
+    content.CenterPane();
+    content.name = "content";
+    frame->m_Manager.AddPane(frame->m_Splitter, content);
+    frame->m_Manager.Update();
     frame->Show();
     SetTopWindow(frame);
 
@@ -246,7 +258,9 @@ void ocApplication::CreatePopupMenus()
     m_stitchMenu = AppResources::CreateStitchMenu();
     m_thumbImageMenu = AppResources::CreateThumbImageMenu();
     m_RotateImportedMenu = AppResources::CreateRotateImportedMenu();
+    ocToolBar::DefineMenu(ocID_IMPORT_IMAGES, m_RotateImportedMenu, kDropDownDelay);
     m_RestartWizardMenu = AppResources::CreateRestartWizardMenu();
+    ocToolBar::DefineMenu(ocID_RESTART_WIZARD, m_RestartWizardMenu, kDropDownDelay);
 }
 
 void ocApplication::CreateTimingWindow()

@@ -29,6 +29,9 @@ public:
     // A project template of this manager: "Oculith Document" shown by "Oculith View".
     wxDocTemplate* MakeTemplate(const wxString& description, const wxString& filter, const wxString& extension);
 
+    // After the user opened `doc`: a project file inside a project folder stands for the folder,
+    // and the project's folder becomes both project folders.
+    void AdoptProjectFolderOf(wxDocument* doc);
     // Sets both project folders to `folder` and remembers it as the recent project folder.
     static void SetProjectFolders(const wxString& folder);
 
@@ -46,7 +49,6 @@ private:
     // The document's template becomes the project-folder template, the only one associated, and
     // its default folder is the project save folder.
     void PrepareProjectSave(wxDocument* doc);
-    void AdoptProjectFolderOf(wxDocument* doc);
 };
 
 // The parent of the manager's message boxes and file dialogs: the nearest dialog or frame holding

@@ -1,0 +1,224 @@
+// The document manager and its four project templates: which templates the open and save
+// dialogs offer, how a chosen path finds its template, project folders opened by their project
+// file, saving that first closes the overlap region, and the commands it disables.
+#include "support/app/octest_app.h"
+#include "support/octest.h"
+
+#include "dialogs/dialog_driver.h"
+#include "frame/ocCommandIds.h"
+#include "frame/ocFrame.h"
+#include "startup/ocApplication.h"
+#include "startup/ocDocManager.h"
+
+#include "dialogs/ocLocalizedDialog.h"
+#include "document/ocPanoramaDoc.h"
+#include "services/ocEvent.h"
+
+#include <gtest/gtest.h>
+#include <wx/config.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+ocDocManager* Manager()
+{
+    return static_cast<ocDocManager*>(app->m_docManager);
+}
+
+// The associated templates, in the manager's order.
+std::vector<wxDocTemplate*> Associated()
+{
+    std::vector<wxDocTemplate*> templates;
+    for (wxList::compatibility_iterator node = Manager()->GetTemplates().GetFirst(); node; node = node->GetNext())
+        templates.push_back(static_cast<wxDocTemplate*>(node->GetData()));
+    return templates;
+}
+
+// A dialog that says it holds changes not yet applied.
+class ChangedDialog : public ocLocalizedDialog
+{
+public:
+    ChangedDialog()
+    {
+        Create(nullptr, wxID_ANY, "changed");
+        m_unappliedChanges = true;
+        Show();
+    }
+    bool HasUnappliedChanges() override { return true; }
+};
+
+class DocManager : public ::testing::Test
+{
+protected:
+    void TearDown() override { octest::Application().ArrangeTemplatesForOpen(); }
+
+    octest::MainFrame m_frame;
+};
+
+TEST_F(DocManager, FourProjectTemplatesOfWhichTheOpenDialogOffersTwoInOrder)
+{
+    ocApplication& application = octest::Application();
+    struct Expected
+    {
+        wxDocTemplate* templ;
+        const char* description;
+        const char* filter;
+        const char* extension;
+    } expected[] = {
+        {application.m_ProjectTemplate, "Oculith projects", "*.ocp;*.zip", "ocp"},
+        {application.m_FolderTemplate, "Oculith projects", "*.ocp", "ocp"},
+        {application.m_CompatibilityTemplate, "V1.6 compatibility", "*.ocp;*.zip;*.cor", "cor"},
+        {application.m_ArchiveTemplate, "Oculith Project Archives", "*.zip", "zip"},
+    };
+    for (const Expected& e : expected)
+    {
+        ASSERT_NE(e.templ, nullptr);
+        EXPECT_EQ(e.templ->GetDescription(), e.description);
+        EXPECT_EQ(e.templ->GetFileFilter(), e.filter);
+        EXPECT_EQ(e.templ->GetDefaultExtension(), e.extension);
+        EXPECT_EQ(e.templ->GetDocumentName(), "Oculith Document");
+        EXPECT_EQ(e.templ->GetViewName(), "Oculith View");
+        EXPECT_TRUE(e.templ->IsVisible());
+    }
+    EXPECT_EQ(Manager()->GetMaxDocsOpen(), 1);
+    EXPECT_EQ(Associated(), (std::vector<wxDocTemplate*>{application.m_ProjectTemplate,
+                                                          application.m_CompatibilityTemplate}));
+    EXPECT_TRUE(application.m_ProjectTemplateAssociated && application.m_CompatibilityTemplateAssociated);
+    EXPECT_FALSE(application.m_FolderTemplateAssociated || application.m_ArchiveTemplateAssociated);
+
+    // A save offers only project folders; afterwards the open arrangement is back in its order.
+    application.ArrangeTemplatesForSave();
+    EXPECT_EQ(Associated(), std::vector<wxDocTemplate*>{application.m_FolderTemplate});
+    EXPECT_TRUE(application.m_FolderTemplateAssociated);
+    EXPECT_FALSE(application.m_ProjectTemplateAssociated || application.m_CompatibilityTemplateAssociated);
+    application.ArrangeTemplatesForOpen();
+    EXPECT_EQ(Associated(), (std::vector<wxDocTemplate*>{application.m_ProjectTemplate,
+                                                          application.m_CompatibilityTemplate}));
+}
+
+TEST_F(DocManager, ChosenPathNeedsAFileOrAProjectFolderAndATemplate)
+{
+    const std::string folder = octest::MakeTempDir("choose");
+    fs::create_directories(folder + "/Trip.ocp");
+    octest::WriteFile(folder + "/Trip.ocp/OCP.ocp", "project");
+    fs::create_directories(folder + "/Empty.ocp");
+    octest::WriteFile(folder + "/notes.txt", "text");
+    octest::WriteFile(folder + "/old.cor", "project");
+    const std::vector<wxDocTemplate*> offered = Associated();
+    ocApplication& application = octest::Application();
+
+    // A project folder is taken by its project file and keeps the folder's path.
+    wxString path = folder + "/Trip.ocp";
+    EXPECT_EQ(Manager()->TemplateForChosenPath(offered, path, -1), application.m_ProjectTemplate);
+    EXPECT_EQ(path, folder + "/Trip.ocp");
+    EXPECT_EQ(Manager()->GetLastDirectory(), folder);
+
+    // The chosen filter decides before the extension does.
+    path = folder + "/Trip.ocp";
+    EXPECT_EQ(Manager()->TemplateForChosenPath(offered, path, 1), application.m_CompatibilityTemplate);
+    path = folder + "/old.cor";
+    EXPECT_EQ(Manager()->TemplateForChosenPath(offered, path, -1), application.m_CompatibilityTemplate);
+
+    path = folder + "/Empty.ocp";
+    EXPECT_EQ(Manager()->TemplateForChosenPath(offered, path, -1), nullptr);
+    EXPECT_TRUE(path.empty());
+
+    path = folder + "/notes.txt";
+    EXPECT_EQ(Manager()->TemplateForChosenPath(offered, path, -1), nullptr);
+    EXPECT_EQ(path, folder + "/notes.txt");
+}
+
+TEST_F(DocManager, AProjectFileInsideAProjectFolderStandsForTheFolderWhateverTheCase)
+{
+    const std::string folder = octest::MakeTempDir("adopt");
+    ocPanoramaDoc doc;
+    doc.SetFilename(folder + "/Trip.OCP/ocp.OCP");
+    Manager()->AdoptProjectFolderOf(&doc);
+    EXPECT_EQ(doc.GetFilename(), folder + "/Trip.OCP");
+    EXPECT_EQ(doc.GetTitle(), "Trip.OCP");
+    EXPECT_EQ(app->m_projectFolder, folder + "/");
+    EXPECT_EQ(app->m_startProjectFolder, folder + "/");
+    EXPECT_EQ(app->GetProfileString("Settings/Recent folders", "project", wxString()), folder + "/");
+
+    // Any other project keeps its name; its folder becomes the project folder.
+    doc.SetFilename(folder + "/sub/Other.ocp");
+    Manager()->AdoptProjectFolderOf(&doc);
+    EXPECT_EQ(doc.GetFilename(), folder + "/sub/Other.ocp");
+    EXPECT_EQ(app->m_projectFolder, folder + "/sub/");
+}
+
+TEST_F(DocManager, NewProjectBindsToTheFrameAndASecondReplacesTheFirst)
+{
+    wxDocument* first = Manager()->CreateDocument(wxString(), wxDOC_NEW);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(m_frame->m_Doc, first);
+    EXPECT_EQ(first->GetDocumentTemplate(), octest::Application().m_ProjectTemplate);
+    wxDocument* second = Manager()->CreateDocument(wxString(), wxDOC_NEW);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Manager()->GetDocuments().GetCount(), 1u);
+    EXPECT_EQ(m_frame->m_Doc, second);
+}
+
+TEST_F(DocManager, SaveInTheOverlapRegionAsksFirstAndClosesTheRegionOnOk)
+{
+    const std::string folder = octest::MakeTempDir("save");
+    octest::WriteFile(folder + "/Trip.ocp", "project");
+    wxDocument* doc = Manager()->CreateDocument(wxString(), wxDOC_NEW);
+    ASSERT_NE(doc, nullptr);
+    // A project saved before and unchanged since: the save itself writes nothing.
+    doc->SetFilename(folder + "/Trip.ocp");
+    doc->SetDocumentSaved(true);
+    doc->Modify(false);
+    int approvals = 0;
+    m_frame->Bind(ocEVT_OC_APPROVE, [&](ocEvent&) { ++approvals; });
+    m_frame->m_Mode = PanoramaModeOverlap;
+
+    // Cancel keeps the region open and saves nothing: the templates are not touched.
+    wxCommandEvent save(wxEVT_MENU, wxID_SAVE);
+    Manager()->ProcessEvent(save);
+    EXPECT_EQ(approvals, 0);
+    EXPECT_EQ(doc->GetDocumentTemplate(), octest::Application().m_ProjectTemplate);
+
+    {
+        octest::Interactive interactive;
+        octest::PressWhenModal(wxID_OK);
+        Manager()->ProcessEvent(save);
+    }
+    EXPECT_EQ(approvals, 1);
+    // The project is saved as a project folder, and the open dialog offers its two templates again.
+    EXPECT_EQ(doc->GetDocumentTemplate(), octest::Application().m_FolderTemplate);
+    EXPECT_EQ(Associated(), (std::vector<wxDocTemplate*>{octest::Application().m_ProjectTemplate,
+                                                          octest::Application().m_CompatibilityTemplate}));
+
+    // With the wizard open, or in another mode, there is no question.
+    m_frame->m_Mode = PanoramaModeThumbnails;
+    Manager()->ProcessEvent(save);
+    EXPECT_EQ(approvals, 1);
+    m_frame->m_Mode = PanoramaModeOverlapPending;
+}
+
+TEST_F(DocManager, FileCommandsWaitForUnappliedChangesAndPrintSetupNeedsAView)
+{
+    auto enabled = [](int id) {
+        wxUpdateUIEvent update(id);
+        update.Enable(true);
+        Manager()->ProcessEvent(update);
+        return update.GetEnabled();
+    };
+    const int commands[] = {wxID_NEW, wxID_OPEN, wxID_CLOSE, wxID_SAVE, wxID_SAVEAS};
+    EXPECT_TRUE(enabled(wxID_NEW));
+    EXPECT_TRUE(enabled(wxID_OPEN));
+    {
+        ChangedDialog* changed = new ChangedDialog;
+        for (int id : commands)
+            EXPECT_FALSE(enabled(id)) << id;
+        delete changed;
+    }
+    EXPECT_TRUE(enabled(wxID_NEW));
+    EXPECT_FALSE(enabled(ocID_PAGE_LAYOUT));
+    EXPECT_FALSE(enabled(wxID_PRINT_SETUP));
+}
+}  // namespace

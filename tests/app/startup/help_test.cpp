@@ -1,0 +1,128 @@
+// Help: topics from the help topic maps, addresses in the installed help or on the web, the start
+// page when a topic does not open, and the links of the program's HTML windows.
+#include "support/app/octest_app.h"
+#include "support/octest.h"
+
+#include "startup/ocApplication.h"
+#include "startup/ocHtmlWindow.h"
+
+#include "services/ocApp_help.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+
+#include <vector>
+
+namespace
+{
+std::vector<wxString> g_opened;
+// Which addresses the desktop can open: files that exist, and web addresses outside this list.
+std::vector<wxString> g_unreachable;
+
+bool RecordLaunch(const wxString& address, bool)
+{
+    for (const wxString& refused : g_unreachable)
+        if (address == refused)
+            return false;
+    g_opened.push_back(address);
+    return true;
+}
+
+class Help : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousLauncher = ocSetWebPageLauncher(RecordLaunch);
+        g_opened.clear();
+        g_unreachable.clear();
+        m_resources = app->m_resourceFolder;
+        m_helpFolder = app->m_helpFolder;
+        m_helpUrl = app->m_helpUrl;
+        app->m_resourceFolder = wxString(octest::MakeTempDir("resources")) + "/";
+        app->m_helpUrl = "https://help.example/";
+        app->m_helpFolder.clear();
+    }
+
+    void TearDown() override
+    {
+        ocSetWebPageLauncher(m_previousLauncher);
+        app->m_resourceFolder = m_resources;
+        app->m_helpFolder = m_helpFolder;
+        app->m_helpUrl = m_helpUrl;
+    }
+
+    void Map(const std::string& name, const std::string& lines)
+    {
+        octest::WriteFile(std::string(app->m_resourceFolder.fn_str()) + name, lines);
+    }
+
+    ocWebPageLauncher m_previousLauncher = nullptr;
+    wxString m_resources, m_helpFolder, m_helpUrl;
+};
+
+TEST_F(Help, TopicsComeFromEveryMapAndTheLaterMapWins)
+{
+    Map("a.hm", "tools.html 12316\n  spaced.html     12224  \nlonely.html\nnumberless.html x12\n");
+    Map("b.hm", "later.html#colour 12316\r\n");
+    Map("c.txt", "ignored.html 12316\n");
+    EXPECT_EQ(octest::Application().HelpTopic(12316), "later.html#colour");
+    EXPECT_EQ(octest::Application().HelpTopic(12224), "spaced.html");
+    EXPECT_EQ(octest::Application().HelpTopic(12), "");
+    EXPECT_EQ(octest::Application().HelpTopic(5), "");
+}
+
+TEST_F(Help, WebHelpCarriesThePageAndAnchorAsQuery)
+{
+    Map("oculith.hm", "tools.html#colour 12316\nhelp.html 7\n");
+    app->Help(12316);
+    app->Help(7);
+    EXPECT_EQ(g_opened, (std::vector<wxString>{"https://help.example/help.html?p=tools.html&a=colour",
+                                               "https://help.example/help.html"}));
+}
+
+TEST_F(Help, InstalledHelpOpensThePageWithoutItsAnchorOrElseTheStartPage)
+{
+    const wxString folder = wxString(octest::MakeTempDir("help")) + "/";
+    octest::WriteFile(std::string((folder + "tools.html").fn_str()), "<html></html>");
+    octest::WriteFile(std::string((folder + "help.html").fn_str()), "<html></html>");
+    app->m_helpFolder = folder;
+    Map("oculith.hm", "tools.html#colour 12316\nmissing.html 12224\n");
+
+    app->Help(12316);
+    app->Help(12224);
+    app->Help(-1);
+    EXPECT_EQ(g_opened, (std::vector<wxString>{folder + "tools.html", folder + "help.html", folder + "help.html"}));
+}
+
+TEST_F(Help, NothingToOpenEndsInOneMessage)
+{
+    g_unreachable = {"https://help.example/help.html?p=tools.html", "https://help.example/help.html"};
+    Map("oculith.hm", "tools.html 12316\n");
+    ::testing::internal::CaptureStderr();
+    app->Help(12316);
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(g_opened.empty());
+    EXPECT_NE(shown.find("No help file found -- visit " + app->m_webSite.ToStdString()), std::string::npos) << shown;
+}
+
+TEST_F(Help, HtmlWindowLinksOpenTopicsAnchorsAndPages)
+{
+    Map("oculith.hm", "tools.html 12224\nzero.html 0\n");
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "links");
+    ocHtmlWindow* window = new ocHtmlWindow(frame, wxID_ANY);
+    window->SetPage("<html><body><a name=\"here\">here</a></body></html>");
+    EXPECT_TRUE(window->IsKindOf(wxCLASSINFO(wxHtmlWindow)));
+    EXPECT_STREQ(window->GetClassInfo()->GetClassName(), L"ocHtmlWindow");
+
+    const char* links[] = {"12224", "", "#here", "#", "https://www.example.org/page.html", "+12224"};
+    for (const char* link : links)
+        window->OnLinkClicked(wxHtmlLinkInfo(link));
+    EXPECT_EQ(g_opened, (std::vector<wxString>{"https://help.example/help.html?p=tools.html",
+                                               "https://help.example/help.html?p=zero.html",
+                                               "https://www.example.org/page.html",
+                                               "https://help.example/help.html?p=tools.html"}));
+    frame->Destroy();
+}
+}  // namespace

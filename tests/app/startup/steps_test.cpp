@@ -1,0 +1,297 @@
+// Steps of the start-up sequence taken one at a time: the restored window rectangle, the
+// recovery folder checks, the language prompt's default, the settings the core takes over, the
+// splash picture, and the core's call-back for an image file it cannot open.
+#include "support/app/octest_app.h"
+#include "support/octest.h"
+
+#include "dialogs/dialog_driver.h"
+#include "startup/ocApplication.h"
+#include "startup/ocSplash.h"
+
+#include "dialogs/ocBitmap.h"
+#include "dialogs/ocFileDialog.h"
+#include "dialogs/ocRLE.h"
+#include "dialogs/ocTip.h"
+#include "document/ocPanoramaDoc.h"
+#include "image/ocImage.h"
+
+#include <gtest/gtest.h>
+#include <wx/config.h>
+#include <wx/dir.h>
+#include <wx/modalhook.h>
+#include <wx/statbmp.h>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+TEST(MainWindowRect, StoredRectangleIsUsedOnlyWhenEnoughOfItIsOnItsDisplay)
+{
+    const wxRect display(0, 0, 1280, 1024);
+    const wxRect defaults(-1, -1, 800, 600);
+    struct Case
+    {
+        wxRect stored;
+        bool enforceMinimum, enforceVisible;
+        wxRect expected;
+    } cases[] = {
+        // Too small: grown to 800 x 600 where it stands.
+        {{100, 100, 300, 200}, true, true, {100, 100, 800, 600}},
+        // Grown past the display's corner: moved back onto it.
+        {{1000, 900, 300, 200}, true, true, {480, 424, 800, 600}},
+        {{1000, 900, 300, 200}, false, true, {980, 824, 300, 200}},
+        // Partly off the display and allowed to be.
+        {{1200, 100, 900, 700}, true, false, {1200, 100, 900, 700}},
+        // 20 pixels on the display are enough, 19 are not.
+        {{1260, 100, 400, 300}, false, false, {1260, 100, 400, 300}},
+        {{1261, 100, 400, 300}, false, false, defaults},
+        {{100, 1005, 400, 300}, false, false, defaults},
+        {{-1, -1, -1, -1}, true, true, defaults},
+        {{100, 100, 0, 600}, true, true, defaults},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ocApplication::RestoredFrameRect(c.stored, display, c.enforceMinimum, c.enforceVisible), c.expected)
+            << c.stored.x << "," << c.stored.y << " " << c.stored.width << "x" << c.stored.height;
+}
+
+class RecoveryFolder : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        app->WriteProfileString("Settings/Automatic recovery", "folder", wxString());
+        app->m_autoRecovery = true;
+    }
+
+    // The message shown when the recovery folder setting is `folder`, and whether recovery stays on.
+    std::string Check(const std::string& folder, bool* recovering)
+    {
+        app->WriteProfileString("Settings/Automatic recovery", "folder", folder);
+        app->m_autoRecovery = true;
+        ::testing::internal::CaptureStderr();
+        octest::Application().CheckRecoveryFolder();
+        *recovering = app->m_autoRecovery;
+        // Word wrapping may break any line: compare the words only.
+        std::string shown;
+        for (char c : ::testing::internal::GetCapturedStderr())
+            if (!isspace(static_cast<unsigned char>(c)))
+                shown += c;
+            else if (!shown.empty() && shown.back() != ' ')
+                shown += ' ';
+        return shown;
+    }
+};
+
+TEST_F(RecoveryFolder, AFolderThatCannotTakeCopiesSwitchesRecoveryOffAndSaysWhy)
+{
+    const std::string root = octest::MakeTempDir("recovery");
+    octest::WriteFile(root + "/file", "x");
+    fs::create_directories(root + "/readonly");
+    chmod((root + "/readonly").c_str(), 0555);
+    fs::create_directories(root + "/good");
+    struct Case
+    {
+        std::string folder;
+        const char* message;
+    } cases[] = {
+        {root + "/missing", "The folder specified for automatic recovery %1 doesn't exist."},
+        {root + "/file", "The name specified for automatic recovery %1 is not a folder."},
+        {root + "/readonly", "The folder specified for automatic recovery %1 is read-only."},
+    };
+    for (const Case& c : cases)
+    {
+        bool recovering = true;
+        const std::string shown = Check(c.folder, &recovering);
+        std::string expected = c.message;
+        expected.replace(expected.find("%1"), 2, c.folder + "/");
+        EXPECT_NE(shown.find(expected), std::string::npos) << shown;
+        EXPECT_FALSE(recovering) << c.folder;
+    }
+    bool recovering = false;
+    EXPECT_EQ(Check(root + "/good", &recovering), "");
+    EXPECT_TRUE(recovering);
+    EXPECT_EQ(Check("", &recovering), "");
+    EXPECT_TRUE(recovering);
+    chmod((root + "/readonly").c_str(), 0755);
+}
+
+TEST(StartupSettings, LanguageDefaultsToEnglishAndTheCoreTakesSoundBlendingAndRecovery)
+{
+    ocApplication& application = octest::Application();
+    app->WriteProfileString("Settings/Languages", "language", wxString());
+    application.AskLanguage();
+    EXPECT_EQ(app->GetProfileString("Settings/Languages", "language", wxString()), "en_US");
+    app->WriteProfileString("Settings/Languages", "language", "de");
+    application.AskLanguage();
+    EXPECT_EQ(app->GetProfileString("Settings/Languages", "language", wxString()), "de");
+    app->WriteProfileString("Settings/Languages", "language", "en_US");
+
+    app->WriteProfileBool("Settings/Sounds", "play completion sound", false);
+    app->WriteProfileInt("Settings/Sounds", "after seconds", 12);
+    app->WriteProfileString("Settings/Sounds", "sound file", "/tmp/done.wav");
+    app->WriteProfileBool("Settings/Blending", "automatic", false);
+    app->WriteProfileBool("Settings/Automatic recovery", "enabled", false);
+    application.ReadCoreSettings();
+    EXPECT_FALSE(app->m_soundEnabled);
+    EXPECT_EQ(app->m_soundDelay, 12);
+    EXPECT_EQ(app->m_soundFile, "/tmp/done.wav");
+    EXPECT_FALSE(app->m_autoBlendOverlap);
+    EXPECT_FALSE(app->m_autoRecovery);
+
+    wxConfigBase::Get()->DeleteGroup("/Settings/Sounds");
+    wxConfigBase::Get()->DeleteGroup("/Settings/Blending");
+    wxConfigBase::Get()->DeleteGroup("/Settings/Automatic recovery");
+    application.ReadCoreSettings();
+    EXPECT_TRUE(app->m_soundEnabled);
+    EXPECT_EQ(app->m_soundDelay, 30);
+    EXPECT_EQ(app->m_soundFile, "");
+    EXPECT_TRUE(app->m_autoBlendOverlap);
+    EXPECT_TRUE(app->m_autoRecovery);
+}
+
+TEST(StartupSettings, TemporaryFolderProbeLeavesNothingBehind)
+{
+    const wxString folder = app->m_tempFolder;
+    wxArrayString before;
+    wxDir::GetAllFiles(folder, &before, wxString(), wxDIR_FILES);
+    octest::Application().ProbeTemporaryFolder();
+    wxArrayString after;
+    wxDir::GetAllFiles(folder, &after, wxString(), wxDIR_FILES);
+    EXPECT_EQ(app->m_tempFolder, folder);
+    EXPECT_EQ(after.GetCount(), before.GetCount());
+    EXPECT_TRUE(app->m_autoRecovery);
+}
+
+// A 2 x 2 picture of four planes: red 200, green 100, blue 50, half transparent.
+std::string SplashFile(const std::string& magic, uint32_t firstOffset = 36)
+{
+    std::string bytes = magic + std::string(8 - magic.size(), '\0');
+    auto put = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(2);
+    put(2);
+    put(4);
+    for (uint32_t i = 0; i < 4; ++i)
+        put(firstOffset + 2 * i);
+    for (unsigned char value : {200, 100, 50, 128})
+    {
+        bytes += static_cast<char>(3);
+        bytes += static_cast<char>(value);
+    }
+    return bytes;
+}
+
+TEST(Splash, AFileOfTheRightFormReplacesTheBuiltInPicture)
+{
+    const std::string folder = octest::MakeTempDir("splash");
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool loaded;
+    } cases[] = {
+        {"good.rle", SplashFile("ocRLE\n"), true},
+        {"short.rle", "ocRLE", false},
+        {"carriage.rle", SplashFile("ocRLE\r"), false},
+        {"outside.rle", SplashFile("ocRLE\n", 4000), false},
+        {"missing.rle", "", false},
+    };
+    for (const Case& c : cases)
+    {
+        if (!c.bytes.empty())
+            octest::WriteFile(folder + "/" + c.name, c.bytes);
+        ocRLE* picture = ocSplash::LoadImage(folder + "/" + c.name);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture != ocSplash::BuiltInImage(), c.loaded) << c.name;
+    }
+
+    // The fourth plane is transparency over white.
+    ocRLE* picture = ocSplash::LoadImage(folder + "/good.rle");
+    EXPECT_EQ(picture->planes, 4);
+    const wxImage image = picture->ConvertToBitmap(*wxWHITE, 255).ConvertToImage();
+    EXPECT_EQ(image.GetRed(1, 1), (255 * 127 + 200 * 128) / 255);
+    EXPECT_EQ(image.GetGreen(1, 1), (255 * 127 + 100 * 128) / 255);
+    EXPECT_EQ(image.GetBlue(1, 1), (255 * 127 + 50 * 128) / 255);
+
+    EXPECT_EQ(ocSplash::BuiltInImage()->width, 480);
+    EXPECT_EQ(ocSplash::BuiltInImage()->height, 320);
+    EXPECT_EQ(ocSplash::BuiltInImage()->planes, 3);
+}
+
+TEST(Splash, DialogShowsTheApplicationsPicture)
+{
+    ocApplication& application = octest::Application();
+    application.m_SplashImage = ocSplash::BuiltInImage();
+    ocSplash* splash = new ocSplash(nullptr);
+    EXPECT_TRUE(splash->IsShown());
+    EXPECT_EQ(splash->GetId(), 12316);
+    EXPECT_EQ(splash->m_Bitmap->GetBitmap().GetWidth(), 480);
+    EXPECT_EQ(splash->m_Bitmap->GetBitmap().GetHeight(), 320);
+    splash->Destroy();
+    application.m_SplashImage = nullptr;
+}
+
+// Answers every message box with OK and cancels every search for a file, counting the searches.
+class CancelSearches : public wxModalDialogHook
+{
+public:
+    CancelSearches() { Register(); }
+    ~CancelSearches() override { Unregister(); }
+
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<ocFileDialog*>(dialog))
+            return wxID_OK;
+        ++m_searches;
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+    int m_searches = 0;
+};
+
+TEST(CantOpenImage, CancellingTheSearchAbandonsTheLoadOnlyWhenAsked)
+{
+    ocApplication& application = octest::Application();
+    ocPanoramaDoc doc;
+    doc.m_MissingImageFolder = "/nowhere/";
+    ocImage image;
+    octest::Interactive interactive;
+    CancelSearches answers;
+
+    EXPECT_FALSE(application.DocumentCantOpenImage(&doc, &image, "/gone/photo.jpg", true, false));
+    ocFileDialog* search = application.GetAlternateFileDialog("/x/", "y.jpg");
+    EXPECT_EQ(search->GetFilename(), "y.jpg");
+    EXPECT_EQ(search->GetWildcard(),
+              "All supported formats|*.tiff;*.tif;*.jpg;*.jpeg;*.jpe;*.bmp;*.dib;*.png|TIFF (*.tiff;*.tif)|"
+              "*.tiff;*.tif|JPEG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|Windows BMP (*.bmp;*.dib)|*.bmp;*.dib|"
+              "PNG (*.png)|*.png|All files (*.*)|*.*");
+    // The dialog is made once and reused.
+    EXPECT_EQ(application.GetAlternateFileDialog("/z/", "w.png"), search);
+    EXPECT_EQ(search->GetFilename(), "w.png");
+
+    try
+    {
+        application.DocumentCantOpenImage(&doc, &image, "/gone/photo.jpg", true, true);
+        ADD_FAILURE() << "the load was not abandoned";
+    }
+    catch (const ocException& abandoned)
+    {
+        EXPECT_EQ(abandoned.m_kind, ocExceptionImageRecord);
+        EXPECT_TRUE(abandoned.m_message.empty());
+    }
+    EXPECT_EQ(answers.m_searches, 2);
+    EXPECT_TRUE(app->m_paintInProgress);
+
+    // Without the search, only an abandoned load ends in the exception.
+    EXPECT_FALSE(application.DocumentCantOpenImage(&doc, &image, "/gone/photo.jpg", false, false));
+    EXPECT_THROW(application.DocumentCantOpenImage(&doc, &image, "/gone/photo.jpg", false, true), ocException);
+    EXPECT_EQ(answers.m_searches, 2);
+}
+}  // namespace
