@@ -28,68 +28,6 @@ void Report(const char* mode, const char* what, double seconds, double pixels)
     results.Report(label, seconds, pixels, "pixel");
 }
 
-// A view of a plane with irregular texture at every scale, its corner at (left, top); pair
-// alignment needs a scene that does not repeat.
-class PlaneView : public ocImage
-{
-public:
-    PlaneView(ocPanoramaDoc* doc, int w, int h, int left, int top) : m_Left(left), m_Top(top)
-    {
-        m_Document = doc;
-        m_Computed = true;
-        m_Type = wxS("imported");
-        SetColor(&doc->m_ColorCorrection);
-        SetWidthAndHeight(w, h);
-        ComputeRaw(0, 0, w, h, 1, 1);
-    }
-
-    void ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY) override
-    {
-        for (int row = y; row < y + h; row += stepY)
-            for (int col = x; col < x + w; col += stepX)
-            {
-                const size_t at = static_cast<size_t>(row) * m_Width + col;
-                for (int k = 0; k < 3; ++k)
-                {
-                    const unsigned v = Value(col + m_Left, row + m_Top, k);
-                    if (m_Raw)
-                        m_Raw->m_Pixels[at * 3 + k] = static_cast<unsigned short>(v & 0xFFFE);
-                    else
-                        m_Raster[at * 4 + k] = static_cast<unsigned char>(v >> 8);
-                }
-                if (!m_Raw)
-                    m_Raster[at * 4 + 3] = 0;
-            }
-    }
-
-private:
-    static unsigned Hash(int64_t i, int64_t j, int k)
-    {
-        uint64_t h = static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(j) * 0xC2B2AE3D27D4EB4Full ^
-                     static_cast<uint64_t>(k + 1) * 0x165667B19E3779F9ull;
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ull;
-        return static_cast<unsigned>((h >> 32) & 0x3FFF);
-    }
-
-    // Bilinear value noise at spacings 64, 16 and 4.
-    static unsigned Value(int x, int y, int k)
-    {
-        unsigned sum = 8000;
-        for (int shift : {6, 4, 2})
-        {
-            const int i = x >> shift, j = y >> shift, s = x & ((1 << shift) - 1), t = y & ((1 << shift) - 1);
-            const int n = 1 << shift;
-            const unsigned a = Hash(i, j, k) * (n - s) + Hash(i + 1, j, k) * s;
-            const unsigned b = Hash(i, j + 1, k) * (n - s) + Hash(i + 1, j + 1, k) * s;
-            sum += (a * (n - t) + b * t) >> (2 * shift);
-        }
-        return std::min(sum, 65535u);
-    }
-
-    int m_Left, m_Top;
-};
-
 template <typename T>
 std::unique_ptr<T> Wrap(ocPanoramaDoc& doc, ocImage* source, ocAlignableImage* reference)
 {
@@ -163,8 +101,8 @@ bool Run(bool wide, int width, int height)
     doc.m_SwapOutImages = false;
     doc.m_ColorCorrection.Compute();
     const int step = width * 2 / 3;
-    PlaneView left(&doc, width, height, 0, 0);
-    PlaneView right(&doc, width, height, step, height / 50);
+    ocbench::PlaneView left(&doc, width, height, 0, 0);
+    ocbench::PlaneView right(&doc, width, height, step, height / 50);
     if (left.m_Width != width || right.m_Width != width)
         return false;
     const double pixels = static_cast<double>(width) * height;

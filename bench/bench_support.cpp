@@ -5,6 +5,8 @@
 
 #include <wx/init.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -102,4 +104,68 @@ void Synthetic::ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY)
         }
     }
 }
+namespace
+{
+unsigned PlaneHash(int64_t i, int64_t j, int k)
+{
+    uint64_t h = static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(j) * 0xC2B2AE3D27D4EB4Full ^
+                 static_cast<uint64_t>(k + 1) * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<unsigned>((h >> 32) & 0x3FFF);
+}
+
+// Bilinear value noise at spacings 64, 16 and 4.
+unsigned PlaneValue(int x, int y, int k)
+{
+    unsigned sum = 8000;
+    for (int shift : {6, 4, 2})
+    {
+        const int i = x >> shift, j = y >> shift, s = x & ((1 << shift) - 1), t = y & ((1 << shift) - 1);
+        const int n = 1 << shift;
+        const unsigned a = PlaneHash(i, j, k) * (n - s) + PlaneHash(i + 1, j, k) * s;
+        const unsigned b = PlaneHash(i, j + 1, k) * (n - s) + PlaneHash(i + 1, j + 1, k) * s;
+        sum += (a * (n - t) + b * t) >> (2 * shift);
+    }
+    return std::min(sum, 65535u);
+}
+} // namespace
+
+PlaneView::PlaneView(ocPanoramaDoc* doc, int w, int h, int left, int top) : m_Left(left), m_Top(top)
+{
+    m_Document = doc;
+    m_Computed = true;
+    m_Type = wxS("imported");
+    SetColor(&doc->m_ColorCorrection);
+    SetWidthAndHeight(w, h);
+    ComputeRaw(0, 0, w, h, 1, 1);
+}
+
+void PlaneView::Position(int col, int row, int* x, int* y) const
+{
+    *x = col + m_Left;
+    *y = row + m_Top;
+}
+
+void PlaneView::ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY)
+{
+    for (int row = y; row < y + h; row += stepY)
+        for (int col = x; col < x + w; col += stepX)
+        {
+            const size_t at = static_cast<size_t>(row) * m_Width + col;
+            int px, py;
+            Position(col, row, &px, &py);
+            for (int k = 0; k < 3; ++k)
+            {
+                const unsigned v = PlaneValue(px, py, k);
+                if (m_Raw)
+                    m_Raw->m_Pixels[at * 3 + k] = static_cast<unsigned short>(v & 0xFFFE);
+                else
+                    m_Raster[at * 4 + k] = static_cast<unsigned char>(v >> 8);
+            }
+            if (!m_Raw)
+                m_Raster[at * 4 + 3] = 0;
+        }
+}
+
 } // namespace ocbench

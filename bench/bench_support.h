@@ -62,4 +62,20 @@ public:
 
     void ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY) override;
 };
+
+// A view of a plane with irregular texture at every scale, its corner at (left, top): pair
+// alignment and fine tuning need a scene that does not repeat. Computed whole on construction.
+class PlaneView : public ocImage
+{
+public:
+    PlaneView(ocPanoramaDoc* doc, int w, int h, int left, int top);
+
+    void ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY) override;
+    // The plane point that pixel (col, row) shows: moved by (left, top). A view that maps it
+    // otherwise computes its pixels again once made (InvalidateRaw, ComputeRaw).
+    virtual void Position(int col, int row, int* x, int* y) const;
+
+private:
+    int m_Left, m_Top;
+};
 } // namespace ocbench

@@ -314,3 +314,16 @@ void ocAlignableFlatSourceImage::Align(bool useStitchingPoints)
     LoadRaw(QualityNormal);
     ocAlignableFullFilterImage::Align(useStitchingPoints);
 }
+
+void ocAlignableFlatSourceImage::RenderIntoAt(ocImage* panorama, int x, int y, ocSeam* left, ocSeam* right)
+{
+    LoadRaw(QualityNormal);
+    ocAlignableFullFilterImage::RenderIntoAt(panorama, x, y, left, right);
+}
+
+void ocAlignableFlatSourceImage::RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam* before, ocSeam* left,
+                                                   ocSeam* right)
+{
+    LoadRaw(QualityNormal);
+    ocAlignableFullFilterImage::RenderBlendIntoAt(panorama, x, y, before, left, right);
+}

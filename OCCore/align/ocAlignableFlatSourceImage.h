@@ -39,6 +39,9 @@ public:
     void ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY) override;
 
     void Align(bool useStitchingPoints) override;
+    // Both passes paint from the warped pixels, made first.
+    void RenderIntoAt(ocImage* panorama, int x, int y, ocSeam* left, ocSeam* right) override;
+    void RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam* before, ocSeam* left, ocSeam* right) override;
     int AlignableHeight() override;
     int AlignableWidth() override;
     Vector2 ToSource(Vector2 point) override;

@@ -34,6 +34,13 @@ public:
     void Align(bool useStitchingPoints) override;
     void ComputeExposureRatio(int dx, int dy) override;
     void FreeFilteredImages() override;
+    // The transition from the reference, morphed along the fine-tune mesh when the pair has one
+    // (made from the reference's fine-tune rectangles on first use); the plain blend otherwise.
+    void RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam* before, ocSeam* left, ocSeam* right) override;
+    void GetHighQPixelFor(double px, double py, unsigned char* out, int x, int y, ocSeam* before, ocSeam* left,
+                          ocSeam* right) override;
+    void GetHighQPixelFor(double px, double py, unsigned short* out, int x, int y, ocSeam* before, ocSeam* left,
+                          ocSeam* right) override;
     // The layer pixel moved by the fine-tune morph of whichever pair's transition holds it.
     bool GetLayerPixelFor(double px, double py, int x, int y, int col, int row, double weight, int flags) override;
 
@@ -94,6 +101,8 @@ private:
     struct LevelSearch;
     void SearchLevel(const LevelSearch& search, int* dx, int* dy);
     void NextLevel(ResolutionPyramid* level, int w, int h, int w2, int h2, bool keepLevels);
+    // The coarse-to-fine estimate of the offset over both pyramids, made first when missing.
+    void PyramidSearch(ocAlignableFullFilterImage* reference, long long window);
     void FullResolutionSearch(int dx0, int dy0, int range);
     double CandidateError(int dx, int dy, int rows, int cols, const double* columnWeights, double* weightSum);
 };

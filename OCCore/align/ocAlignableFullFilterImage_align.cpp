@@ -5,6 +5,7 @@
 #include "align/ocAlignableFullFilterImage.h"
 
 #include "dialogs/ocTiming.h"
+#include "decorations/ocStitchDecoration.h"
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
@@ -247,9 +248,19 @@ void ocAlignableFullFilterImage::BuildPyramid(ocAlignableFullFilterImage* counte
     m_ProgressActive = false;
 }
 
+namespace
+{
+bool HoldsStitchingPoint(ocImage* image)
+{
+    for (auto* node = image->m_Decorations.GetFirst(); node; node = node->GetNext())
+        if (dynamic_cast<ocStitchDecoration*>(node->GetData()))
+            return true;
+    return false;
+}
+} // namespace
+
 void ocAlignableFullFilterImage::Align(bool useStitchingPoints)
 {
-    (void)useStitchingPoints;
     ocAlignableFullFilterImage* reference = dynamic_cast<ocAlignableFullFilterImage*>(m_Reference);
     if (!reference)
     {
@@ -269,6 +280,22 @@ void ocAlignableFullFilterImage::Align(bool useStitchingPoints)
     FreeFineTuneFromDecorations();
 
     const int s = std::max(m_Document ? m_Document->m_SearchRange : 1, 0);
+    const long long window = static_cast<long long>(2 * s + 1) * (2 * s + 1);
+    m_ProgressDone = 0;
+    m_ProgressTotal = window * m_Height;
+    // Stitching points place the image in place of the pyramid search.
+    if (useStitchingPoints && HoldsStitchingPoint(reference))
+        UpdateDelta(true);
+    else
+        PyramidSearch(reference, window);
+    FullResolutionSearch(m_DeltaX, m_DeltaY, s);
+
+    ocImageServices::HideProgress();
+    m_ProgressActive = reference->m_ProgressActive = false;
+}
+
+void ocAlignableFullFilterImage::PyramidSearch(ocAlignableFullFilterImage* reference, long long window)
+{
     const int L = std::max(m_Document ? m_Document->m_LowResSize : 64, 2);
     int W = 1, H = 1;
     while (W < std::max(m_Width, reference->m_Width))
@@ -278,9 +305,6 @@ void ocAlignableFullFilterImage::Align(bool useStitchingPoints)
     W = std::max(W / 2, 1);
     H = std::max(H / 2, 1);
 
-    const long long window = static_cast<long long>(2 * s + 1) * (2 * s + 1);
-    m_ProgressDone = 0;
-    m_ProgressTotal = window * m_Height;
     if (!reference->pyramid)
         m_ProgressTotal += PyramidWork(W, H);
     if (!pyramid)
@@ -301,10 +325,6 @@ void ocAlignableFullFilterImage::Align(bool useStitchingPoints)
         m_DeltaX = static_cast<int>(static_cast<double>(dxW) * reference->m_Width / W + 0.5);
         m_DeltaY = static_cast<int>(static_cast<double>(dyW) * reference->m_Height / H + 0.5);
     }
-    FullResolutionSearch(m_DeltaX, m_DeltaY, s);
-
-    ocImageServices::HideProgress();
-    m_ProgressActive = reference->m_ProgressActive = false;
 }
 
 void ocAlignableFullFilterImage::FullResolutionSearch(int dx0, int dy0, int s)

@@ -7,6 +7,7 @@
 #include "decorations/ocSeam.h"
 
 #include <algorithm>
+#include <cmath>
 
 ocAlignableFullFilterImage::BlendSpan ocAlignableFullFilterImage::Span(int r, int x, int y, ocSeam* before,
                                                                        ocSeam* left, ocSeam* right)
@@ -41,6 +42,9 @@ Vector2 ocAlignableFullFilterImage::MeshDisplacement(double X, double Y)
         {
             lastTriangle = t;
             const Vector2 shift = triangle.ShiftAt(X, Y);
+            // Nearly collinear corners leave no usable interpolation.
+            if (!std::isfinite(shift.x) || !std::isfinite(shift.y))
+                return Vector2();
             return Vector2(-shift.x, -shift.y);
         }
     }

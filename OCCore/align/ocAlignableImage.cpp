@@ -242,18 +242,86 @@ void ocAlignableImage::ReallocRaw()
     SetSizeNormalisers();
 }
 
+namespace
+{
+// Grows a weight buffer to hold `count` elements; its capacity never shrinks.
+template <typename T>
+T* Hold(T*& buffer, int& capacity, int count)
+{
+    if (count > capacity)
+    {
+        buffer = static_cast<T*>(Cor_Realloc(buffer, sizeof(T) * static_cast<size_t>(count)));
+        capacity = count;
+    }
+    return buffer;
+}
+
+// The tent over [from, to) at element k, limited to 0..1.
+struct Tent
+{
+    double middle, half;
+
+    Tent(int from, int to) : middle((from + to) / 2.0), half((to - from) / 2.0)
+    {
+        if (half == 0.0)
+            half = 1.0;
+    }
+    double operator()(int k) const { return std::clamp(1.0 - std::fabs((k + 0.5 - middle) / half), 0.0, 1.0); }
+};
+
+// Fills a ramp: `before` on elements 0 .. from - 1, ramp(i) on from .. to - 1 with i counted from
+// `from`, `after` on to .. count - 1; only elements inside the buffer are written.
+template <typename T, typename Ramp>
+T* FillRamp(T* buffer, int count, int from, int to, T before, Ramp ramp, T after)
+{
+    for (int k = 0; k < count; ++k)
+        buffer[k] = k < from ? before : k < to ? ramp(k - from) : after;
+    return buffer;
+}
+} // namespace
+
 double* ocAlignableImage::EFloat(int count, int from, int to)
 {
-    if (count > m_EFloatCapacity)
-    {
-        m_EFloatBuffer = static_cast<double*>(Cor_Realloc(m_EFloatBuffer, sizeof(double) * static_cast<size_t>(count)));
-        m_EFloatCapacity = count;
-    }
-    const double middle = (from + to) / 2.0;
-    double half = (to - from) / 2.0;
-    if (half == 0.0)
-        half = 1.0;
+    double* buffer = Hold(m_EFloatBuffer, m_EFloatCapacity, count);
+    const Tent tent(from, to);
     for (int k = 0; k < count; ++k)
-        m_EFloatBuffer[k] = std::clamp(1.0 - std::fabs((k + 0.5 - middle) / half), 0.0, 1.0);
-    return m_EFloatBuffer;
+        buffer[k] = tent(k);
+    return buffer;
+}
+
+int* ocAlignableImage::EFixed(int count, int from, int to)
+{
+    int* buffer = Hold(m_EFixedBuffer, m_EFixedCapacity, count);
+    const Tent tent(from, to);
+    for (int k = 0; k < count; ++k)
+        buffer[k] = static_cast<int>(std::nearbyint(tent(k) * 128));
+    return buffer;
+}
+
+double* ocAlignableImage::KUpFloat(int count, int from, int to)
+{
+    const double width = to - from;
+    return FillRamp(Hold(m_KUpFloatBuffer, m_KUpFloatCapacity, count), count, from, to, 0.0,
+                    [width](int i) { return (i + 0.5) / width; }, 1.0);
+}
+
+double* ocAlignableImage::KDnFloat(int count, int from, int to)
+{
+    const double width = to - from;
+    return FillRamp(Hold(m_KDnFloatBuffer, m_KDnFloatCapacity, count), count, from, to, 1.0,
+                    [width](int i) { return 1.0 - (i + 0.5) / width; }, 0.0);
+}
+
+int* ocAlignableImage::KUpFixed(int count, int from, int to, int scale)
+{
+    const double width = to - from;
+    return FillRamp(Hold(m_KUpFixedBuffer, m_KUpFixedCapacity, count), count, from, to, 0,
+                    [=](int i) { return static_cast<int>(std::nearbyint((i + 0.5) * scale / width)); }, scale);
+}
+
+int* ocAlignableImage::KDnFixed(int count, int from, int to, int scale)
+{
+    const double width = to - from;
+    return FillRamp(Hold(m_KDnFixedBuffer, m_KDnFixedCapacity, count), count, from, to, scale,
+                    [=](int i) { return scale - static_cast<int>(std::nearbyint((i + 0.5) * scale / width)); }, 0);
 }

@@ -41,6 +41,13 @@ public:
     virtual void ComputeExposureRatio(int /*dx*/, int /*dy*/) {}
     virtual int DiscardFineTuning(ocWindow*) { return 0; }
     virtual void FineTune(ocWindow*) {}
+    // A fine-tune rectangle (in the reference's pixel frame) gets `vector` as its shift, and the
+    // two source points on either side of its centre that let UpdateVector place it again after
+    // the lens values changed; other decorations are left alone.
+    virtual void SetVector(ocDecoration* rect, ocPoint vector);
+    // Moves and resizes a fine-tune rectangle to where its two points now lie and takes its shift
+    // from them; false, leaving it unchanged, when it would not lie on the overlap any more.
+    virtual bool UpdateVector(ocDecoration* rect);
     virtual void FineTuneFromDecorations() {}
     // Lens refinement on the pair; this base has no lens and answers false with neutral values.
     virtual bool Refine(Confidence confidence, double* focalLength, bool refineBarrel, double* barrel,
@@ -76,9 +83,44 @@ public:
     // the image has no picture there.
     virtual bool GetLayerPixelFor(double px, double py, int x, int y, int col, int row, double weight, int flags);
 
-    // The tent weights 1 - |(k + 0.5 - (from + to) / 2) / ((to - from) / 2)| limited to 0..1 for
-    // k = 0 .. count - 1, in a buffer the image reuses; valid until the next call.
+    // --- stitching points ---
+    // A press in a pane of the pair's view that hit no decoration: completes the point with the
+    // lowest id whose end on this image is missing, unless a free id comes first, which a new
+    // point of the view's pair then takes. Returns the point, or null when all 35 ids are used.
+    ocDecoration* OnLButtonDown(ocWindow* window, wxMouseEvent& event, ocPoint point) override;
+    // The offset from the stitching points the reference holds (their mean), else from the two
+    // overlap centres; with `useSpans` the pictures are made to share a column. True when the
+    // offset changed.
+    virtual bool UpdateDelta(bool useSpans);
+
+    // --- rendering into the panorama ---
+    // Paints this image's own part of every panorama row, the image lying at (x, y): from where
+    // the left neighbour's transition ends to where the right neighbour's begins, scaled by the
+    // image's exposure factor. `left` joins it to its reference, `right` to the next image.
+    virtual void RenderIntoAt(ocImage* panorama, int x, int y, ocSeam* left, ocSeam* right);
+    // Paints the transition from the reference to this image, from the middle of the one to the
+    // middle of the other, cross-fading the two across the band of `left`, the seam between them.
+    // `before` is the reference's own left seam, `right` this image's seam to the next image.
+    virtual void RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam* before, ocSeam* left, ocSeam* right);
+    // The blended colour at the panorama point (px, py): three colour bytes and a no-picture
+    // byte, or three 16-bit samples with the no-picture mark in bit 0. Only `left` is used here.
+    virtual void GetHighQPixelFor(double px, double py, unsigned char* out, int x, int y, ocSeam* before,
+                                  ocSeam* left, ocSeam* right);
+    virtual void GetHighQPixelFor(double px, double py, unsigned short* out, int x, int y, ocSeam* before,
+                                  ocSeam* left, ocSeam* right);
+
+    // --- weight tables, each in a buffer of the image that is reused; valid until the same
+    // function is called for more elements ---
+    // The tent 1 - |(k + 0.5 - (from + to) / 2) / ((to - from) / 2)| limited to 0..1 for
+    // k = 0 .. count - 1, and the same in units of 1/128.
     double* EFloat(int count, int from, int to);
+    int* EFixed(int count, int from, int to);
+    // Ramps over [from, to): 0 before, rising through (k - from + 0.5) / (to - from), 1 after; the
+    // falling ramps are their complements. The fixed forms are scaled by `scale` and rounded.
+    double* KUpFloat(int count, int from, int to);
+    double* KDnFloat(int count, int from, int to);
+    int* KUpFixed(int count, int from, int to, int scale);
+    int* KDnFixed(int count, int from, int to, int scale);
 
     // --- fields ---
     ocAlignableImage* m_Reference;

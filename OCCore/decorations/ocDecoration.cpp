@@ -254,9 +254,11 @@ void ocDecoration::FireDecorationChanged()
 {
     if (!m_Changed)
         return;
+    // The flag goes first: the report may end in the decoration's removal (an alignment view drops a
+    // fine-tune rectangle that is too small), after which nothing may touch it.
+    m_Changed = false;
     if (m_Window)
         m_Window->OnDecorationChanged(this);
-    m_Changed = false;
 }
 
 const wxCursor* ocDecoration::HitTest(ocPoint pt)

@@ -1,8 +1,10 @@
 #include "decorations/ocSeam.h"
 
+#include "align/ocAlignableImage.h"
 #include "decorations/ocMask.h"
 #include "decorations/ocWindow.h"
 #include "document/ocPanoramaDoc.h"
+#include "document/ocPanoramaImage.h"
 #include "document/ocProjectFile.h"
 #include "image/ocImage.h"
 
@@ -68,6 +70,28 @@ ocSeam::ocSeam(const ocSeam& o)
 {
     m_FirstList.DeleteContents(true);
     m_SecondList.DeleteContents(true);
+}
+
+ocSeam::ocSeam(ocPoint point, ocSize size, ocPanoramaImage* panorama, ocAlignableImage* left,
+               ocAlignableImage* right)
+    : ocSeam()
+{
+    m_Position = point;
+    m_Size = size;
+    m_LeftImage = left;
+    m_RightImage = right;
+    m_Panorama = panorama;
+    // The overlap is measured from the image that is aligned to the other.
+    const ocRect overlap = right->m_Reference == left ? panorama->GetOverlap(left, right)
+                                                      : panorama->GetOverlap(right, left);
+    auto spanOf = [panorama](ocAlignableImage* image) {
+        const ocPoint p = panorama->GetPosition(image);
+        return [image, p](int row, int& start, int& end) {
+            start = p.x + image->GetLeftX(row - p.y);
+            end = p.x + image->GetRightX(row - p.y);
+        };
+    };
+    BuildRows(point, size, overlap, spanOf(left), spanOf(right));
 }
 
 ocSeam::~ocSeam()

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class ocAlignableImage;
 class ocImage;
 class ocPanoramaImage;
 
@@ -24,6 +25,9 @@ public:
 
     ocSeam();
     ocSeam(const ocSeam& other);
+    // The seam of a neighbouring pair inside the band at point with size (panorama pixels): its
+    // rows span what both images cover, cut to their overlap and to the band.
+    ocSeam(ocPoint point, ocSize size, ocPanoramaImage* panorama, ocAlignableImage* left, ocAlignableImage* right);
     ~ocSeam() override;
 
     void Serialize(ocProjectFile& file) override;

@@ -165,8 +165,10 @@ bool ocCameraSolver::LinearRightRotation(ocSimplexVector& candidate)
     if (!AllFinite(m))
         return false;
     LogMatrix("\nProjection:\n", Matrix3(m[0], m[1], 1.0, m[2], m[3], m[4], m[5], m[6], m[7]));
-    const double roll = std::atan2(m[1], -m[0]) / kDegree;
-    const double pitch = std::atan2(m[4], -m[7]) / kDegree;
+    // M carries the left image's directions onto the right image's, which is the inverse of the
+    // right camera's turn: the angles read from it have the opposite signs of the lens model's.
+    const double roll = -std::atan2(m[1], -m[0]) / kDegree;
+    const double pitch = -std::atan2(m[4], -m[7]) / kDegree;
     wxLogDebug("Linear least squares gave %.1f %.1f\n", pitch, roll);
 
     candidate = m_SimplexStart;

@@ -65,6 +65,18 @@ public:
     virtual bool SaveImage(ocImage* image);
     virtual bool IsThumbnail(ocImage* image);
 
+    // --- stitching ---
+    // A new unrendered panorama over "warped" wrappers of the images, in the all-images list;
+    // null, after a message, for fewer than two images.
+    ocPanoramaImage* CreatePanoramaImage(StitchingMethod method, const ListOfImages* images, bool connectEnds);
+    // A fully automatic stitch of the images: the panorama, in the results, or null.
+    ocPanoramaImage* Stitch(const ListOfImages* images, bool connectEnds);
+    // Stitches the panorama and puts it into the results; false after an error or a cancel.
+    virtual bool Stitch(ocPanoramaImage* panorama);
+    // Brings the panorama's wrappers in step with the images and the document's camera settings.
+    ocPanoramaImage* UpdatePanoramaImage(ocPanoramaImage* panorama, const ListOfImages* images, bool connectEnds,
+                                         bool followSelection);
+
     // Empties the project and restores the built-in settings; with `loadDefaults` the stored
     // "New project default settings" profile is laid over them.
     void Reset(bool loadDefaults);

@@ -30,6 +30,9 @@ class wxRegion;
 class wxDialog;
 class wxMenu;
 class wxContextMenuEvent;
+class wxCursor;
+class wxKeyEvent;
+class wxMouseEvent;
 class MapStringToString;
 WX_DECLARE_LIST_WITH_DECL(ocImage, ListOfImages, class OCCORE_API);
 
@@ -158,6 +161,15 @@ public:
     virtual void SetHotspots(const ListOfDecorations* from);
     virtual bool Create() { return CreateFromDecorations(&m_Decorations); }
     virtual wxMenu* OnContextMenu(wxContextMenuEvent& event, ocImage* image);
+    // Window hooks: a window that shows the image hands it what no decoration took. The moves and
+    // keys answer the cursor to show (null: none, the key unused); a press or double click may
+    // answer a new decoration, which the window puts at the head of its list and hands the press.
+    virtual void OnDecorationChanged(ocWindow*, ocDecoration*) {}
+    virtual const wxCursor* OnKeyDown(ocWindow*, wxKeyEvent&, ocPoint) { return nullptr; }
+    virtual const wxCursor* OnKeyUp(ocWindow*, wxKeyEvent&, ocPoint) { return nullptr; }
+    virtual ocDecoration* OnLButtonDblClk(ocWindow*, wxMouseEvent&, ocPoint) { return nullptr; }
+    virtual ocDecoration* OnLButtonDown(ocWindow*, wxMouseEvent&, ocPoint) { return nullptr; }
+    virtual const wxCursor* OnMouseMove(ocWindow*, wxMouseEvent&, ocPoint) { return nullptr; }
 
     // Overlays: the image owns both lists' entries; removing one hands it to the caller, and a
     // window is only ever given clones.
@@ -434,6 +446,9 @@ OCCORE_API ocImage* ReadImageReference(ocProjectFile& file, wxClassInfo* expecte
 // again (by the read of an image record around it, when there is one) before the error goes on.
 OCCORE_API void ReadNamingImages(ocProjectFile& file, const std::function<void()>& read,
                                  const std::function<void()>& forget = nullptr);
+// Deletes the images this file has read from its object `first` on (a thumbnail with its image),
+// and forgets them, so that a later reference to one of them is refused.
+OCCORE_API void DeleteImagesReadSince(ocProjectFile& file, size_t first);
 // A count, then every image as an object.
 OCCORE_API ocProjectFile& operator<<(ocProjectFile& file, const ListOfImages& list);
 OCCORE_API ocProjectFile& operator>>(ocProjectFile& file, ListOfImages& list);

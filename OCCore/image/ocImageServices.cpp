@@ -33,6 +33,12 @@ void ShowProgress(const wxString& text)
         app->ShowProgress(0.0, text.wc_str(), ProgressCannotCancel, wxString(), wxString());
 }
 
+void ShowProgress(const wxString& text, int option, const wxString& action)
+{
+    if (app)
+        app->ShowProgress(0.0, text.wc_str(), option, action, wxString());
+}
+
 void UpdateProgress(double fraction)
 {
     if (app)
@@ -48,6 +54,11 @@ void HideProgress()
 bool Cancelled()
 {
     return app && app->Progress() == ProgressCancel;
+}
+
+bool Stopped()
+{
+    return app && app->Progress() != ProgressCannotCancel;
 }
 
 int ColorProgressThreshold()

@@ -13,10 +13,15 @@ int MessageBox(const wxString& text, unsigned int style);
 unsigned long MessagesShown();
 // One progress level without a Cancel button.
 void ShowProgress(const wxString& text);
+// One progress level the user may stop as `option` says (1 interrupt, 2 cancel); `action` names
+// the operation in the stop messages.
+void ShowProgress(const wxString& text, int option, const wxString& action);
 void UpdateProgress(double fraction);
 void HideProgress();
 // True once the user has cancelled the enclosing operation.
 bool Cancelled();
+// True once the user has stopped the enclosing operation in any way (interrupted or cancelled).
+bool Stopped();
 // The number of converted pixels from which the raster's colour conversion shows progress;
 // 0 shows none.
 int ColorProgressThreshold();

@@ -139,6 +139,11 @@ void DeleteImagesMadeSince(ocProjectFile& file, size_t first)
             made.push_back(static_cast<ocImage*>(file.m_Objects[i]));
             file.m_Objects[i] = nullptr;
         }
+    // Every image made goes here; one that lists sources (a panorama its wrappers) must not take
+    // them along in its destructor.
+    for (ocImage* image : made)
+        if (ListOfImages* sources = image->GetSourceImages())
+            sources->Clear();
     std::vector<ocImage*> owners;
     for (ocImage* image : made)
         if (std::none_of(made.begin(), made.end(), [image](ocImage* o) { return o->m_Thumbnail == image; }))
@@ -202,6 +207,11 @@ void ReadNamingImages(ocProjectFile& file, const std::function<void()>& read, co
             DeleteImagesMadeSince(file, first);
         throw;
     }
+}
+
+void DeleteImagesReadSince(ocProjectFile& file, size_t first)
+{
+    DeleteImagesMadeSince(file, first);
 }
 
 ocProjectFile& operator<<(ocProjectFile& file, const ListOfImages& list)

@@ -1,5 +1,7 @@
 #include "image/ocMultiSourceImage.h"
 
+#include "document/ocProjectFile.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(ocMultiSourceImage, ocImage);
 
 ocMultiSourceImage::ocMultiSourceImage() = default;
@@ -24,6 +26,22 @@ void ocMultiSourceImage::CloneInitFrom(ocImage* from)
 {
     SetSourceImages(from->GetSourceImages());
     ocImage::CloneInitFrom(from);
+}
+
+void ocMultiSourceImage::Serialize(ocProjectFile& file)
+{
+    ocImage::Serialize(file);
+    if (file.IsStoring())
+    {
+        file << m_Sources;
+        return;
+    }
+    file >> m_Sources;
+    if (m_Sources.Find(this))
+    {
+        m_Sources.Clear();
+        file.Throw();
+    }
 }
 
 void ocMultiSourceImage::SetSourceImages(const ListOfImages* sources)

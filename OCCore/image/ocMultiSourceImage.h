@@ -15,6 +15,8 @@ public:
 
     ocImage* Clone() override;
     void CloneInitFrom(ocImage* from) override;
+    // The image record, then the sources as object references.
+    void Serialize(ocProjectFile& file) override;
     ListOfImages* GetSourceImages() override { return &m_Sources; }
     void SetSourceImages(const ListOfImages* sources) override;
     bool DoesDependOn(ocImage* image) override;

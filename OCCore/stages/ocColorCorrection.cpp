@@ -1,5 +1,7 @@
 #include "stages/ocColorCorrection.h"
 
+#include "decorations/ocDecoration.h"
+#include "document/ocProjectFile.h"
 #include "services/Cor_Memory.h"
 
 #include <algorithm>
@@ -135,6 +137,72 @@ bool ocColorCorrection::Equals(const ocColorCorrection* o) const
            m_WhiteLevel == o->m_WhiteLevel && m_MidrangeLevel == o->m_MidrangeLevel &&
            m_Monochrome == o->m_Monochrome && m_Negative == o->m_Negative &&
            m_InputScale == o->m_InputScale;
+}
+
+namespace
+{
+// The first versions with double values and with the black thresholds.
+constexpr int kDoubleValuesFrom = 27;
+constexpr int kThresholdsFrom = 34;
+} // namespace
+
+void ocColorCorrection::Serialize(ocProjectFile& file)
+{
+    double* values[] = {&m_WhiteBalance, &m_WhiteColor, &m_MidrangeBalance, &m_MidrangeColor, &m_BlackBalance,
+                        &m_BlackColor,   &m_Saturation, &m_BlackLevel,      &m_WhiteLevel,    &m_MidrangeLevel};
+    const bool storing = file.IsStoring();
+    for (double* v : values)
+        if (storing)
+            file << *v;
+        else if (file.m_Version >= kDoubleValuesFrom)
+            file >> *v;
+        else
+        {
+            float f;
+            file >> f;
+            *v = f;
+        }
+    SerializeFlag(file, m_Monochrome);
+    SerializeFlag(file, m_Negative);
+    if (!storing && file.m_Version < kThresholdsFrom)
+        return;
+    for (int c = 2; c >= 0; --c)
+    {
+        int threshold = m_BlackThreshold[c];
+        if (storing)
+            file << threshold;
+        else
+            file >> threshold;
+        m_BlackThreshold[c] = threshold;
+    }
+}
+
+ocProjectFile& operator<<(ocProjectFile& file, ocColorCorrection* correction)
+{
+    file.WriteObject(correction);
+    return file;
+}
+
+ocProjectFile& operator>>(ocProjectFile& file, ocColorCorrection*& correction)
+{
+    bool isNew = false;
+    correction = static_cast<ocColorCorrection*>(file.ReadObjectReference(wxCLASSINFO(ocColorCorrection), isNew));
+    if (!isNew)
+        return file;
+    try
+    {
+        correction->Serialize(file);
+    }
+    catch (...)
+    {
+        // The stream forgets the object, so that no later reference reaches it.
+        std::replace(file.m_Objects.begin(), file.m_Objects.end(), static_cast<wxObject*>(correction),
+                     static_cast<wxObject*>(nullptr));
+        delete correction;
+        correction = nullptr;
+        throw;
+    }
+    return file;
 }
 
 void ocColorCorrection::ComputeLevels(double* black, double* white, double* gamma) const

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class ocProjectFile;
+
 // One slice of one channel's pair of tables, filled by Compute(ComputeParams*).
 struct OCCORE_API ComputeParams
 {
@@ -45,6 +47,10 @@ public:
     // Identity values; existing tables are refilled with the identity at once.
     virtual void Reset();
     virtual bool Equals(const ocColorCorrection* other) const;
+    // The correction's record in a project file: the ten values, the two flags and the black
+    // thresholds (blue first), as the file's version holds them. Neither the input scale nor the
+    // tables are stored; the owner computes the tables after reading.
+    virtual void Serialize(ocProjectFile& file);
 
     void Identity() { Reset(); }
     // Black point, white point and gamma of each channel (red, green, blue).
@@ -74,3 +80,8 @@ public:
 private:
     void SetIdentityValues();
 };
+
+// The correction as an object of the project file: a back reference once written, else its header
+// and record.
+OCCORE_API ocProjectFile& operator<<(ocProjectFile& file, ocColorCorrection* correction);
+OCCORE_API ocProjectFile& operator>>(ocProjectFile& file, ocColorCorrection*& correction);

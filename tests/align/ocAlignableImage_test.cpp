@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using aligntest::PlaneView;
 using aligntest::Wrap;
@@ -193,4 +194,25 @@ TEST(AlignableImage, TentWeightsPeakInTheMiddle)
     EXPECT_DOUBLE_EQ(w[5], 0.0);
     w = image.EFloat(2, 1, 1);
     EXPECT_DOUBLE_EQ(w[1], 0.5);
+}
+
+TEST(AlignableImage, RampsAndFixedTent)
+{
+    ocAlignableImage image;
+    const int* fixedTent = image.EFixed(8, 0, 8);
+    EXPECT_EQ(std::vector<int>(fixedTent, fixedTent + 8), (std::vector<int>{16, 48, 80, 112, 112, 80, 48, 16}));
+    // Halves round to the even neighbour: 12.5 -> 12, 87.5 -> 88.
+    const int* up = image.KUpFixed(6, 1, 5, 100);
+    EXPECT_EQ(std::vector<int>(up, up + 6), (std::vector<int>{0, 12, 38, 62, 88, 100}));
+    const int* down = image.KDnFixed(6, 1, 5, 100);
+    EXPECT_EQ(std::vector<int>(down, down + 6), (std::vector<int>{100, 88, 62, 38, 12, 0}));
+    const double* fall = image.KDnFloat(4, 1, 3);
+    EXPECT_EQ(std::vector<double>(fall, fall + 4), (std::vector<double>{1.0, 0.75, 0.25, 0.0}));
+    const double* rise = image.KUpFloat(4, 1, 3);
+    EXPECT_EQ(std::vector<double>(rise, rise + 4), (std::vector<double>{0.0, 0.25, 0.75, 1.0}));
+    // A shorter request reuses the buffer; a longer one grows it and fills every element.
+    EXPECT_EQ(image.KUpFixed(3, 0, 3, 30), up);
+    const int* longer = image.KUpFixed(1000, 0, 1000, 1000);
+    EXPECT_EQ(longer[999], 1000);
+    EXPECT_EQ(longer[0], 0);
 }

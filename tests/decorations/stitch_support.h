@@ -17,11 +17,13 @@ namespace stitchtest
 class PairView : public ocImage, public ocPairView
 {
 public:
-    explicit PairView(ocAlignableImage* first) : m_First(first) {}
+    explicit PairView(ocAlignableImage* first, ocAlignableImage* second = nullptr) : m_First(first), m_Second(second) {}
     ocAlignableImage* GetFirstImage() override { return m_First; }
+    ocAlignableImage* GetSecondImage() override { return m_Second; }
 
 private:
     ocAlignableImage* m_First;
+    ocAlignableImage* m_Second;
 };
 
 // A scene value per plane point and channel.

@@ -151,4 +151,29 @@ TEST(LinearLeastSquares, RightImageRotationFromAKnownLeftImage)
     EXPECT_TRUE(std::isfinite(r.thatPitch) && std::isfinite(r.thatRoll));
     EXPECT_TRUE(std::isfinite(r.error));
 }
+
+TEST(LinearLeastSquares, RightImageTiltComesOutWithTheLensModelsSigns)
+{
+    CleanLimits clean;
+    // Read beside the turn about the vertical axis, the estimate is a start point: close, on the
+    // right side of 0, and far better than the level start.
+    for (double pitch : {-6.0, 6.0})
+        for (double roll : {-3.0, 3.0})
+        {
+            SCOPED_TRACE(testing::Message() << "pitch " << pitch << " roll " << roll);
+            PairScene scene(1200, 800);
+            TableSolver& s = scene.solver;
+            MakePoints(Camera{1000, 0, 0, 0, 0, 1200, 800}, Camera{1000, 0, pitch, roll, 20, 1200, 800}, 12, 0.0,
+                       s);
+            const ocSimplexVector start{true, scene.Millimetres(1000), 0, 0, 0, 0, 0, 0};
+            StartLinear(scene, 2, start);
+            ASSERT_TRUE(s.DetectByLinearLeastSquares());
+            const ocSimplexVector r = s.m_SimplexResult;
+            ocSimplexVector level = start;
+            s.ComputeRMSError(level);
+            EXPECT_NEAR(r.thatPitch, pitch, 1.5);
+            EXPECT_NEAR(r.thatRoll, roll, 0.5);
+            EXPECT_LT(r.error, level.error / 3);
+        }
+}
 } // namespace

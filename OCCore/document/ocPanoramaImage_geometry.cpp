@@ -1,0 +1,264 @@
+// Where the wrappers sit in the panorama, where neighbours overlap, how they are linked to their
+// seams, and the panorama's fields of view.
+#include "document/ocPanoramaImage.h"
+
+#include "align/ocAlignableImage.h"
+#include "decorations/ocSeam.h"
+#include "document/ocPanoramaDoc.h"
+#include "services/CoreGlobals.h"
+
+#include <wx/brush.h>
+#include <wx/dc.h>
+#include <wx/pen.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const double kPi = 3.14159265358979323846;
+}
+
+ocPoint ocPanoramaImage::GetPosition(ocAlignableImage* wrapper)
+{
+    ocPoint position(0, 0);
+    for (ocAlignableImage* w : Wrappers())
+    {
+        position = position + ocPoint(w->m_DeltaX, w->m_DeltaY);
+        if (w == wrapper)
+            return position;
+    }
+    return ocPoint(0, 0);
+}
+
+ocRect ocPanoramaImage::GetOverlap(ocAlignableImage* reference, ocAlignableImage* wrapper)
+{
+    if (!wrapper || !reference || wrapper->m_Reference != reference || !m_Sources.Find(wrapper))
+        return ocRect(0, 0, 0, 0);
+    const ocPoint p = GetPosition(reference);
+    const int left = p.x + std::max(wrapper->m_DeltaX, 0);
+    const int top = p.y + std::max(wrapper->m_DeltaY, 0);
+    return ocRect(left, left + wrapper->OverlapWidth(), top, top + wrapper->OverlapHeight());
+}
+
+ocSeam* ocPanoramaImage::GetSeam(ocAlignableImage* left, ocAlignableImage* right)
+{
+    for (ocDecoration* decoration : m_Decorations)
+        if (ocSeam* seam = dynamic_cast<ocSeam*>(decoration))
+            if (seam->GetLeftImage() == left && seam->GetRightImage() == right)
+                return seam;
+    return nullptr;
+}
+
+void ocPanoramaImage::MakeSeamsValid()
+{
+    const std::vector<ocAlignableImage*> wrappers = Wrappers();
+    if (!wrappers.empty())
+    {
+        wrappers.front()->m_LeftSeam = nullptr;
+        for (size_t i = 1; i < wrappers.size(); ++i)
+        {
+            ocSeam* seam = GetSeam(wrappers[i - 1], wrappers[i]);
+            wrappers[i - 1]->m_RightSeam = seam;
+            wrappers[i - 1]->m_Next = wrappers[i];
+            wrappers[i]->m_LeftSeam = seam;
+        }
+        wrappers.back()->m_RightSeam = nullptr;
+        wrappers.back()->m_Next = nullptr;
+    }
+    m_SeamsValid = true;
+}
+
+void ocPanoramaImage::ComputeFOV()
+{
+    const std::vector<ocAlignableImage*> wrappers = Wrappers();
+    const double W = m_Width, H = m_Height;
+    double hfov = 0.0;
+    if (!wrappers.empty() && m_FilmPlane == FilmPlaneSwing)
+    {
+        ocAlignableImage* F = wrappers.front();
+        // The repeat of the first photograph lies one turn from it.
+        const double turn = m_ConnectEnds ? W - F->m_Width : F->m_Width;
+        if (turn > 0)
+            hfov = m_ConnectEnds ? W * 360.0 / turn : W * F->m_HFov / turn;
+        m_VFovAbove = m_VFovBelow = VFOVfromHFOV(hfov, m_Projection, F->m_Height * 0.5);
+    }
+    else if (!wrappers.empty())
+    {
+        ocAlignableImage* F = wrappers.front();
+        ocAlignableImage* G = wrappers.back();
+        const ocPoint pF = GetPosition(F), pG = GetPosition(G);
+        double above = H * 0.5;
+        if (m_StitchingMethod != StitchAutomatic)
+        {
+            // The horizon lies where each end image's optical axis, lifted by its pitch, meets it.
+            auto horizon = [&](ocAlignableImage* K, const ocPoint& p) {
+                const double pitch = K->m_Pitch * kPi / 180;
+                const double lift =
+                    m_Projection == ProjectionSpherical ? K->m_FocalLength * pitch : K->m_FocalLength * std::tan(pitch);
+                return p.y + F->AlignableHeight() * 0.5 + K->ToWarped(Vector2(0, 0)).y + lift;
+            };
+            above = (horizon(F, pF) + horizon(G, pG)) * 0.5;
+        }
+        const double below = H - above;
+        if (m_ConnectEnds)
+            hfov = pG.x > pF.x ? W * 360.0 / (pG.x - pF.x) : 0.0;
+        else if (m_FocalLength > 0)
+            hfov = W * 360.0 / (2 * kPi * m_FocalLength);
+        m_VFovAbove = VFOVfromHFOV(hfov, m_Projection, above);
+        m_VFovBelow = VFOVfromHFOV(hfov, m_Projection, below);
+    }
+    m_HFov = hfov;
+    if (hfov == 0.0)
+    {
+        m_Projection = ProjectionFlat;
+        m_ProjectionEditable = m_FovEditable = true;
+    }
+    else
+    {
+        m_ProjectionEditable = false;
+        m_FovEditable = true;
+    }
+}
+
+template <typename Pixel>
+void ocPanoramaImage::RoutePixel(double x, double y, Pixel* pixel)
+{
+    // A not-a-number x falls through the bounds tests and finds no owner.
+    if (!(x < 0 || x > m_Width || y < 0 || y > m_Height))
+    {
+        if (!m_SeamsValid)
+            MakeSeamsValid();
+        const int row = static_cast<int>(y);
+        int X = 0, Y = 0;
+        ocSeam* previousLeft = nullptr;
+        // Walked over the list itself: this runs for every pixel of a high-quality image.
+        for (ocImage* entry : m_Sources)
+        {
+            ocAlignableImage* c = static_cast<ocAlignableImage*>(entry);
+            if (!c)
+                continue;
+            X += c->m_DeltaX;
+            Y += c->m_DeltaY;
+            double boundary = 1e8;
+            if (ocAlignableImage* next = c->m_Next)
+            {
+                const int XN = X + next->m_DeltaX, YN = Y + next->m_DeltaY;
+                double a = std::max(next->GetLeftX(row - YN), c->m_Width / 2 - next->m_DeltaX) + XN;
+                if (c->m_LeftSeam)
+                    a = std::max(a, double(c->m_LeftSeam->GetRightX(row)));
+                boundary = c->m_RightSeam ? std::min(a, double(c->m_RightSeam->GetLeftX(row))) : a;
+            }
+            if (boundary >= x)
+            {
+                c->GetHighQPixelFor(x, y, pixel, X, Y, previousLeft, c->m_LeftSeam, c->m_RightSeam);
+                return;
+            }
+            previousLeft = c->m_LeftSeam;
+        }
+    }
+    Background(pixel);
+}
+
+void ocPanoramaImage::Background(unsigned short* pixel)
+{
+    const unsigned short b = (m_Document ? m_Document->m_Background16 : 0) | 1;
+    pixel[0] = pixel[1] = pixel[2] = b;
+}
+
+void ocPanoramaImage::Background(unsigned char* pixel)
+{
+    pixel[0] = pixel[1] = pixel[2] = m_Document ? m_Document->m_Background8 : 0;
+    pixel[3] = 1;
+}
+
+void ocPanoramaImage::GetHighQPixelAt(double x, double y, unsigned char* pixel)
+{
+    RoutePixel(x, y, pixel);
+}
+
+void ocPanoramaImage::GetHighQPixelAt(double x, double y, unsigned short* pixel)
+{
+    RoutePixel(x, y, pixel);
+}
+
+void ocPanoramaImage::GetLayerPixelAt(double x, double y, int column, int row, double weight, int flags)
+{
+    if (!(flags & 1) && (x < 0 || x > m_Width || y < 0 || y > m_Height))
+        return;
+    if (!m_SeamsValid)
+        MakeSeamsValid();
+    int X = 0, Y = 0;
+    bool contributed = false;
+    for (ocImage* entry : m_Sources)
+    {
+        ocAlignableImage* w = static_cast<ocAlignableImage*>(entry);
+        if (!w)
+            continue;
+        X += w->m_DeltaX;
+        Y += w->m_DeltaY;
+        const double u = x - X, v = y - Y;
+        if (!(u >= 0 && u <= w->m_Width && v >= 0 && v <= w->m_Height))
+            continue;
+        double share = weight;
+        if (contributed && !(flags & 2))
+        {
+            const int r = static_cast<int>(std::floor(y));
+            const int L = w->m_LeftSeam ? w->m_LeftSeam->GetLeftX(r) : 0;
+            const int R = w->m_LeftSeam ? w->m_LeftSeam->GetRightX(r) : 0;
+            if (L > x)
+                share = 0.0;
+            else if (x <= R && R > L)
+                share = ((x - (L + R) / 2.0) / (R - L) + 0.5) * weight;
+        }
+        if (w->GetLayerPixelFor(x, y, X, Y, column, row, share, flags))
+            contributed = true;
+    }
+}
+
+ocImage* ocPanoramaImage::MakeLayers(int count)
+{
+    return MakeLayersFor(0, 0, m_Width, m_Height, this, count) ? this : nullptr;
+}
+
+void ocPanoramaImage::DrawAtWithScale(wxDC* dc, const wxRegion& region, OpaqueCMWorldRef* world, int x, int y,
+                                      double scale, short flag)
+{
+    ocMultiSourceImage::DrawAtWithScale(dc, region, world, x, y, scale, flag);
+    const std::vector<ocAlignableImage*> wrappers = Wrappers();
+    if (!m_ConnectEnds || wrappers.empty() || !dc)
+        return;
+    // The half images at both ends repeat each other: hatch them.
+    const int bottom = static_cast<int>(std::nearbyint(m_Height * scale + y));
+    const int leftEnd = static_cast<int>(std::nearbyint((wrappers.front()->AlignableWidth() / 2) * scale + x));
+    const int rightStart =
+        static_cast<int>(std::nearbyint((m_Width - wrappers.back()->AlignableWidth() / 2) * scale + x));
+    const int rightEnd = static_cast<int>(std::nearbyint(m_Width * scale + x));
+    dc->SetPen(penInactive ? *penInactive : *wxGREY_PEN);
+    dc->SetBrush(*wxTRANSPARENT_BRUSH);
+    auto hatch = [&](int x0, int x1) {
+        if (x1 <= x0 || bottom <= y)
+            return;
+        const int width = x1 - x0;
+        // Lines rising to the right at 45 degrees, 20 pixels apart along the left edge.
+        for (int start = y + 10; start - width < bottom + width; start += 20)
+        {
+            int sx = x0, sy = start;
+            if (sy > bottom)
+            {
+                sx += sy - bottom;
+                sy = bottom;
+            }
+            int ex = x0 + (start - y), ey = y;
+            if (ex > x1)
+            {
+                ey = y + (ex - x1);
+                ex = x1;
+            }
+            if (sx < x1 && sy >= ey)
+                dc->DrawLine(sx, sy, ex, ey);
+        }
+    };
+    hatch(x, leftEnd);
+    hatch(rightStart, rightEnd);
+}

@@ -1,0 +1,143 @@
+// Times the painting of a panorama from a neighbouring pair of photographs of a realistic size, in
+// both sample modes: each image's own part, the plain transition across a 200-column seam band,
+// the transition morphed along a fine-tune mesh, and the point form of the blend that images
+// derived from the panorama sample through.
+// Usage: blend_bench [width height]   (default 6000 x 4000, 24 megapixels a photograph, overlapping
+// by a third). Run under an X display (xvfb-run -a).
+#include "bench_support.h"
+
+#include "align/Voronoi.h"
+#include "align/ocAlignableFullFilterImage.h"
+#include "decorations/ocSeam.h"
+#include "document/ocPanoramaDoc.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using ocbench::Seconds;
+
+void Report(const char* mode, const char* what, double seconds, double pixels)
+{
+    static const ocbench::Table results(50, 7);
+    char label[128];
+    std::snprintf(label, sizeof label, "%-7s %s", mode, what);
+    results.Report(label, seconds, pixels, "pixel");
+}
+
+std::unique_ptr<ocAlignableFullFilterImage> Wrap(ocPanoramaDoc& doc, ocImage* source, ocAlignableImage* reference)
+{
+    auto image = std::make_unique<ocAlignableFullFilterImage>(source);
+    image->SetDocument(&doc);
+    image->SetColor(&doc.m_ColorCorrection);
+    image->m_Type = wxS("warped");
+    image->SetReferenceImage(reference);
+    image->LoadRaw(QualityNormal);
+    return image;
+}
+
+// A mesh as fine tuning leaves it: one site a tile of the overlap with a shift of a few pixels,
+// and the ring of unshifted sites around it.
+CVoronoi* TileMesh(int left, int width, int height)
+{
+    std::vector<Voronoi_Site> sites;
+    const int tile = 400;
+    for (int y = tile / 2; y < height; y += tile)
+        for (int x = left + tile / 2; x < left + width; x += tile)
+        {
+            const int n = static_cast<int>(sites.size());
+            sites.push_back({double(x), double(y), n, 0, 2.0 * std::sin(n * 1.7), 1.5 * std::cos(n * 0.9)});
+        }
+    const double cx = left + width / 2.0, cy = height / 2.0;
+    const double rx = std::max(width, height) + width / 2, ry = std::max(width, height) + height / 2;
+    for (int k = 0; k < 36; ++k)
+    {
+        const double a = k * 10 * 3.14159265358979323846 / 180;
+        const int n = static_cast<int>(sites.size());
+        sites.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a), n, 0, 0.0, 0.0});
+    }
+    CVoronoi* mesh = new CVoronoi(sites.data(), static_cast<int>(sites.size()), -1);
+    mesh->SortTrianglesByY();
+    return mesh;
+}
+
+bool Run(bool wide, int width, int height)
+{
+    const char* mode = wide ? "16-bit" : "8-bit";
+    ocPanoramaDoc doc;
+    doc.m_Use45BitPixels = wide ? 1 : 0;
+    doc.m_SwapOutImages = false;
+    doc.m_ColorCorrection.Compute();
+    const int dx = width * 2 / 3;
+    ocbench::Synthetic left(&doc, width, height), right(&doc, width, height), panorama(&doc, width + dx, height);
+    if (left.m_Width != width || right.m_Width != width || panorama.m_Width != width + dx)
+        return false;
+    for (ocImage* source : {static_cast<ocImage*>(&left), static_cast<ocImage*>(&right)})
+        wide ? source->ComputeRaw(0, 0, width, height, 1, 1) : source->ComputeRaster();
+
+    auto a = Wrap(doc, &left, nullptr);
+    auto b = Wrap(doc, &right, a.get());
+    b->m_DeltaX = dx;
+    b->m_Exposure = 0.9;
+    unsigned char tones[256];
+    for (int i = 0; i < 256; ++i)
+        tones[i] = static_cast<unsigned char>(i);
+    a->m_ExposureTable = b->m_ExposureTable = tones;
+    ocSeam seam;
+    seam.SetLeftImage(a.get());
+    seam.SetRightImage(b.get());
+    seam.SetSize(1, height);
+    const int band = dx + (width - dx) / 2 - 100;
+    for (int row = 0; row < height; ++row)
+    {
+        seam.SetLeftX(band, row);
+        seam.SetRightX(band + 200, row);
+    }
+    // The transition spans the overlap (the reference's middle lies left of it, this image's
+    // right of it); each image's own part the rest of its columns.
+    const double span = static_cast<double>(width - dx) * height, own = static_cast<double>(dx) * height;
+
+    Report(mode, "own part of the reference", Seconds([&] { a->RenderIntoAt(&panorama, 0, 0, nullptr, &seam); }),
+           own);
+    Report(mode, "transition, plain blend",
+           Seconds([&] { b->RenderBlendIntoAt(&panorama, dx, 0, nullptr, &seam, nullptr); }), span);
+    Report(mode, "own part of the second image",
+           Seconds([&] { b->RenderIntoAt(&panorama, dx, 0, &seam, nullptr); }), own);
+
+    b->mesh = TileMesh(dx, width - dx, height);
+    Report(mode, "transition, morphed along the fine-tune mesh",
+           Seconds([&] { b->RenderBlendIntoAt(&panorama, dx, 0, nullptr, &seam, nullptr); }), span);
+
+    const int points = 1000000;
+    unsigned short deep[3];
+    unsigned char narrow[4];
+    Report(mode, "point blend in the transition, morphed", Seconds([&] {
+               for (int i = 0; i < points; ++i)
+               {
+                   const double px = width / 2 + (i % 1000) * 0.5 + 0.25, py = 100 + (i / 1000) * 0.5 + 0.25;
+                   if (wide)
+                       b->GetHighQPixelFor(px, py, deep, dx, 0, nullptr, &seam, nullptr);
+                   else
+                       b->GetHighQPixelFor(px, py, narrow, dx, 0, nullptr, &seam, nullptr);
+               }
+           }),
+           points);
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ocbench::Session session(argc, argv);
+    if (!session.Started())
+        return 2;
+    const int width = argc > 2 ? std::atoi(argv[1]) : 6000;
+    const int height = argc > 2 ? std::atoi(argv[2]) : 4000;
+    std::printf("photographs %d x %d (%.1f megapixels) overlapping by a third; rates are panorama pixels per second\n",
+                width, height, width * 1e-6 * height);
+    return Run(true, width, height) && Run(false, width, height) ? 0 : 1;
+}

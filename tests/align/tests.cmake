@@ -1,0 +1,2 @@
+# The alignment view's tests show it in the decorated test window of the decoration tests.
+target_sources(${target} PRIVATE ${dir}/../decorations/test_window.cpp)

@@ -1,0 +1,345 @@
+// Stitching synthetic panoramas: photographs of one textured sphere taken by a camera of known
+// focal length, roll and headings are stitched through the document's driver, and the offsets,
+// the detected roll, the refined focal length, the seams and the rendered pixels must come back
+// as the camera made them.
+#include "panorama_support.h"
+
+#include "decorations/ocSeam.h"
+#include "dialogs/ocProgress.h"
+#include "services/ocApp.h"
+#include "support/octest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace panotest;
+using aligntest::Camera;
+using aligntest::kPi;
+
+namespace
+{
+// Three photographs from headings `step` degrees apart, in a document whose camera holds the
+// focal length in millimetres (36 mm film, the long side of the photographs).
+struct SphereRow : Scene
+{
+    Camera camera;
+    ListOfImages selection;
+
+    SphereRow(double focal, double roll, double step, int count = 3, int width = 360, int height = 270)
+        : camera{focal, 0.0, 0.0, roll, 0.0, width, height}
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Camera c = camera;
+            c.heading = step * i;
+            selection.Append(AddPhoto(width, height, aligntest::SphereView(c)));
+        }
+        doc.m_FocalLength = Millimetres(focal);
+        doc.m_FocalLengthConfidence = ConfidenceCertain;
+        doc.m_AutoFineTune = false;
+        doc.m_Projection = ProjectionSpherical;
+    }
+
+    double Millimetres(double pixels) const { return pixels * doc.m_FilmLongSide / camera.width; }
+    // The horizontal offset between neighbours in panorama pixels of the spherical projection.
+    double Step(double degrees) const { return camera.focalLength * degrees * kPi / 180; }
+};
+} // namespace
+
+TEST(Stitch, SyntheticRowComesBackAtTheCameraOffsets)
+{
+    SphereRow row(500, 0.0, 24);
+    ocPanoramaImage* p = row.doc.Stitch(&row.selection, false);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(row.doc.m_ResultImages.Find(p));
+    EXPECT_TRUE(p->m_Rendered);
+    const std::vector<ocAlignableImage*> w = WrappersOf(p);
+    ASSERT_EQ(w.size(), 3u);
+    for (int i = 1; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(w[i]->m_DeltaX, row.Step(24), 2.0);
+        EXPECT_NEAR(w[i]->m_DeltaY, 0, 2.0);
+        EXPECT_EQ(w[i]->m_Reference, w[i - 1]);
+        ocSeam* seam = p->GetSeam(w[i - 1], w[i]);
+        ASSERT_TRUE(seam);
+        EXPECT_GT(seam->Rows(), 200);
+    }
+    // The panorama spans both steps plus one warped photograph; its horizontal field of view
+    // follows from the focal length.
+    EXPECT_NEAR(p->m_Width, w[0]->AlignableWidth() + 2 * row.Step(24), 4);
+    EXPECT_NEAR(p->m_HFov, p->m_Width * 360.0 / (2 * kPi * 500), 0.01);
+    EXPECT_TRUE(p->m_WizSettings.m_MethodSet);
+    EXPECT_TRUE(p->m_WizSettings.m_CameraSet);
+
+    // Every row across the middle is painted: no empty band between the photographs.
+    const int y = p->m_Height / 2;
+    const unsigned short* line = p->ScanLine(y);
+    ASSERT_TRUE(line);
+    int uncovered = 0;
+    const int from = static_cast<int>(row.Step(12)), to = p->m_Width - from;
+    for (int x = from; x < to; ++x)
+        uncovered += line[x * 3] & 1;
+    EXPECT_EQ(uncovered, 0);
+}
+
+TEST(Stitch, RotatedCameraRollIsDetectedAndLevelled)
+{
+    for (double roll : {-2.0, 3.0})
+    {
+        SCOPED_TRACE(roll);
+        SphereRow row(500, roll, 24);
+        ocPanoramaImage* p = row.doc.Stitch(&row.selection, false);
+        ASSERT_TRUE(p);
+        const std::vector<ocAlignableImage*> w = WrappersOf(p);
+        for (ocAlignableImage* wrapper : w)
+            EXPECT_NEAR(wrapper->m_Roll, roll, 0.3);
+        // Levelled photographs line up horizontally.
+        EXPECT_NEAR(w[1]->m_DeltaY, 0, 2.0);
+        EXPECT_NEAR(w[2]->m_DeltaY, 0, 2.0);
+    }
+}
+
+TEST(Stitch, GuessedFocalLengthIsRefinedOnTheCentralPair)
+{
+    SphereRow row(450, 0.0, 20);
+    row.doc.m_FocalLengthConfidence = ConfidenceGuess;
+    row.doc.m_FocalLength = row.Millimetres(450) * 1.25;
+    ocPanoramaImage* p = row.doc.Stitch(&row.selection, false);
+    ASSERT_TRUE(p);
+    EXPECT_NEAR(p->m_FocalLength, 450, 450 * 0.03);
+    EXPECT_NEAR(row.doc.m_FocalLength, row.Millimetres(450), row.Millimetres(450) * 0.03);
+    EXPECT_EQ(p->m_WizSettings.m_FocalLength, row.doc.m_FocalLength);
+    EXPECT_NEAR(WrappersOf(p)[1]->m_DeltaX, row.Step(20), 3.0);
+}
+
+TEST(Stitch, ErrorsAndRefusals)
+{
+    // One photograph: the two-image message, no panorama left behind.
+    {
+        Scene s;
+        ListOfImages one;
+        one.Append(s.AddPhoto(50, 40, aligntest::PlaneView(0, 0)));
+        const size_t before = s.doc.m_AllImages.GetCount();
+        EXPECT_EQ(s.doc.Stitch(&one, false), nullptr);
+        EXPECT_EQ(s.doc.m_AllImages.GetCount(), before);
+    }
+    // Photographs of different sizes are refused unless the method is the manual document.
+    {
+        Scene s;
+        ListOfImages two;
+        two.Append(s.AddPhoto(60, 40, aligntest::PlaneView(0, 0)));
+        two.Append(s.AddPhoto(50, 40, aligntest::PlaneView(30, 0)));
+        ocPanoramaImage* p = s.doc.CreatePanoramaImage(StitchAutomatic, &two, false);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->Stitch(true, ConfidenceCertain, false, false),
+                  wxString("For photo stitching, the images must all be the same size."));
+        EXPECT_FALSE(s.doc.Stitch(p));
+        EXPECT_FALSE(s.doc.m_ResultImages.Find(p));
+        EXPECT_FALSE(p->m_Rendered);
+
+        ocPanoramaImage* document = s.doc.CreatePanoramaImage(StitchManualDocument, &two, true);
+        EXPECT_FALSE(document->m_ConnectEnds);
+        EXPECT_EQ(document->m_Projection, ProjectionFlat);
+        EXPECT_EQ(document->m_Sources.GetCount(), 2u);
+        EXPECT_EQ(document->Stitch(true, ConfidenceCertain, false, false), wxString());
+        EXPECT_TRUE(document->m_Rendered);
+    }
+}
+
+TEST(Stitch, FullCircleRepeatsTheFirstPhotographOnce)
+{
+    Scene s;
+    ListOfImages three;
+    for (int left : {0, 40, 80})
+        three.Append(s.AddPhoto(60, 40, aligntest::PlaneView(left, 0)));
+    s.doc.m_FilmPlane = FilmPlaneSwing;
+    ocPanoramaImage* p = s.doc.CreatePanoramaImage(StitchAutomatic, &three, true);
+    ASSERT_TRUE(p);
+    std::vector<ocAlignableImage*> w = WrappersOf(p);
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(w[3]->m_Source, w[0]->m_Source);
+    EXPECT_TRUE(dynamic_cast<ocAlignableFullFilterImage*>(w[0]));
+    EXPECT_FALSE(dynamic_cast<ocAlignableFlatSourceImage*>(w[0]));
+    p->Stitch(true, ConfidenceCertain, false, false);
+    EXPECT_EQ(p->m_Sources.GetCount(), 4u);
+    p->Stitch(false, ConfidenceCertain, false, false);
+    EXPECT_EQ(p->m_Sources.GetCount(), 4u);
+}
+
+TEST(Stitch, RollFromSummedOffsets)
+{
+    EXPECT_NEAR(ocPanoramaImage::RollFromDrift(2000, -70), 2.0, 0.01);
+    EXPECT_EQ(ocPanoramaImage::RollFromDrift(300, -100), 5.0);
+    EXPECT_EQ(ocPanoramaImage::RollFromDrift(300, 100), -5.0);
+    EXPECT_EQ(ocPanoramaImage::RollFromDrift(0.5, -100), 0.0);
+}
+
+namespace
+{
+// The three hill photographs, imported into the document, in order.
+ListOfImages ImportHill(Scene& s)
+{
+    ListOfImages photos;
+    for (const char* name : {"hill/1Hill.JPG", "hill/2Hill.JPG", "hill/3Hill.JPG"})
+    {
+        ocImage* photo = new ocImage;
+        photo->m_Document = &s.doc;
+        photo->m_Type = wxS("imported");
+        EXPECT_TRUE(photo->OpenFile(wxString::FromUTF8(octest::DataPath(name)), false)) << name;
+        s.doc.AddImageToList(photo, &s.doc.m_ImportedImages);
+        photos.Append(photo);
+    }
+    return photos;
+}
+} // namespace
+
+TEST(Stitch, HillPhotographsWithoutLensModelAlignAtTheirKnownOffsets)
+{
+    Scene s;
+    s.doc.m_FilmPlane = FilmPlaneSwing;
+    ListOfImages photos = ImportHill(s);
+    ocPanoramaImage* p = s.doc.Stitch(&photos, false);
+    ASSERT_TRUE(p);
+    const std::vector<ocAlignableImage*> w = WrappersOf(p);
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_NEAR(w[1]->m_DeltaX, 150, 3);
+    EXPECT_NEAR(w[1]->m_DeltaY, -22, 3);
+    EXPECT_NEAR(w[2]->m_DeltaX, 134, 3);
+    EXPECT_NEAR(w[2]->m_DeltaY, -22, 3);
+    // Laid out so that no photograph lies above the top edge.
+    EXPECT_EQ(p->GetPosition(w[2]).y, 0);
+    EXPECT_EQ(p->m_Width, 150 + 134 + 400);
+    EXPECT_EQ(p->m_Height, 300 + 44);
+}
+
+TEST(Stitch, HillPhotographsMakeAPlausiblePanoramaThatImageMagickReads)
+{
+    Scene s;
+    ListOfImages photos = ImportHill(s);
+    ocPanoramaImage* p = s.doc.Stitch(&photos, false);
+    ASSERT_TRUE(p);
+    const std::vector<ocAlignableImage*> w = WrappersOf(p);
+    ASSERT_EQ(w.size(), 3u);
+    // The row drifts 44 pixels up over 284 across: a roll of about 9 degrees, limited to 5, which
+    // levels most of the drift.
+    for (ocAlignableImage* wrapper : w)
+        EXPECT_EQ(wrapper->m_Roll, 5.0);
+    EXPECT_NEAR(w[1]->m_DeltaX, 150, 15);
+    EXPECT_NEAR(w[2]->m_DeltaX, 134, 15);
+    for (int i : {1, 2})
+    {
+        EXPECT_LT(w[i]->m_DeltaY, -3);
+        EXPECT_GT(w[i]->m_DeltaY, -16);
+    }
+    EXPECT_TRUE(p->GetSeam(w[0], w[1]));
+    EXPECT_TRUE(p->GetSeam(w[1], w[2]));
+    EXPECT_GT(p->m_Width, 600);
+    EXPECT_LT(p->m_Width, 800);
+    EXPECT_GT(p->m_Height, 300);
+    EXPECT_LT(p->m_Height, 400);
+
+    // No empty band: along the row through the middle of the central photograph, every column
+    // from the first photograph's centre to the last one's holds picture.
+    const ocPoint c = p->GetPosition(w[1]);
+    const int y = c.y + w[1]->m_Height / 2;
+    const unsigned short* line = p->ScanLine(y);
+    ASSERT_TRUE(line);
+    int uncovered = 0;
+    for (int x = w[0]->m_Width / 2; x < p->GetPosition(w[2]).x + w[2]->m_Width / 2; ++x)
+        uncovered += line[x * 3] & 1;
+    EXPECT_EQ(uncovered, 0);
+
+    const std::string path = octest::MakeTempDir("hill") + "/hill.png";
+    const wxColour white = *wxWHITE;
+    ASSERT_TRUE(p->SaveToFile(wxString::FromUTF8(path), Samples8, false, nullptr, 0, white, 0, white, 0,
+                              *ocImage::m_ImageCapNone, 0, *ocImage::m_ImageCapNone));
+    std::string out;
+    ASSERT_EQ(octest::Run({"identify", "-format", "%w %h", path}, &out), 0);
+    EXPECT_EQ(out, std::to_string(p->m_Width) + " " + std::to_string(p->m_Height));
+}
+
+namespace
+{
+long long g_clockMs = 0;
+int g_updatesBeforeStop = 0;
+
+// Every reading of the clock is a second later, so that no update is held back.
+wxDateTime SteppingClock()
+{
+    g_clockMs += 1000;
+    return wxDateTime(wxLongLong(g_clockMs));
+}
+
+// The user presses the dialog's button once the given number of updates has been shown.
+class StoppingProgress : public ocProgress
+{
+public:
+    using ocProgress::ocProgress;
+    using ocProgress::Update;
+    bool Update(int value, const wchar_t* text) override
+    {
+        ocProgress::Update(value, text);
+        return --g_updatesBeforeStop > 0;
+    }
+};
+
+ocProgress* MakeStoppingProgress(int range, wxWindow* parent, bool hasCancel)
+{
+    return new StoppingProgress(range, parent, hasCancel);
+}
+
+struct StoppingUser
+{
+    explicit StoppingUser(int updates)
+    {
+        g_updatesBeforeStop = updates;
+        g_clockMs = 1000000;
+        ocApp::SetProgressClock(&SteppingClock);
+        ocApp::SetProgressDialogFactory(&MakeStoppingProgress);
+        app->ResetProgress();
+    }
+    ~StoppingUser()
+    {
+        app->ResetProgress();
+        app->ProcessIdle();
+        ocApp::SetProgressClock(nullptr);
+        ocApp::SetProgressDialogFactory(nullptr);
+    }
+};
+} // namespace
+
+TEST(Stitch, CancelledStitchLeavesNoPanorama)
+{
+    for (int updates : {1, 3, 8})
+    {
+        SCOPED_TRACE(updates);
+        SphereRow row(500, 0.0, 24);
+        const size_t before = row.doc.m_AllImages.GetCount();
+        {
+            StoppingUser user(updates);
+            EXPECT_EQ(row.doc.Stitch(&row.selection, false), nullptr);
+            EXPECT_EQ(app->Progress(), 2);
+        }
+        EXPECT_TRUE(row.doc.m_ResultImages.IsEmpty());
+        EXPECT_EQ(row.doc.m_AllImages.GetCount(), before);
+    }
+}
+
+TEST(Stitch, InterruptedRestitchStillAlignsAndRenders)
+{
+    SphereRow row(500, 0.0, 24);
+    ocPanoramaImage* p = row.doc.Stitch(&row.selection, false);
+    ASSERT_TRUE(p);
+    const int dx = WrappersOf(p)[1]->m_DeltaX;
+    p->m_Rendered = false;
+    {
+        StoppingUser user(2);
+        EXPECT_EQ(p->Restitch(ConfidenceCertain, ChoiceKeep, ChoiceKeep), wxString());
+        EXPECT_EQ(app->Progress(), 1);
+    }
+    EXPECT_TRUE(p->m_Rendered);
+    EXPECT_NEAR(WrappersOf(p)[1]->m_DeltaX, dx, 1);
+    EXPECT_EQ(p->m_Sources.GetCount(), 3u);
+}
