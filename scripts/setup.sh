@@ -10,6 +10,7 @@ packages=(
   gettext locales
   libgtest-dev xvfb xauth libx11-dev
   imagemagick libtiff-tools unzip liblcms2-utils libjpeg-turbo-progs
+  python3
 )
 
 missing=()

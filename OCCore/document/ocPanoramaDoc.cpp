@@ -135,6 +135,15 @@ ocImage* ocPanoramaDoc::AttributesForImageType(wxClassInfo* cls)
     return prototype;
 }
 
+ocColorProfile* ocPanoramaDoc::AssignProfile()
+{
+    if (!m_AssignProfile.empty())
+        return &m_AssignedColorProfile;
+    if (!m_WorkingProfile.empty())
+        return &m_WorkingColorProfile;
+    return &m_DefaultWorkingColorProfile;
+}
+
 void ocPanoramaDoc::DeleteAllImages()
 {
     // Alignable wrappers belong to their panoramas, which hand them to DeleteImage as they go.

@@ -43,6 +43,9 @@ public:
     // The project's prototype image of class `cls`, carrying that class's save and archive
     // options; made on first request.
     ocImage* AttributesForImageType(wxClassInfo* cls);
+    // The profile an imported image without an embedded profile is given: the assigned profile
+    // when one is named, else the named working profile, else the profile of the first image.
+    ocColorProfile* AssignProfile();
 
     // The image the application shows; never swapped out.
     void SetCurrentImage(ocImage* image) { m_CurrentImage = image; }

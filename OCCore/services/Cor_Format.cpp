@@ -62,13 +62,18 @@ bool ParseSpec(const std::wstring& spec, ConversionSpec& out)
 // The value an integer conversion sees, narrowed as the directive's length modifier says.
 long long NarrowForSpec(long long value, const ConversionSpec& spec)
 {
+    // Each branch widens on its own: a conditional of int and unsigned int would be unsigned and
+    // turn a negative %d into a large number.
     const bool isSigned = spec.conversion == 'd' || spec.conversion == 'i';
     if (spec.length == "hh")
-        return isSigned ? static_cast<signed char>(value) : static_cast<unsigned char>(value);
+        return isSigned ? static_cast<long long>(static_cast<signed char>(value))
+                        : static_cast<long long>(static_cast<unsigned char>(value));
     if (spec.length == "h")
-        return isSigned ? static_cast<short>(value) : static_cast<unsigned short>(value);
+        return isSigned ? static_cast<long long>(static_cast<short>(value))
+                        : static_cast<long long>(static_cast<unsigned short>(value));
     if (spec.length.empty())
-        return isSigned ? static_cast<int>(value) : static_cast<unsigned int>(value);
+        return isSigned ? static_cast<long long>(static_cast<int>(value))
+                        : static_cast<long long>(static_cast<unsigned int>(value));
     return value;
 }
 

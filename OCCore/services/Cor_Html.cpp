@@ -7,10 +7,12 @@
 #include <wx/strconv.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -227,19 +229,140 @@ protected:
     void AddText(const wxString&) override {}
 };
 
-// The character set that the page's head declares, in either form of the META element.
-wxString DeclaredCharset(const wxString& page)
+wxString DeclaredCharsetIn(const wxString& text)
 {
-    wxString charset = wxHtmlParser::ExtractCharsetInformation(page);
+    wxString charset = wxHtmlParser::ExtractCharsetInformation(text);
     if (charset.empty())
     {
         MetaCharsetParser parser;
         parser.AddTagHandler(new MetaCharsetHandler(&charset));
-        parser.Parse(page);
+        parser.Parse(text);
     }
     return charset;
 }
 
+// The declared set of a page already found parsable. The parser walks the whole text even though
+// only the head declares, so the head is looked at first: a large page is read in a fraction of
+// the time. A "<body" the parser would not take for the body tag (in a comment or a script) may
+// cut the head short; the whole page is then looked at after all.
+wxString DeclaredCharsetOf(const wxString& page)
+{
+    const int body = Cor_IFind(page, L"<body", 0);
+    if (body > 0)
+    {
+        const wxString charset = DeclaredCharsetIn(page.Left(body));
+        if (!charset.empty())
+            return charset;
+    }
+    return DeclaredCharsetIn(page);
+}
+
+// Past a comment that starts at the "<" at `pos`, as the toolkit's parser skips it: "<!--" up to
+// "--", optional white space and ">". False when no comment starts there.
+bool SkipComment(const wxString& text, size_t& pos)
+{
+    if (text.compare(pos, 4, "<!--") != 0)
+        return false;
+    size_t p = pos + 3;
+    pos = p;
+    for (int dashes = 0; ++p < text.length();)
+    {
+        const wxUniChar c = text[p];
+        if ((c == ' ' || c == '\n' || c == '\r' || c == '\t') && dashes >= 2)
+            continue;
+        if (c == '>' && dashes >= 2)
+        {
+            pos = p;
+            break;
+        }
+        dashes = c == '-' ? dashes + 1 : 0;
+    }
+    return true;
+}
+
+// The tags of a page as the toolkit's parser pairs them: a tag runs from "<" to the first ">",
+// an end tag closes the nearest unclosed start tag of its name, and the content of SCRIPT and
+// STYLE holds no tags. Returns false when there are more than `limit` tags.
+struct PairedTags
+{
+    std::vector<uint32_t> start;
+    std::vector<uint32_t> end;  // where the end tag begins; UINT32_MAX while unpaired
+};
+
+bool PairTags(const wxString& text, size_t limit, PairedTags& tags)
+{
+    std::unordered_map<std::wstring, std::vector<uint32_t>> open;
+    for (size_t pos = text.find('<'); pos != wxString::npos; pos = text.find('<', pos + 1))
+    {
+        if (SkipComment(text, pos))
+            continue;
+        const size_t close = text.find('>', pos);
+        if (close == wxString::npos)
+            break;
+        std::wstring name;
+        for (size_t i = pos + 1; i < close && name.size() < 255 && !wxIsspace(text[i]); ++i)
+            name += static_cast<wchar_t>(wxToupper(text[i]));
+        if (tags.start.size() >= limit)
+            return false;
+        if (!name.empty() && name[0] == '/')
+        {
+            auto found = open.find(name.substr(1));
+            if (found != open.end() && !found->second.empty())
+            {
+                tags.end[found->second.back()] = static_cast<uint32_t>(pos);
+                found->second.pop_back();
+            }
+        }
+        else
+        {
+            open[name].push_back(static_cast<uint32_t>(tags.start.size()));
+            tags.start.push_back(static_cast<uint32_t>(pos));
+            tags.end.push_back(UINT32_MAX);
+            if (name == L"SCRIPT" || name == L"STYLE")
+            {
+                const int endTag = Cor_IFind(text, (L"</" + name).c_str(), close);
+                if (endTag >= 0)
+                {
+                    pos = endTag - 1;
+                    continue;
+                }
+            }
+        }
+        pos = close;
+    }
+    return true;
+}
+}  // namespace
+
+bool Cor_HtmlParsable(const wxString& page)
+{
+    if (page.length() >= UINT32_MAX)
+        return false;
+    PairedTags tags;
+    if (!PairTags(page, Cor_HtmlTagLimit, tags))
+        return false;
+    // The ends of the paired elements enclosing the current one.
+    std::vector<uint32_t> enclosing;
+    for (size_t i = 0; i < tags.start.size(); ++i)
+    {
+        if (tags.end[i] == UINT32_MAX)
+            continue;
+        while (!enclosing.empty() && tags.start[i] >= enclosing.back())
+            enclosing.pop_back();
+        enclosing.push_back(tags.end[i]);
+        if (enclosing.size() > Cor_HtmlNestingLimit)
+            return false;
+    }
+    return true;
+}
+
+wxString Cor_DeclaredCharset(const wxString& page)
+{
+    return Cor_HtmlParsable(page) ? DeclaredCharsetOf(page) : wxString();
+}
+
+namespace
+{
 // Decodes `bytes` in the named character set; a name that no converter knows, or bytes that are
 // not valid in it, give the ISO-8859-1 reading instead of an empty page.
 wxString Decode(const std::string& bytes, const wxString& charsetName, const wxString& latin1)
@@ -278,7 +401,9 @@ bool Cor_ReadHtml(wxString path, wxString* text, wxString* charset, const wchar_
 
     // The page is read up to its first NUL byte, as a C text.
     const wxString latin1(bytes.c_str(), wxConvISO8859_1);
-    const wxString declared = DeclaredCharset(latin1);
+    if (!Cor_HtmlParsable(latin1))
+        return false;
+    const wxString declared = DeclaredCharsetOf(latin1);
     if (charset)
         *charset = declared;
     wxString effective = declared;

@@ -17,11 +17,24 @@ OCCORE_API wxString Cor_Decode_Entities(wxString text);
 // Replaces "%hh" escapes by the character with that byte value (no UTF-8 decoding; "+" stays).
 OCCORE_API wxString Cor_Decode_URL(wxString url);
 
+// Whether the toolkit's HTML parser can walk the page: it descends by recursion into every
+// element whose end tag it pairs, so a page nested deeper than Cor_HtmlNestingLimit (or holding
+// more than Cor_HtmlTagLimit tags) would exhaust the stack or the memory. Pages from outside pass
+// this test before they are parsed.
+OCCORE_API bool Cor_HtmlParsable(const wxString& page);
+constexpr size_t Cor_HtmlNestingLimit = 2000;
+constexpr size_t Cor_HtmlTagLimit = 1000000;
+
 // Reads a whole HTML file. `charset` receives the character set the page's head declares in a META
 // element, as http-equiv Content-Type or as charset (empty when it declares none); `text` the page decoded in that set, else in `defaultCharset`, else as
-// ISO-8859-1. False, with both untouched, when the file cannot be read or is too large.
+// ISO-8859-1. False, with both untouched, when the file cannot be read, is too large or
+// is not Cor_HtmlParsable.
 OCCORE_API bool Cor_ReadHtml(wxString path, wxString* text, wxString* charset,
                              const wchar_t* defaultCharset);
+
+// The character set that a page text declares in its head (META http-equiv Content-Type or META
+// charset); empty when it declares none.
+OCCORE_API wxString Cor_DeclaredCharset(const wxString& page);
 
 // The largest page Cor_ReadHtml takes: templates and help pages are far smaller.
 constexpr size_t Cor_ReadHtmlLimit = 64u * 1024u * 1024u;

@@ -14,8 +14,11 @@
 
 class ExportTemplateInfo;
 class ListOfDecorations;
+class ocDecoration;
 class ocFindHtml;
 class ocImage;
+class wxFFile;
+class wxMBConv;
 class wxWindow;
 
 // How a refusal of CanExport or CheckInstallation is reported.
@@ -44,15 +47,29 @@ public:
     virtual bool CanResizeImage();
     virtual bool CanSetViewerSize();
     virtual bool CheckInstallation(wxWindow* parent, ExportCheck check);
+    // The files an export of `image` to `path` would overwrite: the image, another file of the
+    // type, the thumbnail (`thumbnail`), the default page (`defaultPage`) and `htmlPath` when not
+    // empty. Each listed path ends with a line feed; empty when none exists.
+    virtual wxString ExistingFiles(ocImage* image, wxString path, bool defaultPage, bool preview, bool thumbnail,
+                                   wxString htmlPath);
     // Writes `image` to `path`, shrinking it to the type's limits or towards `targetSize` (kbytes,
-    // 0: none), then the thumbnail when `indexTemplate` is given. Hotspot coordinates map to the
-    // image's pixels as hotspot * scale + offset. True when the image file was written; a failed
-    // run leaves whatever was at `path` before.
+    // 0: none); then updates the page `findHtml` scanned, or writes a new page (`htmlPath`, else
+    // the default name) from `pageTemplate`; with `indexTemplate` makes the thumbnail and enters
+    // it in that index page; with `preview` shows the result in the browser. Hotspot coordinates
+    // map to the image's pixels as hotspot * scale + offset. True when the image file was written
+    // (and the page updated, when one was to be); a failed run leaves whatever was at `path`.
     virtual bool Export(wxWindow* parent, ocImage* image, wxString path, const ListOfDecorations* hotspots,
                         Vector2 scale, Vector2 offset, wxString htmlPath, ocFindHtml* findHtml,
                         const ExportTemplateInfo* pageTemplate, const ExportTemplateInfo* indexTemplate,
                         bool preview, int64_t currentSize, int64_t targetSize);
+    // The template filled with filler text, written as "_oc_<stem>.html" into the temporary
+    // folder; its path, or empty when nothing was written.
+    virtual wxString ExportSampleHtml(wxWindow* parent, ocImage* image, const ExportTemplateInfo* pageTemplate);
+    // A sample index page of the template with five sample entries, in the temporary folder.
+    virtual wxString ExportSampleIndex(wxWindow* parent, ocImage* image, const ExportTemplateInfo* indexTemplate);
     virtual wxString HtmlDefaultFilename();
+    // The index page of the last run, else its web page, else empty.
+    virtual wxString HtmlPreviewFilename();
     virtual wxString ImageFilename();
     // Limits of the format `path` names, as the image's writers give them: kbytes, pixels,
     // thousands of pixels; 0 is no limit.
@@ -62,8 +79,14 @@ public:
     virtual int MaximumImageWidthForExport(ocImage* image, wxString path);
     virtual wxString OtherFilename();
     virtual double OverheadRatioForExport(ocImage* image, wxString path);
+    // Opens HtmlPreviewFilename() in the browser; false when there is nothing to show.
+    virtual bool Preview();
     virtual wxString PreviewName();
     virtual bool RequiresHtml();
+    // As ExistingFiles, listing the files another process holds locked. With `preview` and a
+    // locked file the browser is first sent to a neutral page so that it lets go of them.
+    virtual wxString SharedFiles(ocImage* image, wxString path, bool defaultPage, bool preview, bool thumbnail,
+                                 wxString htmlPath);
     virtual wxString ThumbnailFilename();
     // Horizontal and vertical step that written sizes must be multiples of.
     virtual wxSize TileSize();
@@ -85,13 +108,36 @@ public:
     virtual void WriteProfileSaveUncroppedLayers(bool uncropped);
     virtual void WriteProfileViewerHeight(int height);
     virtual void WriteProfileViewerWidth(int width);
+    // Copies a helper file flat into the image's folder; `label` names what needs it in the
+    // messages. A missing source is reported, and with `ask` the user may pick another file.
+    virtual bool CopyFile(wxString source, wxString label, bool ask, bool overwrite);
+    // A new page from the page template (`sample`: filled with filler text); its path, or empty
+    // when no page was written.
+    virtual wxString ExportHtml(bool sample);
     virtual bool ExportImage();
+    // Adds the run's thumbnail to every page of the index that lacks a link to the run's page, or
+    // brings the size of its thumbnails up to date; the index page's path, or empty.
+    virtual wxString ExportIndex(bool sample);
     // The sharpened thumbnail beside the image, fitted to the index page's box; its name, or
     // empty when none was made.
     virtual wxString ExportThumbnail();
+    // Viewing direction (degrees) and fields of view of a hotspot of the run's panorama.
+    virtual void GetPanTiltFov(ocDecoration* decoration, double* pan, double* tilt, double* hfov, double* vfov);
     virtual wxString InfoMessage();
     virtual wxString OneOffHtml();
+    // Horizontal and vertical viewing angle, in degrees, of a point in hotspot coordinates.
+    virtual double Pan(double x, double y);
+    // Appends a box showing `html` as source text, captioned, `rows` lines high.
+    virtual void ShowHtml(wxFFile& file, wxMBConv& conv, wxString caption, wxString html, int rows);
+    virtual double Tilt(double x, double y);
+    // Replaces the image code `findHtml` found in the page m_HtmlPath by the run's code, keeping
+    // the previous page as ".BAK"; the page's path, or empty when it could not be updated.
+    virtual wxString UpdateHtml(ocFindHtml* findHtml);
+    // The image element of the run with a client-side map of its hotspots.
+    virtual wxString ViewHtml();
     virtual wxString WarningMessage();
+    // The notice about browser security warnings and Java support, in the user's language.
+    virtual wxString WarningMessageIE();
 
     // Reads a template or index page into `info`. True when nothing was wrong; every problem is
     // collected in info->m_Error and nothing is shown. `divId` names a DIV that must be present
@@ -100,6 +146,15 @@ public:
                               bool companions);
     // The size a width x height image is scaled to before it is cut to the index page's box.
     static wxSize ThumbnailSize(int width, int height, const ExportTemplateInfo& box);
+    // A new index page at `pagePath` from an index template with the user's settings, with the
+    // template's companion pages and helper files beside it.
+    static void ThumbIndexCreate(wxString pagePath, const ExportTemplateInfo& templateInfo);
+    // Rewrites the settings comment of every page of an index page's record.
+    static void ThumbIndexChange(wxString pagePath, const ExportTemplateInfo& templateInfo);
+    // Whether another open file holds a lock on `path`.
+    static bool IsSharedFile(wxString path);
+    // Empty when `path` exists; else a report line: the path, " (", the label, ")" and a line feed.
+    static wxString CheckSourceFile(wxString label, wxString path);
 
     // Capabilities: the only state that differs between exporter types.
     bool m_CanBePrinted;
@@ -147,4 +202,7 @@ public:
     int m_ThumbWidth;
     int m_ThumbHeight;
     int64_t m_ThumbFileSize;
+
+private:
+    void MakePages(ocFindHtml* findHtml, bool preview);
 };

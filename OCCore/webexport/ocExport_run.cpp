@@ -401,6 +401,9 @@ bool ocExportLoop::MakeResample(const wxSize& size)
 {
     ocResampledImage* stage = new ocResampledImage(m_image, size.x, size.y, true, AspectBoth, wxS("resized"), 0, 0);
     m_made.push_back(stage);
+    // The smaller copy stands for the image in the page: it carries the image's notes.
+    stage->m_NotesTitle = m_image->m_NotesTitle;
+    stage->m_NotesText = m_image->m_NotesText;
     ocPanoramaDoc* document = m_image->m_Document;
     stage->SetDocument(document);
     if (document)
@@ -412,9 +415,22 @@ bool ocExportLoop::MakeResample(const wxSize& size)
     return true;
 }
 
+// The files made after the image: thumbnail, new page, index entry, and the browser's view.
+void ocExport::MakePages(ocFindHtml* findHtml, bool preview)
+{
+    if (m_IndexTemplate)
+        m_ThumbFile = ExportThumbnail();
+    if (!findHtml && (!m_HtmlPath.empty() || m_PageTemplate))
+        m_HtmlFile = ExportHtml(false);
+    if (!m_HtmlFile.empty() && !m_ThumbFile.empty())
+        m_IndexFile = ExportIndex(false);
+    if (preview)
+        Preview();
+}
+
 bool ocExport::Export(wxWindow* parent, ocImage* image, wxString path, const ListOfDecorations* hotspots,
-                      Vector2 scale, Vector2 offset, wxString htmlPath, ocFindHtml*,
-                      const ExportTemplateInfo* pageTemplate, const ExportTemplateInfo* indexTemplate, bool,
+                      Vector2 scale, Vector2 offset, wxString htmlPath, ocFindHtml* findHtml,
+                      const ExportTemplateInfo* pageTemplate, const ExportTemplateInfo* indexTemplate, bool preview,
                       int64_t currentSize, int64_t targetSize)
 {
     m_Parent = parent;
@@ -443,8 +459,13 @@ bool ocExport::Export(wxWindow* parent, ocImage* image, wxString path, const Lis
         PreviousFile previous(path);
         ocExportLoop loop(*this, image, path, scale, offset);
         done = loop.Run(currentSize, targetSize);
-        if (done && indexTemplate)
-            m_ThumbFile = ExportThumbnail();
+        if (done && findHtml)
+        {
+            m_HtmlFile = UpdateHtml(findHtml);
+            done = !m_HtmlFile.empty();
+        }
+        if (done)
+            MakePages(findHtml, preview);
         if (!done && loop.Written())
             previous.Restore();
     }

@@ -1,6 +1,8 @@
 #include "webexport/ocFindHtml.h"
 
+#include "services/Cor_Html.h"
 #include "services/Cor_Text.h"
+#include "webexport/HtmlTagText.h"
 
 #include <wx/arrimpl.cpp>
 WX_DEFINE_USER_EXPORTED_OBJARRAY(ArrayOfFindHtmlPosition);
@@ -8,27 +10,6 @@ WX_DEFINE_USER_EXPORTED_OBJARRAY(ArrayOfFindHtmlPosition);
 namespace
 {
 const wxString PlaceholderText = "=image=";
-
-// From the "<" at `start`, the index of the ">" that closes the tag, skipping quoted attribute
-// values the way the HTML parser's own tag scan does; -1 when the text ends first.
-int TagEnd(const wxString& text, size_t start)
-{
-    wxUniChar quote = 0;
-    for (size_t i = start + 1; i < text.length(); ++i)
-    {
-        const wxUniChar c = text[i];
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '>')
-            return static_cast<int>(i);
-    }
-    return -1;
-}
 }  // namespace
 
 void ocFindTagHandler::Reset(wxString imageName, wxString thumbSrc, wxString linkHref, wxString divId)
@@ -45,44 +26,39 @@ wxString ocFindTagHandler::GetSupportedTags()
     return "APPLET,EMBED,MAP,OBJECT,TABLE,IMG,A,DIV";
 }
 
-bool ocFindTagHandler::Matches(const wxHtmlTag& tag, const char* attribute, const wxString& target) const
+bool ocFindTagHandler::Matches(const wxHtmlTag& tag, const wchar_t* attribute, const wxString& target) const
 {
     wxString value;
     return !target.empty() && tag.GetParamAsString(attribute, &value) && value.IsSameAs(target, false);
 }
 
-// The parser reports where a start tag ends, not where it begins: step back to the "<" whose tag
-// scan ends exactly there, so a "<" inside a quoted attribute value is never taken for it.
+// The parser reports where a start tag ends, not where it begins: the "<" whose tag scan ends
+// exactly there, so a "<" inside a quoted attribute value is never taken for it.
 int ocFindTagHandler::StartTagIndex(const wxHtmlTag& tag) const
 {
-    const wxString& text = *m_Owner->GetSource();
-    const int close = m_Owner->IndexOf(tag.GetBeginIter()) - 1;
-    for (int k = close - 1; k >= 0; --k)
-        if (text[k] == '<' && TagEnd(text, k) == close)
-            return k;
-    return close;
+    return m_Owner->m_TagStarts->Start(m_Owner->IndexOf(tag.GetBeginIter()) - 1);
 }
 
 bool ocFindTagHandler::HandleTag(const wxHtmlTag& tag)
 {
     const wxString name = tag.GetName();
-    const bool viewer = name == "APPLET" || name == "EMBED" || name == "MAP" || name == "OBJECT";
+    const bool viewer = name == wxS("APPLET") || name == wxS("EMBED") || name == wxS("MAP") || name == wxS("OBJECT");
 
     bool image = false;
     bool imageIsCode = true;
     if (viewer)
-        image = Matches(tag, "ID", m_ImageName) || Matches(tag, "NAME", m_ImageName);
-    else if (name == "TABLE")
+        image = Matches(tag, wxS("ID"), m_ImageName) || Matches(tag, wxS("NAME"), m_ImageName);
+    else if (name == wxS("TABLE"))
     {
-        image = Matches(tag, "TITLE", m_ImageName);
+        image = Matches(tag, wxS("TITLE"), m_ImageName);
         imageIsCode = false;
     }
-    else if (name == "IMG")
-        image = Matches(tag, "ID", m_ImageName);
+    else if (name == wxS("IMG"))
+        image = Matches(tag, wxS("ID"), m_ImageName);
     image = image && m_ImageDepth == 0;
-    const bool thumb = name == "IMG" && m_ThumbDepth == 0 && Matches(tag, "SRC", m_ThumbSrc);
-    const bool link = name == "A" && m_LinkDepth == 0 && Matches(tag, "HREF", m_LinkHref);
-    const bool div = name == "DIV" && m_DivDepth == 0 && Matches(tag, "ID", m_DivId);
+    const bool thumb = name == wxS("IMG") && m_ThumbDepth == 0 && Matches(tag, wxS("SRC"), m_ThumbSrc);
+    const bool link = name == wxS("A") && m_LinkDepth == 0 && Matches(tag, wxS("HREF"), m_LinkHref);
+    const bool div = name == wxS("DIV") && m_DivDepth == 0 && Matches(tag, wxS("ID"), m_DivId);
 
     if (image || thumb || link || div)
     {
@@ -126,6 +102,21 @@ int ocFindHtml::IndexOf(const wxString::const_iterator& it)
     return static_cast<int>(it - GetSource()->begin());
 }
 
+ocFindHtml::~ocFindHtml() = default;
+
+void ocFindHtml::InitParser(const wxString& source)
+{
+    wxHtmlParser::InitParser(source);
+    m_TagStarts.reset(new HtmlTagStarts(*GetSource()));
+}
+
+// A page nested too deeply for the parser holds nothing that can be found.
+void ocFindHtml::ParseIfParsable(const wxString& text)
+{
+    if (Cor_HtmlParsable(text))
+        Parse(text);
+}
+
 void ocFindHtml::Reset()
 {
     m_ImagePositions.Clear();
@@ -139,7 +130,7 @@ bool ocFindHtml::FindImage(wxString text, wxString imageId)
     Reset();
     m_Handler->Reset(imageId, wxString(), wxString(), wxString());
     const int placeholder = Cor_IFind(text, PlaceholderText.wc_str(), 0);
-    Parse(text);
+    ParseIfParsable(text);
     if (m_ImagePositions.IsEmpty() && placeholder >= 0)
         m_ImagePositions.Add(FindHtmlPosition(placeholder, placeholder + int(PlaceholderText.length()), true));
     return true;
@@ -149,6 +140,6 @@ bool ocFindHtml::FindThumb(wxString text, wxString thumbSrc, wxString linkHref, 
 {
     Reset();
     m_Handler->Reset(wxString(), thumbSrc, linkHref, divId);
-    Parse(text);
+    ParseIfParsable(text);
     return true;
 }

@@ -8,6 +8,8 @@
 #include <wx/dynarray.h>
 #include <wx/html/htmlpars.h>
 
+#include <memory>
+
 // The range [m_Start, m_End) of the parsed text, in the string's own character indices.
 class OCCORE_API FindHtmlPosition
 {
@@ -26,6 +28,7 @@ public:
 
 WX_DECLARE_USER_EXPORTED_OBJARRAY(FindHtmlPosition, ArrayOfFindHtmlPosition, OCCORE_API);
 
+class HtmlTagStarts;
 class ocFindHtml;
 
 class OCCORE_API ocFindTagHandler : public wxHtmlTagHandler
@@ -49,7 +52,7 @@ public:
 
 private:
     int StartTagIndex(const wxHtmlTag& tag) const;
-    bool Matches(const wxHtmlTag& tag, const char* attribute, const wxString& target) const;
+    bool Matches(const wxHtmlTag& tag, const wchar_t* attribute, const wxString& target) const;
 
     ocFindHtml* m_Owner;
 };
@@ -58,6 +61,7 @@ class OCCORE_API ocFindHtml : public wxHtmlParser
 {
 public:
     ocFindHtml();
+    ~ocFindHtml() override;
 
     // Empties the four lists; the targets stay.
     void Reset();
@@ -77,9 +81,13 @@ public:
 
 protected:
     void AddText(const wxString&) override {}
+    void InitParser(const wxString& source) override;
 
 private:
     friend class ocFindTagHandler;
     // Index of `it` in the text being parsed.
     int IndexOf(const wxString::const_iterator& it);
+    void ParseIfParsable(const wxString& text);
+
+    std::unique_ptr<HtmlTagStarts> m_TagStarts;  // of the text being parsed
 };

@@ -1,7 +1,124 @@
 #include "webexport/ocImagemapImport.h"
 
+#include "decorations/ocCircleDecoration.h"
+#include "decorations/ocHotspot.h"
+#include "decorations/ocPolygonDecoration.h"
+#include "decorations/ocRectDecoration.h"
+#include "decorations/ocSpotDecoration.h"
+#include "image/ocImage.h"
+#include "services/Cor_Format.h"
+#include "services/Cor_Html.h"
+#include "services/ocApp.h"
+#include "webexport/WebText.h"
+
+#include <wx/intl.h>
+
+#include <memory>
+#include <vector>
+
 // The class between the importer and the parser has no record of its own.
 wxIMPLEMENT_DYNAMIC_CLASS(ocImagemapImport, wxHtmlParser);
+
+namespace
+{
+// Coordinates beyond this are no picture's: such areas are skipped, so no sum can overflow.
+const long CoordinateLimit = 1L << 24;
+// A polygon with more corners than this is not a hotspot anyone drew.
+const size_t CornerLimit = 65536;
+// Nor is a map with more areas than this one that anyone made; the rest are left out.
+const size_t AreaLimit = 10000;
+
+bool IsSpace(wxUniChar c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Reads numbers the way a "%d, %d, ..." scan format does: white space before each number, a comma
+// right after every number but the last. Returns how many numbers were read; `pos` ends after the
+// last character taken.
+class CoordsReader
+{
+public:
+    explicit CoordsReader(const wxString& text) : m_text(text) {}
+
+    size_t Read(std::vector<long>& numbers, size_t count, size_t& pos) const
+    {
+        numbers.clear();
+        size_t p = pos;
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (i > 0)
+            {
+                if (p >= m_text.length() || m_text[p] != ',')
+                    break;
+                ++p;
+            }
+            long value;
+            if (!Number(p, value))
+                break;
+            numbers.push_back(value);
+            pos = p;
+        }
+        return numbers.size();
+    }
+
+private:
+    bool Number(size_t& pos, long& value) const
+    {
+        size_t p = pos;
+        while (p < m_text.length() && IsSpace(m_text[p]))
+            ++p;
+        bool negative = false;
+        if (p < m_text.length() && (m_text[p] == '-' || m_text[p] == '+'))
+            negative = m_text[p++] == '-';
+        const size_t digits = p;
+        long n = 0;
+        for (; p < m_text.length() && m_text[p] >= '0' && m_text[p] <= '9'; ++p)
+            n = n > CoordinateLimit ? n : n * 10 + (m_text[p] - '0');
+        if (p == digits)
+            return false;
+        value = negative ? -n : n;
+        pos = p;
+        return true;
+    }
+
+    const wxString& m_text;
+};
+
+bool WithinLimits(const std::vector<long>& numbers)
+{
+    for (long n : numbers)
+        if (n > CoordinateLimit || n < -CoordinateLimit)
+            return false;
+    return true;
+}
+
+// The polygon of "x, y, x, y, ..." pairs; null with fewer than three corners.
+ocPolygonDecoration* PolygonFrom(const wxString& coords)
+{
+    const CoordsReader reader(coords);
+    std::unique_ptr<ocPolygonDecoration> polygon;
+    size_t count = 0;
+    std::vector<long> pair;
+    for (size_t pos = 0; reader.Read(pair, 2, pos) == 2;)
+    {
+        if (!WithinLimits(pair) || ++count > CornerLimit)
+            return nullptr;
+        const Vector2 corner(pair[0], pair[1]);
+        if (!polygon)
+            polygon.reset(new ocPolygonDecoration(corner));
+        else
+            polygon->AddPoint(corner);
+        if (pos < coords.length() && coords[pos] == ',')
+            ++pos;
+    }
+    if (count < 3)
+        return nullptr;
+    polygon->CalculatePositionAndSize();
+    polygon->SetEditMode(ocPolygonDecoration::kAddPoints);
+    return polygon.release();
+}
+}  // namespace
 
 ocImagemapImport::ocImagemapImport() : m_Pass(0)
 {
@@ -13,13 +130,150 @@ ocImagemapImport::~ocImagemapImport()
     m_Maps.clear();
 }
 
+bool ocImagemapImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxString path)
+{
+    if (BeginImport(parent, document, path))
+    {
+        m_Pass = 1;
+        Parse(m_Text);
+        m_Pass = 2;
+        Parse(m_Text);
+        m_Maps.clear();
+    }
+    ReportRefusedSources();
+    if (!m_Imported)
+        app->MessageBox(m_Parent, Cor_Message(_("%1\n\nNo imagemaps were found."), m_Path), wxOK | wxICON_ERROR, 0);
+    app->HideProgress();
+    return m_Imported;
+}
+
 wxString ocImagemapTagHandler::GetSupportedTags()
 {
     return "MAP,IMG";
 }
 
-// Until a page is imported there are no map areas to read: the parser walks the content itself.
-bool ocImagemapTagHandler::HandleTag(const wxHtmlTag&)
+bool ocImagemapTagHandler::HandleTag(const wxHtmlTag& tag)
 {
+    ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
+    const wxString name = tag.GetName();
+    if (importer->m_Pass == 1 && name == wxS("IMG"))
+        RecordImage(tag);
+    else if (importer->m_Pass == 2 && name == wxS("MAP"))
+        return ReadMap(tag);
+    else if (importer->m_Pass == 2 && name == wxS("AREA") && m_Image)
+    {
+        m_AreasLeftOut = m_AreasLeftOut || m_Image->GetHotspots()->GetCount() >= AreaLimit;
+        if (!m_AreasLeftOut)
+            AddArea(tag);
+    }
     return false;
+}
+
+void ocImagemapTagHandler::RecordImage(const wxHtmlTag& tag)
+{
+    ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
+    wxString source, map;
+    if (importer->TagParam(tag, "SRC", &source))
+        source = UrlUnescape(source);
+    if (!importer->TagParam(tag, "USEMAP", &map) || !map.StartsWith("#", &map))
+        map.clear();
+    if (!source.empty() && !map.empty())
+        importer->m_Maps[map] = source;
+}
+
+bool ocImagemapTagHandler::ReadMap(const wxHtmlTag& tag)
+{
+    ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
+    wxString name;
+    if (!importer->TagParam(tag, "NAME", &name) || (name = Cor_Decode_URL(name)).empty())
+        return false;
+    const MapStringToString::iterator found = importer->m_Maps.find(name);
+    if (found == importer->m_Maps.end())
+        return false;
+    const wxString source = found->second;
+    importer->m_Maps.erase(found);
+    m_Image = importer->ImportImage(
+        source, Cor_String(_("%1 in %2%3"), name, importer->m_Name, importer->m_Extension));
+    m_CircleCount = m_PolygonCount = m_RectangleCount = m_SpotCount = 0;
+    m_AreasLeftOut = false;
+    m_Parser->PushTagHandler(this, "AREA");
+    if (tag.HasEnding())
+        ParseInner(tag);
+    m_Parser->PopTagHandler();
+    if (m_AreasLeftOut)
+        app->MessageBox(importer->m_Parent,
+                        Cor_Message(_("%1\n\nOnly the first %2 areas of the map %3 were imported."), importer->m_Path,
+                                    static_cast<int>(AreaLimit), name),
+                        wxOK | wxICON_EXCLAMATION, 0);
+    m_Image = nullptr;
+    return true;
+}
+
+void ocImagemapTagHandler::AddArea(const wxHtmlTag& tag)
+{
+    ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
+    wxString shape, coords, href;
+    importer->TagParam(tag, "SHAPE", &shape);
+    importer->TagParam(tag, "COORDS", &coords);
+    importer->TagParam(tag, "HREF", &href);
+    // A fragment of the link is the frame the link opens in.
+    wxString url = href;
+    wxString target;
+    const size_t hash = href.find('#');
+    if (hash != wxString::npos)
+    {
+        url = href.substr(0, hash);
+        target = href.substr(hash + 1);
+    }
+    if (shape.empty() || coords.empty())
+        return;
+
+    const CoordsReader reader(coords);
+    std::vector<long> n;
+    size_t pos = 0;
+    std::unique_ptr<ocDecoration> decoration;
+    wxString word;
+    int* counter;
+    if (shape.IsSameAs("circle", false))
+    {
+        if (reader.Read(n, 3, pos) != 3 || !WithinLimits(n))
+            return;
+        const int x = n[0], y = n[1], r = n[2];
+        if (r == 10)
+            decoration.reset(new ocSpotDecoration(ocPoint(x, y)));
+        else
+            decoration.reset(new ocCircleDecoration(ocPoint(x - r, y - r), ocSize(2 * r, 2 * r)));
+        word = r == 10 ? _("Spot") : _("Circle");
+        counter = r == 10 ? &m_SpotCount : &m_CircleCount;
+    }
+    else if (shape.IsSameAs("rect", false))
+    {
+        if (reader.Read(n, 4, pos) != 4 || !WithinLimits(n))
+            return;
+        decoration.reset(new ocRectDecoration(ocPoint(n[0], n[1]), ocSize(n[2] - n[0], n[3] - n[1])));
+        decoration->SetMovable(true);
+        word = _("Rectangle");
+        counter = &m_RectangleCount;
+    }
+    else if (shape.IsSameAs("polygon", false))
+    {
+        decoration.reset(PolygonFrom(coords));
+        if (!decoration)
+            return;
+        word = _("Polygon");
+        counter = &m_PolygonCount;
+    }
+    else
+        return;
+
+    ++*counter;
+    const ocSize size = decoration->GetSize();
+    if (size.width <= 0 || size.height <= 0)
+        return;
+    ocHotspot* hotspot = new ocHotspot;
+    hotspot->SetName(wxString::Format("%s%d", word, *counter));
+    hotspot->SetURL(url);
+    hotspot->SetTarget(target);
+    decoration->SetHotspot(hotspot);
+    m_Image->AddTailHotspot(decoration.release());
 }

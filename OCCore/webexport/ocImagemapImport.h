@@ -17,6 +17,15 @@ public:
     int m_PolygonCount = 0;
     int m_RectangleCount = 0;
     int m_SpotCount = 0;
+
+private:
+    // First pass: which image uses which map.
+    void RecordImage(const wxHtmlTag& tag);
+    // Second pass: the image of a map, with the map's areas as its hotspots.
+    bool ReadMap(const wxHtmlTag& tag);
+    void AddArea(const wxHtmlTag& tag);
+
+    bool m_AreasLeftOut = false;  // the current map has more areas than are taken
 };
 
 class OCCORE_API ocImagemapImport : public ocImport
@@ -26,6 +35,10 @@ class OCCORE_API ocImagemapImport : public ocImport
 public:
     ocImagemapImport();
     ~ocImagemapImport() override;
+
+    // Imports every image of the page that uses a client-side map, with the map's areas as
+    // hotspots; says so when there was none.
+    bool Import(wxWindow* parent, ocPanoramaDoc* document, wxString path) override;
 
     int m_Pass;
     // Map name as written in an image's USEMAP (without "#") -> that image's source.

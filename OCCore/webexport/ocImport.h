@@ -5,8 +5,13 @@
 #include "services/ocApp.h"
 #include "services/ocCoreApi.h"
 
+#include <wx/arrstr.h>
 #include <wx/html/htmlpars.h>
 
+#include <memory>
+
+class HtmlTagStarts;
+class ocDecoration;
 class ocImage;
 class ocPanoramaDoc;
 
@@ -31,6 +36,9 @@ public:
 
     int m_Depth = 0;
     MapStringToString m_Params;
+
+private:
+    bool HandleParam(const wxHtmlTag& tag);
 };
 
 class OCCORE_API ocImport : public wxHtmlParser
@@ -42,8 +50,24 @@ public:
     wxObject* GetProduct() override { return nullptr; }
 
     virtual bool CheckInstallation(wxWindow* parent, ImportCheck check);
+    // Reads the page at `path` into `document`; true when an image was added to its imported
+    // images. Whatever the user needs to know has been told when it returns.
+    virtual bool Import(wxWindow* parent, ocPanoramaDoc* document, wxString path);
     virtual bool Want(ImportKind kind, const wxHtmlTag& tag);
+    // A wanted viewer element, after its PARAM pairs (names in upper case) were collected.
     virtual void Handle(ImportKind kind, const wxHtmlTag& tag, const MapStringToString& params);
+    // Adds the image file `source` (relative to the page's folder) to the document's imported
+    // images with `title`; null when it cannot be opened or lies outside the page's folder.
+    virtual ocImage* ImportImage(wxString source, wxString title);
+
+    // A decoration of the kind that fits one region of a hotspot mask, or null; the caller owns
+    // it.
+    static ocDecoration* FromRaster(unsigned char* mask, int width, int height, int left, int top, int right,
+                                    int bottom, unsigned char value);
+
+    // The attribute `name` of a tag of the page being parsed, as the page writes it (the parser
+    // gives unquoted values in capitals); false when the tag has no such attribute.
+    bool TagParam(const wxHtmlTag& tag, const wxString& name, wxString* value);
 
     wxWindow* m_Parent;
     ocPanoramaDoc* m_Document;
@@ -56,4 +80,16 @@ public:
 
 protected:
     void AddText(const wxString&) override {}
+    void InitParser(const wxString& source) override;
+    // Splits the path, shows the progress and reads the page into m_Text; false when the page is
+    // not an HTML file or cannot be read.
+    bool BeginImport(wxWindow* parent, ocPanoramaDoc* document, const wxString& path);
+    // Tells which image sources were refused for lying outside the page's folder.
+    void ReportRefusedSources();
+
+    // Sources of the current import that pointed outside the page's folder.
+    wxArrayString m_RefusedSources;
+
+private:
+    std::unique_ptr<HtmlTagStarts> m_TagStarts;  // of the text being parsed
 };

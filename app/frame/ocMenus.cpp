@@ -23,32 +23,36 @@ const ocMenuEntry kOverlapMenu[] = {
 };
 
 constexpr ocMenuEntry kApprove = {ocID_APPROVE, Normal, wxTRANSLATE("&Approve"),
-                              wxTRANSLATE("Approves the current image operation"), nullptr};
+                                  wxTRANSLATE("Approves the current image operation"), nullptr};
 constexpr ocMenuEntry kFineTune = {ocID_FINE_TUNE, Normal, wxTRANSLATE("&Fine tune"),
-                               wxTRANSLATE("Fine tunes the overlap region(s)"), nullptr};
+                                   wxTRANSLATE("Fine tunes the overlap region(s)"), nullptr};
 constexpr ocMenuEntry kClearFineTuning = {ocID_CLEAR_FINE_TUNING, Normal, wxTRANSLATE("&Clear fine tuning"),
-                                      wxTRANSLATE("Removes fine tuning of the overlap region(s)"), nullptr};
+                                          wxTRANSLATE("Removes fine tuning of the overlap region(s)"), nullptr};
 constexpr ocMenuEntry kShowSource = {ocID_SHOW_SOURCE, Normal, wxTRANSLATE("Show &source"),
-                                 wxTRANSLATE("Shows the source of this image in the lower pane"), nullptr};
+                                     wxTRANSLATE("Shows the source of this image in the lower pane"), nullptr};
 constexpr ocMenuEntry kRestartWizard = {ocID_RESTART_WIZARD, Normal, wxTRANSLATE("Restart the &Wizard"), nullptr,
-                                    ocWizardStepItems};
+                                        ocWizardStepItems};
 constexpr ocMenuEntry kProperties = {ocID_IMAGE_PROPERTIES, Normal, wxTRANSLATE("&Properties"),
-                                 wxTRANSLATE("View the properties of the current image"), nullptr};
+                                     wxTRANSLATE("View the properties of the current image"), nullptr};
 constexpr ocMenuEntry kPanoramicProperties = {ocID_PANORAMIC_PROPERTIES, Normal, wxTRANSLATE("Pano&ramic properties"),
-                                          wxTRANSLATE("View the panoramic properties of the current image"), nullptr};
+                                              wxTRANSLATE("View the panoramic properties of the current image"),
+                                              nullptr};
 constexpr ocMenuEntry kNotes = {ocID_IMAGE_NOTES, Normal, wxTRANSLATE("&Notes"),
-                            wxTRANSLATE("View the notes of the current image"), nullptr};
-constexpr ocMenuEntry kHotspots = {ocID_HOTSPOTS, Normal, wxTRANSLATE("&Hotspots"), wxTRANSLATE("Edits hotspots on an image"), nullptr};
+                                wxTRANSLATE("View the notes of the current image"), nullptr};
+constexpr ocMenuEntry kHotspots = {ocID_HOTSPOTS, Normal, wxTRANSLATE("&Hotspots"),
+                                   wxTRANSLATE("Edits hotspots on an image"), nullptr};
 constexpr ocMenuEntry kImproveQuality = {ocID_IMPROVE_QUALITY, Normal, wxTRANSLATE("Improve &quality"),
-    wxTRANSLATE("Recomputes the image at high-quality (slow)"), nullptr};
-constexpr ocMenuEntry kRestitch = {ocID_RESTITCH, Normal, wxTRANSLATE("Res&titch"), wxTRANSLATE("Repeats stitching of a panoramic image"), nullptr};
-constexpr ocMenuEntry kReblend = {ocID_REBLEND, Normal, wxTRANSLATE("Re&blend"), wxTRANSLATE("Repeats blending of a panoramic image"), nullptr};
-constexpr ocMenuEntry kOverlapRegion = {ocID_OVERLAP_REGION, Normal, wxTRANSLATE("&Overlap region"), nullptr, kOverlapMenu};
+                                         wxTRANSLATE("Recomputes the image at high-quality (slow)"), nullptr};
+constexpr ocMenuEntry kRestitch = {ocID_RESTITCH, Normal, wxTRANSLATE("Res&titch"),
+                                   wxTRANSLATE("Repeats stitching of a panoramic image"), nullptr};
+constexpr ocMenuEntry kReblend = {ocID_REBLEND, Normal, wxTRANSLATE("Re&blend"),
+                                  wxTRANSLATE("Repeats blending of a panoramic image"), nullptr};
+constexpr ocMenuEntry kOverlapRegion = {ocID_OVERLAP_REGION, Normal, wxTRANSLATE("&Overlap region"), nullptr,
+                                        kOverlapMenu};
 constexpr ocMenuEntry kAutoBlend = {ocID_AUTO_BLEND_OVERLAPS, Check, wxTRANSLATE("A&utomatically blend overlaps"),
-    wxTRANSLATE("Automatically blend when you edit overlap boundaries"), nullptr};
-constexpr ocMenuEntry kBlendNow = {ocID_BLEND_OVERLAPS_NOW, Normal, wxTRANSLATE("B&lend overlaps now"), wxTRANSLATE("Blend the unblended overlaps now"),
-    nullptr};
-
+                                    wxTRANSLATE("Automatically blend when you edit overlap boundaries"), nullptr};
+constexpr ocMenuEntry kBlendNow = {ocID_BLEND_OVERLAPS_NOW, Normal, wxTRANSLATE("B&lend overlaps now"),
+                                   wxTRANSLATE("Blend the unblended overlaps now"), nullptr};
 
 const ocMenuEntry kFileMenu[] = {
     {wxID_NEW, Normal, wxTRANSLATE("&New project\tCtrl+N"), wxTRANSLATE("Create a new project"), nullptr},
@@ -79,8 +83,7 @@ const ocMenuEntry kFileMenu[] = {
     {wxID_PRINT, Normal, wxTRANSLATE("&Print current image...\tCtrl+P"), wxTRANSLATE("Print the current image"),
      nullptr},
     {wxID_PREFERENCES, Normal, wxTRANSLATE("Preferences..."), "", nullptr, nullptr, ocMenuEntry::BuildOnly},
-    {wxID_EXIT, Normal, wxTRANSLATE("E&xit"), wxTRANSLATE("Quit the application; prompts to save projects"),
-     nullptr},
+    {wxID_EXIT, Normal, wxTRANSLATE("E&xit"), wxTRANSLATE("Quit the application; prompts to save projects"), nullptr},
     End,
 };
 
@@ -134,7 +137,6 @@ const ocMenuEntry kNewImageMenu[] = {
     End,
 };
 
-
 const ocMenuEntry kImageMenu[] = {
     kApprove,
     kShowSource,
@@ -170,8 +172,8 @@ const ocMenuEntry kViewMenu[] = {
     {ocID_TOOLBAR_MENU, Normal, wxTRANSLATE("&Toolbar"), nullptr, kToolbarMenu},
     {ocID_STATUS_BAR, Check, wxTRANSLATE("&Status Bar"), wxTRANSLATE("Show or hide the status bar"), nullptr},
     Separator,
-    {ocID_SHOW_IMPORTED, Normal, wxTRANSLATE("Show &imported images"), wxTRANSLATE("Shows the array of imported images"),
-     nullptr},
+    {ocID_SHOW_IMPORTED, Normal, wxTRANSLATE("Show &imported images"),
+     wxTRANSLATE("Shows the array of imported images"), nullptr},
     Separator,
     {ocID_EDIT_MODE, Radio, wxTRANSLATE("&Edit mode"), wxTRANSLATE("Edit decorations on the current image"), nullptr},
     {ocID_DRAG_MODE, Radio, wxTRANSLATE("$Drag mode"), wxTRANSLATE("Drag the image within the window"), nullptr,
@@ -185,8 +187,8 @@ const ocMenuEntry kViewMenu[] = {
     {ocID_ZOOM_FIT, Normal, wxTRANSLATE("&Fit on screen"), wxTRANSLATE("Fits the entire image in the window"), nullptr},
     {ocID_ZOOM_HEIGHT, Normal, wxTRANSLATE("Fit &height on screen"),
      wxTRANSLATE("Fits the height of the image in the window"), nullptr},
-    {ocID_ZOOM_WIDTH, Normal, wxTRANSLATE("Fit &width on screen"), wxTRANSLATE("Fits the width of the image in the window"),
-     nullptr},
+    {ocID_ZOOM_WIDTH, Normal, wxTRANSLATE("Fit &width on screen"),
+     wxTRANSLATE("Fits the width of the image in the window"), nullptr},
     {ocID_ZOOM_ACTUAL, Normal, wxTRANSLATE("Actual &pixels"), wxTRANSLATE("Shows the current image at actual size"),
      nullptr},
     End,
@@ -205,12 +207,12 @@ const ocMenuEntry kToolsMenu[] = {
      nullptr},
     {ocID_BLENDING_PROPERTIES, Normal, wxTRANSLATE("&Blending properties"), wxTRANSLATE("Shows blending dialog"),
      nullptr},
-    {ocID_FINE_TUNING_PROPERTIES, Normal, wxTRANSLATE("Fine &tuning properties"), wxTRANSLATE("Shows fine tuning dialog"),
-     nullptr},
+    {ocID_FINE_TUNING_PROPERTIES, Normal, wxTRANSLATE("Fine &tuning properties"),
+     wxTRANSLATE("Shows fine tuning dialog"), nullptr},
     Separator,
     {ocID_OPTIONS, Normal, wxTRANSLATE("&Options"), wxTRANSLATE("Edit program options"), nullptr},
-    {ocID_RESET_TO_ENGLISH, Normal, wxTRANSLATE("Reset to English"), wxTRANSLATE("Reset menus, buttons, etc. to English"),
-     nullptr},
+    {ocID_RESET_TO_ENGLISH, Normal, wxTRANSLATE("Reset to English"),
+     wxTRANSLATE("Reset menus, buttons, etc. to English"), nullptr},
     {ocID_TIMERS, Normal, wxTRANSLATE("Timers"), wxTRANSLATE("Display program timers"), nullptr},
     End,
 };
@@ -233,8 +235,8 @@ const ocMenuEntry kAdviceContextMenu[] = {
     kFineTune,
     kClearFineTuning,
     Separator,
-    {ocID_NEXT_SEAM, Normal, wxTRANSLATE("Next seam\tAlt+Right"), wxTRANSLATE("Advances to the next seam (to the right)"),
-     nullptr},
+    {ocID_NEXT_SEAM, Normal, wxTRANSLATE("Next seam\tAlt+Right"),
+     wxTRANSLATE("Advances to the next seam (to the right)"), nullptr},
     {ocID_PREVIOUS_SEAM, Normal, wxTRANSLATE("Previous seam\tAlt+Left"),
      wxTRANSLATE("Returns to the previous seam (to the left)"), nullptr},
     End,
@@ -259,24 +261,9 @@ const ocMenuEntry kImageContextMenu[] = {
 };
 
 const ocMenuEntry kStitchContextMenu[] = {
-    kApprove,
-    kShowSource,
-    kRestartWizard,
-    Separator,
-    kProperties,
-    kPanoramicProperties,
-    kNotes,
-    Separator,
-    kFineTune,
-    kClearFineTuning,
-    kRestitch,
-    kReblend,
-    Separator,
-    kAutoBlend,
-    kBlendNow,
-    Separator,
-    kOverlapRegion,
-    End,
+    kApprove,  kShowSource, kRestartWizard, Separator,        kProperties,    kPanoramicProperties,
+    kNotes,    Separator,   kFineTune,      kClearFineTuning, kRestitch,      kReblend,
+    Separator, kAutoBlend,  kBlendNow,      Separator,        kOverlapRegion, End,
 };
 
 const ocMenuEntry kThumbImageContextMenu[] = {
@@ -284,8 +271,8 @@ const ocMenuEntry kThumbImageContextMenu[] = {
     kShowSource,
     kRestartWizard,
     Separator,
-    {ocID_IMAGE_PROPERTIES, Normal, wxTRANSLATE("Properties"), wxTRANSLATE("View the properties of the thumbnail image"),
-     nullptr},
+    {ocID_IMAGE_PROPERTIES, Normal, wxTRANSLATE("Properties"),
+     wxTRANSLATE("View the properties of the thumbnail image"), nullptr},
     {ocID_PANORAMIC_PROPERTIES, Normal, wxTRANSLATE("Panoramic properties"),
      wxTRANSLATE("View the panoramic properties of the thumbnail image"), nullptr},
     {ocID_IMAGE_NOTES, Normal, wxTRANSLATE("&Notes"), wxTRANSLATE("View the notes of the thumbnail image"), nullptr},
@@ -330,9 +317,9 @@ const ocMenuEntry ocImportRotationItems[] = {
 };
 
 const ocMenuOnBar ocMenuBarMenus[ocMenuBarCount] = {
-    {wxTRANSLATE("&File"), kFileMenu},   {wxTRANSLATE("&Edit"), kEditMenu},   {wxTRANSLATE("T&rim"), kTrimMenu},
+    {wxTRANSLATE("&File"), kFileMenu},          {wxTRANSLATE("&Edit"), kEditMenu},   {wxTRANSLATE("T&rim"), kTrimMenu},
     {wxTRANSLATE("&New image"), kNewImageMenu}, {wxTRANSLATE("&Image"), kImageMenu}, {wxTRANSLATE("&View"), kViewMenu},
-    {wxTRANSLATE("&Tools"), kToolsMenu}, {wxTRANSLATE("&Help"), kHelpMenu},
+    {wxTRANSLATE("&Tools"), kToolsMenu},        {wxTRANSLATE("&Help"), kHelpMenu},
 };
 
 const ocMenuEntry* const ocViewMenuItems = kViewMenu;

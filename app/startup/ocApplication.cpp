@@ -2,6 +2,7 @@
 // own commands.
 #include "startup/ocApplication.h"
 
+#include "dialogs/ocCameraProperties.h"
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
@@ -86,6 +87,7 @@ ocApplication::~ocApplication()
     }
     delete m_docManager;
     m_docManager = nullptr;
+    ocCameraProperties::FreeCameras();
 
     wxMenu** menus[] = {&m_adviceMenu, &m_imageMenu, &m_stitchMenu, &m_thumbImageMenu, &m_RotateImportedMenu,
                         &m_RestartWizardMenu};

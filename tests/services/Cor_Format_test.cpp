@@ -41,6 +41,7 @@ TEST(CorFormatMessage, TemplateDirectives)
         {"an argument used twice", L"%1-%1", {L"x"}, L"x-x"},
         {"only the third argument", L"<%3>", {L"a", L"b", L"c"}, L"<c>"},
         {"decimal conversion", L"n=%1!d!", {3}, L"n=3"},
+        {"negative decimal conversions", L"%1!d! %2!hd! %3!hhd!", {-100, -2, -3}, L"-100 -2 -3"},
         {"zero-filled conversion", L"%1!04d!", {7}, L"0007"},
         {"two-digit conversion", L"%2!02d!:%1!02d!", {5, 9}, L"09:05"},
         {"left-aligned text", L"[%1!-6s!]", {L"ab"}, L"[ab    ]"},

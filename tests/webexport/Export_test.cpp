@@ -9,6 +9,7 @@
 #include "stages/ocResampledImage.h"
 #include "stages/ocUnsharpImage.h"
 #include "support/octest.h"
+#include "web_fixture.h"
 #include "webexport/ExportTemplateInfo.h"
 #include "webexport/ocExport.h"
 
@@ -96,42 +97,13 @@ struct ExportRun : ::testing::Test
 {
     void SetUp() override
     {
-        // The pictures are made from 16-bit pixels, so the document must keep 16-bit pixels too.
-        doc.m_Use45BitPixels = 1;
-        doc.m_ColorCorrection.Compute();
         folder = octest::MakeTempDir("export");
         app->WriteProfileInt(wxS("Settings/JPEG"), wxS("quality"), 75);
     }
 
-    void TearDown() override
-    {
-        // Stages before their sources.
-        for (auto it = images.rbegin(); it != images.rend(); ++it)
-            delete *it;
-        app->WriteProfileInt(wxS("Settings/JPEG"), wxS("quality"), 75);
-    }
+    void TearDown() override { app->WriteProfileInt(wxS("Settings/JPEG"), wxS("quality"), 75); }
 
-    // A picture with smooth areas and fine noise, so that JPEG sizes follow the pixel count.
-    ocImage* Synthetic(int w, int h)
-    {
-        std::vector<unsigned short> pixels;
-        unsigned seed = 12345;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int k = 0; k < 3; ++k)
-                {
-                    seed = seed * 1103515245u + 12345u;
-                    const unsigned noise = (seed >> 16) & 0x3FFF;
-                    pixels.push_back(static_cast<unsigned short>(((x * 40000 / w + y * 20000 / h + k * 9000) & 0xBFFF) +
-                                                                 noise) &
-                                     0xFFFE);
-                }
-        ocImage* image = new ocImage(pixels.data(), w, h);
-        image->m_Document = &doc;
-        image->SetColor(&doc.m_ColorCorrection);
-        images.push_back(image);
-        return image;
-    }
+    ocImage* Synthetic(int w, int h) { return pictures.Synthetic(w, h); }
 
     bool Run(ocExport& exporter, ocImage* image, const std::string& path, const ExportTemplateInfo* index = nullptr,
              int64_t current = 0, int64_t target = 0)
@@ -140,8 +112,7 @@ struct ExportRun : ::testing::Test
                                wxString(), nullptr, nullptr, index, false, current, target);
     }
 
-    ocPanoramaDoc doc;
-    std::vector<ocImage*> images;
+    webtest::Pictures pictures;
     std::string folder;
 };
 
@@ -188,12 +159,9 @@ TEST_F(ExportRun, SyntheticImageAndThumbnailAreJpegsOfTheSettingsQuality)
 
 TEST_F(ExportRun, RealPhotographKeepsItsSizeAndResolution)
 {
-    ocImage* photo = new ocImage;
-    images.push_back(photo);
+    ocImage* photo = pictures.Adopt(new ocImage);
     const std::string source = octest::DataPath("hill/1Hill.JPG");
     ASSERT_TRUE(photo->OpenFile(wxString::FromUTF8(source), false));
-    photo->m_Document = &doc;
-    photo->SetColor(&doc.m_ColorCorrection);
 
     ocExport jpeg;
     ExportTemplateInfo index;
@@ -341,13 +309,11 @@ TEST_F(ExportRun, AResizedChainIsCopiedAndShrunkAtItsResizeStage)
     ocImage* source = Synthetic(240, 120);
     source->m_Projection = ProjectionFlat;
     ocResampledImage* resized = new ocResampledImage(source, 200, 100, true, AspectBoth, wxS("resized"), 0, 0);
-    images.push_back(resized);
+    pictures.Adopt(resized);
     ocUnsharpImage* sharpened = new ocUnsharpImage(resized);
-    images.push_back(sharpened);
+    pictures.Adopt(sharpened);
     for (ocImage* stage : {static_cast<ocImage*>(resized), static_cast<ocImage*>(sharpened)})
     {
-        stage->m_Document = &doc;
-        stage->SetColor(&doc.m_ColorCorrection);
         stage->m_Projection = ProjectionFlat;
         ASSERT_TRUE(stage->Create());
     }

@@ -78,3 +78,17 @@ TEST(FindHtml, ThumbnailsLinksAndTheThumbnailBlock)
     EXPECT_TRUE(finder.m_ThumbPositions.IsEmpty() && finder.m_LinkPositions.IsEmpty() &&
                 finder.m_DivPositions.IsEmpty());
 }
+
+TEST(FindHtml, TagsFullOfAngleBracketsAreFoundWhole)
+{
+    // Every "<" inside the quoted value could start a tag; the scan still answers in one pass.
+    wxString page = "<p>x</p><img alt=\"";
+    for (int i = 0; i < 200000; ++i)
+        page += "<";
+    page += "\" ID=pano src=pano.jpg><p>after</p>";
+    ocFindHtml finder;
+    finder.FindImage(page, "pano");
+    ASSERT_EQ(finder.m_ImagePositions.GetCount(), 1u);
+    EXPECT_EQ(finder.m_ImagePositions[0].m_Start, 8);
+    EXPECT_EQ(finder.m_ImagePositions[0].m_End, page.Find("<p>after"));
+}

@@ -1,8 +1,97 @@
+// Importing HTML pages: viewer elements offered to an importer with their parameters, image maps
+// brought back as hotspots (also from pages our own exporter wrote), and hostile pages.
+#include "decorations/ocCircleDecoration.h"
+#include "decorations/ocHotspot.h"
+#include "decorations/ocPolygonDecoration.h"
+#include "decorations/ocRectDecoration.h"
+#include "decorations/ocSpotDecoration.h"
+#include "web_fixture.h"
+#include "webexport/ExportTemplateInfo.h"
+#include "webexport/ocExport.h"
 #include "webexport/ocImagemapImport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <regex>
+
+namespace fs = std::filesystem;
+using webtest::W;
+
+namespace
+{
+// A picture file made by ImageMagick.
+void Picture(const std::string& path, int w, int h)
+{
+    ASSERT_EQ(octest::Run({"convert", "-size", std::to_string(w) + "x" + std::to_string(h), "xc:#3070b0", path}), 0);
+}
+
+// What a hotspot decoration is, in one line: kind, bounds, name, link and target.
+std::string Describe(ocDecoration* d)
+{
+    const char* kind = d->IsKindOf(wxCLASSINFO(ocSpotDecoration))        ? "spot"
+                       : d->IsKindOf(wxCLASSINFO(ocCircleDecoration))    ? "circle"
+                       : d->IsKindOf(wxCLASSINFO(ocRectDecoration))      ? "rect"
+                       : d->IsKindOf(wxCLASSINFO(ocPolygonDecoration)) ? "polygon"
+                                                                          : "other";
+    const ocPoint p = d->GetPosition();
+    const ocSize s = d->GetSize();
+    std::ostringstream out;
+    out << kind << " " << p.x << "," << p.y << " " << s.width << "x" << s.height;
+    if (auto* polygon = dynamic_cast<ocPolygonDecoration*>(d))
+    {
+        out << " [";
+        for (size_t i = 0; i < polygon->GetCorners().GetCount(); ++i)
+            out << (i ? " " : "") << polygon->GetCorners()[i].x << "," << polygon->GetCorners()[i].y;
+        out << "]";
+    }
+    ocHotspot* h = d->GetHotspot();
+    out << " " << h->GetName().utf8_string() << " <" << h->GetURL().utf8_string() << "> #"
+        << h->GetTarget().utf8_string();
+    return out.str();
+}
+
+std::vector<std::string> Hotspots(ocImage* image)
+{
+    std::vector<std::string> found;
+    for (ocDecoration* d : *image->GetHotspots())
+        found.push_back(Describe(d));
+    return found;
+}
+
+struct Import : ::testing::Test
+{
+    void SetUp() override { folder = octest::MakeTempDir("import"); }
+
+    // Imports the page written into the folder; the messages shown go to `messages`.
+    bool Read(const std::string& name, const std::string& page)
+    {
+        octest::WriteFile(folder + "/" + name, page);
+        return ReadFile(folder + "/" + name);
+    }
+    bool ReadFile(const std::string& path)
+    {
+        testing::internal::CaptureStderr();
+        const bool imported = importer.Import(nullptr, doc.get(), W(path));
+        // Message boxes wrap their text: every run of white space counts as one space.
+        messages = std::regex_replace(testing::internal::GetCapturedStderr(), std::regex("\\s+"), " ");
+        return imported;
+    }
+    std::vector<ocImage*> Imported()
+    {
+        std::vector<ocImage*> images;
+        for (ocImage* image : doc->m_ImportedImages)
+            images.push_back(image);
+        return images;
+    }
+
+    std::unique_ptr<ocPanoramaDoc> doc{new ocPanoramaDoc};
+    ocImagemapImport importer;
+    std::string folder;
+    std::string messages;
+};
+}  // namespace
 
 TEST(Importer, ImagemapImporterIsCreatableByNameAndIdle)
 {
@@ -13,7 +102,268 @@ TEST(Importer, ImagemapImporterIsCreatableByNameAndIdle)
     EXPECT_TRUE(importer->m_Maps.empty());
     EXPECT_EQ(importer->m_Parent, nullptr);
     EXPECT_TRUE(importer->CheckInstallation(nullptr, ImportCheckInteractive));
+}
 
-    // The base wants no viewer element; parsing a page builds nothing and does not fail.
-    EXPECT_EQ(importer->Parse("<object><map name=m><area></map></object><img usemap=#m src=a.jpg>"), nullptr);
+namespace
+{
+// A viewer importer that takes OBJECT elements and keeps what it was handed.
+class ObjectImport : public ocImport
+{
+public:
+    bool Want(ImportKind kind, const wxHtmlTag& tag) override
+    {
+        offered.push_back(kind);
+        return kind == ImportObject;
+    }
+    void Handle(ImportKind kind, const wxHtmlTag& tag, const MapStringToString& params) override
+    {
+        handled.push_back(params);
+    }
+
+    std::vector<ImportKind> offered;
+    std::vector<MapStringToString> handled;
+};
+}  // namespace
+
+TEST(Importer, ViewerElementsAreOfferedWithTheirParameters)
+{
+    const std::string folder = octest::MakeTempDir("viewer");
+    const std::string page = folder + "/Tour.HTML";
+    octest::WriteFile(page, "<object id=v><param name=movie value=a.mov><param NAME=Movie VALUE=b.mov>"
+                            "<param name=loop><embed src=x><param name=inner value=1></embed></object>"
+                            "<applet><object><param name=deep value=2></object></applet>");
+    ocPanoramaDoc doc;
+    ObjectImport importer;
+    EXPECT_FALSE(importer.Import(nullptr, &doc, W(page)));
+    // The nested EMBED is not offered; the OBJECT inside the unwanted APPLET is.
+    EXPECT_EQ(importer.offered, (std::vector<ImportKind>{ImportObject, ImportApplet, ImportObject}));
+    ASSERT_EQ(importer.handled.size(), 2u);
+    EXPECT_EQ(importer.handled[0].size(), 1u);
+    EXPECT_EQ(importer.handled[0]["MOVIE"], "b.mov");
+    EXPECT_EQ(importer.handled[1]["DEEP"], "2");
+    EXPECT_EQ(importer.m_Name, "Tour");
+    EXPECT_EQ(importer.m_Extension, ".HTML");
+
+    // Only HTML files are read; a missing picture adds nothing.
+    octest::WriteFile(folder + "/tour.shtml", "<object><param name=a value=b></object>");
+    importer.handled.clear();
+    EXPECT_FALSE(importer.Import(nullptr, &doc, W(folder + "/tour.shtml")));
+    EXPECT_TRUE(importer.handled.empty());
+    EXPECT_EQ(importer.ImportImage("gone.jpg", "t"), nullptr);
+    EXPECT_FALSE(importer.m_Imported);
+    EXPECT_TRUE(doc.m_AllImages.IsEmpty());
+}
+
+TEST_F(Import, ExportedHotspotsComeBackAsTheSameShapes)
+{
+    webtest::Pictures pictures;
+    ocImage* image = pictures.Synthetic(200, 100);
+    ListOfDecorations hotspots;
+    hotspots.DeleteContents(true);
+    const auto add = [&](ocDecoration* d, const char* url, const char* target) {
+        ocHotspot* h = new ocHotspot;
+        h->SetURL(url);
+        h->SetTarget(target);
+        d->SetHotspot(h);
+        hotspots.Append(d);
+    };
+    ocPolygonDecoration* polygon = new ocPolygonDecoration(Vector2(10, 10));
+    polygon->AddPoint(Vector2(60, 15));
+    polygon->AddPoint(Vector2(30, 70));
+    polygon->CalculatePositionAndSize();
+    add(new ocSpotDecoration(ocPoint(100, 50)), "spot.html", "");
+    add(new ocCircleDecoration(ocPoint(10, 20), ocSize(30, 30)), "http://example.com/a b?x=1&y=2", "");
+    add(new ocRectDecoration(ocPoint(120, 10), ocSize(50, 40)), "page.html#top", "");
+    add(polygon, "poly.html", "side");
+    add(new ocFlagDecoration(ocPoint(5, 5)), "flag.html", "");
+
+    ExportTemplateInfo plain;
+    ASSERT_TRUE(ocExport::ParseTemplate(W(std::string(OC_SOURCE_DIR) + "/resources/templates/Plain.html"), &plain,
+                                        "<!--webtemplate", wxString(), false));
+    ocExport jpeg;
+    const std::string path = folder + "/Z\xc3\xbcrich bay.jpg";
+    ASSERT_TRUE(jpeg.Export(nullptr, image, W(path), &hotspots, Vector2(1, 1), Vector2(0, 0), wxString(), nullptr,
+                            &plain, nullptr, false, 0, 0));
+
+    ASSERT_TRUE(ReadFile(folder + "/Z\xc3\xbcrich bay.html")) << messages;
+    EXPECT_EQ(messages.find("Cannot"), std::string::npos) << messages;
+    const std::vector<ocImage*> images = Imported();
+    ASSERT_EQ(images.size(), 1u);
+    ocImage* back = images[0];
+    EXPECT_EQ(back->m_Width, 200);
+    EXPECT_EQ(back->m_Height, 100);
+    EXPECT_EQ(back->m_Type, "imported");
+    EXPECT_EQ(back->m_NotesTitle, W("Z_rich_bay in Z\xc3\xbcrich bay.html"));
+    EXPECT_TRUE(back->m_FileName.empty());
+    EXPECT_NE(doc->m_AllImages.IndexOf(back), wxNOT_FOUND);
+    // The spot is the circle of radius 10 the exporter writes for it; a link's anchor comes back
+    // as its target.
+    EXPECT_EQ(Hotspots(back), (std::vector<std::string>{
+                                  "spot 90,40 20x20 Spot1 <spot.html> #",
+                                  "circle 10,20 30x30 Circle1 <http://example.com/a%20b?x=1&y=2> #",
+                                  "rect 120,10 50x40 Rectangle1 <page.html> #top",
+                                  "polygon 10,10 50x60 [10,10 60,15 30,70] Polygon1 <poly.html> #",
+                              }));
+    for (ocDecoration* d : *back->GetHotspots())
+        EXPECT_TRUE(d->GetMovable());
+    EXPECT_EQ(dynamic_cast<ocPolygonDecoration*>(back->GetHotspots()->GetLast()->GetData())->GetEditMode(),
+              ocPolygonDecoration::kAddPoints);
+}
+
+TEST_F(Import, MapsAndImagesArePairedByName)
+{
+    Picture(folder + "/a.jpg", 40, 30);
+    Picture(folder + "/b.jpg", 50, 30);
+    Picture(folder + "/Mixed & Case.jpg", 60, 30);
+    struct Case
+    {
+        const char* what;
+        const char* page;
+        std::vector<std::string> images;  // width and hotspot names of each imported image
+    };
+    const char* const area = "<area shape=rect coords=\"1,1,9,9\" href=x.html>";
+    const Case cases[] = {
+        {"map before image", "<map name=m>%s</map><img src=a.jpg usemap=#m>", {"40 Rectangle1"}},
+        {"last image of a map wins", "<img src=a.jpg usemap=#m><img src=b.jpg usemap=#m><map name=m>%s</map>",
+         {"50 Rectangle1"}},
+        {"second map of a name adds nothing", "<img src=a.jpg usemap=#m><map name=m>%s</map><map name=m>%s%s</map>",
+         {"40 Rectangle1"}},
+        {"one picture, two maps", "<img src=a.jpg usemap=#m><img src=a.jpg usemap=#n><map name=m>%s</map>"
+                                  "<map name=n>%s%s</map>",
+         {"40 Rectangle1", "40 Rectangle1 Rectangle2"}},
+        {"usemap without #", "<img src=a.jpg usemap=m><map name=m>%s</map>", {}},
+        {"names decoded only in the map", "<img src=a.jpg usemap=\"#my%%20map\"><map name=\"my%%20map\">%s</map>", {}},
+        {"letter case differs", "<img src=a.jpg usemap=#M><map name=m>%s</map>", {}},
+        {"no such map", "<img src=a.jpg usemap=#m>", {}},
+        {"encoded source", "<img src=\"%%61.jpg\" usemap=#m><map name=m>%s</map>", {"40 Rectangle1"}},
+        {"values as written", "<img src=Mixed%%20&amp;%%20Case.jpg usemap=#Map><map name=Map>%s</map>",
+         {"60 Rectangle1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        doc.reset(new ocPanoramaDoc);
+        const std::string page = wxString::Format(c.page, area, area, area).utf8_string();
+        EXPECT_EQ(Read("page.html", page), !c.images.empty()) << page << messages;
+        std::vector<std::string> described;
+        for (ocImage* image : Imported())
+        {
+            std::string line = std::to_string(image->m_Width);
+            for (ocDecoration* d : *image->GetHotspots())
+                line += " " + d->GetHotspot()->GetName().utf8_string();
+            described.push_back(line);
+        }
+        EXPECT_EQ(described, c.images) << messages;
+        EXPECT_EQ(messages.find("No imagemaps were found.") != std::string::npos, c.images.empty()) << messages;
+        EXPECT_TRUE(importer.m_Maps.empty());
+    }
+}
+
+TEST_F(Import, AreasAreReadTheWayTheExporterWritesThem)
+{
+    Picture(folder + "/a.jpg", 400, 300);
+    ASSERT_TRUE(Read("tour.htm", "<img src=a.jpg usemap=#m><map name=m>"
+                                 "<area shape=circle coords=\"100, 50, 10\" href=\"page.html#top\">"
+                                 "<area shape=CIRCLE coords=\"100,50,11\" href=\"#top\">"
+                                 "<area shape=circle coords=\"10 ,20, 30\">"
+                                 "<area shape=rect coords=\"50, 50, 10, 10\">"
+                                 "<area shape=RECT coords=\" 5, 6,7,9, 99\">"
+                                 "<area shape=polygon coords=\"0,0,100,0,100,100\">"
+                                 "<area shape=polygon coords=\"0, 0, 100, 0\">"
+                                 "<area shape=polygon coords=\"1, 2, 3\">"
+                                 "<area shape=polygon coords=\"0,5, 10,5, 20,5\">"
+                                 "<area shape=poly coords=\"0,0,1,1,2,0\"><area shape=circ coords=\"1,1,5\">"
+                                 "<area coords=\"1,1,5\"><area shape=circle>"
+                                 "<area shape=polygon coords=\"0,0,40,0,40,40\">"
+                                 "</map>"));
+    ASSERT_EQ(Imported().size(), 1u);
+    EXPECT_EQ(Imported()[0]->m_NotesTitle, "m in tour.htm");
+    EXPECT_EQ(Hotspots(Imported()[0]), (std::vector<std::string>{
+                                           "spot 90,40 20x20 Spot1 <page.html> #top",
+                                           "circle 89,39 22x22 Circle1 <> #top",
+                                           "rect 5,6 2x3 Rectangle2 <> #",
+                                           "polygon 0,0 100x100 [0,0 100,0 100,100] Polygon1 <> #",
+                                           "polygon 0,0 40x40 [0,0 40,0 40,40] Polygon3 <> #",
+                                       }));
+}
+
+TEST_F(Import, HostilePagesAreReadSafely)
+{
+    const std::string outside = octest::MakeTempDir("elsewhere") + "/secret.jpg";
+    Picture(outside, 20, 20);
+    Picture(folder + "/a.jpg", 40, 30);
+    fs::create_directories(folder + "/sub");
+    fs::create_symlink(outside, folder + "/sub/link.jpg");
+    std::string corners;
+    for (int i = 0; i < 70000; ++i)
+        corners += std::to_string(i % 300) + "," + std::to_string(i % 7) + ",";
+    std::string deep;
+    for (int i = 0; i < 40000; ++i)
+        deep += "<div>";
+    deep += "<img src=a.jpg usemap=#m><map name=m><area shape=rect coords=\"1,1,5,5\"></map>";
+    for (int i = 0; i < 40000; ++i)
+        deep += "</div>";
+
+    struct Case
+    {
+        const char* what;
+        std::string page;
+        size_t images;
+        const char* message;
+    };
+    const std::string map = "<map name=m><area shape=rect coords=\"1,1,5,5\"></map>";
+    const Case cases[] = {
+        {"a picture outside the page's folder", "<img src=\"../" + fs::path(outside).parent_path().filename().string() +
+                                                    "/secret.jpg\" usemap=#m>" + map,
+         0, "lie outside the folder of the page"},
+        {"an absolute path", "<img src=\"" + outside + "\" usemap=#m>" + map, 0, "secret.jpg"},
+        {"a link leading out", "<img src=\"sub/link.jpg\" usemap=#m>" + map, 0, "sub/link.jpg"},
+        {"an address", "<img src=\"http://example.com/a.jpg\" usemap=#m>" + map, 0, "http://example.com/a.jpg"},
+        {"a page as picture", "<img src=\"page.html\" usemap=#m>" + map, 0, "No imagemaps were found."},
+        {"absurd coordinates", "<img src=a.jpg usemap=#m><map name=m><area shape=rect coords=\"1,1,99999999999,5\">"
+                               "<area shape=circle coords=\"-2000000000,5,2000000000\"><area shape=polygon coords=\"" +
+                                   corners + "\"><area shape=rect coords=\"1,1,5,5\"></map>",
+         1, ""},
+        {"too deeply nested to read", deep, 0, "No imagemaps were found."},
+        {"broken markup and scripts",
+         "<script>document.write('<img src=x.jpg usemap=#m>')</script><img src=a.jpg usemap=#m><b><i></b>"
+         "<map name=m><area shape=rect coords=\"1,1,5,5\" href=\"javascript:x()\"><area shape=rect "
+         "coords=\"1,1,5\"></map><p class=\"",
+         1, ""},
+        {"no markup at all", std::string("\0\xff\xfe<<<>>>", 9), 0, "No imagemaps were found."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        doc.reset(new ocPanoramaDoc);
+        octest::WriteFile(folder + "/page.html", c.page);
+        const auto before = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+        EXPECT_EQ(ReadFile(folder + "/page.html"), c.images > 0);
+        EXPECT_EQ(Imported().size(), c.images);
+        EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+        if (c.images == 0)
+        {
+            EXPECT_NE(messages.find(folder + "/page.html"), std::string::npos) << messages;
+        }
+        else
+        {
+            EXPECT_EQ(Imported()[0]->GetHotspots()->GetCount(), 1u);
+        }
+        // Reading a page writes nothing.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), before);
+    }
+
+    // A map with more areas than anyone draws: the first ten thousand are taken, and the user told.
+    std::string many = "<img src=a.jpg usemap=#m><map name=m>";
+    for (int i = 0; i < 10005; ++i)
+        many += "<area shape=rect coords=\"1,1,5,5\">";
+    doc.reset(new ocPanoramaDoc);
+    ASSERT_TRUE(Read("page.html", many + "</map>"));
+    EXPECT_EQ(Imported()[0]->GetHotspots()->GetCount(), 10000u);
+    EXPECT_NE(messages.find("Only the first 10000 areas of the map m were imported."), std::string::npos) << messages;
+
+    // Not an HTML file: nothing is read, and the user is told.
+    octest::WriteFile(folder + "/page.shtml", "<img src=a.jpg usemap=#m>" + map);
+    EXPECT_FALSE(ReadFile(folder + "/page.shtml"));
+    EXPECT_NE(messages.find("No imagemaps were found."), std::string::npos);
 }

@@ -57,6 +57,24 @@ std::string Shown(int id, std::string label)
 
 const Item kSep = {wxID_SEPARATOR, S, "", ""};
 
+// Items that several menus share.
+const Item kApprove = {11917, N, "&Approve", "Approves the current image operation"};
+const Item kShowSource = {11922, N, "Show &source", "Shows the source of this image in the lower pane"};
+const Item kRestart = {11923, M, "Restart the &Wizard", ""};
+const Item kProperties = {11924, N, "&Properties", "View the properties of the current image"};
+const Item kPanoramic = {11925, N, "Pano&ramic properties", "View the panoramic properties of the current image"};
+const Item kNotes = {11926, N, "&Notes", "View the notes of the current image"};
+const Item kHotspots = {11927, N, "&Hotspots", "Edits hotspots on an image"};
+const Item kQuality = {11928, N, "Improve &quality", "Recomputes the image at high-quality (slow)"};
+const Item kFineTune = {11918, N, "&Fine tune", "Fine tunes the overlap region(s)"};
+const Item kClearFineTuning = {11919, N, "&Clear fine tuning", "Removes fine tuning of the overlap region(s)"};
+const Item kRestitch = {11931, N, "Res&titch", "Repeats stitching of a panoramic image"};
+const Item kReblend = {11932, N, "Re&blend", "Repeats blending of a panoramic image"};
+const Item kAutoBlend = {11933, C, "A&utomatically blend overlaps",
+                         "Automatically blend when you edit overlap boundaries"};
+const Item kBlendNow = {11934, N, "B&lend overlaps now", "Blend the unblended overlaps now"};
+const Item kOverlapRegion = {11937, M, "&Overlap region", ""};
+
 struct Menu
 {
     const char* title;
@@ -64,10 +82,10 @@ struct Menu
 };
 
 const std::vector<Item> kWizardSteps = {
-    {11000, N, "Import your images", nullptr},       {11700, N, "Choose stitching method", nullptr},
-    {11100, N, "Describe your camera", nullptr},     {11200, N, "Control image quality", nullptr},
-    {11300, N, "Select panorama type", nullptr},     {11800, N, "Place stitching points", nullptr},
-    {11900, N, "Preview at low resolution", nullptr}, {11400, N, "Create your panorama", nullptr},
+    {11000, N, "Import your images", nullptr},          {11700, N, "Choose stitching method", nullptr},
+    {11100, N, "Describe your camera", nullptr},        {11200, N, "Control image quality", nullptr},
+    {11300, N, "Select panorama type", nullptr},        {11800, N, "Place stitching points", nullptr},
+    {11900, N, "Preview at low resolution", nullptr},   {11400, N, "Create your panorama", nullptr},
     {11500, N, "Save && print your panorama", nullptr}, {11600, N, "Learn more about...", nullptr},
 };
 
@@ -141,25 +159,25 @@ const std::vector<Menu> kMenuBar = {
       {12446, N, "Convert &panorama",
        "Converts from one panoramic format to another (spherical, cylindrical or cubic)"}}},
     {"&Image",
-     {{11917, N, "&Approve", "Approves the current image operation"},
-      {11922, N, "Show &source", "Shows the source of this image in the lower pane"},
-      {11923, M, "Restart the &Wizard", ""},
+     {kApprove,
+      kShowSource,
+      kRestart,
       kSep,
-      {11924, N, "&Properties", "View the properties of the current image"},
-      {11925, N, "Pano&ramic properties", "View the panoramic properties of the current image"},
-      {11926, N, "&Notes", "View the notes of the current image"},
-      {11927, N, "&Hotspots", "Edits hotspots on an image"},
-      {11928, N, "Improve &quality", "Recomputes the image at high-quality (slow)"},
+      kProperties,
+      kPanoramic,
+      kNotes,
+      kHotspots,
+      kQuality,
       kSep,
-      {11918, N, "&Fine tune", "Fine tunes the overlap region(s)"},
-      {11919, N, "&Clear fine tuning", "Removes fine tuning of the overlap region(s)"},
-      {11931, N, "Res&titch", "Repeats stitching of a panoramic image"},
-      {11932, N, "Re&blend", "Repeats blending of a panoramic image"},
+      kFineTune,
+      kClearFineTuning,
+      kRestitch,
+      kReblend,
       kSep,
-      {11933, C, "A&utomatically blend overlaps", "Automatically blend when you edit overlap boundaries"},
-      {11934, N, "B&lend overlaps now", "Blend the unblended overlaps now"},
+      kAutoBlend,
+      kBlendNow,
       kSep,
-      {11937, M, "&Overlap region", ""},
+      kOverlapRegion,
       kSep,
       {12078, N, "Next image or seam\tAlt+Right", "Advances to the next image or seam (to the right)"},
       {12079, N, "Previous image or seam\tAlt+Left", "Returns to the previous image or seam (to the left)"}}},
@@ -198,8 +216,7 @@ const std::vector<Menu> kMenuBar = {
       {wxID_HELP_CONTEXT, C, "What's this?", "Click on a dialog or toolbar for help"},
       {wxID_ABOUT, N, "&About The Oculith...", "Display program information, version number and copyright"},
       kSep,
-      {12454, N, "Check for software &updates",
-       "Check the availability of software updates at The Oculith web site"}}},
+      {12454, N, "Check for software &updates", "Check the availability of software updates at The Oculith web site"}}},
 };
 
 // The items of a menu as (id, kind, label, help), submenus marked as such.
@@ -281,53 +298,38 @@ TEST_F(MenuBar, EveryMenuAndItemCarriesItsLabelAcceleratorHelpAndKind)
 namespace
 {
 const std::vector<Item> kAdviceMenu = {
-    {11917, N, "&Approve", "Approves the current image operation"},
-    {11918, N, "&Fine tune", "Fine tunes the overlap region(s)"},
-    {11919, N, "&Clear fine tuning", "Removes fine tuning of the overlap region(s)"},
+    kApprove,
+    kFineTune,
+    kClearFineTuning,
     kSep,
     {11920, N, "Next seam\tAlt+Right", "Advances to the next seam (to the right)"},
     {11921, N, "Previous seam\tAlt+Left", "Returns to the previous seam (to the left)"},
 };
 
 const std::vector<Item> kImageMenu = {
-    {11917, N, "&Approve", "Approves the current image operation"},
-    {11922, N, "Show &source", "Shows the source of this image in the lower pane"},
-    {11923, M, "Restart the &Wizard", ""},
+    kApprove,
+    kShowSource,
+    kRestart,
     kSep,
-    {11924, N, "&Properties", "View the properties of the current image"},
-    {11925, N, "Pano&ramic properties", "View the panoramic properties of the current image"},
-    {11926, N, "&Notes", "View the notes of the current image"},
-    {11927, N, "&Hotspots", "Edits hotspots on an image"},
-    {11928, N, "Improve &quality", "Recomputes the image at high-quality (slow)"},
+    kProperties,
+    kPanoramic,
+    kNotes,
+    kHotspots,
+    kQuality,
     kSep,
     {11929, N, "Next image\tAlt+Right", "Advances to the next image (to the right)"},
     {11930, N, "Previous image\tAlt+Left", "Returns to the previous image (to the left)"},
 };
 
 const std::vector<Item> kStitchMenu = {
-    {11917, N, "&Approve", "Approves the current image operation"},
-    {11922, N, "Show &source", "Shows the source of this image in the lower pane"},
-    {11923, M, "Restart the &Wizard", ""},
-    kSep,
-    {11924, N, "&Properties", "View the properties of the current image"},
-    {11925, N, "Pano&ramic properties", "View the panoramic properties of the current image"},
-    {11926, N, "&Notes", "View the notes of the current image"},
-    kSep,
-    {11918, N, "&Fine tune", "Fine tunes the overlap region(s)"},
-    {11919, N, "&Clear fine tuning", "Removes fine tuning of the overlap region(s)"},
-    {11931, N, "Res&titch", "Repeats stitching of a panoramic image"},
-    {11932, N, "Re&blend", "Repeats blending of a panoramic image"},
-    kSep,
-    {11933, C, "A&utomatically blend overlaps", "Automatically blend when you edit overlap boundaries"},
-    {11934, N, "B&lend overlaps now", "Blend the unblended overlaps now"},
-    kSep,
-    {11937, M, "&Overlap region", ""},
+    kApprove,         kShowSource, kRestart, kSep, kProperties, kPanoramic, kNotes, kSep,           kFineTune,
+    kClearFineTuning, kRestitch,   kReblend, kSep, kAutoBlend,  kBlendNow,  kSep,   kOverlapRegion,
 };
 
 const std::vector<Item> kThumbImageMenu = {
     {11938, N, "Show &image", "Shows this image in the lower pane"},
-    {11922, N, "Show &source", "Shows the source of this image in the lower pane"},
-    {11923, M, "Restart the &Wizard", ""},
+    kShowSource,
+    kRestart,
     kSep,
     {11924, N, "Properties", "View the properties of the thumbnail image"},
     {11925, N, "Panoramic properties", "View the panoramic properties of the thumbnail image"},
@@ -367,7 +369,8 @@ TEST_F(MenuBar, PopupMenusCarryTheirItemsAndTheirOwnTexts)
 std::map<std::string, std::string> PseudoTranslations()
 {
     std::map<std::string, std::string> translations;
-    auto add = [&](const std::vector<Item>& items) {
+    auto add = [&](const std::vector<Item>& items)
+    {
         for (const Item& item : items)
             if (item.kind != S)
             {
@@ -381,8 +384,8 @@ std::map<std::string, std::string> PseudoTranslations()
         translations[menu.title] = std::string("FR ") + menu.title;
         add(menu.items);
     }
-    for (const auto* items : {&kWizardSteps, &kImportRotations, &kOverlap, &kAdviceMenu, &kImageMenu, &kStitchMenu,
-                              &kThumbImageMenu})
+    for (const auto* items :
+         {&kWizardSteps, &kImportRotations, &kOverlap, &kAdviceMenu, &kImageMenu, &kStitchMenu, &kThumbImageMenu})
         add(*items);
     // The hotkeys move with the translation; the relabelled trimming item loses its mnemonic.
     translations["&Drag mode\td"] = "FR &Glisser\tg";
@@ -476,8 +479,8 @@ protected:
         for (size_t i = 0; i < help->GetMenuItemCount(); ++i)
         {
             wxMenuItem* item = help->FindItemByPosition(i);
-            items.push_back(item->IsSeparator() ? "-" : std::to_string(item->GetId()) + " " +
-                                                            item->GetItemLabel().utf8_string());
+            items.push_back(
+                item->IsSeparator() ? "-" : std::to_string(item->GetId()) + " " + item->GetItemLabel().utf8_string());
         }
         return items;
     }

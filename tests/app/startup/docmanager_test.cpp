@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 
 #include <filesystem>
 
@@ -36,19 +38,6 @@ std::vector<wxDocTemplate*> Associated()
         templates.push_back(static_cast<wxDocTemplate*>(node->GetData()));
     return templates;
 }
-
-// A dialog that says it holds changes not yet applied.
-class ChangedDialog : public ocLocalizedDialog
-{
-public:
-    ChangedDialog()
-    {
-        Create(nullptr, wxID_ANY, "changed");
-        m_unappliedChanges = true;
-        Show();
-    }
-    bool HasUnappliedChanges() override { return true; }
-};
 
 class DocManager : public ::testing::Test
 {
@@ -156,6 +145,13 @@ TEST_F(DocManager, NewProjectBindsToTheFrameAndASecondReplacesTheFirst)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(m_frame->m_Doc, first);
     EXPECT_EQ(first->GetDocumentTemplate(), octest::Application().m_ProjectTemplate);
+    // The frame's title names the project, and the project notes' title in one line.
+    EXPECT_EQ(m_frame->GetTitle(), "The Oculith - " + first->GetUserReadableName());
+    ocPanoramaDoc* doc = static_cast<ocPanoramaDoc*>(first);
+    doc->m_NotesTitle = "Alps\r\nat dawn";
+    first->GetFirstView()->OnChangeFilename();
+    EXPECT_EQ(m_frame->GetTitle(), "The Oculith - " + first->GetUserReadableName() + " - Alps - at dawn");
+
     wxDocument* second = Manager()->CreateDocument(wxString(), wxDOC_NEW);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(Manager()->GetDocuments().GetCount(), 1u);
@@ -200,6 +196,42 @@ TEST_F(DocManager, SaveInTheOverlapRegionAsksFirstAndClosesTheRegionOnOk)
     m_frame->m_Mode = PanoramaModeOverlapPending;
 }
 
+TEST_F(DocManager, SaveAsProposesTheBareProjectNameAsAProjectFolderAndACancelChangesNothing)
+{
+    const std::string folder = octest::MakeTempDir("saveas");
+    wxDocument* doc = Manager()->CreateDocument(wxString(), wxDOC_NEW);
+    ASSERT_NE(doc, nullptr);
+    doc->SetFilename(folder + "/Trip.zip");
+    doc->SetTitle("Trip.zip");
+    app->m_projectFolder = app->m_startProjectFolder = wxString(folder) + "/saved/";
+    std::filesystem::create_directories(folder + "/saved");
+    const wxString recent = app->GetProfileString("Settings/Recent folders", "project", wxString());
+
+    // The save dialog is cancelled after a look at what it offers.
+    wxString name, wildcard, proposedFolder;
+    {
+        octest::AnswerDialogs cancel([&](wxDialog* dialog) {
+            if (wxFileDialog* files = dynamic_cast<wxFileDialog*>(dialog))
+            {
+                name = files->GetFilename();
+                wildcard = files->GetWildcard();
+                proposedFolder = files->GetDirectory();
+            }
+            return wxID_CANCEL;
+        });
+        wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
+        Manager()->ProcessEvent(saveAs);
+    }
+    EXPECT_EQ(name, "Trip");
+    EXPECT_EQ(wildcard, "Oculith projects (*.ocp)|*.ocp");
+    EXPECT_EQ(wxFileName::DirName(proposedFolder).GetFullPath(), folder + "/saved/");
+    EXPECT_EQ(doc->GetFilename(), folder + "/Trip.zip");
+    EXPECT_EQ(doc->GetTitle(), "Trip.zip");
+    EXPECT_EQ(app->GetProfileString("Settings/Recent folders", "project", wxString()), recent);
+    EXPECT_EQ(Associated(), (std::vector<wxDocTemplate*>{octest::Application().m_ProjectTemplate,
+                                                          octest::Application().m_CompatibilityTemplate}));
+}
+
 TEST_F(DocManager, FileCommandsWaitForUnappliedChangesAndPrintSetupNeedsAView)
 {
     auto enabled = [](int id) {
@@ -212,7 +244,7 @@ TEST_F(DocManager, FileCommandsWaitForUnappliedChangesAndPrintSetupNeedsAView)
     EXPECT_TRUE(enabled(wxID_NEW));
     EXPECT_TRUE(enabled(wxID_OPEN));
     {
-        ChangedDialog* changed = new ChangedDialog;
+        octest::ChangedDialog* changed = new octest::ChangedDialog;
         for (int id : commands)
             EXPECT_FALSE(enabled(id)) << id;
         delete changed;

@@ -69,6 +69,17 @@ protected:
                                                  Environment());
     }
 
+    // The program's main window once it stands; 0 when it never came.
+    unsigned long MainWindow(octest::Program& program)
+    {
+        return m_display.WaitForMainWindow(program, "The Oculith", kLimitSeconds);
+    }
+
+    int Quit(octest::Program& program, unsigned long window)
+    {
+        return m_display.CloseUntilExit(program, window, kLimitSeconds);
+    }
+
     long Setting(const wxString& key)
     {
         wxFileInputStream in(ConfigPath());
@@ -102,19 +113,19 @@ TEST_F(ProgramRun, ReachesItsMainWindowInStartupOrderAndQuitsWhenItIsClosed)
 {
     ASSERT_TRUE(m_display.IsOpen());
     auto program = Start();
-    const unsigned long window = m_display.WaitForMainWindow(*program, "The Oculith", kLimitSeconds);
+    const unsigned long window = MainWindow(*program);
     ASSERT_NE(window, 0u) << program->Errors();
 
     // No stored rectangle: the default size, centred on the screen.
-    const octest::WindowRect rect = m_display.Geometry(window);
-    EXPECT_EQ(rect.width, 800);
-    EXPECT_EQ(rect.height, 600);
+    const octest::WindowRect screen = m_display.Screen();
+    EXPECT_EQ(m_display.Geometry(window),
+              (octest::WindowRect{(screen.width - 800) / 2, (screen.height - 600) / 2, 800, 600}));
 
-    EXPECT_EQ(m_display.CloseUntilExit(*program, window, kLimitSeconds), 0) << program->Errors();
+    EXPECT_EQ(Quit(*program, window), 0) << program->Errors();
 
-    const std::vector<std::string> expected = {"1",    "2",    "3",    "4",  "5",  "6",  "7",  "8",
-                                               "9",    "10",   "11",   "11.1", "11.2", "11.2.4", "11.3", "13",
-                                               "14",   "15",   "16",   "18", "19", "99"};
+    const std::vector<std::string> expected = {"1",  "2",  "3",  "4",    "5",    "6",      "7",    "8",
+                                               "9",  "10", "11", "11.1", "11.2", "11.2.4", "11.3", "13",
+                                               "14", "15", "16", "18",   "19",   "99"};
     std::vector<std::string> markers = Markers();
     // The trace's own closing line follows the start-up's.
     ASSERT_GE(markers.size(), expected.size());
@@ -133,17 +144,13 @@ TEST_F(ProgramRun, PutsItsWindowWhereTheSettingsSayAndKeepsThePlaceTheUserGivesI
          "[Settings/Main window]\nleft=100\ntop=120\nwidth=900\nheight=700\n");
     {
         auto program = Start();
-        const unsigned long window = m_display.WaitForMainWindow(*program, "The Oculith", kLimitSeconds);
+        const unsigned long window = MainWindow(*program);
         ASSERT_NE(window, 0u) << program->Errors();
-        const octest::WindowRect placed = m_display.Geometry(window);
-        EXPECT_EQ(placed.x, 100);
-        EXPECT_EQ(placed.y, 120);
-        EXPECT_EQ(placed.width, 900);
-        EXPECT_EQ(placed.height, 700);
+        EXPECT_EQ(m_display.Geometry(window), (octest::WindowRect{100, 120, 900, 700}));
 
         // The user moves the window, then quits.
         m_display.MoveResize(window, {50, 60, 900, 700});
-        EXPECT_EQ(m_display.CloseUntilExit(*program, window, kLimitSeconds), 0) << program->Errors();
+        EXPECT_EQ(Quit(*program, window), 0) << program->Errors();
     }
     EXPECT_EQ(Setting("left"), 50);
     EXPECT_EQ(Setting("top"), 60);
@@ -152,14 +159,10 @@ TEST_F(ProgramRun, PutsItsWindowWhereTheSettingsSayAndKeepsThePlaceTheUserGivesI
 
     // The next start puts it there again.
     auto program = Start();
-    const unsigned long window = m_display.WaitForMainWindow(*program, "The Oculith", kLimitSeconds);
+    const unsigned long window = MainWindow(*program);
     ASSERT_NE(window, 0u) << program->Errors();
-    const octest::WindowRect again = m_display.Geometry(window);
-    EXPECT_EQ(again.x, 50);
-    EXPECT_EQ(again.y, 60);
-    EXPECT_EQ(again.width, 900);
-    EXPECT_EQ(again.height, 700);
-    EXPECT_EQ(m_display.CloseUntilExit(*program, window, kLimitSeconds), 0) << program->Errors();
+    EXPECT_EQ(m_display.Geometry(window), (octest::WindowRect{50, 60, 900, 700}));
+    EXPECT_EQ(Quit(*program, window), 0) << program->Errors();
 }
 
 // Another core: the version text must be exactly the one the program was built for.
@@ -173,7 +176,8 @@ TEST(CoreVersion, OnlyTheExactVersionStarts)
                 strCoreVersion = other;
                 wxTheApp->OnInit();
             },
-            ::testing::ExitedWithCode(1), "version[[:space:]]+" + Escaped(other) + "[[:space:]]*doesn't[[:space:]]+match")
+            ::testing::ExitedWithCode(1),
+            "version[[:space:]]+" + Escaped(other) + "[[:space:]]*doesn't[[:space:]]+match")
             << other;
     }
 }

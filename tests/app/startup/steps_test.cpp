@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 #include <wx/config.h>
 #include <wx/dir.h>
-#include <wx/modalhook.h>
 #include <wx/statbmp.h>
 
 #include <filesystem>
@@ -237,25 +236,6 @@ TEST(Splash, DialogShowsTheApplicationsPicture)
     application.m_SplashImage = nullptr;
 }
 
-// Answers every message box with OK and cancels every search for a file, counting the searches.
-class CancelSearches : public wxModalDialogHook
-{
-public:
-    CancelSearches() { Register(); }
-    ~CancelSearches() override { Unregister(); }
-
-    int Enter(wxDialog* dialog) override
-    {
-        if (!dynamic_cast<ocFileDialog*>(dialog))
-            return wxID_OK;
-        ++m_searches;
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-
-    int m_searches = 0;
-};
-
 TEST(CantOpenImage, CancellingTheSearchAbandonsTheLoadOnlyWhenAsked)
 {
     ocApplication& application = octest::Application();
@@ -263,7 +243,14 @@ TEST(CantOpenImage, CancellingTheSearchAbandonsTheLoadOnlyWhenAsked)
     doc.m_MissingImageFolder = "/nowhere/";
     ocImage image;
     octest::Interactive interactive;
-    CancelSearches answers;
+    // Every message box is answered with OK and every search for the file cancelled.
+    int searches = 0;
+    octest::AnswerDialogs answers([&](wxDialog* dialog) {
+        if (!dynamic_cast<ocFileDialog*>(dialog))
+            return int(wxID_OK);
+        ++searches;
+        return int(wxID_CANCEL);
+    });
 
     EXPECT_FALSE(application.DocumentCantOpenImage(&doc, &image, "/gone/photo.jpg", true, false));
     ocFileDialog* search = application.GetAlternateFileDialog("/x/", "y.jpg");
@@ -286,12 +273,12 @@ TEST(CantOpenImage, CancellingTheSearchAbandonsTheLoadOnlyWhenAsked)
         EXPECT_EQ(abandoned.m_kind, ocExceptionImageRecord);
         EXPECT_TRUE(abandoned.m_message.empty());
     }
-    EXPECT_EQ(answers.m_searches, 2);
+    EXPECT_EQ(searches, 2);
     EXPECT_TRUE(app->m_paintInProgress);
 
     // Without the search, only an abandoned load ends in the exception.
     EXPECT_FALSE(application.DocumentCantOpenImage(&doc, &image, "/gone/photo.jpg", false, false));
     EXPECT_THROW(application.DocumentCantOpenImage(&doc, &image, "/gone/photo.jpg", false, true), ocException);
-    EXPECT_EQ(answers.m_searches, 2);
+    EXPECT_EQ(searches, 2);
 }
 }  // namespace

@@ -2,6 +2,11 @@
 // catalogs written by a test.
 #pragma once
 
+#include "dialogs/ocLocalizedDialog.h"
+
+#include <wx/modalhook.h>
+
+#include <functional>
 #include <map>
 #include <string>
 
@@ -28,6 +33,32 @@ public:
 
 private:
     ocFrame* m_frame;
+};
+
+// Answers every modal dialog in its place, without showing it: `answer` is given the dialog and
+// returns the id its ShowModal then returns.
+class AnswerDialogs : public wxModalDialogHook
+{
+public:
+    explicit AnswerDialogs(std::function<int(wxDialog*)> answer) : m_answer(std::move(answer)) { Register(); }
+    ~AnswerDialogs() override { Unregister(); }
+    int Enter(wxDialog* dialog) override { return m_answer(dialog); }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<int(wxDialog*)> m_answer;
+};
+
+// A shown dialog that holds changes not yet applied, as long as it lives.
+class ChangedDialog : public ocLocalizedDialog
+{
+public:
+    ChangedDialog()
+    {
+        Create(nullptr, wxID_ANY, "changed");
+        m_unappliedChanges = true;
+        Show();
+    }
 };
 
 // Compiles a catalog "oculith" for `language` from `translations` (catalog key to text) into a

@@ -10,5 +10,10 @@
 
 int main(int argc, char** argv)
 {
-    return octest::RunAllTests(argc, argv, new ocApplication, [] { app->OnInit(ocApplication::BuildText()); });
+    return octest::RunAllTests(argc, argv, new ocApplication, [] {
+        app->OnInit(ocApplication::BuildText());
+        // As during the program's start-up: no main frame is required yet, so the hang watchdog
+        // stays quiet while tests run without one.
+        app->m_initializing = true;
+    });
 }

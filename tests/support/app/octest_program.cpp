@@ -37,8 +37,8 @@ bool LongProperty(::Display* display, Window window, const char* name, Atom type
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     const Atom property = XInternAtom(display, name, False);
-    if (XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType, &format, &count, &after,
-                           &data) != Success ||
+    if (XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType, &format, &count, &after, &data) !=
+            Success ||
         !data)
         return false;
     const bool found = actualType == type && format == 32 && count == 1;
@@ -108,7 +108,8 @@ std::string Program::Errors() const
     return text.str();
 }
 
-Display::Display() : m_display(XOpenDisplay(nullptr))
+Display::Display() :
+    m_display(XOpenDisplay(nullptr))
 {
     if (m_display)
         XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
@@ -123,7 +124,8 @@ Display::~Display()
 bool Display::BelongsTo(unsigned long window, pid_t pid)
 {
     unsigned long owner = 0;
-    return LongProperty(m_display, window, "_NET_WM_PID", XA_CARDINAL, &owner) && owner == static_cast<unsigned long>(pid);
+    return LongProperty(m_display, window, "_NET_WM_PID", XA_CARDINAL, &owner) &&
+           owner == static_cast<unsigned long>(pid);
 }
 
 bool Display::IsMainWindow(unsigned long window)
@@ -166,7 +168,8 @@ unsigned long Display::WaitForMainWindow(Program& program, const std::string& ti
     if (!m_display)
         return 0;
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    auto matches = [&](Window window) {
+    auto matches = [&](Window window)
+    {
         XWindowAttributes attributes;
         return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable &&
                BelongsTo(window, program.Pid()) && IsMainWindow(window) && Title(window).rfind(title, 0) == 0;
@@ -238,6 +241,11 @@ WindowRect Display::Geometry(unsigned long window)
     rect.width = attributes.width;
     rect.height = attributes.height;
     return rect;
+}
+
+WindowRect Display::Screen()
+{
+    return Geometry(DefaultRootWindow(m_display));
 }
 
 void Display::MoveResize(unsigned long window, const WindowRect& rect)

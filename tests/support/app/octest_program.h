@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,17 @@ private:
 struct WindowRect
 {
     int x = 0, y = 0, width = 0, height = 0;
+
+    bool operator==(const WindowRect& other) const
+    {
+        return x == other.x && y == other.y && width == other.width && height == other.height;
+    }
 };
+
+inline void PrintTo(const WindowRect& r, std::ostream* os)
+{
+    *os << "(" << r.x << "," << r.y << " " << r.width << "x" << r.height << ")";
+}
 
 class Display
 {
@@ -62,6 +73,8 @@ public:
     // its exit status (-1 when it did not end within `seconds`).
     int CloseUntilExit(Program& program, unsigned long window, int seconds);
     WindowRect Geometry(unsigned long window);
+    // The whole screen.
+    WindowRect Screen();
     void MoveResize(unsigned long window, const WindowRect& rect);
     std::string Title(unsigned long window);
 

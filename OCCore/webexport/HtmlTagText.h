@@ -1,0 +1,28 @@
+// The text of start tags as written in a page. The toolkit's HTML parser reports where a start tag
+// ends but not where it begins, and gives unquoted attribute values in capitals; pages from a
+// case-sensitive file system need the values as written.
+#pragma once
+
+#include "services/ocCoreApi.h"
+
+#include <wx/string.h>
+
+#include <unordered_map>
+
+// Where the start tags of one text begin, found in one pass over it.
+class OCCORE_API HtmlTagStarts
+{
+public:
+    explicit HtmlTagStarts(const wxString& text);
+
+    // The "<" whose tag, read with quoted values skipped as the parser reads it, ends at the ">"
+    // at `close`: the nearest such "<" before it. `close` itself when there is none.
+    int Start(int close) const;
+
+private:
+    std::unordered_map<int, int> m_starts;
+};
+
+// The value of attribute `name` (any letter case) in the start tag text[start, close], unquoted
+// and with its character references resolved; false when the tag has no such attribute.
+OCCORE_API bool HtmlTagAttribute(const wxString& text, int start, int close, const wxString& name, wxString* value);

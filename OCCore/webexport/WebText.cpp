@@ -1,0 +1,201 @@
+#include "webexport/WebText.h"
+
+#include "services/Cor_Html.h"
+#include "services/Cor_Text.h"
+#include "services/ocSafeFile.h"
+
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/strconv.h>
+
+#include <memory>
+
+#include <cerrno>
+#include <unistd.h>
+
+void Substitute(wxString* text, Substitution* table)
+{
+    for (Substitution* record = table; record->m_Key; ++record)
+    {
+        const wxString key = record->m_Key;
+        const bool attribute = key.Last() == '"';
+        unsigned long start = 0;
+        for (int p; (p = Cor_IFind(*text, record->m_Key, start)) >= 0;)
+        {
+            size_t end = p + key.length();
+            if (attribute)
+            {
+                const size_t quote = text->find('"', end);
+                if (quote == wxString::npos)
+                    break;
+                end = quote + 1;
+            }
+            if (!record->m_Context.empty())
+            {
+                const size_t open = text->rfind('<', p);
+                const size_t close = text->find('>', end);
+                const int context = open == wxString::npos ? -1 : Cor_IFind(*text, record->m_Context.wc_str(), open);
+                if (close == wxString::npos || context < 0 || static_cast<size_t>(context) >= close)
+                {
+                    start = end;
+                    continue;
+                }
+            }
+            text->replace(p, end - p, record->m_Value);
+            start = p + record->m_Value.length();
+        }
+    }
+}
+
+wxString EncodeForComment(wxString text)
+{
+    text.Replace("<", "%3c");
+    text.Replace("-", "%2d");
+    text.Replace(">", "%3e");
+    return text;
+}
+
+wxString HtmlEscape(const wxString& text)
+{
+    return Cor_SafeString(text, "^&<>\"", "&");
+}
+
+wxString UrlEscape(const wxString& text, const wxString& allowed)
+{
+    // One character per UTF-8 byte, so that every byte of a character gets its own escape.
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return Cor_SafeString(wxString(utf8.data(), wxConvISO8859_1, utf8.length()), allowed, "%");
+}
+
+wxString UrlUnescape(const wxString& text)
+{
+    const wxString bytes = Cor_Decode_URL(text);
+    bool wide = false;
+    for (wxUniChar c : bytes)
+    {
+        if (c.GetValue() > 0xFF)
+            return bytes;
+        wide = wide || c.GetValue() >= 0x80;
+    }
+    if (!wide)
+        return bytes;
+    const wxScopedCharBuffer raw = bytes.mb_str(wxConvISO8859_1);
+    const wxString utf8 = wxString::FromUTF8(raw.data(), raw.length());
+    return utf8.empty() ? bytes : utf8;
+}
+
+void FillTitles(wxString& text, const wxString& title)
+{
+    for (unsigned long from = 0;;)
+    {
+        const int open = Cor_IFind(text, L"<title>", from);
+        const int close = open < 0 ? -1 : Cor_IFind(text, L"</title>", open + 7);
+        if (close < 0)
+            return;
+        text.replace(open + 7, close - open - 7, title);
+        from = open + 7 + title.length();
+    }
+}
+
+const wchar_t FillerParagraph[] =
+    L"Lorem ipsum dolor sit amet, consectetuer adipiscing elit, sed diam nonummy nibh euismod tincidunt ut "
+    L"laoreet dolore magna aliquam erat volutpat. Ut wisi enim ad minim veniam, quis nostrud exerci tation "
+    L"ullamcorper suscipit lobortis nisl ut aliquip ex ea commodo consequat. Duis autem vel eum iriure dolor in "
+    L"hendrerit in vulputate velit esse molestie consequat, vel illum dolore eu feugiat nulla facilisis at vero "
+    L"eros et accumsan et iusto odio dignissim qui blandit praesent luptatum zzril delenit augue duis dolore te "
+    L"feugait nulla facilisi.";
+
+wxString LineFeedsOnly(wxString text)
+{
+    text.Replace("\r\n", "\n");
+    return text;
+}
+
+wxString BackupName(const wxString& path)
+{
+    return path + ".BAK";
+}
+
+namespace
+{
+// The converter of the set a page declares; ISO-8859-1 for none, for a name no converter knows
+// and for sets that are not byte-oriented, which is how such pages were read.
+std::unique_ptr<wxMBConv> PageConverter(const wxString& text)
+{
+    const wxString name = Cor_DeclaredCharset(text);
+    if (!name.empty())
+    {
+        std::unique_ptr<wxCSConv> conv(new wxCSConv(name));
+        char probe[8];
+        if (conv->IsOk() && conv->FromWChar(probe, sizeof probe, L"<a>", 3) == 3 &&
+            std::string(probe, 3) == "<a>")
+            return conv;
+    }
+    return std::unique_ptr<wxMBConv>(new wxCSConv(wxFONTENCODING_ISO8859_1));
+}
+
+// The text in the converter's bytes, characters it cannot hold written as references.
+std::string PageBytes(const wxString& text, wxMBConv& conv)
+{
+    const wxScopedCharBuffer whole = text.mb_str(conv);
+    if (whole.length() > 0 || text.empty())
+        return std::string(whole.data(), whole.length());
+    wxString held;
+    held.reserve(text.length());
+    for (wxUniChar c : text)
+    {
+        const wchar_t w = static_cast<wchar_t>(c.GetValue());
+        if (c.IsAscii() || conv.FromWChar(nullptr, 0, &w, 1) != wxCONV_FAILED)
+            held += c;
+        else
+            held += wxString::Format("&#%u;", static_cast<unsigned>(c.GetValue()));
+    }
+    const wxScopedCharBuffer bytes = held.mb_str(conv);
+    return std::string(bytes.data(), bytes.length());
+}
+
+// The page as it stands becomes its backup: a second name for the same file, so nothing is
+// copied and the page itself is never moved.
+void KeepBackup(const wxString& path)
+{
+    const wxString backup = BackupName(path);
+    const wxCharBuffer backupName = backup.fn_str();
+    if (unlink(backupName) != 0 && errno != ENOENT)
+        return;
+    if (link(path.fn_str(), backupName) != 0 && errno != ENOENT)
+        wxCopyFile(path, backup, false);
+}
+}  // namespace
+
+bool CopyWebFile(const wxString& from, const wxString& to, bool overwrite)
+{
+    if (!overwrite && wxFileExists(to))
+        return false;
+    wxFFile in;
+    {
+        wxLogNull quiet;
+        if (!wxFileExists(from) || !in.Open(from, "rb"))
+            return false;
+    }
+    ocSafeFile out(to);
+    if (!out.IsOpen())
+        return false;
+    char buffer[65536];
+    for (size_t n; (n = in.Read(buffer, sizeof buffer)) > 0;)
+        if (!out.Write(buffer, n))
+            return false;
+    return !in.Error() && out.Commit();
+}
+
+bool WriteWebPage(const wxString& path, const wxString& text, bool backup)
+{
+    const std::unique_ptr<wxMBConv> conv = PageConverter(text);
+    const std::string bytes = PageBytes(text, *conv);
+    ocSafeFile file(path);
+    if (!file.IsOpen() || !file.Write(bytes.data(), bytes.size()))
+        return false;
+    if (backup)
+        KeepBackup(path);
+    return file.Commit();
+}

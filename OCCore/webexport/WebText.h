@@ -1,0 +1,60 @@
+// Text services of the page writers: the key tables that fill page keys and index entries, text
+// made safe for an HTML comment, an attribute or a link, and pages written in the character set
+// they declare.
+#pragma once
+
+#include "services/ocCoreApi.h"
+
+#include <wx/string.h>
+
+// One record of a key table; a table ends with a record whose key is null.
+struct OCCORE_API Substitution
+{
+    // Found without regard to case. A key ending with a double quote stands for the start of an
+    // attribute: its match runs on to the next double quote, so the value holds the whole
+    // attribute.
+    const wchar_t* m_Key;
+    wxString m_Value;
+    // Empty: every match counts; otherwise only matches inside a tag that also holds this text.
+    wxString m_Context;
+};
+
+// Replaces the keys of `table`, record after record, in `text`. A value put in is never searched
+// again for its own key, but later records do search it.
+OCCORE_API void Substitute(wxString* text, Substitution* table);
+
+// The text with "<", "-" and ">" written as %3c, %2d and %3e, so it can stand in an HTML comment.
+OCCORE_API wxString EncodeForComment(wxString text);
+
+// The text as element content or a quoted attribute value: "&", "<", ">", the double quote and
+// control characters become decimal character references.
+OCCORE_API wxString HtmlEscape(const wxString& text);
+
+// The text as a link: letters, digits and the `allowed` characters stay, every other character
+// is written as the "%hh" escapes of its UTF-8 bytes.
+OCCORE_API wxString UrlEscape(const wxString& text, const wxString& allowed);
+
+// Undoes "%hh" escapes; a result whose bytes form UTF-8 is read as UTF-8.
+OCCORE_API wxString UrlUnescape(const wxString& text);
+
+// Puts `title` between every "<title>" and the "</title>" after it.
+OCCORE_API void FillTitles(wxString& text, const wxString& title);
+
+// The filler paragraph of sample pages and sample index entries.
+extern OCCORE_API const wchar_t FillerParagraph[];
+
+// Every carriage return and line feed pair made one line feed.
+OCCORE_API wxString LineFeedsOnly(wxString text);
+
+// Writes a page in the character set its own text declares (ISO-8859-1 when it declares none or
+// one no converter knows); characters that set lacks are written as character references. The
+// page is written beside the target and then put in its place, so a failed write leaves the
+// previous page; with `backup` the previous page is kept as the target's path plus ".BAK".
+OCCORE_API bool WriteWebPage(const wxString& path, const wxString& text, bool backup);
+
+// Copies a file through a fresh file beside `to` that then takes its place; an existing `to` is
+// kept unless `overwrite`. False when nothing was copied.
+OCCORE_API bool CopyWebFile(const wxString& from, const wxString& to, bool overwrite);
+
+// Where a page's previous version is kept.
+OCCORE_API wxString BackupName(const wxString& path);

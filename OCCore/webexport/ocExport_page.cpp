@@ -1,0 +1,244 @@
+// Web pages of a run: a new page from the page template with its keys filled, and the update of
+// a page written before, in which only the image code and the one-off block change.
+#include "webexport/ocExport.h"
+
+#include "image/ocImage.h"
+#include "services/Cor_Format.h"
+#include "services/Cor_Html.h"
+#include "services/Cor_Path.h"
+#include "services/Cor_Text.h"
+#include "services/ocApp.h"
+#include "webexport/ExportTemplateInfo.h"
+#include "webexport/WebText.h"
+#include "webexport/ocFindHtml.h"
+
+#include <wx/filefn.h>
+#include <wx/intl.h>
+#include <wx/strconv.h>
+
+namespace
+{
+const wxString UnknownSize = "[could not determine size]";
+
+// The characters that stay as they are in a link to a file.
+const wxString FileLinkCharacters = "-$_.+!*()&,/";
+
+// The values of the page keys, in the order the key table takes them.
+struct PageValues
+{
+    wxString image;
+    wxString thumb;
+    wxString title;
+    wxString description;
+    wxString info;
+    wxString warning;
+    wxString imageFile;
+    wxString bytes = UnknownSize;
+    wxString kbytes = UnknownSize;
+    wxString mbytes = UnknownSize;
+};
+
+void SetSizes(PageValues& values, const wxString& path)
+{
+    wxStructStat st;
+    if (path.empty() || wxStat(path, &st) != 0)
+        return;
+    const long long size = st.st_size;
+    values.bytes = wxString::Format("%lld", size);
+    values.kbytes = wxString::Format("%.3g", size / 1024.0);
+    values.mbytes = wxString::Format("%.3g", size / 1048576.0);
+}
+
+// A template that names a set no converter knows (the "=charset=" key itself, say) was read as
+// ISO-8859-1; the finished page declares UTF-8, so a template written in UTF-8 is read as such.
+wxString TemplateText(const wxString& text, const wxString& charset)
+{
+    if (charset.empty() || wxCSConv(charset).IsOk())
+        return text;
+    const wxScopedCharBuffer bytes = text.mb_str(wxConvISO8859_1);
+    const wxString utf8 = wxString::FromUTF8(bytes.data(), bytes.length());
+    return utf8.empty() ? text : utf8;
+}
+
+void RemoveMarkerComments(wxString& text)
+{
+    for (;;)
+    {
+        const int start = Cor_IFind(text, L"<!--webtemplate", 0);
+        const int end = start < 0 ? -1 : Cor_IFind(text, L"-->", start);
+        if (end < 0)
+            return;
+        text.erase(start, end + 3 - start);
+    }
+}
+
+// Past a carriage return, a line feed, or both, standing at `p`.
+size_t PastLineBreak(const wxString& text, size_t p)
+{
+    if (p < text.length() && text[p] == '\r')
+        ++p;
+    if (p < text.length() && text[p] == '\n')
+        ++p;
+    return p;
+}
+
+// Just after the body tag and the line break that follows it; -1 when there is no body tag.
+int AfterBodyTag(const wxString& text)
+{
+    const int body = Cor_IFind(text, L"<body", 0);
+    const size_t close = body < 0 ? wxString::npos : text.find('>', body);
+    return close == wxString::npos ? -1 : static_cast<int>(PastLineBreak(text, close + 1));
+}
+
+// The ranges must still lie in the text, in order and apart, as the scan left them.
+bool RangesFit(const ArrayOfFindHtmlPosition& positions, size_t length)
+{
+    int end = 0;
+    for (size_t i = 0; i < positions.GetCount(); ++i)
+    {
+        const FindHtmlPosition& p = positions[i];
+        if (p.m_Start < end || p.m_End < p.m_Start || static_cast<size_t>(p.m_End) > length)
+            return false;
+        end = p.m_End;
+    }
+    return true;
+}
+
+// Where the one-off block of an update goes: before the end of the head, else before the body
+// tag, else at the start of the text after a leading line break.
+size_t OneOffPoint(const wxString& text)
+{
+    int p = Cor_IFind(text, L"</head", 0);
+    if (p < 0)
+        p = Cor_IFind(text, L"<body", 0);
+    return PastLineBreak(text, p < 0 ? 0 : p);
+}
+}  // namespace
+
+wxString ocExport::ExportHtml(bool sample)
+{
+    if (!m_PageTemplate)
+        return wxString();
+    PageValues values;
+    wxString oneOff;
+    const wxString page = m_HtmlPath.empty() ? HtmlDefaultFilename() : m_HtmlPath;
+    if (sample)
+    {
+        const bool viewer = CanSetViewerSize();
+        const int width = viewer ? GetProfileViewerWidth() : m_Image ? m_Image->m_Width : 400;
+        const int height = viewer ? GetProfileViewerHeight() : m_Image ? m_Image->m_Height : 300;
+        wxString folder;
+        Cor_SplitPath(m_PageTemplate->m_Path, &folder, nullptr, nullptr);
+        const wxString source = Cor_RelativePath(page, false, folder + "sample.jpg", false, true);
+        values.image = wxString::Format("<img src=\"%s\" width=\"%d\" height=\"%d\">",
+                                        UrlEscape(source, FileLinkCharacters), width, height);
+        values.title = "Lorem ipsum dolor sit amet";
+        values.description = FillerParagraph;
+        values.info = "Ut wisi enim ad minim veniam, quis nostrud exerci:<br><a href=\"" + HtmlEscape(app->m_helpUrl) +
+                      "\">iusto odio dignissim</a><br>ea<br><a href=\"https://" + HtmlEscape(app->m_webSite) +
+                      "/\">" + HtmlEscape(app->m_webSite) + "</a>.";
+    }
+    else
+    {
+        values.image = ViewHtml();
+        values.thumb = UrlEscape(m_Name + "_thumb.jpg", FileLinkCharacters);
+        values.title = HtmlEscape(m_Image->m_NotesTitle);
+        values.description = m_Image->m_NotesText;
+        values.info = InfoMessage();
+        values.warning = WarningMessage();
+        oneOff = OneOffHtml();
+        SetSizes(values, m_Path);
+    }
+    values.imageFile = HtmlEscape(Cor_RelativePath(page, false, m_Path, false, true));
+    if (!oneOff.empty())
+    {
+        const wxString marker = EncodeForComment(TypeName());
+        oneOff = "<!--oneoffbegin " + marker + "-->" + oneOff + "<!--oneoffend " + marker + "-->";
+    }
+
+    Substitution keys[] = {
+        {L"=image=", values.image, wxString()},
+        {L"=thumb=", values.thumb, wxString()},
+        {L"=title=", values.title, wxString()},
+        {L"=description=", values.description, wxString()},
+        {L"=info=", values.info, wxString()},
+        {L"=warning=", values.warning, wxString()},
+        {L"=charset=", "utf-8", wxString()},
+        {L"=imagefile=", values.imageFile, wxString()},
+        {L"=imageb=", values.bytes, wxString()},
+        {L"=imagekb=", values.kbytes, wxString()},
+        {L"=imagemb=", values.mbytes, wxString()},
+        {nullptr, wxString(), wxString()},
+    };
+
+    wxString text, charset;
+    if (!Cor_ReadHtml(m_PageTemplate->m_Path, &text, &charset, nullptr))
+        return wxString();
+    text = TemplateText(text, charset);
+    RemoveMarkerComments(text);
+    const int body = AfterBodyTag(text);
+    if (body >= 0)
+        text.insert(body, oneOff);
+    Substitute(&text, keys);
+    FillTitles(text, values.title);
+    return WriteWebPage(page, text, false) ? page : wxString();
+}
+
+wxString ocExport::UpdateHtml(ocFindHtml* findHtml)
+{
+    wxString oneOff = OneOffHtml();
+    const wxString marker = EncodeForComment(TypeName());
+    const wxString begin = "<!--oneoffbegin " + marker + "-->";
+    const wxString end = "<!--oneoffend " + marker + "-->";
+    if (!oneOff.empty())
+        oneOff = begin + oneOff + end;
+
+    wxString text;
+    if (!Cor_ReadHtml(m_HtmlPath, &text, nullptr, nullptr))
+    {
+        app->MessageBox(m_Parent, Cor_Message(_("Cannot open file %1."), m_HtmlPath), wxOK | wxICON_ERROR, 0);
+        return wxString();
+    }
+    const ArrayOfFindHtmlPosition& positions = findHtml->m_ImagePositions;
+    if (!RangesFit(positions, text.length()))
+    {
+        app->MessageBox(m_Parent,
+                        Cor_Message(_("%1 was changed while the image was being saved. The page was not updated."),
+                                    m_HtmlPath),
+                        wxOK | wxICON_ERROR, 0);
+        return wxString();
+    }
+
+    size_t insertion = 0;
+    for (size_t i = 0; i < positions.GetCount(); ++i)
+        if (positions[i].m_IsCode)
+        {
+            insertion = i;
+            break;
+        }
+    for (size_t i = positions.GetCount(); i-- > 0;)
+    {
+        text.erase(positions[i].m_Start, positions[i].m_End - positions[i].m_Start);
+        if (i == insertion)
+            text.insert(positions[i].m_Start, ViewHtml());
+    }
+    text = LineFeedsOnly(text);
+
+    if (!oneOff.empty())
+    {
+        const int first = Cor_IFind(text, begin.wc_str(), 0);
+        const int last = first < 0 ? -1 : Cor_IFind(text, end.wc_str(), first + begin.length());
+        if (last >= 0)
+            text.erase(first, last + end.length() - first);
+    }
+    text.insert(OneOffPoint(text), oneOff + "\n");
+
+    if (!WriteWebPage(m_HtmlPath, text, true))
+    {
+        app->MessageBox(m_Parent,
+                        Cor_Message(_("Could not write %1. Is the disk full or write protected?"), m_HtmlPath),
+                        wxOK | wxICON_ERROR, 0);
+        return wxString();
+    }
+    return m_HtmlPath;
+}

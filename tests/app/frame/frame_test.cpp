@@ -1,0 +1,263 @@
+// The main frame's construction, its window state in the settings, closing, and the pictures of
+// its tools.
+#include "support/app/octest_app.h"
+#include "support/octest.h"
+
+#include "frame/ocCommandIds.h"
+#include "frame/ocFrame.h"
+#include "frame/ocToolBar.h"
+#include "startup/ocApplication.h"
+
+#include "dialogs/ocLocalizedDialog.h"
+#include "dialogs/ocNamedBitmap.h"
+#include "dialogs/ocTiming.h"
+
+#include <gtest/gtest.h>
+#include <wx/config.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+
+#include <cstring>
+#include <map>
+#include <optional>
+
+namespace
+{
+const wxString kMainWindow = "/Settings/Main window";
+
+// A frame whose window state the test sets, since no window manager maximises or minimises it.
+class StatedFrame : public ocFrame
+{
+public:
+    StatedFrame() :
+        ocFrame(octest::Application().m_docManager, nullptr, wxID_ANY, "The Oculith", wxPoint(30, 40), wxSize(800, 600),
+                wxDEFAULT_FRAME_STYLE, "frame")
+    {
+    }
+    bool IsMaximized() const override { return m_maximized; }
+    bool IsIconized() const override { return m_iconized; }
+
+    bool m_maximized = false;
+    bool m_iconized = false;
+};
+
+std::map<std::string, long> StoredGeometry()
+{
+    std::map<std::string, long> stored;
+    wxConfigBase* config = wxConfigBase::Get();
+    for (const char* key : {"maximized", "left", "top", "width", "height"})
+    {
+        long value = 0;
+        if (config->Read(kMainWindow + "/" + key, &value))
+            stored[key] = value;
+    }
+    return stored;
+}
+
+class Frame : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!octest::Application().m_docManager)
+            octest::Application().CreateDocumentManager();
+        wxConfigBase::Get()->DeleteGroup(kMainWindow);
+        wxConfigBase::Get()->DeleteGroup("/Settings/Import");
+    }
+};
+
+TEST_F(Frame, BuildsItsControlsAndStoresNoGeometryWhileBeingBuilt)
+{
+    octest::MainFrame frame;
+    EXPECT_FALSE(frame->m_Constructing);
+    EXPECT_TRUE(StoredGeometry().empty());
+    ASSERT_NE(frame->m_Splitter, nullptr);
+    EXPECT_EQ(frame->m_Splitter->GetName(), "splitter");
+    EXPECT_EQ(frame->m_Splitter->GetMinimumPaneSize(), 1);
+    ASSERT_NE(frame->m_StatusBar, nullptr);
+    EXPECT_EQ(frame->GetStatusBar(), frame->m_StatusBar);
+    EXPECT_EQ(frame->m_StatusBar->GetId(), ocID_STATUS_BAR_WINDOW);
+    EXPECT_EQ(frame->m_StatusBar->GetFieldsCount(), 2);
+    EXPECT_EQ(frame->m_ZoomIndex, 15);
+    EXPECT_EQ(ocFrame::m_ZoomTable[frame->m_ZoomIndex], 1.0);
+    EXPECT_EQ(frame->m_MouseMode, 0);
+    EXPECT_TRUE(frame->GetWindowStyle() & wxTAB_TRAVERSAL);
+    EXPECT_TRUE(frame->GetIcon().IsOk());
+    // The docking manager is the first handler of the frame's events.
+    EXPECT_EQ(frame->GetEventHandler(), &frame->m_Manager);
+    EXPECT_EQ(frame->m_Manager.GetFlags(), 25u);
+}
+
+TEST_F(Frame, ImportRotationAndItsToolPictureComeFromTheSettings)
+{
+    struct Case
+    {
+        int stored;  // -1: nothing stored
+        bool lock;
+        int rotation, index;
+        const wchar_t* icon;
+    } cases[] = {
+        {-1, false, 0, 0, L"import_images"}, {1, false, 1, 1, L"import_right_90"}, {3, true, 3, 2, L"import_left_90"},
+        {2, false, 2, 3, L"import_180"},     {7, false, 7, 0, L"import_images"},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.stored >= 0)
+            app->WriteProfileInt("Settings/Import", "rotation", c.stored);
+        app->WriteProfileBool("Settings/Import", "lock rotation", c.lock);
+        octest::MainFrame frame;
+        EXPECT_EQ(frame->m_ImportRotation, c.rotation) << c.stored;
+        EXPECT_EQ(frame->m_ImportRotationIndex, c.index) << c.stored;
+        EXPECT_EQ(frame->m_LockRotation, c.lock) << c.stored;
+        ASSERT_EQ(ocToolBar::ToolBarIcons.count(ocID_IMPORT_IMAGES), 1u);
+        EXPECT_STREQ(ocToolBar::ToolBarIcons[ocID_IMPORT_IMAGES]->icon, c.icon) << c.stored;
+        // The tool's picture in the toolbars' size.
+        const wxImage shown = frame->GetBitmapForId(ocID_IMPORT_IMAGES).ConvertToImage();
+        const wxImage expected = ocNamedBitmap::GetByName((wxString(c.icon) + "_16").wc_str()).ConvertToImage();
+        ASSERT_TRUE(shown.IsOk());
+        EXPECT_EQ(shown.GetWidth(), 16);
+        EXPECT_EQ(memcmp(shown.GetData(), expected.GetData(), 16 * 16 * 3), 0) << c.stored;
+    }
+}
+
+TEST_F(Frame, PicturesByCommandAndByName)
+{
+    octest::MainFrame frame;
+    EXPECT_EQ(frame->GetBitmapForId(ocID_ZOOM_IN).GetWidth(), 16);
+    frame->m_ToolbarSize = 2;
+    EXPECT_EQ(frame->GetBitmapForId(ocID_ZOOM_IN).GetWidth(), 32);
+    // A command no toolbar carries has no picture.
+    EXPECT_FALSE(frame->GetBitmapForId(ocID_TIMERS).IsOk());
+    // "approve" itself is not registered: its small picture stands in.
+    const wxBitmap approve = ocFrame::GetBitmapResource("toolbar_bitmaps/approve.xpm");
+    ASSERT_TRUE(approve.IsOk());
+    EXPECT_EQ(approve.GetWidth(), 16);
+    EXPECT_FALSE(ocFrame::GetBitmapResource("toolbar_bitmaps/nothing.xpm").IsOk());
+    EXPECT_TRUE(ocFrame::GetIconResource("toolbar_bitmaps/approve.xpm").IsOk());
+    EXPECT_FALSE(ocFrame::GetIconResource("toolbar_bitmaps/approve.png").IsOk());
+}
+
+TEST_F(Frame, WindowStateGoesToTheSettingsUnlessMinimised)
+{
+    StatedFrame* frame = new StatedFrame;
+    auto send = [&](wxEvent& event)
+    {
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    };
+    const wxPoint where = frame->GetPosition();
+
+    // A size event: the size it carries, the place where the frame is.
+    wxSizeEvent size(wxSize(1000, 700), frame->GetId());
+    send(size);
+    EXPECT_EQ(StoredGeometry(),
+              (std::map<std::string, long>{
+                  {"maximized", 0}, {"left", where.x}, {"top", where.y}, {"width", 1000}, {"height", 700}}));
+
+    // Maximised: a move stores only the state, a size event nothing; the normal geometry stays.
+    frame->m_maximized = true;
+    wxMaximizeEvent maximize(frame->GetId());
+    send(maximize);
+    EXPECT_EQ(StoredGeometry()["maximized"], 1);
+    wxConfigBase::Get()->Write(kMainWindow + "/maximized", 0);
+    wxMoveEvent move(wxPoint(5, 6), frame->GetId());
+    send(move);
+    wxSizeEvent maximal(wxSize(1280, 1024), frame->GetId());
+    send(maximal);
+    EXPECT_EQ(StoredGeometry(),
+              (std::map<std::string, long>{
+                  {"maximized", 1}, {"left", where.x}, {"top", where.y}, {"width", 1000}, {"height", 700}}));
+
+    // Back to normal: a move stores the frame's place and size.
+    frame->m_maximized = false;
+    send(maximize);
+    EXPECT_EQ(StoredGeometry()["maximized"], 0);
+    send(move);
+    const wxSize current = frame->GetSize();
+    EXPECT_EQ(StoredGeometry(),
+              (std::map<std::string, long>{
+                  {"maximized", 0}, {"left", where.x}, {"top", where.y}, {"width", current.x}, {"height", current.y}}));
+
+    // Minimised, nothing is stored at all.
+    wxConfigBase::Get()->DeleteGroup(kMainWindow);
+    frame->m_iconized = true;
+    send(size);
+    send(move);
+    send(maximize);
+    EXPECT_TRUE(StoredGeometry().empty());
+    delete frame;
+}
+
+TEST_F(Frame, ClosingWaitsForUnappliedChangesAndRunningWork)
+{
+    octest::MainFrame frame;
+    // True when the close goes on to the framework's handling (which closes the project and the
+    // frame), false when it is refused.
+    auto closes = [&]
+    {
+        wxCloseEvent close(wxEVT_CLOSE_WINDOW, frame->GetId());
+        close.SetEventObject(frame.get());
+        close.SetCanVeto(true);
+        frame->OnCloseWindow(close);
+        EXPECT_NE(close.GetVeto(), close.GetSkipped());
+        return close.GetSkipped();
+    };
+    {
+        octest::ChangedDialog changed;
+        EXPECT_FALSE(closes());
+    }
+    app->ShowProgress(0, L"Working");
+    EXPECT_FALSE(closes());
+    // The progress dialog goes when the work is over and the program is idle again.
+    app->HideProgress();
+    wxTheApp->ProcessIdle();
+    EXPECT_TRUE(closes());
+
+    // Exit, preferences and about wait for the same two things.
+    auto enabled = [&](int id)
+    {
+        wxUpdateUIEvent update(id);
+        update.Enable(true);
+        frame->GetEventHandler()->ProcessEvent(update);
+        return update.GetEnabled();
+    };
+    EXPECT_TRUE(enabled(wxID_EXIT));
+    {
+        octest::ChangedDialog changed;
+        for (int id : {wxID_EXIT, wxID_PREFERENCES, wxID_ABOUT})
+            EXPECT_FALSE(enabled(id)) << id;
+    }
+    app->ShowProgress(0, L"Working");
+    EXPECT_FALSE(enabled(wxID_ABOUT));
+    app->HideProgress();
+    wxTheApp->ProcessIdle();
+}
+
+TEST_F(Frame, KeepsItsOwnDefaultItem)
+{
+    octest::MainFrame frame;
+    wxWindow* first = frame->m_Splitter;
+    EXPECT_EQ(frame->SetDefaultItem(first), nullptr);
+    EXPECT_EQ(frame->GetDefaultItem(), first);
+    EXPECT_EQ(frame->SetDefaultItem(frame->m_StatusBar), first);
+    EXPECT_EQ(frame->GetDefaultItem(), frame->m_StatusBar);
+}
+
+TEST_F(Frame, TimersCommandShowsTheTimingWindowWhichGoesWithTheFrame)
+{
+    std::optional<octest::MainFrame> frame;
+    frame.emplace();
+    octest::Application().CreateTimingWindow();
+    ocTiming* timing = pTiming->GetWindow();
+    ASSERT_NE(timing, nullptr);
+    EXPECT_EQ(timing->GetParent(), frame->get());
+    EXPECT_EQ(timing->GetId(), ocTiming::ID_TIMING);
+    EXPECT_FALSE(timing->IsShown());
+    wxCommandEvent timers(wxEVT_MENU, ocID_TIMERS);
+    (*frame)->GetEventHandler()->ProcessEvent(timers);
+    EXPECT_TRUE(timing->IsShown());
+    // The frame takes the timing window along; the stage timers stay.
+    frame.reset();
+    EXPECT_EQ(pTiming->GetWindow(), nullptr);
+}
+}  // namespace
