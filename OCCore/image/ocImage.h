@@ -388,6 +388,9 @@ public:
     wxString m_Type;
 
 protected:
+    // Whether the document's current image shows this image, or the image made from it, as one of
+    // a pair side by side.
+    bool ShownInPairView() const;
     // Keeps the document's pair of most recently used imported images up to date and swaps out
     // the one that drops out of it.
     void UseResident();
@@ -441,6 +444,8 @@ OCCORE_API ocProjectFile& operator<<(ocProjectFile& file, ocImage* image);
 OCCORE_API ocProjectFile& operator>>(ocProjectFile& file, ocImage*& image);
 // The same read for a reference that must name an image of `expected` or a class derived from it.
 OCCORE_API ocImage* ReadImageReference(ocProjectFile& file, wxClassInfo* expected);
+// An int field of a record that must lie in [low, high]; anything else is a damaged record.
+OCCORE_API int ReadInRange(ocProjectFile& file, int low, int high);
 // Runs `read`, a part of a record whose references may read images in full. When it throws,
 // `forget` (when given) drops the references read so far, and the images the part made are deleted
 // again (by the read of an image record around it, when there is one) before the error goes on.
