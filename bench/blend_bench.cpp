@@ -1,21 +1,19 @@
 // Times the painting of a panorama from a neighbouring pair of photographs of a realistic size, in
 // both sample modes: each image's own part, the plain transition across a 200-column seam band,
-// the transition morphed along a fine-tune mesh, and the point form of the blend that images
-// derived from the panorama sample through.
+// fine tuning of the pair (both tilings) and the mesh it leaves, the transition morphed along that
+// mesh, and the point form of the blend that images derived from the panorama sample through.
 // Usage: blend_bench [width height]   (default 6000 x 4000, 24 megapixels a photograph, overlapping
 // by a third). Run under an X display (xvfb-run -a).
 #include "bench_support.h"
 
-#include "align/Voronoi.h"
+#include "align/ocAlignRect.h"
 #include "align/ocAlignableFullFilterImage.h"
 #include "decorations/ocSeam.h"
 #include "document/ocPanoramaDoc.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 namespace
 {
@@ -40,31 +38,6 @@ std::unique_ptr<ocAlignableFullFilterImage> Wrap(ocPanoramaDoc& doc, ocImage* so
     return image;
 }
 
-// A mesh as fine tuning leaves it: one site a tile of the overlap with a shift of a few pixels,
-// and the ring of unshifted sites around it.
-CVoronoi* TileMesh(int left, int width, int height)
-{
-    std::vector<Voronoi_Site> sites;
-    const int tile = 400;
-    for (int y = tile / 2; y < height; y += tile)
-        for (int x = left + tile / 2; x < left + width; x += tile)
-        {
-            const int n = static_cast<int>(sites.size());
-            sites.push_back({double(x), double(y), n, 0, 2.0 * std::sin(n * 1.7), 1.5 * std::cos(n * 0.9)});
-        }
-    const double cx = left + width / 2.0, cy = height / 2.0;
-    const double rx = std::max(width, height) + width / 2, ry = std::max(width, height) + height / 2;
-    for (int k = 0; k < 36; ++k)
-    {
-        const double a = k * 10 * 3.14159265358979323846 / 180;
-        const int n = static_cast<int>(sites.size());
-        sites.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a), n, 0, 0.0, 0.0});
-    }
-    CVoronoi* mesh = new CVoronoi(sites.data(), static_cast<int>(sites.size()), -1);
-    mesh->SortTrianglesByY();
-    return mesh;
-}
-
 bool Run(bool wide, int width, int height)
 {
     const char* mode = wide ? "16-bit" : "8-bit";
@@ -73,11 +46,13 @@ bool Run(bool wide, int width, int height)
     doc.m_SwapOutImages = false;
     doc.m_ColorCorrection.Compute();
     const int dx = width * 2 / 3;
-    ocbench::Synthetic left(&doc, width, height), right(&doc, width, height), panorama(&doc, width + dx, height);
+    // The second photograph lies 2 columns and 1 row beyond its offset: fine tuning finds that.
+    ocbench::PlaneView left(&doc, width, height, 0, 0), right(&doc, width, height, dx + 2, 1);
+    ocbench::Synthetic panorama(&doc, width + dx, height);
     if (left.m_Width != width || right.m_Width != width || panorama.m_Width != width + dx)
         return false;
-    for (ocImage* source : {static_cast<ocImage*>(&left), static_cast<ocImage*>(&right)})
-        wide ? source->ComputeRaw(0, 0, width, height, 1, 1) : source->ComputeRaster();
+    if (!wide)
+        left.ComputeRaster(), right.ComputeRaster();
 
     auto a = Wrap(doc, &left, nullptr);
     auto b = Wrap(doc, &right, a.get());
@@ -108,7 +83,19 @@ bool Run(bool wide, int width, int height)
     Report(mode, "own part of the second image",
            Seconds([&] { b->RenderIntoAt(&panorama, dx, 0, &seam, nullptr); }), own);
 
-    b->mesh = TileMesh(dx, width - dx, height);
+    // Fine tuning with the document's settings (tiles of a 20th of the short side), by successive
+    // subdivision and by arrayed tiles; rates are overlap pixels.
+    const double overlap = static_cast<double>(width - dx) * height;
+    doc.m_TileMethod = 0;
+    Report(mode, "fine tuning, arrayed tiles", Seconds([&] { b->FineTune(nullptr); }), overlap);
+    doc.m_TileMethod = 1;
+    Report(mode, "fine tuning, successive subdivision", Seconds([&] { b->FineTune(nullptr); }), overlap);
+    int rects = 0, off = 0;
+    for (ocDecoration* d : a->m_Decorations)
+        if (auto* r = dynamic_cast<ocAlignRect*>(d))
+            ++rects, off += r->m_Vector.x != -2 || r->m_Vector.y != -1;
+    std::printf("        %d rectangles, %d of them not (-2, -1)\n", rects, off);
+    Report(mode, "mesh from the rectangles", Seconds([&] { b->FineTuneFromDecorations(); }), rects);
     Report(mode, "transition, morphed along the fine-tune mesh",
            Seconds([&] { b->RenderBlendIntoAt(&panorama, dx, 0, nullptr, &seam, nullptr); }), span);
 

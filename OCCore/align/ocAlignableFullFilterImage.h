@@ -6,6 +6,7 @@
 #include "align/ocAlignableImage.h"
 
 class CVoronoi;
+class ocAlignRect;
 
 // One level of a pyramid: three 16-bit samples a pixel, rows without gaps, bit 0 of every sample
 // the mask bit (1: no picture). An array of levels ends with a record whose pixels are null.
@@ -34,6 +35,30 @@ public:
     void Align(bool useStitchingPoints) override;
     void ComputeExposureRatio(int dx, int dy) override;
     void FreeFilteredImages() override;
+    // --- fine tuning ---
+    // True when the reference holds a fine-tune rectangle.
+    bool IsFinetuned() override;
+    // Replaces the pair's fine-tune rectangles (on the reference, and copies in the window when
+    // given) by new measurements; an interrupted run puts the old ones back.
+    void FineTune(ocWindow* window) override;
+    // Fine tuning by a grid of tiles centred in the overlap.
+    void FineTune1(ocWindow* window);
+    // Fine tuning by successive subdivision into halves or thirds, each level searching near its
+    // parent's shift; the second forms are one step of the recursion.
+    void FineTune2(ocWindow* window);
+    void FineTune3(ocWindow* window);
+    void FineTune2(ocWindow* window, ocRect referenceRegion, ocRect imageRegion, int shiftX, int shiftY,
+                   int maxShift, int splitBits, int levelMask, ocAlignRect* placeholder);
+    void FineTune3(ocWindow* window, ocRect referenceRegion, ocRect imageRegion, int shiftX, int shiftY,
+                   int maxShift, int splitBits, int levelMask, ocAlignRect* placeholder);
+    // Deletes the pair's fine-tune rectangles (and their copies in the window); how many the
+    // reference held.
+    int DiscardFineTuning(ocWindow* window) override;
+    // The mesh over the reference's fine-tune rectangles and a ring of unshifted sites around the
+    // overlap; none without rectangles.
+    void FineTuneFromDecorations() override;
+    void FreeFineTuneFromDecorations() override;
+
     // The transition from the reference, morphed along the fine-tune mesh when the pair has one
     // (made from the reference's fine-tune rectangles on first use); the plain blend otherwise.
     void RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam* before, ocSeam* left, ocSeam* right) override;
@@ -90,6 +115,23 @@ public:
     void AddProgress(long long steps);
 
 private:
+    struct RegionPyramids;
+    struct Subdivision;
+    // The tile size of the document's fine-tuning settings for this image.
+    int FineTuneTileSize();
+    // Opens and closes a fine-tuning run: exposure saved and restored, progress, stage timer.
+    void BeginFineTuning();
+    void EndFineTuning();
+    void RestoreExposure();
+    void ReportFineTuning();
+    // In 8-bit documents the searches read the rasters.
+    void ComputeRastersForFineTuning();
+    ocPoint MeasureRegion(RegionPyramids& pyramids);
+    void AddFineTuneRect(ocAlignRect* rect, ocPoint vector, ocWindow* window, bool atHead);
+    void Subdivide(ocWindow* window, const Subdivision& division);
+    void SubdivideStep(const Subdivision& division, ocWindow* window, ocRect referenceRegion, ocRect imageRegion,
+                       int shiftX, int shiftY, int maxShift, int splitBits, int levelMask, ocAlignRect* placeholder);
+
     void InitFields();
     ResolutionPyramid* NewPyramid(int width, int height);
     static void FreePyramid(ResolutionPyramid*& levels);

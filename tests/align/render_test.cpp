@@ -267,3 +267,38 @@ TEST(Rendering, PointBlend)
         EXPECT_EQ(at(150.5, 1.5, nullptr), nothing);
     }
 }
+
+TEST(Rendering, LensWarpedImagePaintsItsWarpedPixels)
+{
+    // A pitched and rolled photograph on a cylinder: its warped image has corners without picture.
+    // Painted while still lazy, it warps first; it paints each row's picture span with its own
+    // warped pixels and leaves the rest of the row alone.
+    ocPanoramaDoc doc;
+    MakeDocument(doc, true);
+    const Camera camera{300, 0.0, 10, 5, 0, 400, 300};
+    FunctionImage photo(&doc, 400, 300, SphereView(camera));
+    auto image = Wrap<ocAlignableFlatSourceImage>(doc, &photo);
+    SetLens(image.get(), camera, ProjectionCylindrical);
+    const int w = image->AlignableWidth(), h = image->AlignableHeight();
+    FunctionImage canvas(&doc, w, h, [](int, int, int) { return kSentinel; });
+    canvas.LoadRaw(QualityNormal);
+    ASSERT_TRUE(image->Lazy());
+    image->RenderIntoAt(&canvas, 0, 0, nullptr, nullptr);
+    ASSERT_FALSE(image->Lazy());
+    ASSERT_EQ(image->m_Width, w);
+    long long painted = 0, untouched = 0;
+    for (int y = 0; y < h; ++y)
+    {
+        const int left = image->GetLeftX(y), right = image->GetRightX(y);
+        for (int x = 0; x < w; ++x)
+        {
+            const bool inSpan = x >= left && x < right;
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(Sample(&canvas, x, y, k), inSpan ? Sample(image.get(), x, y, k) : kSentinel)
+                    << x << "," << y << "," << k;
+            (inSpan ? painted : untouched) += 1;
+        }
+    }
+    EXPECT_GT(painted, w * h / 2);
+    EXPECT_GT(untouched, 100);
+}

@@ -1,0 +1,588 @@
+// Fine tuning a pair: the residual local displacements of the overlap are measured region by region
+// and kept as fine-tune rectangles on the reference image, each carrying the negated shift found
+// for its region; the Delaunay mesh over their centres then warps the transition (see the blend).
+// Regions are either a grid of tiles or a successive subdivision in which every level searches
+// only near its parent's shift.
+#include "align/ocAlignableFullFilterImage.h"
+
+#include "align/Voronoi.h"
+#include "align/ocAlignRect.h"
+#include "decorations/ocWindow.h"
+#include "dialogs/ocTiming.h"
+#include "document/ocPanoramaDoc.h"
+#include "image/ocImageServices.h"
+#include "services/Cor_Format.h"
+#include "services/Cor_Memory.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+const int StageFineTune = 11;
+const int kPyramidLevels = 20;
+const double kPi = 3.14159265358979323846;
+
+} // namespace
+
+// Two local pyramids of one region of the pair: the reference's and this image's, level 0 read
+// from the images, the coarser levels made by the search. Freed when the region is done.
+struct ocAlignableFullFilterImage::RegionPyramids
+{
+    ResolutionPyramid reference[kPyramidLevels] = {};
+    ResolutionPyramid image[kPyramidLevels] = {};
+    int width = 0, height = 0;
+    int referencePicture = 0, imagePicture = 0;
+
+    RegionPyramids() = default;
+    RegionPyramids(const RegionPyramids&) = delete;
+    RegionPyramids& operator=(const RegionPyramids&) = delete;
+    ~RegionPyramids()
+    {
+        for (ResolutionPyramid* levels : {reference, image})
+            for (int k = 0; k < kPyramidLevels; ++k)
+                Cor_Free(levels[k].pixels);
+    }
+
+    // Reads the two regions (same size), counting their pixels with picture.
+    void Read(ocImage* ref, const ocRect& refRegion, ocImage* own, const ocRect& ownRegion)
+    {
+        width = refRegion.right - refRegion.left;
+        height = refRegion.bottom - refRegion.top;
+        const size_t bytes = ocImage::BufferBytes(width, height, 6);
+        for (ResolutionPyramid* levels : {reference, image})
+        {
+            levels[0].pixels = static_cast<unsigned short*>(Cor_Realloc(levels[0].pixels, std::max<size_t>(bytes, 6)));
+            levels[0].gradient = false;
+        }
+        referencePicture = ref->ReadRectangle(refRegion.left, refRegion.top, width, height, reference[0].pixels, true);
+        imagePicture = own->ReadRectangle(ownRegion.left, ownRegion.top, width, height, image[0].pixels, true);
+    }
+
+    // Both regions hold picture in at least 2/5 of their pixels: enough to measure.
+    bool Measurable() const
+    {
+        const int needed = width * height * 2 / 5;
+        return referencePicture >= needed && imagePicture >= needed;
+    }
+    bool BothHoldPicture() const { return referencePicture > 0 && imagePicture > 0; }
+};
+
+namespace
+{
+// Whether a region lies inside an image.
+bool Inside(const ocRect& r, const ocImage* image)
+{
+    return r.left >= 0 && r.top >= 0 && r.right <= image->m_Width && r.bottom <= image->m_Height &&
+           r.left < r.right && r.top < r.bottom;
+}
+
+// The search size of a region: its shorter side, halved while above 64.
+int SearchSize(int width, int height)
+{
+    int m = std::min(width, height);
+    while (m > 64)
+        m /= 2;
+    return m;
+}
+} // namespace
+
+// --- the public operations ---
+
+bool ocAlignableFullFilterImage::IsFinetuned()
+{
+    if (!m_Reference)
+        return false;
+    for (auto* node = m_Reference->m_Decorations.GetFirst(); node; node = node->GetNext())
+        if (dynamic_cast<ocAlignRect*>(node->GetData()))
+            return true;
+    return false;
+}
+
+void ocAlignableFullFilterImage::FineTune(ocWindow* window)
+{
+    if (!m_Reference)
+        return;
+    ListOfDecorations backup;
+    m_Reference->RemoveDecorationsInto(CLASSINFO(ocAlignRect), &backup);
+    if (window && window->DiscardDecorations(CLASSINFO(ocAlignRect)) > 0)
+    {
+        window->SetDecorationsDidChange(true);
+        window->UpdateWindow();
+    }
+    if (m_Document && m_Document->m_TileMethod != 0)
+        FineTune3(window);
+    else
+        FineTune1(window);
+
+    if (ocImageServices::Stopped())
+    {
+        // An interrupted fine tuning leaves the pair as it was.
+        ListOfDecorations made;
+        m_Reference->RemoveDecorationsInto(CLASSINFO(ocAlignRect), &made);
+        for (ocDecoration* d : made)
+            delete d;
+        for (ocDecoration* d : backup)
+            m_Reference->AddTailDecoration(d);
+        if (window)
+        {
+            window->DiscardDecorations(CLASSINFO(ocAlignRect));
+            m_Reference->Decorate(window, CLASSINFO(ocAlignRect));
+            window->UpdateWindow();
+        }
+        return;
+    }
+    for (ocDecoration* d : backup)
+        delete d;
+}
+
+int ocAlignableFullFilterImage::DiscardFineTuning(ocWindow* window)
+{
+    if (!m_Reference)
+        return 0;
+    ListOfDecorations rectangles;
+    m_Reference->RemoveDecorationsInto(CLASSINFO(ocAlignRect), &rectangles);
+    const int count = static_cast<int>(rectangles.GetCount());
+    for (ocDecoration* d : rectangles)
+        delete d;
+    if (window)
+    {
+        ListOfDecorations* list = window->GetDecorationList();
+        std::vector<ocDecoration*> shown;
+        if (list)
+            for (ocDecoration* d : *list)
+                if (dynamic_cast<ocAlignRect*>(d))
+                    shown.push_back(d);
+        for (ocDecoration* d : shown)
+        {
+            window->RemoveDecoration(d);
+            window->SetDecorationsDidChange(true);
+            delete d;
+        }
+        window->UpdateWindow();
+    }
+    return count;
+}
+
+void ocAlignableFullFilterImage::FreeFineTuneFromDecorations()
+{
+    delete mesh;
+    mesh = nullptr;
+}
+
+void ocAlignableFullFilterImage::FineTuneFromDecorations()
+{
+    FreeFineTuneFromDecorations();
+    if (!m_Reference)
+        return;
+    std::vector<ocAlignRect*> rectangles;
+    for (auto* node = m_Reference->m_Decorations.GetFirst(); node; node = node->GetNext())
+        if (ocAlignRect* r = dynamic_cast<ocAlignRect*>(node->GetData()))
+            rectangles.push_back(r);
+    if (rectangles.empty())
+        return;
+
+    pTiming->Start(StageFineTune);
+    const int n = static_cast<int>(rectangles.size());
+    std::vector<Voronoi_Site> sites(static_cast<size_t>(n) + 36, Voronoi_Site{0, 0, 0, 0, 0, 0});
+    for (int i = 0; i < n; ++i)
+    {
+        const ocRect r = rectangles[i]->GetRect();
+        const ocPoint v = rectangles[i]->m_Vector;
+        sites[i] = {(r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0, i, 0, double(v.x), double(v.y)};
+    }
+    // A ring of unshifted sites well outside the overlap makes the warp fade out away from it.
+    const int ow = OverlapWidth(), oh = OverlapHeight();
+    const double cx = m_DeltaX + ow / 2.0, cy = m_DeltaY < 1 ? oh / 2.0 : m_DeltaY + oh / 2.0;
+    const int rx = std::max(ow, oh) + ow / 2, ry = std::max(ow, oh) + oh / 2;
+    for (int k = 0; k < 36; ++k)
+    {
+        const double angle = k * 10 * kPi / 180;
+        sites[n + k] = {cx + rx * std::cos(angle), cy + ry * std::sin(angle), n + k, 0, 0.0, 0.0};
+    }
+    mesh = new CVoronoi(sites.data(), n + 36, -1);
+    mesh->SortTrianglesByY();
+    lastTriangle = 0;
+    pTiming->Stop(StageFineTune);
+}
+
+// --- what the two tilings share ---
+
+int ocAlignableFullFilterImage::FineTuneTileSize()
+{
+    const int shorter = std::min(m_Width, m_Height);
+    int t = m_Document && m_Document->m_TileType == 1 ? m_Document->m_TileParam
+                                                      : shorter / std::max(m_Document ? m_Document->m_TileParam : 1, 1);
+    t = std::max(t, 8);
+    return std::min(t, shorter);
+}
+
+void ocAlignableFullFilterImage::BeginFineTuning()
+{
+    savedExposureRatio = m_ExposureRatio;
+    savedReferenceFactor = m_ReferenceExposure;
+    savedImageFactor = m_Exposure;
+    const wxString text = m_ImageCount > 0 && m_ImageCount >= m_ImageNumber
+                              ? Cor_String(_("Fine tuning images %1!d! and %2!d! of %3!d!"), m_ImageNumber - 1,
+                                           m_ImageNumber, m_ImageCount)
+                              : wxString(_("progress~Fine tuning"));
+    ocImageServices::ShowProgress(text, ProgressInterrupt, _("fine tuning"));
+    pTiming->Start(StageFineTune);
+    // The search worker reports nothing of its own: the regions measure the progress.
+    m_ProgressActive = false;
+    m_ProgressDone = 0;
+}
+
+void ocAlignableFullFilterImage::EndFineTuning()
+{
+    RestoreExposure();
+    pTiming->Stop(StageFineTune);
+    ocImageServices::HideProgress();
+}
+
+void ocAlignableFullFilterImage::RestoreExposure()
+{
+    m_ExposureRatio = savedExposureRatio;
+    m_ReferenceExposure = savedReferenceFactor;
+    m_Exposure = savedImageFactor;
+}
+
+void ocAlignableFullFilterImage::ReportFineTuning()
+{
+    if (m_ProgressTotal > 0)
+        ocImageServices::UpdateProgress(std::min(1.0, static_cast<double>(m_ProgressDone) / m_ProgressTotal));
+}
+
+void ocAlignableFullFilterImage::ComputeRastersForFineTuning()
+{
+    if (m_Document && m_Document->m_Use45BitPixels == 0)
+    {
+        const long long total = m_ProgressTotal, done = m_ProgressDone;
+        m_Reference->ComputeRaster();
+        ComputeRaster();
+        m_ProgressTotal = total;
+        m_ProgressDone = done;
+    }
+}
+
+// The shift of this image's region against the reference's at the pair's offset, measured by the
+// search worker on the two local pyramids.
+ocPoint ocAlignableFullFilterImage::MeasureRegion(RegionPyramids& p)
+{
+    const int m = SearchSize(p.width, p.height);
+    const long long done = m_ProgressDone;
+    int cx = 0, cy = 0;
+    Align(p.reference, p.image, p.width, p.height, &cx, &cy, false, false, m / 2, m / 4, 0, 100, 100, false);
+    m_ProgressDone = done;
+    return ocPoint(cx, cy);
+}
+
+// A measured rectangle: its vector placed through the pair, kept on the reference and shown in the
+// window.
+void ocAlignableFullFilterImage::AddFineTuneRect(ocAlignRect* rect, ocPoint vector, ocWindow* window, bool atHead)
+{
+    SetVector(rect, vector);
+    RestoreExposure();
+    m_Reference->AddTailDecoration(rect);
+    if (!window)
+        return;
+    ocDecoration* shown = rect->Clone();
+    atHead ? window->AddHeadDecoration(shown) : window->AddTailDecoration(shown);
+    window->SetDecorationsDidChange(true);
+}
+
+// --- arrayed tiles ---
+
+void ocAlignableFullFilterImage::FineTune1(ocWindow* window)
+{
+    if (!m_Reference)
+        return;
+    const int t = FineTuneTileSize();
+    const int ow = OverlapWidth(), oh = OverlapHeight();
+    if (static_cast<double>(ow) / t <= 0.5 || static_cast<double>(oh) / t <= 0.5)
+        return;
+    const int nx = static_cast<int>(std::floor(static_cast<double>(ow) / t + 0.5));
+    const int ny = static_cast<int>(std::floor(static_cast<double>(oh) / t + 0.5));
+    const int shorter = std::min(m_Width, m_Height);
+    const int W = std::min(std::max(ow / nx, 8), shorter), H = std::min(std::max(oh / ny, 8), shorter);
+    if (W < 8 || H < 8)
+        return;
+
+    BeginFineTuning();
+    ComputeRastersForFineTuning();
+    const int dx = m_DeltaX, dy = m_DeltaY;
+    const int mx = (ow % W) / 2, top = std::max(0, -dy), y0 = (oh % H) / 2 + top;
+    long long tiles = 0;
+    for (int y = y0; y + H <= top + oh; y += H)
+        for (int x = mx; x + W <= ow; x += W)
+            ++tiles;
+    m_ProgressTotal = tiles;
+
+    RegionPyramids p;
+    for (int y = y0; y + H <= top + oh; y += H)
+        for (int x = mx; x + W <= ow; x += W)
+        {
+            if (ocImageServices::Stopped())
+                break;
+            const ocRect own(x, x + W, y, y + H), ref(x + dx, x + dx + W, y + dy, y + dy + H);
+            // A pair placed by hand with this image left of its reference has tiles beyond it.
+            if (Inside(own, this) && Inside(ref, m_Reference))
+            {
+                p.Read(m_Reference, ref, this, own);
+                if (p.Measurable())
+                {
+                    const ocPoint c = MeasureRegion(p);
+                    const bool small = (std::abs(c.x) <= W / 4 && std::abs(c.y) <= 3 * H / 8) ||
+                                       (std::abs(c.x) <= 3 * W / 8 && std::abs(c.y) <= H / 4);
+                    if (small)
+                    {
+                        AddFineTuneRect(new ocAlignRect(ref.left + 1, ref.top + 1, ref.right - 2, ref.bottom - 2),
+                                        ocPoint(-c.x, -c.y), window, false);
+                        if (window)
+                            window->UpdateWindow();
+                    }
+                }
+            }
+            ++m_ProgressDone;
+            ReportFineTuning();
+        }
+    EndFineTuning();
+}
+
+// --- successive subdivision ---
+
+// How a subdivision cuts a side of n pixels: into thirds or into halves.
+struct ocAlignableFullFilterImage::Subdivision
+{
+    int parts;
+    // The part's start within the side; part `parts` gives the end.
+    int Cut(int j, int n) const
+    {
+        if (parts == 3)
+            return j * n / 3;
+        return j == 0 ? 0 : j == 1 ? (n + 1) / 2 : n;
+    }
+    int Shrunk(int n) const { return parts == 3 ? (n + 2) / 3 : (n + 1) / 2; }
+    // Progress steps of the k-th split: two a part (read and measure) over parts^(k + 1) parts.
+    long long Steps(int k) const
+    {
+        long long s = 2 * parts;
+        for (int i = 0; i < k; ++i)
+            s *= parts;
+        return s;
+    }
+};
+
+void ocAlignableFullFilterImage::FineTune2(ocWindow* window)
+{
+    Subdivide(window, Subdivision{2});
+}
+
+void ocAlignableFullFilterImage::FineTune3(ocWindow* window)
+{
+    Subdivide(window, Subdivision{3});
+}
+
+void ocAlignableFullFilterImage::FineTune2(ocWindow* window, ocRect referenceRegion, ocRect imageRegion, int shiftX,
+                                           int shiftY, int maxShift, int splitBits, int levelMask,
+                                           ocAlignRect* placeholder)
+{
+    SubdivideStep(Subdivision{2}, window, referenceRegion, imageRegion, shiftX, shiftY, maxShift, splitBits,
+                  levelMask, placeholder);
+}
+
+void ocAlignableFullFilterImage::FineTune3(ocWindow* window, ocRect referenceRegion, ocRect imageRegion, int shiftX,
+                                           int shiftY, int maxShift, int splitBits, int levelMask,
+                                           ocAlignRect* placeholder)
+{
+    SubdivideStep(Subdivision{3}, window, referenceRegion, imageRegion, shiftX, shiftY, maxShift, splitBits,
+                  levelMask, placeholder);
+}
+
+void ocAlignableFullFilterImage::Subdivide(ocWindow* window, const Subdivision& division)
+{
+    if (!m_Reference)
+        return;
+    const int ow = OverlapWidth(), oh = OverlapHeight();
+    if (ow < 1 || oh < 1)
+        return;
+    const int t = FineTuneTileSize();
+    const ocPoint scroll = window ? window->GetScroll() : ocPoint();
+    BeginFineTuning();
+
+    // The plan: split the longer side until both are below `parts` tiles, or one is and the region
+    // is about square. Bit k of splitBits says whether level k splits the width.
+    const int limit = division.parts * t;
+    int W = ow, H = oh, splitBits = 0, bit = 1, v = 1, k = 0;
+    long long total = 0;
+    for (;;)
+    {
+        const bool narrow = W < limit, low = H < limit;
+        const double aspect = static_cast<double>(W) / H;
+        if ((narrow && low) || (narrow != low && aspect >= 0.66 && aspect <= 1.5))
+            break;
+        if (W <= H)
+            H = division.Shrunk(H);
+        else
+        {
+            splitBits |= bit;
+            W = division.Shrunk(W);
+        }
+        bit <<= 1;
+        total += division.Steps(k++);
+        v = (4 * v + 2) / 3;
+    }
+    m_ProgressTotal = total;
+    const int dx = m_DeltaX, dy = m_DeltaY;
+    const ocRect reference = dy > 0 ? ocRect(dx, dx + ow, dy, dy + oh) : ocRect(dx, dx + ow, 0, oh);
+    const ocRect image = dy > 0 ? ocRect(0, ow, 0, oh) : ocRect(0, ow, -dy, -dy + oh);
+    SubdivideStep(division, window, reference, image, 0, 0, std::max(t, v), splitBits, bit - 1, nullptr);
+
+    if (window)
+        window->ScrollTo(scroll);
+    EndFineTuning();
+}
+
+namespace
+{
+// Scrolls the window, where needed on each axis, so that the image point (times the scale) lies in
+// its visible area; a point that must be brought in comes to the middle.
+void BringIntoView(ocWindow* window, double x, double y, bool centre)
+{
+    const double scale = window->GetScale();
+    const ocPoint scroll = window->GetScroll();
+    int w = 0, h = 0;
+    window->GetClientSize(&w, &h);
+    const int px = static_cast<int>(std::lround(x * scale)), py = static_cast<int>(std::lround(y * scale));
+    ocPoint to = scroll;
+    if (px < scroll.x || px >= scroll.x + w)
+        to.x = centre ? px - w / 2 : px;
+    if (py < scroll.y || py >= scroll.y + h)
+        to.y = centre ? py - h / 2 : py;
+    if (to.x != scroll.x || to.y != scroll.y)
+        window->ScrollTo(to);
+}
+
+void RemovePlaceholder(ocWindow* window, ocAlignRect*& placeholder)
+{
+    if (!placeholder)
+        return;
+    window->RemoveDecoration(placeholder);
+    delete placeholder;
+    placeholder = nullptr;
+}
+} // namespace
+
+void ocAlignableFullFilterImage::SubdivideStep(const Subdivision& division, ocWindow* window, ocRect referenceRegion,
+                                               ocRect imageRegion, int shiftX, int shiftY, int maxShift,
+                                               int splitBits, int levelMask, ocAlignRect* placeholder)
+{
+    if (window)
+        BringIntoView(window, (referenceRegion.left + referenceRegion.right) / 2.0,
+                      (referenceRegion.top + referenceRegion.bottom) / 2.0, true);
+    ComputeRastersForFineTuning();
+
+    const bool acrossWidth = splitBits & 1;
+    const bool deeper = (levelMask >> 1) != 0;
+    const int parts = division.parts;
+    const int childMaxShift = maxShift * 3 / 4;
+    std::vector<ocRect> refParts(parts), ownParts(parts);
+    for (int j = 0; j < parts; ++j)
+    {
+        ocRect r = referenceRegion, o = imageRegion;
+        if (acrossWidth)
+        {
+            const int n = r.right - r.left;
+            r.left = referenceRegion.left + division.Cut(j, n);
+            r.right = referenceRegion.left + division.Cut(j + 1, n);
+            o.left = imageRegion.left + division.Cut(j, n);
+            o.right = imageRegion.left + division.Cut(j + 1, n);
+        }
+        else
+        {
+            const int n = r.bottom - r.top;
+            r.top = referenceRegion.top + division.Cut(j, n);
+            r.bottom = referenceRegion.top + division.Cut(j + 1, n);
+            o.top = imageRegion.top + division.Cut(j, n);
+            o.bottom = imageRegion.top + division.Cut(j + 1, n);
+        }
+        refParts[j] = r;
+        ownParts[j] = o;
+    }
+
+    std::vector<RegionPyramids> pyramids(parts);
+    std::vector<ocAlignRect*> placeholders(parts, nullptr);
+    for (int j = 0; j < parts; ++j)
+    {
+        if (ocImageServices::Stopped())
+            break;
+        // A pair placed by hand with this image left of its reference has parts beyond it: they
+        // read nothing and count as empty.
+        if (Inside(refParts[j], m_Reference) && Inside(ownParts[j], this))
+            pyramids[j].Read(m_Reference, refParts[j], this, ownParts[j]);
+        ++m_ProgressDone;
+        ReportFineTuning();
+        if (window)
+            RemovePlaceholder(window, placeholder);
+        if (deeper && window && pyramids[j].BothHoldPicture())
+        {
+            placeholders[j] = new ocAlignRect(refParts[j]);
+            SetVector(placeholders[j], ocPoint(-shiftX, -shiftY));
+            window->AddHeadDecoration(placeholders[j]);
+            window->UpdateWindow();
+        }
+    }
+
+    for (int j = 0; j < parts; ++j)
+    {
+        if (ocImageServices::Stopped())
+            break;
+        ++m_ProgressDone;
+        RegionPyramids& p = pyramids[j];
+        ocPoint deviation;
+        // Parts thinner than the search can halve take their parent's shift.
+        if (p.Measurable() && std::min(p.width, p.height) >= 8)
+        {
+            const ocPoint c = MeasureRegion(p);
+            deviation = ocPoint(c.x - shiftX, c.y - shiftY);
+            if (std::hypot(deviation.x, deviation.y) > maxShift)
+                deviation = ocPoint();
+        }
+        ReportFineTuning();
+        const int sx = shiftX + deviation.x, sy = shiftY + deviation.y;
+        if (deeper && p.BothHoldPicture())
+        {
+            // The step takes the part's placeholder over.
+            SubdivideStep(division, window, refParts[j], ownParts[j], sx, sy, childMaxShift, splitBits >> 1,
+                          levelMask >> 1, placeholders[j]);
+            placeholders[j] = nullptr;
+            continue;
+        }
+        if (window)
+            RemovePlaceholder(window, placeholders[j]);
+        // A part too thin to hold a rectangle inside its border gets none.
+        if (!deeper && p.Measurable() && p.width > 2 && p.height > 2)
+        {
+            const ocRect& r = refParts[j];
+            AddFineTuneRect(new ocAlignRect(ocPoint(r.left + 1, r.top + 1),
+                                            ocSize(r.right - r.left - 2, r.bottom - r.top - 2)),
+                            ocPoint(-sx, -sy), window, true);
+            if (window)
+            {
+                BringIntoView(window, r.left + 1, r.top + 1, false);
+                window->UpdateWindow();
+            }
+        }
+    }
+    // Placeholders the interruption passed over, this step's own included.
+    if (window)
+    {
+        RemovePlaceholder(window, placeholder);
+        for (ocAlignRect*& shown : placeholders)
+            RemovePlaceholder(window, shown);
+    }
+}
