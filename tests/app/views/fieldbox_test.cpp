@@ -1,6 +1,6 @@
 // The field box on screen: rows and their fields, the three selection styles driven with the
 // mouse, Shift, Ctrl and the arrow keys, scrolling past an edge, and what it paints.
-#include "views_fixture.h"
+#include "ui_driver.h"
 
 #include "views/ocFieldBox.h"
 
@@ -11,8 +11,8 @@
 
 #include <vector>
 
-using viewtest::Driver;
-using viewtest::Pump;
+using uitest::Driver;
+using uitest::Pump;
 
 namespace
 {
@@ -326,11 +326,11 @@ TEST_F(FieldBoxTest, PaintsSelectionTextAndDotsButNotBackgroundDots)
     m_box->SetFieldDot(0, 0, wxColour(255, 0, 0));
     m_box->SetFieldDot(0, 1, wxColour(0, 0, 255));
     m_box->Select(1, true);
-    const wxImage shown = viewtest::Shown(m_box);
+    const wxImage shown = uitest::Shown(m_box);
     const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
-    EXPECT_EQ(viewtest::Pixel(shown, 104, kRow / 2 - 1), wxColour(255, 0, 0));
-    EXPECT_EQ(viewtest::Pixel(shown, 154, kRow / 2 - 1), window);
-    EXPECT_EQ(viewtest::Pixel(shown, 190, kRow + 10), highlight);
-    EXPECT_EQ(viewtest::Pixel(shown, 190, 3 * kRow), window);
+    EXPECT_EQ(uitest::Pixel(shown, 104, kRow / 2 - 1), wxColour(255, 0, 0));
+    EXPECT_EQ(uitest::Pixel(shown, 154, kRow / 2 - 1), window);
+    EXPECT_EQ(uitest::Pixel(shown, 190, kRow + 10), highlight);
+    EXPECT_EQ(uitest::Pixel(shown, 190, 3 * kRow), window);
 }

@@ -1,145 +1,52 @@
-// Shared helpers of the view tests: the event loop pumped until the X server has caught up, the
-// mouse and keys driven through the toolkit's input simulator in a window's client coordinates,
-// and the pixels a window shows read back from the screen.
+// The image windows' fixture: the main frame shown on the test display with a new project bound
+// to it and a panorama window in its lower pane, images made from known pixels, and reading back
+// what the window put on the screen.
 #pragma once
 
+#include "support/app/octest_app.h"
+#include "startup/ocApplication.h"
+
+#include "views/ocPanoramaWindow.h"
+
 #include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/image.h>
-#include <wx/uiaction.h>
-#include <wx/utils.h>
-#include <wx/window.h>
+#include <wx/colour.h>
 
+#include <array>
 #include <functional>
-#include <initializer_list>
-#include <ostream>
+#include <memory>
 
-inline void PrintTo(const wxColour& c, std::ostream* os)
-{
-    *os << "rgb(" << int(c.Red()) << "," << int(c.Green()) << "," << int(c.Blue()) << ")";
-}
-inline void PrintTo(const wxString& s, std::ostream* os)
-{
-    *os << '"' << s.utf8_string() << '"';
-}
+class ocImage;
+class ocPanoramaDoc;
 
-namespace viewtest
+namespace viewstest
 {
-// Lets pending events run; with a condition, until it holds (or a generous number of rounds).
-inline bool Pump(const std::function<bool()>& until = nullptr, int rounds = 300)
+// Three 16-bit samples in the images' order: red, green, blue.
+typedef std::array<unsigned short, 3> Sample;
+
+// An imported image of the document made from a pixel function.
+ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, const std::function<Sample(int, int)>& pixel);
+// The same in one colour.
+ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, Sample colour);
+
+// Lets the toolkit handle pending events (paints, posted events) until nothing is left.
+void Flush();
+// Handles events until `until` holds (the X server answers in its own time); false when it never
+// did.
+bool Pump(const std::function<bool()>& until);
+
+class ViewFixture : public ::testing::Test
 {
-    for (int i = 0; i < rounds; ++i)
-    {
-        wxTheApp->Yield(true);
-        if (until && until())
-            return true;
-        if (!until && i >= 5)
-            return true;
-        wxMilliSleep(2);
-    }
-    return until ? until() : true;
-}
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
-// Mouse and keys on one window, in its client coordinates.
-class Driver
-{
-public:
-    explicit Driver(wxWindow* window) : m_window(window) {}
+    // Shows the image in the window and paints.
+    void Show(ocImage* image, double scale = 1.0);
+    // The colour on screen at a point of the window's client area.
+    wxColour ScreenPixel(wxPoint client);
 
-    void Move(const wxPoint& at)
-    {
-        m_sim.MouseMove(m_window->ClientToScreen(at));
-        Pump([&] { return wxGetMousePosition() == m_window->ClientToScreen(at); });
-        Pump();
-    }
-    void Down()
-    {
-        m_sim.MouseDown();
-        Pump([] { return wxGetMouseState().LeftIsDown(); });
-        Pump();
-    }
-    void Up()
-    {
-        m_sim.MouseUp();
-        Pump([] { return !wxGetMouseState().LeftIsDown(); });
-        Pump();
-    }
-    // A click at `at` with `modifiers` (WXK_SHIFT, WXK_CONTROL) held.
-    void Click(const wxPoint& at, std::initializer_list<int> modifiers = {})
-    {
-        Move(at);
-        Hold(modifiers, true);
-        Down();
-        Up();
-        Hold(modifiers, false);
-    }
-    void DoubleClick(const wxPoint& at)
-    {
-        Move(at);
-        m_sim.MouseDblClick();
-        Pump([] { return !wxGetMouseState().LeftIsDown(); });
-        Pump();
-    }
-    // Presses at `from`, moves in steps to `to` and releases there, modifiers held throughout.
-    void Drag(const wxPoint& from, const wxPoint& to, std::initializer_list<int> modifiers = {}, int steps = 4)
-    {
-        Move(from);
-        Hold(modifiers, true);
-        Down();
-        for (int i = 1; i <= steps; ++i)
-            Move(from + (to - from) * i / steps);
-        Up();
-        Hold(modifiers, false);
-    }
-    void Key(int code, std::initializer_list<int> modifiers = {})
-    {
-        m_window->SetFocus();
-        Pump([&] { return wxWindow::FindFocus() == m_window; });
-        Hold(modifiers, true);
-        m_sim.KeyDown(code);
-        m_sim.KeyUp(code);
-        Pump();
-        Hold(modifiers, false);
-    }
-    void Hold(std::initializer_list<int> modifiers, bool down)
-    {
-        for (int key : modifiers)
-        {
-            if (down)
-                m_sim.KeyDown(key);
-            else
-                m_sim.KeyUp(key);
-            Pump();
-        }
-    }
-    wxUIActionSimulator& Simulator() { return m_sim; }
-
-private:
-    wxWindow* m_window;
-    wxUIActionSimulator m_sim;
+    std::unique_ptr<octest::MainFrame> frame;
+    ocPanoramaDoc* doc = nullptr;
+    ocPanoramaWindow* window = nullptr;
 };
-
-// What the screen shows of the window's client area, once its repaints have run.
-inline wxImage Shown(wxWindow* window)
-{
-    window->Refresh();
-    window->Update();
-    Pump();
-    const wxSize size = window->GetClientSize();
-    wxBitmap bitmap(size.x, size.y, 24);
-    {
-        wxMemoryDC memory(bitmap);
-        wxScreenDC screen;
-        const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
-        memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
-    }
-    return bitmap.ConvertToImage();
-}
-
-inline wxColour Pixel(const wxImage& image, int x, int y)
-{
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
-}  // namespace viewtest
+}  // namespace viewstest
