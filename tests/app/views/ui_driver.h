@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -130,10 +130,10 @@ inline wxImage Shown(wxWindow* window)
     const wxSize size = window->GetClientSize();
     wxBitmap bitmap(size.x, size.y, 24);
     {
+        // Read from the window itself: the screen's drawable keeps what it first read.
         wxMemoryDC memory(bitmap);
-        wxScreenDC screen;
-        const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
-        memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
+        wxClientDC shown(window);
+        memory.Blit(0, 0, size.x, size.y, &shown, 0, 0);
     }
     return bitmap.ConvertToImage();
 }
