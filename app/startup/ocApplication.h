@@ -41,6 +41,8 @@ public:
     bool DocumentCantOpenImage(ocPanoramaDoc* doc, ocImage* image, wxString path, bool offerLocate,
                                bool abandon) override;
     void ProcessingComplete() override;
+    // The frame's colour tool, bound to the document, takes the correction the document settled on.
+    void DocumentColorFinal(ocPanoramaDoc* doc) override;
 
     // Opens a project without asking; null when none was made.
     virtual wxDocument* OpenDocumentFile(wxString path);
