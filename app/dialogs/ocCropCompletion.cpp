@@ -199,9 +199,12 @@ void ocCropCompletion::ShowCrop()
     TransferDataToWindow(true);
 }
 
-bool ocCropCompletion::BeginEdit()
+bool ocCropCompletion::BeginEdit(const wxCommandEvent& event)
 {
     m_unappliedChanges = true;
+    // An entered field outside its range changes nothing.
+    if (event.GetEventType() == wxEVT_TEXT_ENTER && !ocDialogLayout::FieldAccepted(this, event.GetId()))
+        return false;
     return TransferDataFromWindow();
 }
 
@@ -234,9 +237,9 @@ void ocCropCompletion::OnStyle(wxCommandEvent& event)
     ShowCrop();
 }
 
-void ocCropCompletion::OnSymmetric(wxCommandEvent&)
+void ocCropCompletion::OnSymmetric(wxCommandEvent& event)
 {
-    if (!BeginEdit())
+    if (!BeginEdit(event))
         return;
     if (ocCropRect* rect = GetCropRect())
     {
@@ -248,7 +251,7 @@ void ocCropCompletion::OnSymmetric(wxCommandEvent&)
 
 void ocCropCompletion::OnLock(wxCommandEvent& event)
 {
-    if (!BeginEdit())
+    if (!BeginEdit(event))
         return;
     if (ocCropRect* rect = GetCropRect())
     {
@@ -261,9 +264,9 @@ void ocCropCompletion::OnLock(wxCommandEvent& event)
     ShowCrop();
 }
 
-void ocCropCompletion::OnWidth(wxCommandEvent&)
+void ocCropCompletion::OnWidth(wxCommandEvent& event)
 {
-    if (!BeginEdit())
+    if (!BeginEdit(event))
         return;
     if (ocCropRect* rect = GetCropRect())
     {
@@ -280,9 +283,9 @@ void ocCropCompletion::OnWidth(wxCommandEvent&)
     ShowCrop();
 }
 
-void ocCropCompletion::OnHeight(wxCommandEvent&)
+void ocCropCompletion::OnHeight(wxCommandEvent& event)
 {
-    if (!BeginEdit())
+    if (!BeginEdit(event))
         return;
     if (ocCropRect* rect = GetCropRect())
     {
@@ -297,7 +300,7 @@ void ocCropCompletion::OnHeight(wxCommandEvent&)
 
 void ocCropCompletion::OnAngles(wxCommandEvent& event)
 {
-    if (!BeginEdit())
+    if (!BeginEdit(event))
         return;
     if (ocCropRect* rect = GetCropRect())
     {

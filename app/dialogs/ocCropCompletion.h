@@ -90,8 +90,9 @@ protected:
 private:
     // Re-reads the crop rectangle and shows what it holds.
     void ShowCrop();
-    // The start of every edit: marks the change and takes the fields; false when that fails.
-    bool BeginEdit();
+    // The start of every edit: marks the change and takes the fields; false when that fails or
+    // the entered field is refused.
+    bool BeginEdit(const wxCommandEvent& event);
     // Perspective falls back to rectangular when the crop image cannot correct it.
     void RefusePerspectiveUnlessPossible();
 };

@@ -388,6 +388,8 @@ void ocFilter::LoadFromDocument(ocPanoramaDoc* doc)
             m_Kernel[i][j] = doc->m_Kernel[i][j];
     ocCompletion::LoadFromDocument(doc);
     TransferDataToWindow();
+    // The cells open for editing follow the loaded type at once, not only at the next idle time.
+    UpdateWindowUI(wxUPDATE_UI_RECURSE);
 }
 
 void ocFilter::SaveToDocument(ocPanoramaDoc* doc)

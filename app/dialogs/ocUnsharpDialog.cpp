@@ -206,11 +206,23 @@ void ocUnsharpDialog::OnTextEnter(wxCommandEvent& event)
     if (m_transferring)
         return;
     ocTextCtrl* field = dynamic_cast<ocTextCtrl*>(FindWindow(event.GetId()));
-    if (!field || !field->IsModified() || !TransferDataFromWindow())
+    if (!field || !field->IsModified() || !ocDialogLayout::FieldAccepted(this, event.GetId()) ||
+        !TransferDataFromWindow())
         return;
     field->MarkClean();
     TransferDataToWindow();
     Apply();
+}
+
+bool ocUnsharpDialog::FieldsValid()
+{
+    for (ocTextCtrl* field : {m_AmountField, m_RadiusField, m_ThresholdField})
+    {
+        ocNumberValidator* validator = dynamic_cast<ocNumberValidator*>(field->GetValidator());
+        if (validator && !validator->ValidateMessage().empty())
+            return false;
+    }
+    return true;
 }
 
 void ocUnsharpDialog::OnSlider(wxScrollEvent& event)
@@ -218,7 +230,7 @@ void ocUnsharpDialog::OnSlider(wxScrollEvent& event)
     if (event.GetEventType() == wxEVT_SCROLL_CHANGED)
         return;
     m_unappliedChanges = true;
-    if (!TransferDataFromWindow())
+    if (!FieldsValid() || !TransferDataFromWindow())
         return;
     bool changed = false;
     ocTextCtrl* field = nullptr;

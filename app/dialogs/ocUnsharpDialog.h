@@ -69,6 +69,8 @@ protected:
 private:
     bool DocumentMode() const { return m_doc && m_profile.empty(); }
     void ExchangeProfile(ocProfileKeys& keys);
+    // Whether every field holds what its validator accepts; the sliders wait until they do.
+    bool FieldsValid();
     // The sharpened image takes the values and the window shows it again.
     void Apply();
 };
