@@ -1,6 +1,7 @@
 #include "stages/ocUnsharpImage.h"
 
 #include "dialogs/ocTiming.h"
+#include "document/ocProjectFile.h"
 #include "stages/ocStagePixels.h"
 
 #include <algorithm>
@@ -52,6 +53,18 @@ void ocUnsharpImage::CloneInitFrom(ocImage* from)
         m_Radius = other->m_Radius;
         m_Threshold = other->m_Threshold;
     }
+}
+
+void ocUnsharpImage::Serialize(ocProjectFile& file)
+{
+    ocSingleSourceImage::Serialize(file);
+    if (file.IsStoring())
+    {
+        file << m_Amount << m_Radius << m_Threshold;
+        return;
+    }
+    file >> m_Amount >> m_Radius >> m_Threshold;
+    m_Lazy = true;
 }
 
 void ocUnsharpImage::SetSourceImage(ocImage* source)

@@ -3,6 +3,7 @@
 #include "startup/ocApplication.h"
 
 #include "dialogs/ocCameraProperties.h"
+#include "dialogs/ocColorTool.h"
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
@@ -188,9 +189,25 @@ void ocApplication::ProcessingComplete()
     m_bellClicked = false;
 }
 
+void ocApplication::DocumentColorFinal(ocPanoramaDoc* doc)
+{
+    ocFrame* frame = GetFrame();
+    ocColorTool* tool = frame ? frame->m_ColorTool : nullptr;
+    if (tool && tool->GetDoc() == doc && !tool->GetColor()->Equals(&doc->m_ColorCorrection))
+        tool->LoadFromDocument(doc);
+}
+
 wxDocument* ocApplication::OpenDocumentFile(wxString path)
 {
     return m_docManager ? m_docManager->CreateDocument(path, wxDOC_SILENT) : nullptr;
+}
+
+int ocApplication::DoOpenFiles(const wxArrayString& paths)
+{
+    for (const wxString& path : paths)
+        if (!OpenDocumentFile(path))
+            return wxID_CANCEL;
+    return wxID_OK;
 }
 
 void ocApplication::OnHelpContents(wxCommandEvent&)

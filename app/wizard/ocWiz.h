@@ -17,4 +17,6 @@ public:
     virtual void DecorationDeleted(ocDecoration*) {}
     virtual void SelectionChanged() {}
     virtual void ZoomMaximumAvailable(bool) {}
+    // Runs the page's activation again, reading the project afresh.
+    virtual void DoSetActive() {}
 };
