@@ -144,6 +144,8 @@ public:
     int m_WizardStep;
     ocImage* m_CurrentImage;
     bool m_ImagesChanged;
+    // On while the wizard works on its highlighted images: the thumbnail strips dim the others.
+    bool m_ShowHighlights = false;
 
     // The wizard's current answers; a reset keeps them.
     ocWizSettings m_WizSettings;

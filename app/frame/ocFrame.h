@@ -53,6 +53,9 @@ struct ocExtensionInfo;
 
 class ocFrame : public wxDocParentFrame
 {
+    // The strips follow the frame's wizard rules for dropping and showing images.
+    friend class ocThumbWindow;
+
     wxDECLARE_CLASS(ocFrame);
     wxDECLARE_EVENT_TABLE();
 
@@ -218,6 +221,9 @@ public:
     void DoRotateSelected(ImageRotation quarterTurns);
     // Shows the images a computed image was made from; false when nothing could be shown.
     virtual bool ShowSourceOf(ocImage* image);
+    // Whether one of `images` is the working or built panorama or derives from it, which keeps
+    // them out of the panorama's own sources; says so to the user.
+    bool RefuseDerivedFromPanorama(const ListOfImages* images);
     // The import file dialog, made on first use.
     virtual ocFileDialog* GetFileImportDialog();
     void OnImportimages(wxCommandEvent& event);

@@ -139,24 +139,8 @@ void ocFrame::DoHighlightSelected(bool insert)
     }
     if (!selection)
         return;
-    if (insert)
-    {
-        ocImage::UnmarkAll();
-        for (ocPanoramaImage* panorama : {m_Doc->m_WizardPanorama, m_Doc->m_BuiltPanorama})
-            if (panorama)
-            {
-                panorama->Mark(true);
-                panorama->MarkDependents();
-            }
-        for (ocImage* image : *selection)
-            if (image->IsMarked())
-            {
-                app->MessageBox(Cor_Message(_("Cannot add the selected image(s) to the panorama because one or more "
-                                              "of them is derived from the panorama.")),
-                                wxOK | wxICON_ERROR, 0);
-                return;
-            }
-    }
+    if (insert && RefuseDerivedFromPanorama(selection))
+        return;
     ListOfImages* list = strip->GetImageList();
     strip->SortImages(&m_Doc->m_HighlightedImages);
     ocImage* before = nullptr;

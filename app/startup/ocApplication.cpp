@@ -8,6 +8,7 @@
 #include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
 #include "views/ocPanoramaWindow.h"
+#include "views/ocThumbWindow.h"
 #include "startup/AppResources.h"
 #include "startup/ocDocManager.h"
 
@@ -99,6 +100,7 @@ ocApplication::~ocApplication()
     }
     ocToolBar::Cleanup();
     ocPanoramaWindow::ApplicationCleanup();
+    ocThumbWindow::ApplicationCleanup();
     m_CaptureTimer.Stop();
 }
 

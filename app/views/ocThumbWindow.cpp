@@ -1,25 +1,34 @@
+// The thumbnail strip's construction, cell geometry, layout, document updates and the selection
+// operations the frame calls.
 #include "views/ocThumbWindow.h"
 
+#include "views/ocHistogram.h"
+#include "views/ocPanoramaWindow.h"
+#include "dialogs/ocColorTool.h"
 #include "frame/ocFrame.h"
 
 #include "document/ocHint.h"
 #include "document/ocPanoramaDoc.h"
 
+#include <wx/font.h>
+
 #include <algorithm>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocThumbWindow, ocActivatedWindow);
 
+wxFont* ocThumbWindow::font = nullptr;
+unsigned char* ocThumbWindow::pubSave = nullptr;
+size_t ocThumbWindow::nSave = 0;
+
 namespace
 {
-// Cells start 10 pixels in and are 10 pixels apart; a 34-pixel label band lies above each
-// thumbnail and 10 pixels stay free below the tallest.
 const int kMargin = 10;
-const int kLabelBand = 34;
-const int kBelow = 10;
+const int kLabelHeight = 34;
+// The label band and the room under the thumbnails.
+const int kCellExtra = 44;
 }  // namespace
 
-ocThumbWindow::ocThumbWindow() : ocActivatedWindow(nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                                    wxHSCROLL | wxVSCROLL, "ThumbWindow")
+ocThumbWindow::ocThumbWindow()
 {
     Init();
 }
@@ -29,67 +38,184 @@ ocThumbWindow::ocThumbWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos
     : ocActivatedWindow(parent, id, pos, size, style, name)
 {
     Init();
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetScrollbars(1, 1, 50, 50);
 }
 
 void ocThumbWindow::Init()
 {
-    SetScrollbars(1, 1, 50, 50);
+    if (!font)
+        font = new wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial");
+    ocPanoramaWindow::InitializeCursors();
 }
 
 ocThumbWindow::~ocThumbWindow()
 {
     if (HasCapture())
         ReleaseMouse();
+    if (ocFrame* frame = GetFrame())
+    {
+        if (frame->m_ColorTool && frame->m_ColorTool->GetWindow() == this)
+            frame->m_ColorTool->SetWindow(nullptr);
+        if (frame->m_Histogram && frame->m_Histogram->GetWindow() == this)
+            frame->m_Histogram->SetWindow(nullptr);
+    }
     m_Selection.Clear();
+}
+
+void ocThumbWindow::ApplicationCleanup()
+{
+    delete font;
+    font = nullptr;
+}
+
+ocFrame* ocThumbWindow::GetFrame()
+{
+    return dynamic_cast<ocFrame*>(GetDocParentFrame());
 }
 
 ocPanoramaDoc* ocThumbWindow::GetDocument()
 {
-    ocFrame* frame = dynamic_cast<ocFrame*>(GetDocParentFrame());
+    ocFrame* frame = GetFrame();
     return frame ? frame->m_Doc : nullptr;
 }
 
-void ocThumbWindow::TellFrame()
+// ---------------------------------------------------------------------------------------------------
+// Geometry
+
+int ocThumbWindow::ForEachCell(const std::function<bool(const Cell&)>& visit)
 {
-    if (ocFrame* frame = dynamic_cast<ocFrame*>(GetDocParentFrame()))
-        frame->OnSelect(this);
+    if (!m_ImageList)
+        return 0;
+    int index = 0, x = kMargin;
+    for (ocImage* image : *m_ImageList)
+    {
+        const Cell cell{index, image, x, image->ThumbnailWidthFor(m_ThumbWidth, m_ThumbHeight, m_Fit),
+                        image->ThumbnailHeightFor(m_ThumbWidth, m_ThumbHeight, m_Fit)};
+        ++index;
+        if (!visit(cell))
+            break;
+        x += cell.width + kMargin;
+    }
+    return index;
 }
 
-int ocThumbWindow::CellWidth(ocImage* image)
+int ocThumbWindow::IndexOf(ocImage* image) const
 {
-    return image->ThumbnailWidthFor(m_ThumbWidth, m_ThumbHeight, m_Fit);
+    return m_ImageList ? m_ImageList->IndexOf(image) : wxNOT_FOUND;
 }
+
+ocImage* ocThumbWindow::ImageAtIndex(int index) const
+{
+    if (!m_ImageList || index < 0 || index >= static_cast<int>(m_ImageList->GetCount()))
+        return nullptr;
+    return m_ImageList->Item(static_cast<size_t>(index))->GetData();
+}
+
+ocRect ocThumbWindow::ImageRect(int index)
+{
+    ocRect rect;
+    ForEachCell([&](const Cell& cell) {
+        if (cell.index < index)
+            return true;
+        if (ocImage* thumbnail = cell.image->Thumbnail(m_ThumbWidth, m_ThumbHeight, m_Fit))
+            rect = ocRect(cell.x, cell.x + thumbnail->m_Width, kLabelHeight, kLabelHeight + thumbnail->m_Height);
+        return false;
+    });
+    return rect;
+}
+
+int ocThumbWindow::ImageAt(int x, int, bool exact)
+{
+    const int slack = exact ? 0 : kMargin / 2;
+    int hit = wxNOT_FOUND;
+    ForEachCell([&](const Cell& cell) {
+        if (cell.x - slack <= x && x < cell.x + cell.width + slack)
+        {
+            hit = cell.index;
+            return false;
+        }
+        return true;
+    });
+    return hit;
+}
+
+int ocThumbWindow::ImageAfter(int x, int)
+{
+    if (!m_ImageList)
+        return wxNOT_FOUND;
+    int after = static_cast<int>(m_ImageList->GetCount());
+    ForEachCell([&](const Cell& cell) {
+        if (cell.x + cell.width / 2 > x)
+        {
+            after = cell.index;
+            return false;
+        }
+        return true;
+    });
+    return after;
+}
+
+ocPoint ocThumbWindow::GetScroll()
+{
+    const wxPoint start = GetViewStart();
+    return ocPoint(start.x, start.y);
+}
+
+void ocThumbWindow::ScrollTo(ocPoint point)
+{
+    Scroll(point.x, point.y);
+}
+
+int ocThumbWindow::ThumbRowHeight()
+{
+    return GetVirtualSize().GetHeight() - kCellExtra;
+}
+
+bool ocThumbWindow::CellInView(int x, int width, int top, int bottom)
+{
+    const ocPoint scroll = GetScroll();
+    const wxSize client = GetClientSize();
+    return x < scroll.x + client.GetWidth() && x + width > scroll.x && top < scroll.y + client.GetHeight() &&
+           bottom > scroll.y;
+}
+
+void ocThumbWindow::ScrollToCell(int x)
+{
+    Scroll(x - kMargin, 0);
+}
+
+void ocThumbWindow::InvalidateCell(int x, int width, int height)
+{
+    const ocPoint scroll = GetScroll();
+    InvalidateRect(ocRect(x - scroll.x, x + width - scroll.x, -scroll.y, height - scroll.y));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Layout and document updates
 
 void ocThumbWindow::Layout(ocImage* changed)
 {
     if (!m_ImageList)
-    {
         SetVirtualSize(1, 1);
-        return;
-    }
-    int width = kMargin;
-    int tallest = 0;
-    for (ocImage* image : *m_ImageList)
+    else
     {
-        const int w = CellWidth(image);
-        const int h = image->ThumbnailHeightFor(m_ThumbWidth, m_ThumbHeight, m_Fit);
-        if (image == changed)
-        {
-            const wxPoint scroll = CalcScrolledPosition(wxPoint(width, 0));
-            RefreshRect(wxRect(scroll.x, scroll.y, w, h + kLabelBand + kBelow));
-        }
-        width += w + kMargin;
-        tallest = std::max(tallest, h);
+        int width = kMargin, height = 0;
+        ForEachCell([&](const Cell& cell) {
+            width += cell.width + kMargin;
+            height = std::max(height, cell.height);
+            if (cell.image == changed)
+                InvalidateCell(cell.x, cell.width, cell.height + kCellExtra);
+            return true;
+        });
+        SetVirtualSize(width, height + kCellExtra);
     }
-    SetVirtualSize(width, tallest + kLabelBand + kBelow);
-
-    wxListOfImagesNode* node = m_Selection.GetFirst();
-    while (node)
+    for (wxListOfImagesNode* node = m_Selection.GetFirst(); node;)
     {
         wxListOfImagesNode* next = node->GetNext();
-        if (!m_ImageList->Find(node->GetData()))
+        if (IndexOf(node->GetData()) == wxNOT_FOUND)
         {
-            m_Selection.Erase(node);
+            m_Selection.DeleteNode(node);
             m_Anchor = 0;
             m_AnchorEnd = -1;
         }
@@ -102,27 +228,38 @@ void ocThumbWindow::OnUpdate(wxObject* sender, wxObject* hint)
     ocActivatedWindow::OnUpdate(sender, hint);
     if (!GetDocument())
         return;
-    const ocHint* h = dynamic_cast<ocHint*>(hint);
-    if (!h || h->m_Hint == PanoramaHintLayout)
+    const ocHint* update = dynamic_cast<const ocHint*>(hint);
+    switch (update ? update->m_Hint : PanoramaHintLayout)
     {
+    case PanoramaHintLayout:
         Invalidate();
         Layout(nullptr);
-        return;
-    }
-    switch (h->m_Hint)
-    {
+        break;
     case PanoramaHintUnused:
         break;
     case PanoramaHintImage:
-        if (m_ImageList && m_ImageList->Find(h->m_Image))
-            Layout(h->m_Image);
+        if (IndexOf(update->m_Image) != wxNOT_FOUND)
+            Layout(update->m_Image);
         break;
     case PanoramaHintList:
-        if (h->m_List == m_ImageList)
+        if (update->m_List == m_ImageList)
             Layout(nullptr);
         break;
     case PanoramaHintColorPreview:
+    {
+        ocFrame* frame = GetFrame();
+        if (!frame || !frame->m_ColorTool || frame->m_ColorTool->GetWindow() != this || !m_ImageList)
+            break;
+        const int rowHeight = ThumbRowHeight();
+        ForEachCell([&](const Cell& cell) {
+            ocImage* thumbnail = cell.image->m_Thumbnail;
+            if (m_Selection.Member(cell.image) && thumbnail && !thumbnail->Lazy())
+                InvalidateCell(cell.x, cell.width, rowHeight + kCellExtra);
+            return true;
+        });
+        UpdateWindow();
         break;
+    }
     default:
         Layout(nullptr);
         break;
@@ -148,18 +285,69 @@ void ocThumbWindow::SetThumbSize(int width, int height, ThumbFit fit)
     Invalidate();
 }
 
+void ocThumbWindow::OnActivate(bool active)
+{
+    if (!m_ImageList)
+        return;
+    Invalidate();
+    ocFrame* frame = GetFrame();
+    if (!frame)
+        return;
+    if (active)
+    {
+        if (frame->m_ColorTool)
+            frame->m_ColorTool->SetWindow(this);
+        if (frame->m_Histogram)
+        {
+            frame->m_Histogram->SetWindow(this);
+            frame->m_Histogram->ComputeHistogram();
+        }
+        return;
+    }
+    if (frame->m_ColorTool && frame->m_ColorTool->GetWindow() == this)
+        frame->m_ColorTool->SetWindow(nullptr);
+    if (frame->m_Histogram && frame->m_Histogram->GetWindow() == this)
+    {
+        frame->m_Histogram->SetWindow(nullptr);
+        frame->m_Histogram->ComputeHistogram();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Selection operations
+
+void ocThumbWindow::ResetDrag()
+{
+    m_LastHit = m_LastInsertion = m_DropIndex = -1;
+}
+
+void ocThumbWindow::TellFrame()
+{
+    if (ocFrame* frame = GetFrame())
+        frame->OnSelect(this);
+}
+
 void ocThumbWindow::SelectImage(ocImage* image)
 {
     m_Anchor = 0;
     m_AnchorEnd = -1;
+    ResetDrag();
     m_Selection.Clear();
-    if (m_ImageList && image && m_ImageList->Find(image))
+    const int index = IndexOf(image);
+    if (index != wxNOT_FOUND)
         m_Selection.Append(image);
     Invalidate();
-    if (m_Selection.IsEmpty())
+    if (index == wxNOT_FOUND)
         return;
-    ShowImages(&m_Selection);
-    m_Anchor = m_AnchorEnd = m_ImageList->IndexOf(image);
+    const int rowHeight = ThumbRowHeight();
+    ForEachCell([&](const Cell& cell) {
+        if (cell.index < index)
+            return true;
+        if (!CellInView(cell.x, cell.width, kLabelHeight, rowHeight + kLabelHeight))
+            ScrollToCell(cell.x);
+        return false;
+    });
+    m_Anchor = m_AnchorEnd = index;
     TellFrame();
 }
 
@@ -167,10 +355,11 @@ void ocThumbWindow::SelectImages(const ListOfImages* images)
 {
     m_Anchor = 0;
     m_AnchorEnd = -1;
+    ResetDrag();
     m_Selection.Clear();
-    if (m_ImageList && images)
+    if (images)
         for (ocImage* image : *images)
-            if (m_ImageList->Find(image) && !m_Selection.Find(image))
+            if (IndexOf(image) != wxNOT_FOUND && !m_Selection.Member(image))
                 m_Selection.Append(image);
     Invalidate();
     if (!images)
@@ -179,41 +368,33 @@ void ocThumbWindow::SelectImages(const ListOfImages* images)
     SortSelectedImages();
     if (!m_Selection.IsEmpty())
     {
-        m_Anchor = m_ImageList->IndexOf(m_Selection.GetFirst()->GetData());
-        m_AnchorEnd = m_ImageList->IndexOf(m_Selection.GetLast()->GetData());
+        m_Anchor = IndexOf(m_Selection.GetFirst()->GetData());
+        m_AnchorEnd = IndexOf(m_Selection.GetLast()->GetData());
     }
     TellFrame();
 }
 
 void ocThumbWindow::ShowImages(const ListOfImages* images)
 {
-    if (!m_ImageList)
+    if (!m_ImageList || !images)
         return;
-    int viewX = 0;
-    int viewY = 0;
-    GetViewStart(&viewX, &viewY);
-    int clientWidth = 0;
-    int clientHeight = 0;
-    GetClientSize(&clientWidth, &clientHeight);
-    const int rows = GetVirtualSize().GetHeight() - kLabelBand - kBelow;
-    int first = -1;
-    int x = kMargin;
-    for (ocImage* image : *m_ImageList)
-    {
-        const int w = CellWidth(image);
-        if (images->Find(image))
+    const int rowHeight = ThumbRowHeight();
+    int first = wxNOT_FOUND;
+    bool inView = false;
+    ForEachCell([&](const Cell& cell) {
+        if (!images->Member(cell.image))
+            return true;
+        if (CellInView(cell.x, cell.width, kLabelHeight, rowHeight + kLabelHeight))
         {
-            const bool visible = x < viewX + clientWidth && x + w > viewX && kLabelBand < viewY + clientHeight &&
-                                 rows + kLabelBand > viewY;
-            if (visible)
-                return;
-            if (first < 0)
-                first = x;
+            inView = true;
+            return false;
         }
-        x += w + kMargin;
-    }
-    if (first >= 0)
-        Scroll(std::max(0, first - kMargin), 0);
+        if (first == wxNOT_FOUND)
+            first = cell.x;
+        return true;
+    });
+    if (!inView && first != wxNOT_FOUND)
+        ScrollToCell(first);
 }
 
 ListOfImages* ocThumbWindow::SortSelectedImages()
@@ -222,7 +403,7 @@ ListOfImages* ocThumbWindow::SortSelectedImages()
         return nullptr;
     ListOfImages sorted;
     for (ocImage* image : *m_ImageList)
-        if (m_Selection.Find(image))
+        if (m_Selection.Member(image))
             sorted.Append(image);
     m_Selection.Clear();
     for (ocImage* image : sorted)
@@ -232,9 +413,14 @@ ListOfImages* ocThumbWindow::SortSelectedImages()
 
 void ocThumbWindow::SortImages(ListOfImages* images)
 {
-    if (!m_ImageList)
+    if (!m_ImageList || !images)
         return;
+    ListOfImages shown;
     for (ocImage* image : *m_ImageList)
-        if (images->DeleteObject(image))
-            images->Append(image);
+        if (images->Member(image))
+            shown.Append(image);
+    for (ocImage* image : shown)
+        images->DeleteObject(image);
+    for (ocImage* image : shown)
+        images->Append(image);
 }

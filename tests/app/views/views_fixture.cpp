@@ -101,17 +101,23 @@ void ViewFixture::Show(ocImage* image, double scale)
     Flush();
 }
 
+wxColour WindowPixel(wxWindow* shownWindow, wxPoint client)
+{
+    // Read from the window itself: the screen's drawable keeps what it first read.
+    wxBitmap bitmap(1, 1, 24);
+    {
+        wxMemoryDC memory(bitmap);
+        wxClientDC shown(shownWindow);
+        memory.Blit(0, 0, 1, 1, &shown, client.x, client.y);
+    }
+    const wxImage pixel = bitmap.ConvertToImage();
+    return wxColour(pixel.GetRed(0, 0), pixel.GetGreen(0, 0), pixel.GetBlue(0, 0));
+}
+
 wxColour ViewFixture::ScreenPixel(wxPoint client)
 {
     window->Update();
     Flush();
-    // Read from the window itself: the screen's drawable keeps what it first read.
-    wxBitmap bitmap(1, 1, 24);
-    wxMemoryDC memory(bitmap);
-    wxClientDC shown(window);
-    memory.Blit(0, 0, 1, 1, &shown, client.x, client.y);
-    memory.SelectObject(wxNullBitmap);
-    const wxImage pixel = bitmap.ConvertToImage();
-    return wxColour(pixel.GetRed(0, 0), pixel.GetGreen(0, 0), pixel.GetBlue(0, 0));
+    return WindowPixel(window, client);
 }
 }  // namespace viewstest
