@@ -108,6 +108,8 @@ public:
     ocPanoramaImage* Stitch(const ListOfImages* images, bool connectEnds);
     // Stitches the panorama and puts it into the results; false after an error or a cancel.
     virtual bool Stitch(ocPanoramaImage* panorama);
+    // How many results are panoramas stitched with `method`; StitchAny counts every one.
+    int Panoramas(StitchingMethod method);
     // Brings the panorama's wrappers in step with the images and the document's camera settings.
     ocPanoramaImage* UpdatePanoramaImage(ocPanoramaImage* panorama, const ListOfImages* images, bool connectEnds,
                                          bool followSelection);

@@ -281,3 +281,13 @@ ocPanoramaImage* ocPanoramaDoc::UpdatePanoramaImage(ocPanoramaImage* panorama, c
     panorama->SetAlignableSize();
     return panorama;
 }
+
+int ocPanoramaDoc::Panoramas(StitchingMethod method)
+{
+    int count = 0;
+    for (ocImage* image : m_ResultImages)
+        if (ocPanoramaImage* panorama = wxDynamicCast(image, ocPanoramaImage))
+            if (method == StitchAny || panorama->m_StitchingMethod == method)
+                ++count;
+    return count;
+}

@@ -6,6 +6,8 @@
 #include "dialogs/ocColorTool.h"
 #include "views/ocHistogram.h"
 #include "startup/ocApplication.h"
+#include "startup/ocDropTarget.h"
+#include "views/ocThumbWindow.h"
 
 #include "dialogs/ocLocalizedDialog.h"
 #include "dialogs/ocTiming.h"
@@ -18,8 +20,6 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/sysopt.h>
-
-#include <cmath>
 
 wxIMPLEMENT_CLASS(ocFrame, wxDocParentFrame);
 
@@ -47,6 +47,163 @@ wxBEGIN_EVENT_TABLE(ocFrame, wxDocParentFrame)
     EVT_MENU(ocID_STATUS_BAR, ocFrame::OnViewStatusbar)
     EVT_UPDATE_UI(ocID_STATUS_BAR, ocFrame::OnUpdateViewStatusbar)
     EVT_AUI_PERSPECTIVE(ocFrame::OnPerspective)
+
+    // View modes, current image and zoom.
+    EVT_MENU(ocID_PANORAMIC_PROPERTIES, ocFrame::OnViewPanoramicproperties)
+    EVT_MENU(ocID_EDIT_MODE, ocFrame::OnViewEdit)
+    EVT_UPDATE_UI(ocID_EDIT_MODE, ocFrame::OnUpdateViewEdit)
+    EVT_MENU(ocID_DRAG_MODE, ocFrame::OnViewPan)
+    EVT_UPDATE_UI(ocID_DRAG_MODE, ocFrame::OnUpdateViewPan)
+    EVT_MENU(ocID_ZOOM_MODE, ocFrame::OnViewZoom)
+    EVT_UPDATE_UI(ocID_ZOOM_MODE, ocFrame::OnUpdateViewZoom)
+    EVT_MENU(ocID_ZOOM_IN, ocFrame::OnViewZoomin)
+    EVT_UPDATE_UI(ocID_ZOOM_IN, ocFrame::OnUpdateViewZoomsize)
+    EVT_MENU(ocID_ZOOM_OUT, ocFrame::OnViewZoomout)
+    EVT_UPDATE_UI(ocID_ZOOM_OUT, ocFrame::OnUpdateViewZoomsize)
+    EVT_MENU(ocID_ZOOM_FIT, ocFrame::OnViewZoomfit)
+    EVT_UPDATE_UI(ocID_ZOOM_FIT, ocFrame::OnUpdateViewZoomsize)
+    EVT_MENU(ocID_ZOOM_HEIGHT, ocFrame::OnViewZoomheight)
+    EVT_UPDATE_UI(ocID_ZOOM_HEIGHT, ocFrame::OnUpdateViewZoomsize)
+    EVT_MENU(ocID_ZOOM_WIDTH, ocFrame::OnViewZoomwidth)
+    EVT_UPDATE_UI(ocID_ZOOM_WIDTH, ocFrame::OnUpdateViewZoomsize)
+    EVT_MENU(ocID_ZOOM_ACTUAL, ocFrame::OnViewZoomactualsize)
+    EVT_UPDATE_UI(ocID_ZOOM_ACTUAL, ocFrame::OnUpdateViewZoomsize)
+    EVT_CHOICE(ocID_ZOOM_PERCENT, ocFrame::OnViewZoompercent)
+    EVT_UPDATE_UI(ocID_ZOOM_PERCENT, ocFrame::OnUpdateViewZoomsize)
+    EVT_OC(ocEVT_OC_ZOOM_MAXIMUM, ocFrame::OnOC_ZoomMaximum)
+    EVT_OC(ocEVT_OC_ZOOM_NORMAL, ocFrame::OnOC_ZoomNormal)
+
+    // Stitching, overlap and navigation.
+    EVT_MENU(ocID_RESTITCH, ocFrame::OnRestitch)
+    EVT_UPDATE_UI(ocID_RESTITCH, ocFrame::OnUpdateRestitch)
+    EVT_MENU(ocID_REBLEND, ocFrame::OnReblend)
+    EVT_UPDATE_UI(ocID_REBLEND, ocFrame::OnUpdateRestitch)
+    EVT_MENU(ocID_FINE_TUNE, ocFrame::OnFinetune)
+    EVT_UPDATE_UI(ocID_FINE_TUNE, ocFrame::OnUpdateFinetune)
+    EVT_MENU(ocID_CLEAR_FINE_TUNING, ocFrame::OnClearfinetuning)
+    EVT_UPDATE_UI(ocID_CLEAR_FINE_TUNING, ocFrame::OnUpdateClearfinetuning)
+    EVT_MENU(ocID_BLEND_OVERLAPS_NOW, ocFrame::OnBlendoverlap)
+    EVT_UPDATE_UI(ocID_BLEND_OVERLAPS_NOW, ocFrame::OnUpdateBlendoverlap)
+    EVT_MENU(ocID_AUTO_BLEND_OVERLAPS, ocFrame::OnAutoblendoverlap)
+    EVT_UPDATE_UI(ocID_AUTO_BLEND_OVERLAPS, ocFrame::OnUpdateAutoblendoverlap)
+    EVT_MENU(ocID_IMPROVE_QUALITY, ocFrame::OnMakehighquality)
+    EVT_UPDATE_UI(ocID_IMPROVE_QUALITY, ocFrame::OnUpdateMakehighquality)
+    EVT_UPDATE_UI(ocID_OVERLAP_REGION, ocFrame::OnUpdateOverlapRegion)
+    EVT_MENU(ocID_OPEN_OVERLAP, ocFrame::OnOpenoverlap)
+    EVT_UPDATE_UI(ocID_OPEN_OVERLAP, ocFrame::OnUpdateOpenoverlap)
+    EVT_MENU(ocID_RESET_OVERLAP, ocFrame::OnResetoverlap)
+    EVT_UPDATE_UI(ocID_RESET_OVERLAP, ocFrame::OnUpdateResetoverlap)
+    EVT_MENU(ocID_DUPLICATE_SELECTED, ocFrame::OnDuplicateimages)
+    EVT_UPDATE_UI(ocID_DUPLICATE_SELECTED, ocFrame::OnUpdateDuplicateimages)
+    EVT_MENU(ocID_NEXT_IMAGE_OR_SEAM, ocFrame::OnNextImageOrSeam)
+    EVT_UPDATE_UI(ocID_NEXT_IMAGE_OR_SEAM, ocFrame::OnUpdateNextImageOrSeam)
+    EVT_MENU(ocID_PREVIOUS_IMAGE_OR_SEAM, ocFrame::OnPrevImageOrSeam)
+    EVT_UPDATE_UI(ocID_PREVIOUS_IMAGE_OR_SEAM, ocFrame::OnUpdateNextImageOrSeam)
+    EVT_MENU(ocID_NEXT_IMAGE, ocFrame::OnNextImageOrSeam)
+    EVT_UPDATE_UI(ocID_NEXT_IMAGE, ocFrame::OnUpdateNextImageOrSeam)
+    EVT_MENU(ocID_NEXT_SEAM, ocFrame::OnNextImageOrSeam)
+    EVT_UPDATE_UI(ocID_NEXT_SEAM, ocFrame::OnUpdateNextImageOrSeam)
+    EVT_MENU(ocID_PREVIOUS_IMAGE, ocFrame::OnPrevImageOrSeam)
+    EVT_UPDATE_UI(ocID_PREVIOUS_IMAGE, ocFrame::OnUpdateNextImageOrSeam)
+    EVT_MENU(ocID_PREVIOUS_SEAM, ocFrame::OnPrevImageOrSeam)
+    EVT_UPDATE_UI(ocID_PREVIOUS_SEAM, ocFrame::OnUpdateNextImageOrSeam)
+    EVT_OC(ocEVT_OC_NEXT, ocFrame::OnOC_Next)
+    EVT_OC(ocEVT_OC_PREVIOUS, ocFrame::OnOC_Previous)
+    EVT_OC(ocEVT_OC_CANCEL, ocFrame::OnOC_Cancel)
+    EVT_OC(ocEVT_OC_AUTOSAVE, ocFrame::OnOC_Autosave)
+    EVT_OC(ocEVT_OC_LOADRAW, ocFrame::OnOC_LoadRaw)
+
+    // Import order and rotation.
+    EVT_MENU_RANGE(ocID_ROTATE_IMPORTED_NONE, ocID_ROTATE_IMPORTED_LEFT_90, ocFrame::OnRotateImported)
+    EVT_UPDATE_UI_RANGE(ocID_ROTATE_IMPORTED_NONE, ocID_ROTATE_IMPORTED_LEFT_90, ocFrame::OnUpdateRotateImported)
+    EVT_MENU(ocID_LOCK_ROTATION, ocFrame::OnRotateImported)
+    EVT_UPDATE_UI(ocID_LOCK_ROTATION, ocFrame::OnUpdateRotateImported)
+    EVT_MENU(ocID_AUTO_UPDATE_ROTATION, ocFrame::OnRotateImported)
+    EVT_UPDATE_UI(ocID_AUTO_UPDATE_ROTATION, ocFrame::OnUpdateRotateImported)
+    EVT_CHOICE(ocID_ROTATION_WHEN_IMPORTING, ocFrame::OnRotateImported)
+    EVT_UPDATE_UI(ocID_ROTATION_WHEN_IMPORTING, ocFrame::OnUpdateImportimages)
+    EVT_MENU(ocID_REVERSE_SELECTED, ocFrame::OnReverse)
+    EVT_UPDATE_UI(ocID_REVERSE_SELECTED, ocFrame::OnUpdateReverse)
+
+    // Approval, advice and dropped files.
+    EVT_MENU(ocID_APPROVE, ocFrame::OnApprove)
+    EVT_OC(ocEVT_OC_APPROVE, ocFrame::OnOC_Approve)
+    EVT_OC(ocEVT_OC_DROPFILES, ocFrame::OnOC_DropFiles)
+
+    // Processing stages.
+    EVT_MENU(ocID_STITCH, ocFrame::OnStitchmode)
+    EVT_UPDATE_UI(ocID_STITCH, ocFrame::OnUpdateStitchmode)
+    EVT_MENU(ocID_STITCH_360, ocFrame::OnStitch360)
+    EVT_UPDATE_UI(ocID_STITCH_360, ocFrame::OnUpdateStitchmode)
+    EVT_UPDATE_UI(ocID_STITCH_WIZARD, ocFrame::OnUpdateStitchmode)
+    EVT_MENU(ocID_STITCH_FOR_HDR, ocFrame::OnStitchForHdr)
+    EVT_UPDATE_UI(ocID_STITCH_FOR_HDR, ocFrame::OnUpdateStitchmode)
+    EVT_MENU(ocID_CROP, ocFrame::OnCrop)
+    EVT_UPDATE_UI(ocID_CROP, ocFrame::OnUpdateCrop)
+    EVT_MENU(ocID_RESIZE, ocFrame::OnResize)
+    EVT_UPDATE_UI(ocID_RESIZE, ocFrame::OnUpdateNewImage)
+    EVT_MENU(ocID_ENHANCE, ocFrame::OnEnhance)
+    EVT_UPDATE_UI(ocID_ENHANCE, ocFrame::OnUpdateNewImage)
+    EVT_MENU(ocID_SHARPEN, ocFrame::OnSharpen)
+    EVT_UPDATE_UI(ocID_SHARPEN, ocFrame::OnUpdateNewImage)
+    EVT_MENU(ocID_CONVERT_PANORAMA, ocFrame::OnConvertPanorama)
+    EVT_UPDATE_UI(ocID_CONVERT_PANORAMA, ocFrame::OnUpdateNewImage)
+
+    // Image import, rotation and deletion.
+    EVT_MENU(ocID_IMPORT_IMAGES, ocFrame::OnImportimages)
+    EVT_UPDATE_UI(ocID_IMPORT_IMAGES, ocFrame::OnUpdateImportimages)
+    EVT_MENU(ocID_ROTATE_RIGHT_90, ocFrame::OnRotateright90)
+    EVT_UPDATE_UI(ocID_ROTATE_RIGHT_90, ocFrame::OnUpdateRotate)
+    EVT_MENU(ocID_ROTATE_LEFT_90, ocFrame::OnRotateleft90)
+    EVT_UPDATE_UI(ocID_ROTATE_LEFT_90, ocFrame::OnUpdateRotate)
+    EVT_MENU(ocID_ROTATE_180, ocFrame::OnRotate180)
+    EVT_UPDATE_UI(ocID_ROTATE_180, ocFrame::OnUpdateRotate)
+    EVT_MENU(ocID_DELETE_SELECTED, ocFrame::OnDeleteimages)
+    EVT_UPDATE_UI(ocID_DELETE_SELECTED, ocFrame::OnUpdateDeleteimages)
+    EVT_MENU(ocID_SHOW_IMPORTED, ocFrame::OnImportmode)
+    EVT_UPDATE_UI(ocID_SHOW_IMPORTED, ocFrame::OnUpdateImportimages)
+    EVT_MENU(ocID_HOTSPOTS, ocFrame::OnHotspot)
+    EVT_UPDATE_UI(ocID_HOTSPOTS, ocFrame::OnUpdateHotspot)
+    EVT_MENU(ocID_SHOW_SOURCE, ocFrame::OnShowsource)
+    EVT_UPDATE_UI(ocID_SHOW_SOURCE, ocFrame::OnUpdateShowsource)
+
+    // Core events and extension commands.
+    EVT_OC(ocEVT_OC_SETMODE, ocFrame::OnOC_SetMode)
+    EVT_OC(ocEVT_OC_RESIZE, ocFrame::OnOC_Resize)
+    EVT_OC(ocEVT_OC_CONVERTPANORAMA, ocFrame::OnOC_ConvertPanorama)
+    EVT_OC(ocEVT_OC_EXTENSION, ocFrame::OnOC_Extension)
+    EVT_OC(ocEVT_OC_CLOSEHOTSPOT, ocFrame::OnOC_CloseHotspot)
+    EVT_MENU_RANGE(ocID_FIRST_EXTENSION, ocID_LAST_EXTENSION, ocFrame::OnExtension)
+    EVT_UPDATE_UI_RANGE(ocID_FIRST_EXTENSION, ocID_LAST_EXTENSION, ocFrame::OnUpdateExtension)
+
+    // Enabling of the commands other windows carry out.
+    EVT_UPDATE_UI(ocID_NEW_PROJECT_WIZARD, ocFrame::OnUpdateFileNewWizard)
+    EVT_UPDATE_UI_RANGE(wxID_FILE1, wxID_FILE9, ocFrame::OnUpdateMRUFile)
+    EVT_UPDATE_UI(ocID_PROFILE_ORGANIZER, ocFrame::OnUpdateProfileorganizer)
+    EVT_UPDATE_UI(ocID_SAVE_ARCHIVE, ocFrame::OnUpdateStandard)
+    EVT_UPDATE_UI(ocID_SAVE_IMAGE_AS, ocFrame::OnUpdateStandard)
+    EVT_UPDATE_UI(ocID_PROJECT_NOTES, ocFrame::OnUpdateStandard)
+    EVT_UPDATE_UI(ocID_COLOR_MANAGEMENT, ocFrame::OnUpdateStandard)
+    EVT_UPDATE_UI(ocID_COLOR_PANEL, ocFrame::OnUpdateColorpanel)
+    EVT_UPDATE_UI(ocID_POSITIVE_NEGATIVE, ocFrame::OnUpdateColorpanel)
+    EVT_UPDATE_UI(ocID_HISTOGRAM, ocFrame::OnUpdateHistogram)
+    EVT_UPDATE_UI(ocID_SOFT_PROOFING, ocFrame::OnUpdateSoftproofing)
+
+    // Project properties and trimming.
+    EVT_MENU(ocID_TRIMMING_PROPERTIES, ocFrame::OnViewTrimming)
+    EVT_UPDATE_UI(ocID_TRIMMING_PROPERTIES, ocFrame::OnUpdateTrimming)
+    EVT_MENU(ocID_TRIM_RECTANGLE, ocFrame::OnTrimRectangle)
+    EVT_UPDATE_UI(ocID_TRIM_RECTANGLE, ocFrame::OnUpdateTrimRectangle)
+    EVT_MENU(ocID_TRIM_CORNERS, ocFrame::OnTrimCorners)
+    EVT_UPDATE_UI(ocID_TRIM_CORNERS, ocFrame::OnUpdateTrimCorners)
+    EVT_MENU(ocID_CAMERA_PROPERTIES, ocFrame::OnViewCameraproperties)
+    EVT_UPDATE_UI(ocID_CAMERA_PROPERTIES, ocFrame::OnUpdateStageProperties)
+    EVT_MENU(ocID_ALIGNMENT_PROPERTIES, ocFrame::OnViewAlignment)
+    EVT_UPDATE_UI(ocID_ALIGNMENT_PROPERTIES, ocFrame::OnUpdateStageProperties)
+    EVT_MENU(ocID_BLENDING_PROPERTIES, ocFrame::OnViewBlending)
+    EVT_UPDATE_UI(ocID_BLENDING_PROPERTIES, ocFrame::OnUpdateStageProperties)
+    EVT_MENU(ocID_FINE_TUNING_PROPERTIES, ocFrame::OnViewFinetuning)
+    EVT_UPDATE_UI(ocID_FINE_TUNING_PROPERTIES, ocFrame::OnUpdateStageProperties)
 wxEND_EVENT_TABLE()
 
 const double ocFrame::m_ZoomTable[34] = {
@@ -116,6 +273,15 @@ void ocFrame::CreateControls()
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_Splitter, 1, wxEXPAND);
     SetSizer(sizer);
+    // The results above, the imported images below.
+    ocThumbWindow* strips[2];
+    for (ocThumbWindow*& strip : strips)
+    {
+        strip = new ocThumbWindow(m_Splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxVSCROLL | wxHSCROLL | wxBORDER_NONE, "ThumbWindow");
+        strip->SetScrollbars(1, 1, 0, 0, 0, 0);
+    }
+    m_Splitter->SplitHorizontally(strips[0], strips[1], 50);
 
     m_StatusBar = new wxStatusBar(this, ocID_STATUS_BAR_WINDOW, wxSTB_SIZEGRIP | wxBORDER_NONE, wxPanelNameStr);
     m_StatusBar->SetFieldsCount(2);
@@ -123,6 +289,8 @@ void ocFrame::CreateControls()
 
     m_Splitter->SetMinimumPaneSize(1);
     m_Splitter->SetSashPosition(100, true);
+    SetImportedThumbSize();
+    SetComputedThumbSize();
 
     SetHotkeyLabels();
     AddOptionalHelpItems();
@@ -133,6 +301,8 @@ void ocFrame::CreateControls()
     LoadRecentFiles();
     LoadToolbarsFromRegistry();
     LoadToolbars();
+    for (wxWindow* pane : {m_Splitter->GetWindow1(), m_Splitter->GetWindow2()})
+        pane->SetDropTarget(new ocDropTarget);
 
     m_Constructing = constructing;
 }
@@ -165,19 +335,6 @@ ocFrame::~ocFrame()
     if (ocTiming* timing = pTiming->GetWindow())
         delete timing;
     pTiming->SetWindow(nullptr);
-}
-
-int ocFrame::ClosestZoomIndex(double scale)
-{
-    int closest = 0;
-    double distance = 1000;
-    for (int i = 0; i < static_cast<int>(WXSIZEOF(m_ZoomTable)); ++i)
-        if (std::fabs(m_ZoomTable[i] - scale) < distance)
-        {
-            distance = std::fabs(m_ZoomTable[i] - scale);
-            closest = i;
-        }
-    return closest;
 }
 
 void ocFrame::ReadImportRotation()
@@ -222,27 +379,6 @@ wxWindow* ocFrame::SetDefaultItem(wxWindow* item)
 bool ocFrame::ShowToolTips()
 {
     return true;
-}
-
-void ocFrame::Reset()
-{
-    if (m_Doc)
-        m_Doc->Modify(false);
-    m_Doc = nullptr;
-    if (m_Histogram)
-    {
-        m_Histogram->SetDoc(nullptr);
-        m_Histogram->SetWindow(nullptr);
-        m_Histogram->Show(false);
-    }
-    if (m_ColorTool)
-    {
-        m_ColorTool->SetDoc(nullptr);
-        m_ColorTool->SetWindow(nullptr);
-        m_ColorTool->Show(false);
-    }
-    m_IdleChecked = false;
-    m_ZoomIndex = ClosestZoomIndex(1.0);
 }
 
 void ocFrame::OnCloseWindow(wxCloseEvent& event)

@@ -8,6 +8,7 @@
 #include "align/ocAlignImage.h"
 #include "decorations/ocRect.h"
 #include "document/ocPanoramaEnums.h"
+#include "image/ocImage.h"
 #include "image/ocImageTypes.h"
 #include "services/ocEvent.h"
 
@@ -15,7 +16,12 @@
 #include <wx/icon.h>
 #include <wx/string.h>
 
+#include <vector>
+
 class ocBitmap;
+class ocCropImage;
+class ocWindow;
+class ocActivatedWindow;
 class wxMenu;
 class wxMenuBar;
 class wxSplitterWindow;
@@ -30,6 +36,8 @@ class ocPanoramaDoc;
 class ocPanoramaImage;
 class ocPanoramaWindow;
 class ocSaveImageDialog;
+class ocThumbWindow;
+class ocWiz;
 class ocWizard;
 class ocWizImport;
 class ocWizMethod;
@@ -48,6 +56,9 @@ struct ocExtensionInfo;
 
 class ocFrame : public wxDocParentFrame
 {
+    // The strips follow the frame's wizard rules for dropping and showing images.
+    friend class ocThumbWindow;
+
     wxDECLARE_CLASS(ocFrame);
     wxDECLARE_EVENT_TABLE();
 
@@ -69,29 +80,214 @@ public:
 
     // Re-translates every menu text, the application's popup menus and the extension items.
     void LoadLocalizedStrings();
+
+    // --- View modes and the lower pane ---
+    // Settles the work of the mode being left and puts the mode's window into the lower pane;
+    // `split` matters for the overlap region only (1 two panes, 0 one, 2 as before). False when
+    // refused, with m_Mode unchanged.
+    bool SetMode(PanoramaMode mode, Choice split);
+    // A strip's selection changed: the other strip's selection is cleared.
+    virtual void OnSelect(ocThumbWindow* strip);
+    virtual void SetComputedThumbSize();
+    virtual void SetImportedThumbSize();
+    virtual void HideComputedThumbnails();
+    virtual void HideImportedThumbnails();
+    virtual void ShowComputedThumbnails();
+
+    // --- Current image and result images ---
+    // The lower pane's image window and the image it shows; null in the thumbnails mode.
+    virtual ocImage* GetCurrentImage();
+    virtual ocPanoramaWindow* GetPanoramaWindow();
+    // Makes `image` current for the mode, with `result` to edit again, or null to build the
+    // mode's preview.
+    void SetCurrentImage(ocImage* image, ocImage* result);
+    // Settles the pending result: wxID_YES keeps it, wxID_NO and wxID_OK discard it, wxID_CANCEL
+    // refuses, -1 asks. False when refused or keeping failed.
+    bool DeactivateResultImage(int answer);
+    // Commits the pending result to the document; false when nothing was made.
+    bool CreateResultImage();
+    // Leaves the overlap region, committing or reverting the pair's edits.
+    bool DeactivateAdvice();
     // Forgets the document the frame showed.
     void Reset();
+    void OnViewPanoramicproperties(wxCommandEvent& event);
 
-    // The image window of the lower pane when it is a panorama window, and the image it shows.
-    ocPanoramaWindow* GetPanoramaWindow();
-    ocImage* GetCurrentImage();
-    // Switches the view mode: the thumbnail mode has no image window, every other mode a panorama
-    // window in the lower pane. False when the switch is refused.
-    bool SetMode(PanoramaMode mode, Choice choice);
-    // Zooms the window to the largest zoom-table scale at which the image rectangle fits (at most 1
-    // with `atMostActual`), centred on it.
-    void ZoomRect(ocPanoramaWindow* window, ocRect rect, bool atMostActual);
-    // One zoom-table step in or out, centred on the image point.
+    // --- Zoom ---
+    static double GetZoomFloor(double scale);
+    double GetZoomRound(double scale) const;
+    double GetZoomIn() const;
+    double GetZoomOut() const;
+    // Follows a scale in the zoom choice without touching the image window.
+    void SetZoomIndexFor(double scale);
+    void ZoomTo(double scale);
+    void ZoomIn();
+    void ZoomOut();
+    // Fit the current image's width, height or whole, at most 100 % with `atMost100`.
+    void ZoomWidth(bool atMost100);
+    void ZoomHeight(bool atMost100);
+    void ZoomFit(bool atMost100);
+    void ZoomRect(ocPanoramaWindow* window, ocRect rect, bool atMost100);
+    // Zooms about an image point of `window`.
+    void ZoomTo(ocPanoramaWindow* window, double scale, Vector2 point);
     void ZoomIn(ocPanoramaWindow* window, Vector2 point);
     void ZoomOut(ocPanoramaWindow* window, Vector2 point);
-    // Opens the overlap region of a neighbouring pair of the panorama for editing; task 5 keeps the
-    // task of the previous advice.
+    void OnViewEdit(wxCommandEvent& event);
+    void OnViewPan(wxCommandEvent& event);
+    void OnViewZoom(wxCommandEvent& event);
+    void OnViewZoomin(wxCommandEvent& event);
+    void OnViewZoomout(wxCommandEvent& event);
+    void OnViewZoomfit(wxCommandEvent& event);
+    void OnViewZoomheight(wxCommandEvent& event);
+    void OnViewZoomwidth(wxCommandEvent& event);
+    void OnViewZoomactualsize(wxCommandEvent& event);
+    void OnViewZoompercent(wxCommandEvent& event);
+    void OnUpdateViewEdit(wxUpdateUIEvent& event);
+    void OnUpdateViewPan(wxUpdateUIEvent& event);
+    void OnUpdateViewZoom(wxUpdateUIEvent& event);
+    void OnUpdateViewZoomsize(wxUpdateUIEvent& event);
+    void OnOC_ZoomMaximum(ocEvent& event);
+    void OnOC_ZoomNormal(ocEvent& event);
+
+    // --- Stitching, overlap and navigation ---
+    void DoNextImageOrSeam();
+    void DoPrevImageOrSeam();
+    // Discards the pending result without asking.
+    void DoCancel();
+    void OnRestitch(wxCommandEvent& event);
+    void OnReblend(wxCommandEvent& event);
+    void OnFinetune(wxCommandEvent& event);
+    void OnClearfinetuning(wxCommandEvent& event);
+    void OnBlendoverlap(wxCommandEvent& event);
+    void OnAutoblendoverlap(wxCommandEvent& event);
+    void OnMakehighquality(wxCommandEvent& event);
+    void OnResetoverlap(wxCommandEvent& event);
+    void OnOpenoverlap(wxCommandEvent& event);
+    void OnDuplicateimages(wxCommandEvent& event);
+    void OnNextImageOrSeam(wxCommandEvent& event);
+    void OnPrevImageOrSeam(wxCommandEvent& event);
+    void OnOC_Next(ocEvent& event);
+    void OnOC_Previous(ocEvent& event);
+    void OnOC_Cancel(ocEvent& event);
+    void OnOC_Autosave(ocEvent& event);
+    void OnOC_LoadRaw(ocEvent& event);
+
+    // --- Import order and rotation ---
+    // Changes the import rotation and everything that shows it.
+    void SetImportRotation(ImageRotation rotation);
+    // Rotates every imported image by `quarterTurns`.
+    void DoRotateImported(ImageRotation quarterTurns);
+    void DoReverseImported();
+    // Reverses the selected images, or after a tip all imported images.
+    void DoReverseSelected();
+    // Inserts the selected images into the panorama selection, or removes them.
+    void DoHighlightSelected(bool insert);
+    void OnRotateImported(wxCommandEvent& event);
+    void OnUpdateRotateImported(wxUpdateUIEvent& event);
+    void OnReverse(wxCommandEvent& event);
+
+    // --- Approval, advice, image activation and dropped files ---
+    // Commits the current mode's result and switches to the view that fits it.
+    void DoApprove();
+    // Opens the overlap region of a neighbouring pair; task 5 keeps the previous task, blend
+    // choice 2 the previous display. False when the colour tool or the pending result refuses.
     virtual bool Advise(ocPanoramaImage* panorama, ocAlignableImage* first, ocAlignableImage* second,
-                        AlignTask task, Choice blend, bool flag);
-    // Ends the overlap-region editing; false when refused.
-    bool DeactivateAdvice();
-    // Settles the pending result image of the image window (-1 asks the image); false when refused.
-    bool DeactivateResultImage(int choice);
+                        AlignTask task, Choice blend, bool zoomHeight);
+    // Shows `image`, with `result` as its pending result when given, in the mode that fits them;
+    // false when refused.
+    virtual bool ActivateImage(ocImage* image, ocImage* result);
+    // Opens one dropped project or imports dropped images.
+    bool DoDropFiles(int x, int y, const wxArrayString& paths);
+    void OnApprove(wxCommandEvent& event);
+    void OnOC_Approve(ocEvent& event);
+    void OnOC_DropFiles(ocEvent& event);
+
+    // --- Processing stages ---
+    // Stitches the command images into a new panorama; `connectEnds` makes it 360 degrees.
+    void Stitch(bool connectEnds);
+    // Whether a command works on the selected thumbnails (wxID_YES), the current image (wxID_NO)
+    // or stops (wxID_CANCEL).
+    int ProcessThumbnails(bool activate);
+    void OnStitchmode(wxCommandEvent& event);
+    void OnStitch360(wxCommandEvent& event);
+    void OnStitchForHdr(wxCommandEvent& event);
+    void OnCrop(wxCommandEvent& event);
+    void OnEnhance(wxCommandEvent& event);
+    void OnSharpen(wxCommandEvent& event);
+    void OnResize(wxCommandEvent& event);
+    void OnConvertPanorama(wxCommandEvent& event);
+
+    // --- Image import, rotation and deletion ---
+    void DoImportImages();
+    // Imports the paths (sorted in place); `filterIndex` is the file dialog's type choice, -1 none.
+    void DoImportFiles(wxArrayString& paths, int filterIndex);
+    // Rotates the selected images or the current image by quarter turns.
+    void DoRotateSelected(ImageRotation quarterTurns);
+    // Shows the images a computed image was made from; false when nothing could be shown.
+    virtual bool ShowSourceOf(ocImage* image);
+    // Whether one of `images` is the working or built panorama or derives from it, which keeps
+    // them out of the panorama's own sources; says so to the user.
+    bool RefuseDerivedFromPanorama(const ListOfImages* images);
+    // The import file dialog, made on first use.
+    virtual ocFileDialog* GetFileImportDialog();
+    void OnImportimages(wxCommandEvent& event);
+    void OnRotateright90(wxCommandEvent& event);
+    void OnRotateleft90(wxCommandEvent& event);
+    void OnRotate180(wxCommandEvent& event);
+    void OnDeleteimages(wxCommandEvent& event);
+    void OnImportmode(wxCommandEvent& event);
+    void OnHotspot(wxCommandEvent& event);
+    void OnShowsource(wxCommandEvent& event);
+
+    // --- Core events and extension commands ---
+    void OnOC_SetMode(ocEvent& event);
+    void OnOC_Resize(ocEvent& event);
+    void OnOC_ConvertPanorama(ocEvent& event);
+    void OnOC_Extension(ocEvent& event);
+    void OnOC_CloseHotspot(ocEvent& event);
+    void OnExtension(wxCommandEvent& event);
+
+    // --- Command enabling rules ---
+    void OnUpdateFileNewWizard(wxUpdateUIEvent& event);
+    void OnUpdateMRUFile(wxUpdateUIEvent& event);
+    void OnUpdateProfileorganizer(wxUpdateUIEvent& event);
+    void OnUpdateStandard(wxUpdateUIEvent& event);
+    void OnUpdateTrimming(wxUpdateUIEvent& event);
+    void OnUpdateStageProperties(wxUpdateUIEvent& event);
+    void OnUpdateTrimCorners(wxUpdateUIEvent& event);
+    void OnUpdateTrimRectangle(wxUpdateUIEvent& event);
+    void OnUpdateStitchmode(wxUpdateUIEvent& event);
+    void OnUpdateCrop(wxUpdateUIEvent& event);
+    void OnUpdateNewImage(wxUpdateUIEvent& event);
+    void OnUpdateMakehighquality(wxUpdateUIEvent& event);
+    void OnUpdateFinetune(wxUpdateUIEvent& event);
+    void OnUpdateClearfinetuning(wxUpdateUIEvent& event);
+    void OnUpdateRestitch(wxUpdateUIEvent& event);
+    void OnUpdateNextImageOrSeam(wxUpdateUIEvent& event);
+    void OnUpdateShowsource(wxUpdateUIEvent& event);
+    void OnUpdateHotspot(wxUpdateUIEvent& event);
+    void OnUpdateOverlapRegion(wxUpdateUIEvent& event);
+    void OnUpdateOpenoverlap(wxUpdateUIEvent& event);
+    void OnUpdateResetoverlap(wxUpdateUIEvent& event);
+    void OnUpdateBlendoverlap(wxUpdateUIEvent& event);
+    void OnUpdateAutoblendoverlap(wxUpdateUIEvent& event);
+    void OnUpdateImportimages(wxUpdateUIEvent& event);
+    void OnUpdateDeleteimages(wxUpdateUIEvent& event);
+    void OnUpdateDuplicateimages(wxUpdateUIEvent& event);
+    void OnUpdateReverse(wxUpdateUIEvent& event);
+    void OnUpdateRotate(wxUpdateUIEvent& event);
+    void OnUpdateColorpanel(wxUpdateUIEvent& event);
+    void OnUpdateHistogram(wxUpdateUIEvent& event);
+    void OnUpdateSoftproofing(wxUpdateUIEvent& event);
+    void OnUpdateExtension(wxUpdateUIEvent& event);
+
+    // --- Project property and trimming commands ---
+    void OnViewTrimming(wxCommandEvent& event);
+    void OnTrimRectangle(wxCommandEvent& event);
+    void OnTrimCorners(wxCommandEvent& event);
+    void OnViewFinetuning(wxCommandEvent& event);
+    void OnViewCameraproperties(wxCommandEvent& event);
+    void OnViewBlending(wxCommandEvent& event);
+    void OnViewAlignment(wxCommandEvent& event);
 
     // The menu bar's menus, built once; their texts come from the catalog on every language
     // change.
@@ -109,20 +305,6 @@ public:
 
     // Makes the centre splitter the docking manager's centre pane "content", beside the toolbars.
     void DockContentPane();
-    // The centre splitter's sash: the computed thumbnails' height, none of it, or all of it.
-    void ShowComputedThumbnails();
-    void HideComputedThumbnails();
-    void HideImportedThumbnails();
-    // The largest zoom-table scale at which the current image's height fits the image window (at
-    // most actual size with `atMostActual`).
-    void ZoomHeight(bool atMostActual);
-    // Shows `image` as the current image in the view mode of its kind, `result` a stage computed
-    // from it; false for no image, while a wizard page owns the image window, or when the pending
-    // result cannot be settled.
-    bool ActivateImage(ocImage* image, ocImage* result);
-    void SetCurrentImage(ocImage* image, ocImage* result);
-    // Puts the colour tool away; false when it refuses.
-    bool HideColorTool();
     // Opens the web preview page of the last save in the browser.
     void DoPreview();
     // --- The stitching wizard ---
@@ -182,7 +364,7 @@ public:
 
     // The zoom scales the image windows may show, largest first (index 15 is actual size).
     static const double m_ZoomTable[34];
-    // The first table entry nearest to `scale`.
+    // The first table entry nearest to `scale`; -1 when none lies within 1000 of it.
     static int ClosestZoomIndex(double scale);
     // The order of the import rotations in their drop-down and menu: none, right 90, left 90, 180.
     static const ImageRotation m_aImportRotationDropdown[4];
@@ -194,7 +376,7 @@ public:
     ocAlignableImage* m_AdviceImageA = nullptr;
     ocAlignableImage* m_AdviceImageB = nullptr;
     ocPanoramaImage* m_AdvicePanorama = nullptr;
-    int m_AdviceTask = 0;  // the overlap tool's align task
+    AlignTask m_AdviceTask = AlignTaskImageAlignment;  // the overlap tool's align task
     bool m_AdviceSplit = false;
     bool m_AdviceZoomHeight = false;
     ocCompletion* m_StepPanel = nullptr;
@@ -264,6 +446,89 @@ private:
     void AddWizardPane();
     void DestroyToolbarWindow(ocToolBarState* state);
     static wxString ToolbarCaption(const ocToolBarState* state);
+    // --- shared by the commands ---
+    // The strip of the result images (the splitter's upper pane), and the strip of the imported
+    // images, which only the thumbnails mode shows.
+    ocThumbWindow* UpperStrip() const;
+    ocThumbWindow* LowerStrip() const;
+    // The upper strip's selection in strip order, or, when that is empty in the thumbnails mode,
+    // the lower strip's; null without strips.
+    ListOfImages* CommandSelection() const;
+    // A document is open and no dialog holds unapplied changes.
+    bool Usable() const;
+    // The wizard's active page, and whether it is the page of a wizard step (page id + 10000).
+    ocWiz* ActiveWizardPage() const;
+    bool WizardShows(int step) const;
+    // The wizard shows its stitching-points, preview or create page.
+    bool WizardPastImport() const;
+    // No wizard runs, or it shows its save or learn page.
+    bool WizardAtEnd() const;
+    // Settles the colour tool before a mode change; false when the user keeps its changes.
+    bool HideColorTool();
+    void CloseStepPanel();
+    // Mode switching.
+    void ShowResultsInUpperStrip();
+    bool ReplaceLowerPane(wxWindow* replacement, bool dropTarget, ocActivatedWindow* const* dualPanes);
+    bool ShowPanoramaPane(ocActivatedWindow* const* dualPanes);
+    bool ShowImportedPane(ocActivatedWindow* const* dualPanes);
+    bool ShowOverlapRegion(PanoramaMode mode, Choice split, ocActivatedWindow* const* dualPanes);
+    Vector2 OverlapCentre(PanoramaMode mode, ocImage* previous);
+    // Result images.
+    ocCompletion* NewStepPanel(ocImage* image, ocPanoramaWindow* window);
+    ocImage* NewPreviewResult(ocImage* image, ocPanoramaWindow* window);
+    void ReadSettingsFrom(ocImage* result, ocPanoramaWindow* window);
+    void DiscardResult(ocPanoramaWindow* window, ocImage* result);
+    bool CommitResult(ocPanoramaWindow* window, ocImage* result);
+    void CommitAdviceDecorations(ocPanoramaWindow* window, ocAlignImage* view);
+    void ReplaceByThumbnails();
+    // Stepping through the images of a list, or the pairs of an overlap region.
+    void StepImageOrSeam(bool next);
+    // Approval.
+    bool CommitAndShow(ocImage* result);
+    void ReturnToPanorama();
+    // The new-image commands.
+    enum class StageKind
+    {
+        Crop,
+        Enhance,
+        Sharpen,
+        Resize,
+        Convert
+    };
+    ocImage* NewStage(StageKind kind, ocImage* source);
+    ocCompletion* NewStageDialog(StageKind kind);
+    void NewImageCommand(StageKind kind);
+    void NewImageOfCurrent(StageKind kind);
+    void NewImagesOfThumbnails(StageKind kind);
+    bool ConvertibleShown(ocImage* image);
+    std::vector<ocImage*> ConvertibleAmong(const std::vector<ocImage*>& images);
+    // Importing and rotating.
+    void TakeFirstImageSettings(ocImage* image);
+    void CheckImportedProfile(ocImage* image, const wxString& path, bool first);
+    ocImage* NewRotatedCopy(ocImage* image, ImageRotation quarterTurns);
+    // The view mode of the trimming tool (0 none, 1 cropping-style rectangle, 2 fixed rectangle,
+    // 3 and 4 corners); -1 for any other value.
+    static int TrimModeFor(int trimmingTool);
+    // Events and extensions.
+    PanoramaMode ResultModeFor(ocImage* image) const;
+    void FinishReopened(ocPanoramaWindow* window, ocImage* image);
+    bool OpenExtensionPanel(const ocExtensionInfo* info, ocPanoramaWindow* window, ocImage* source);
+    ocImage* NewExtensionImageOver(const ocExtensionInfo* info, ocImage* source);
+    void RunExtensionOnThumbnails(const ocExtensionInfo* info, bool loadSettings);
+    void RunModalExtension(const ocExtensionInfo* info);
+    void RunMultiImageExtension(const ocExtensionInfo* info);
+    void RunSourceExtension(const ocExtensionInfo* info);
+    // Enabling.
+    int SelectedThumbnailCount() const;
+    // The wizard shows its stitching-points, preview or create page, or has built its panorama.
+    bool WizardBlocksImages() const;
+    // Project properties.
+    void Retrim(ocCropImage* crop, ocWindow* window);
+    void RetrimAll();
+    void SwitchTrimmingTool(bool corners);
+    struct StageUpdate;
+    void UpdatePanoramas(const StageUpdate& update, bool showInOverlap);
+    void ShowAutoStitchTip(bool camera);
 
     void ReadImportRotation();
     void LoadRecentFiles();

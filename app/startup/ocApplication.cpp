@@ -8,6 +8,7 @@
 #include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
 #include "views/ocPanoramaWindow.h"
+#include "views/ocThumbWindow.h"
 #include "startup/AppResources.h"
 #include "startup/ocDocManager.h"
 
@@ -99,6 +100,7 @@ ocApplication::~ocApplication()
     }
     ocToolBar::Cleanup();
     ocPanoramaWindow::ApplicationCleanup();
+    ocThumbWindow::ApplicationCleanup();
     m_CaptureTimer.Stop();
 }
 
@@ -200,6 +202,14 @@ void ocApplication::DocumentColorFinal(ocPanoramaDoc* doc)
 wxDocument* ocApplication::OpenDocumentFile(wxString path)
 {
     return m_docManager ? m_docManager->CreateDocument(path, wxDOC_SILENT) : nullptr;
+}
+
+int ocApplication::DoOpenFiles(const wxArrayString& paths)
+{
+    for (const wxString& path : paths)
+        if (!OpenDocumentFile(path))
+            return wxID_CANCEL;
+    return wxID_OK;
 }
 
 void ocApplication::OnHelpContents(wxCommandEvent&)

@@ -57,8 +57,6 @@ public:
     // `screen`; only the horizontal position changes.
     static wxPoint PlaceBeside(const ocRect& dialog, const ocRect& image, const ocRect& screen);
 
-    // Opens each path as a project in turn: Cancel at the first that gives no document, else OK.
-    int DoOpenFiles(const wxArrayString& paths);
     // The recovery copies (files and project folders) directly in `folder`.
     wxArrayString RecoveryCandidates(const wxString& folder) const;
     // Offers each recovery copy for recovery or deletion; nothing while recovery is off.
@@ -68,6 +66,9 @@ public:
 
     // Opens a project without asking; null when none was made.
     virtual wxDocument* OpenDocumentFile(wxString path);
+    // Opens each path as a project, in order: wxID_CANCEL as soon as one gives no document (the
+    // later paths are not tried), else wxID_OK.
+    virtual int DoOpenFiles(const wxArrayString& paths);
     // The reusable dialog in which the user locates a missing image file.
     virtual ocFileDialog* GetAlternateFileDialog(wxString folder, wxString name);
     // Switches to a language ("" is "en_US"); the windows follow when the event loop next runs.

@@ -63,14 +63,6 @@ void DeleteCandidate(const wxString& candidate, const wxString& recoveryFolder)
 }
 }  // namespace
 
-int ocApplication::DoOpenFiles(const wxArrayString& paths)
-{
-    for (const wxString& path : paths)
-        if (!OpenDocumentFile(path))
-            return wxID_CANCEL;
-    return wxID_OK;
-}
-
 wxArrayString ocApplication::RecoveryCandidates(const wxString& folder) const
 {
     wxArrayString found;

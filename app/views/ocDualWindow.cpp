@@ -113,11 +113,11 @@ ocDualWindow::ocDualWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     m_Splitter = new ocSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                       wxSP_NO_XP_THEME | wxNO_BORDER, "splitterWindow");
     sizer->Add(m_Splitter, 1, wxEXPAND, 0);
-    m_Left = new ocPanoramaWindow(m_Splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPaneStyle);
-    m_Left->Show();
-    m_Right = new ocPanoramaWindow(m_Splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPaneStyle);
-    m_Right->Show();
-    m_Splitter->SplitVertically(m_Left, m_Right, 0);
+    m_LeftPane = new ocPanoramaWindow(m_Splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPaneStyle);
+    m_LeftPane->Show();
+    m_RightPane = new ocPanoramaWindow(m_Splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPaneStyle);
+    m_RightPane->Show();
+    m_Splitter->SplitVertically(m_LeftPane, m_RightPane, 0);
     m_Splitter->SetSashGravity(0.0);
     sizer->Fit(this);
     sizer->SetSizeHints(this);
@@ -150,8 +150,8 @@ void ocDualWindow::OnSize(wxSizeEvent&)
 
 void ocDualWindow::Invalidate()
 {
-    m_Left->Invalidate();
-    m_Right->Invalidate();
+    m_LeftPane->Invalidate();
+    m_RightPane->Invalidate();
 }
 
 void ocDualWindow::OnUpdate(wxObject*, wxObject*)
@@ -162,51 +162,51 @@ void ocDualWindow::AddHeadDecoration(ocDecoration* d)
 {
     ocDecoration* clone = d->Clone();
     clone->SetSelected(d->GetSelected());
-    m_Right->AddHeadDecoration(clone);
-    m_Left->AddHeadDecoration(d);
+    m_RightPane->AddHeadDecoration(clone);
+    m_LeftPane->AddHeadDecoration(d);
 }
 
 void ocDualWindow::AddTailDecoration(ocDecoration* d)
 {
     ocDecoration* clone = d->Clone();
     clone->SetSelected(d->GetSelected());
-    m_Right->AddTailDecoration(clone);
-    m_Left->AddTailDecoration(d);
+    m_RightPane->AddTailDecoration(clone);
+    m_LeftPane->AddTailDecoration(d);
 }
 
 wxListOfDecorationsNode* ocDualWindow::FirstDecoration()
 {
-    return m_Left->FirstDecoration();
+    return m_LeftPane->FirstDecoration();
 }
 
 ListOfDecorations* ocDualWindow::GetDecorationList()
 {
-    return m_Left->GetDecorationList();
+    return m_LeftPane->GetDecorationList();
 }
 
 ocDecoration* ocDualWindow::GetSingleSelectedDecoration()
 {
-    return m_Left->GetSingleSelectedDecoration();
+    return m_LeftPane->GetSingleSelectedDecoration();
 }
 
 bool ocDualWindow::GetDecorationsDidChange()
 {
-    return m_Left->GetDecorationsDidChange();
+    return m_LeftPane->GetDecorationsDidChange();
 }
 
 double ocDualWindow::GetScale()
 {
-    return m_Left->GetScale();
+    return m_LeftPane->GetScale();
 }
 
 bool ocDualWindow::GetDecorationsAreDeletable()
 {
-    return m_Left->GetDecorationsAreDeletable();
+    return m_LeftPane->GetDecorationsAreDeletable();
 }
 
 double ocDualWindow::GetScaleNormal()
 {
-    return m_Left->GetScaleNormal();
+    return m_LeftPane->GetScaleNormal();
 }
 
 void ocDualWindow::RemoveDecoration(ocDecoration* d)
@@ -214,43 +214,43 @@ void ocDualWindow::RemoveDecoration(ocDecoration* d)
     if (ocStitchDecoration* point = AsStitch(d))
     {
         const unsigned char id = point->GetId();
-        for (ocPanoramaWindow* pane : {m_Left, m_Right})
+        for (ocPanoramaWindow* pane : {m_LeftPane, m_RightPane})
             if (ocStitchDecoration* found = FindStitchDecoration(pane, id))
                 pane->RemoveDecoration(found);
         return;
     }
-    m_Left->RemoveDecoration(d);
-    m_Right->RemoveDecoration(d);
+    m_LeftPane->RemoveDecoration(d);
+    m_RightPane->RemoveDecoration(d);
 }
 
 int ocDualWindow::DiscardDecorations(wxClassInfo* kind)
 {
-    const int right = m_Right->DiscardDecorations(kind);
-    return right + m_Left->DiscardDecorations(kind);
+    const int right = m_RightPane->DiscardDecorations(kind);
+    return right + m_LeftPane->DiscardDecorations(kind);
 }
 
 void ocDualWindow::SetDecorationsDidChange(bool changed)
 {
-    m_Left->SetDecorationsDidChange(changed);
-    m_Right->SetDecorationsDidChange(changed);
+    m_LeftPane->SetDecorationsDidChange(changed);
+    m_RightPane->SetDecorationsDidChange(changed);
 }
 
 double ocDualWindow::SetScale(double scale)
 {
-    m_Right->SetScale(scale);
-    m_Scale = m_Right->GetScale();
-    return m_Left->SetScale(scale);
+    m_RightPane->SetScale(scale);
+    m_Scale = m_RightPane->GetScale();
+    return m_LeftPane->SetScale(scale);
 }
 
 void ocDualWindow::SetCurrentImage(ocImage* image)
 {
     if (ocAlignImage* pair = dynamic_cast<ocAlignImage*>(image))
     {
-        m_Left->SetCurrentImage(pair->m_Left);
-        m_Right->SetCurrentImage(pair->m_Right);
+        m_LeftPane->SetCurrentImage(pair->m_Left);
+        m_RightPane->SetCurrentImage(pair->m_Right);
     }
     else
-        for (ocPanoramaWindow* pane : {m_Left, m_Right})
+        for (ocPanoramaWindow* pane : {m_LeftPane, m_RightPane})
         {
             pane->SetCurrentImage(nullptr);
             pane->m_HotspotTool = nullptr;
@@ -266,47 +266,47 @@ void ocDualWindow::SetCurrentImage(ocImage* image)
 
 void ocDualWindow::DeleteDecorations()
 {
-    m_Left->DeleteDecorations();
-    m_Right->DeleteDecorations();
+    m_LeftPane->DeleteDecorations();
+    m_RightPane->DeleteDecorations();
 }
 
 void ocDualWindow::ShowPreviewRect(bool show)
 {
-    m_Left->ShowPreviewRect(show);
-    m_Right->ShowPreviewRect(show);
+    m_LeftPane->ShowPreviewRect(show);
+    m_RightPane->ShowPreviewRect(show);
 }
 
 void ocDualWindow::SetViewMode(ViewMode mode)
 {
-    m_Left->SetViewMode(mode);
-    m_Right->SetViewMode(mode);
+    m_LeftPane->SetViewMode(mode);
+    m_RightPane->SetViewMode(mode);
 }
 
 ViewMode ocDualWindow::GetViewMode()
 {
-    return m_Right->GetViewMode();
+    return m_RightPane->GetViewMode();
 }
 
 double ocDualWindow::SetScale(double scale, Vector2 p)
 {
-    const double previous = m_Left->SetScale(scale, p);
-    ScrollToMatch(m_Left, Vector2(0, 0));
-    m_Scale = m_Left->GetScale();
+    const double previous = m_LeftPane->SetScale(scale, p);
+    ScrollToMatch(m_LeftPane, Vector2(0, 0));
+    m_Scale = m_LeftPane->GetScale();
     return previous;
 }
 
 double ocDualWindow::SetScaleNormal(double scale)
 {
-    m_Right->SetScaleNormal(scale);
-    const double previous = ocPanoramaWindow::SetScaleNormal(m_Right->GetScaleNormal());
-    m_Left->SetScaleNormal(scale);
+    m_RightPane->SetScaleNormal(scale);
+    const double previous = ocPanoramaWindow::SetScaleNormal(m_RightPane->GetScaleNormal());
+    m_LeftPane->SetScaleNormal(scale);
     return previous;
 }
 
 double ocDualWindow::SetScale(ocPanoramaWindow* pane, double scale, Vector2 p)
 {
     const double previous = pane->SetScale(scale, p);
-    if (pane == m_Left || pane == m_Right)
+    if (pane == m_LeftPane || pane == m_RightPane)
         ScrollToMatch(pane, Vector2(0, 0));
     m_Scale = pane->GetScale();
     return previous;
@@ -342,7 +342,7 @@ void ocDualWindow::ScrollToMatch(ocPanoramaWindow* pane, Vector2 offset)
         !dynamic_cast<ocAlignableImage*>(other->GetCurrentImage()))
         return;
     const Vector2 centre(c.x / s, c.y / s);
-    const Vector2 target = pane == m_Left ? Vector2(centre.x - offset.x, centre.y - offset.y)
+    const Vector2 target = pane == m_LeftPane ? Vector2(centre.x - offset.x, centre.y - offset.y)
                                           : Vector2(centre.x + offset.x, centre.y + offset.y);
     other->SetScale(s, target);
 }
@@ -350,7 +350,7 @@ void ocDualWindow::ScrollToMatch(ocPanoramaWindow* pane, Vector2 offset)
 void ocDualWindow::DeletePartner(ocPanoramaWindow* pane, ocStitchDecoration* partner)
 {
     pane->RemoveDecoration(partner);
-    Cor_Trace(kTraceViews, "12.5", L"Delete %c %c %p\n", partner->GetId(), PaneLetter(pane, m_Left, m_Right),
+    Cor_Trace(kTraceViews, "12.5", L"Delete %c %c %p\n", partner->GetId(), PaneLetter(pane, m_LeftPane, m_RightPane),
               static_cast<void*>(partner));
     delete partner;
 }
@@ -361,7 +361,7 @@ void ocDualWindow::MirrorInto(ocPanoramaWindow* from, ocPanoramaWindow* to, ocSt
         DeletePartner(to, partner);
     ocDecoration* clone = d->Clone();
     clone->SetSelected(d->GetSelected());
-    Cor_Trace(kTraceViews, "12.5", L"Create %c %c %p\n", d->GetId(), PaneLetter(to, m_Left, m_Right),
+    Cor_Trace(kTraceViews, "12.5", L"Create %c %c %p\n", d->GetId(), PaneLetter(to, m_LeftPane, m_RightPane),
               static_cast<void*>(clone));
     clone->SetChanged(d->GetChanged());
     to->AddHeadDecoration(clone);
@@ -377,10 +377,10 @@ void ocDualWindow::OnDecorationChanged(ocDecoration* d)
     if (!point)
         return;
     const unsigned char id = point->GetId();
-    if (point == FindStitchDecoration(m_Left, id))
-        MirrorInto(m_Left, m_Right, point);
-    else if (point == FindStitchDecoration(m_Right, id))
-        MirrorInto(m_Right, m_Left, point);
+    if (point == FindStitchDecoration(m_LeftPane, id))
+        MirrorInto(m_LeftPane, m_RightPane, point);
+    else if (point == FindStitchDecoration(m_RightPane, id))
+        MirrorInto(m_RightPane, m_LeftPane, point);
 }
 
 void ocDualWindow::OnDecorationDeleted(ocDecoration* d)
@@ -388,24 +388,24 @@ void ocDualWindow::OnDecorationDeleted(ocDecoration* d)
     ocStitchDecoration* point = AsStitch(d);
     if (!point)
         return;
-    ocStitchDecoration* left = FindStitchDecoration(m_Left, point->GetId());
-    ocStitchDecoration* right = FindStitchDecoration(m_Right, point->GetId());
+    ocStitchDecoration* left = FindStitchDecoration(m_LeftPane, point->GetId());
+    ocStitchDecoration* right = FindStitchDecoration(m_RightPane, point->GetId());
     if (left)
     {
-        DeletePartner(m_Left, left);
-        m_Left->SetDecorationsDidChange(m_Right->GetDecorationsDidChange());
+        DeletePartner(m_LeftPane, left);
+        m_LeftPane->SetDecorationsDidChange(m_RightPane->GetDecorationsDidChange());
     }
     if (right)
     {
-        DeletePartner(m_Right, right);
-        m_Right->SetDecorationsDidChange(m_Left->GetDecorationsDidChange());
+        DeletePartner(m_RightPane, right);
+        m_RightPane->SetDecorationsDidChange(m_LeftPane->GetDecorationsDidChange());
     }
 }
 
 void ocDualWindow::OnSelectionChanged()
 {
     ocPanoramaWindow* active = dynamic_cast<ocPanoramaWindow*>(ocActivatedWindow::pActive);
-    if (!active || (active != m_Left && active != m_Right))
+    if (!active || (active != m_LeftPane && active != m_RightPane))
         return;
     ocPanoramaWindow* other = Other(active);
     // Newly selected and newly deselected ends, this image's and that image's.
@@ -421,7 +421,7 @@ void ocDualWindow::OnSelectionChanged()
             partner = static_cast<ocStitchDecoration*>(point->Clone());
             partner->SetSelected(point->GetSelected());
             Cor_Trace(kTraceViews, "12.5", L"Create %c %c %p\n", point->GetId(),
-                      PaneLetter(other, m_Left, m_Right), static_cast<void*>(partner));
+                      PaneLetter(other, m_LeftPane, m_RightPane), static_cast<void*>(partner));
             partner->SetChanged(point->GetChanged());
             other->AddHeadDecoration(partner);
         }
@@ -458,21 +458,21 @@ void ocDualWindow::OnSelectionChanged()
 
 void ocDualWindow::ZoomMaximum()
 {
-    if (m_Left->m_lButtonDown || m_Right->m_lButtonDown || !m_Left->GetCurrentImage() ||
-        !m_Right->GetCurrentImage() || m_ZoomedPane)
+    if (m_LeftPane->m_lButtonDown || m_RightPane->m_lButtonDown || !m_LeftPane->GetCurrentImage() ||
+        !m_RightPane->GetCurrentImage() || m_ZoomedPane)
         return;
-    m_Left->CancelSelectionState();
-    m_Right->CancelSelectionState();
+    m_LeftPane->CancelSelectionState();
+    m_RightPane->CancelSelectionState();
     if (!m_MatchTimer.IsRunning())
         m_MatchTimer.Start(100);
-    if (m_Left->GetScale() < 5.0)
+    if (m_LeftPane->GetScale() < 5.0)
     {
-        ocStitchDecoration* left = AsStitch(m_Left->GetSingleSelectedDecoration());
-        ocStitchDecoration* right = AsStitch(m_Right->GetSingleSelectedDecoration());
+        ocStitchDecoration* left = AsStitch(m_LeftPane->GetSingleSelectedDecoration());
+        ocStitchDecoration* right = AsStitch(m_RightPane->GetSingleSelectedDecoration());
         if (left && right && left->GetId() == right->GetId())
         {
-            const bool rightLeads = ocActivatedWindow::pActive == m_Right;
-            m_ZoomedPane = rightLeads ? m_Right : m_Left;
+            const bool rightLeads = ocActivatedWindow::pActive == m_RightPane;
+            m_ZoomedPane = rightLeads ? m_RightPane : m_LeftPane;
             ocPanoramaWindow* follower = Other(m_ZoomedPane);
             m_ZoomedPane->ZoomMaximum();
             m_Scale = m_ZoomedPane->GetScale();
@@ -481,14 +481,14 @@ void ocDualWindow::ZoomMaximum()
             return;
         }
     }
-    m_Left->ZoomMaximum();
-    m_Right->ZoomMaximum();
-    m_Scale = m_Left->GetScale();
+    m_LeftPane->ZoomMaximum();
+    m_RightPane->ZoomMaximum();
+    m_Scale = m_LeftPane->GetScale();
 }
 
 void ocDualWindow::ZoomNormal()
 {
-    if (m_Left->m_lButtonDown || m_Right->m_lButtonDown || !m_ZoomedPane)
+    if (m_LeftPane->m_lButtonDown || m_RightPane->m_lButtonDown || !m_ZoomedPane)
         return;
     if (m_MatchTimer.IsRunning())
         m_MatchTimer.Stop();

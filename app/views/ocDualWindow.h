@@ -100,14 +100,14 @@ public:
     void OnSize(wxSizeEvent& event);
 
     ocSplitterWindow* m_Splitter = nullptr;
-    ocPanoramaWindow* m_Left = nullptr;
-    ocPanoramaWindow* m_Right = nullptr;
+    ocPanoramaWindow* m_LeftPane = nullptr;
+    ocPanoramaWindow* m_RightPane = nullptr;
     // The pane a matched temporary zoom enlarged.
     ocPanoramaWindow* m_ZoomedPane = nullptr;
     int m_SashWidth = 0;
 
 private:
-    ocPanoramaWindow* Other(ocPanoramaWindow* pane) { return pane == m_Left ? m_Right : m_Left; }
+    ocPanoramaWindow* Other(ocPanoramaWindow* pane) { return pane == m_LeftPane ? m_RightPane : m_LeftPane; }
     // Replaces `pane`'s partner of `d` by a clone of `d`, taking the other pane's change flag.
     void MirrorInto(ocPanoramaWindow* from, ocPanoramaWindow* to, ocStitchDecoration* d);
     void DeletePartner(ocPanoramaWindow* pane, ocStitchDecoration* partner);

@@ -72,7 +72,7 @@ TEST_F(DualWindowTest, EqualPanesAndASashThatDoesNotMove)
         Flush();
         // The gap gives up the odd pixel: the two panes are equal and fill the window.
         const int gap = sash - (width - sash) % 2;
-        const wxRect left = dual->m_Left->GetRect(), right = dual->m_Right->GetRect();
+        const wxRect left = dual->m_LeftPane->GetRect(), right = dual->m_RightPane->GetRect();
         EXPECT_EQ(left.width, right.width) << width;
         EXPECT_EQ(left.width, (width - gap) / 2) << width;
         EXPECT_EQ(right.x, left.width + gap) << width;
@@ -87,13 +87,13 @@ TEST_F(DualWindowTest, EqualPanesAndASashThatDoesNotMove)
 
 TEST_F(DualWindowTest, ThePanesShowThePairsImages)
 {
-    EXPECT_EQ(dual->m_Left->GetCurrentImage(), pair.left);
-    EXPECT_EQ(dual->m_Right->GetCurrentImage(), pair.right);
+    EXPECT_EQ(dual->m_LeftPane->GetCurrentImage(), pair.left);
+    EXPECT_EQ(dual->m_RightPane->GetCurrentImage(), pair.right);
     EXPECT_EQ(dual->GetCurrentImage(), view);
     EXPECT_EQ(doc->m_CurrentImage, view);
     dual->SetCurrentImage(pair.leftPhoto);
-    EXPECT_EQ(dual->m_Left->GetCurrentImage(), nullptr);
-    EXPECT_EQ(dual->m_Right->GetCurrentImage(), nullptr);
+    EXPECT_EQ(dual->m_LeftPane->GetCurrentImage(), nullptr);
+    EXPECT_EQ(dual->m_RightPane->GetCurrentImage(), nullptr);
 }
 
 TEST_F(DualWindowTest, AddedDecorationsGoToBothPanes)
@@ -101,15 +101,15 @@ TEST_F(DualWindowTest, AddedDecorationsGoToBothPanes)
     ocStitchDecoration* point = Point('A', Vector2(500, 300), Vector2(200, 300));
     point->SetSelected(true);
     dual->AddHeadDecoration(point);
-    EXPECT_EQ(dual->m_Left->GetDecorationList()->GetFirst()->GetData(), point);
-    ocStitchDecoration* copy = dual->FindStitchDecoration(dual->m_Right, 'A');
+    EXPECT_EQ(dual->m_LeftPane->GetDecorationList()->GetFirst()->GetData(), point);
+    ocStitchDecoration* copy = dual->FindStitchDecoration(dual->m_RightPane, 'A');
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, point);
     EXPECT_TRUE(copy->GetSelected());
-    EXPECT_EQ(dual->GetDecorationList(), dual->m_Left->GetDecorationList());
+    EXPECT_EQ(dual->GetDecorationList(), dual->m_LeftPane->GetDecorationList());
     dual->RemoveDecoration(copy);
-    EXPECT_EQ(dual->FindStitchDecoration(dual->m_Left, 'A'), nullptr);
-    EXPECT_EQ(dual->FindStitchDecoration(dual->m_Right, 'A'), nullptr);
+    EXPECT_EQ(dual->FindStitchDecoration(dual->m_LeftPane, 'A'), nullptr);
+    EXPECT_EQ(dual->FindStitchDecoration(dual->m_RightPane, 'A'), nullptr);
     delete point;
     delete copy;
 }
@@ -120,12 +120,12 @@ TEST_F(DualWindowTest, SelectingAPointMirrorsItAndScrollsTheOtherPaneToItsPartne
     ocStitchDecoration* fresh = Point('A', Vector2(100, 100), Vector2(50, 50));
     fresh->SetChanged(true);
     fresh->SetSelected(true);
-    dual->m_Left->AddHeadDecoration(fresh);
-    ocActivatedWindow::SetActive(dual->m_Left);
+    dual->m_LeftPane->AddHeadDecoration(fresh);
+    ocActivatedWindow::SetActive(dual->m_LeftPane);
     dual->OnSelectionChanged();
-    ocStitchDecoration* copy = dual->FindStitchDecoration(dual->m_Right, 'A');
+    ocStitchDecoration* copy = dual->FindStitchDecoration(dual->m_RightPane, 'A');
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(dual->m_Right->GetDecorationList()->GetFirst()->GetData(), copy);
+    EXPECT_EQ(dual->m_RightPane->GetDecorationList()->GetFirst()->GetData(), copy);
     EXPECT_TRUE(copy->GetSelected());
     EXPECT_TRUE(copy->GetChanged());
 
@@ -134,13 +134,13 @@ TEST_F(DualWindowTest, SelectingAPointMirrorsItAndScrollsTheOtherPaneToItsPartne
     fresh->SetSelected(false);
     ocStitchDecoration* point = Point('B', Vector2(550, 350), Vector2(250, 330));
     dual->AddHeadDecoration(point);
-    ocStitchDecoration* partner = dual->FindStitchDecoration(dual->m_Right, 'B');
+    ocStitchDecoration* partner = dual->FindStitchDecoration(dual->m_RightPane, 'B');
     // At twice the size the image is larger than the pane, so neither view centre is held back.
-    dual->m_Left->SetScale(2.0, Vector2(550, 350));
+    dual->m_LeftPane->SetScale(2.0, Vector2(550, 350));
     point->SetSelected(true);
     dual->OnSelectionChanged();
     EXPECT_TRUE(partner->GetSelected());
-    const Vector2 left = Centre(dual->m_Left), right = Centre(dual->m_Right);
+    const Vector2 left = Centre(dual->m_LeftPane), right = Centre(dual->m_RightPane);
     EXPECT_NEAR(right.x, left.x - 300, 1.0);
     EXPECT_NEAR(right.y, left.y - 20, 1.0);
 
@@ -151,11 +151,11 @@ TEST_F(DualWindowTest, SelectingAPointMirrorsItAndScrollsTheOtherPaneToItsPartne
     ocStitchDecoration* half = new ocStitchDecoration(pair.left, pair.right);
     half->SetId('C');
     half->SetThisSpotWarped(Vector2(0, 0));
-    dual->m_Left->AddHeadDecoration(half);
-    dual->m_Right->SetScale(0.5);
+    dual->m_LeftPane->AddHeadDecoration(half);
+    dual->m_RightPane->SetScale(0.5);
     half->SetSelected(true);
     dual->OnSelectionChanged();
-    EXPECT_EQ(dual->m_Right->GetScale(), 2.0);
+    EXPECT_EQ(dual->m_RightPane->GetScale(), 2.0);
 }
 
 TEST_F(DualWindowTest, AChangedPointReplacesItsPartnerAndADeletedOneTakesIt)
@@ -163,38 +163,38 @@ TEST_F(DualWindowTest, AChangedPointReplacesItsPartnerAndADeletedOneTakesIt)
     ocStitchDecoration* point = Point('D', Vector2(500, 300), Vector2(200, 300));
     dual->AddHeadDecoration(point);
     point->SetThatSpotWarped(Vector2(220 - pair.right->m_Width * 0.5, 300 - pair.right->m_Height * 0.5));
-    dual->m_Left->SetDecorationsDidChange(true);
+    dual->m_LeftPane->SetDecorationsDidChange(true);
     dual->OnDecorationChanged(point);
-    ocStitchDecoration* partner = dual->FindStitchDecoration(dual->m_Right, 'D');
+    ocStitchDecoration* partner = dual->FindStitchDecoration(dual->m_RightPane, 'D');
     ASSERT_NE(partner, nullptr);
-    EXPECT_EQ(dual->m_Right->GetDecorationList()->GetCount(), 1u);
+    EXPECT_EQ(dual->m_RightPane->GetDecorationList()->GetCount(), 1u);
     EXPECT_NEAR(partner->GetThatSpotWarped().x, point->GetThatSpotWarped().x, 1e-9);
-    EXPECT_TRUE(dual->m_Right->GetDecorationsDidChange());
+    EXPECT_TRUE(dual->m_RightPane->GetDecorationsDidChange());
 
     // A decoration of neither pane, or of another kind, changes nothing.
     ocStitchDecoration stray(pair.left, pair.right);
     stray.SetId('D');
     dual->OnDecorationChanged(&stray);
-    EXPECT_EQ(dual->FindStitchDecoration(dual->m_Right, 'D'), partner);
+    EXPECT_EQ(dual->FindStitchDecoration(dual->m_RightPane, 'D'), partner);
 
-    dual->m_Left->RemoveDecoration(point);
+    dual->m_LeftPane->RemoveDecoration(point);
     dual->OnDecorationDeleted(point);
-    EXPECT_EQ(dual->FindStitchDecoration(dual->m_Right, 'D'), nullptr);
+    EXPECT_EQ(dual->FindStitchDecoration(dual->m_RightPane, 'D'), nullptr);
     delete point;
 }
 
 TEST_F(DualWindowTest, ScrollMatchingCopiesTheScaleOnlyForAZeroOffset)
 {
-    dual->m_Left->SetScale(2.0, Vector2(450, 350));
-    dual->m_Right->SetScale(1.0, Vector2(100, 100));
-    dual->ScrollToMatch(dual->m_Left, Vector2(0, 0));
-    EXPECT_EQ(dual->m_Right->GetScale(), 2.0);
+    dual->m_LeftPane->SetScale(2.0, Vector2(450, 350));
+    dual->m_RightPane->SetScale(1.0, Vector2(100, 100));
+    dual->ScrollToMatch(dual->m_LeftPane, Vector2(0, 0));
+    EXPECT_EQ(dual->m_RightPane->GetScale(), 2.0);
     EXPECT_EQ(dual->GetScale(), 2.0);
     // An image that is not a wrapper gets nothing, not even the scale.
-    dual->m_Right->SetCurrentImage(pair.rightPhoto);
-    dual->m_Right->SetScale(1.0);
-    dual->ScrollToMatch(dual->m_Left, Vector2(5, 5));
-    EXPECT_EQ(dual->m_Right->GetScale(), 1.0);
+    dual->m_RightPane->SetCurrentImage(pair.rightPhoto);
+    dual->m_RightPane->SetScale(1.0);
+    dual->ScrollToMatch(dual->m_LeftPane, Vector2(5, 5));
+    EXPECT_EQ(dual->m_RightPane->GetScale(), 1.0);
 }
 
 TEST_F(DualWindowTest, TheTemporaryZoomFollowsAMatchedPairOfPoints)
@@ -202,23 +202,23 @@ TEST_F(DualWindowTest, TheTemporaryZoomFollowsAMatchedPairOfPoints)
     ocStitchDecoration* point = Point('E', Vector2(500, 300), Vector2(200, 300));
     point->SetSelected(true);
     dual->AddHeadDecoration(point);
-    ocActivatedWindow::SetActive(dual->m_Left);
-    dual->m_Left->m_lButtonDown = true;
+    ocActivatedWindow::SetActive(dual->m_LeftPane);
+    dual->m_LeftPane->m_lButtonDown = true;
     dual->ZoomMaximum();
-    EXPECT_EQ(dual->m_Left->GetScale(), 1.0);
-    dual->m_Left->m_lButtonDown = false;
+    EXPECT_EQ(dual->m_LeftPane->GetScale(), 1.0);
+    dual->m_LeftPane->m_lButtonDown = false;
 
     dual->ZoomMaximum();
-    EXPECT_EQ(dual->m_ZoomedPane, dual->m_Left);
-    EXPECT_EQ(dual->m_Left->GetScale(), 5.0);
-    EXPECT_EQ(dual->m_Right->GetScale(), 5.0);
-    const Vector2 right = Centre(dual->m_Right);
+    EXPECT_EQ(dual->m_ZoomedPane, dual->m_LeftPane);
+    EXPECT_EQ(dual->m_LeftPane->GetScale(), 5.0);
+    EXPECT_EQ(dual->m_RightPane->GetScale(), 5.0);
+    const Vector2 right = Centre(dual->m_RightPane);
     EXPECT_NEAR(right.x, 200, 1.0);
     EXPECT_NEAR(right.y, 300, 1.0);
     // A second zoom before the return does nothing; the return gives both panes the normal scale.
     dual->ZoomMaximum();
     dual->ZoomNormal();
     EXPECT_EQ(dual->m_ZoomedPane, nullptr);
-    EXPECT_EQ(dual->m_Left->GetScale(), 1.0);
-    EXPECT_EQ(dual->m_Right->GetScale(), 1.0);
+    EXPECT_EQ(dual->m_LeftPane->GetScale(), 1.0);
+    EXPECT_EQ(dual->m_RightPane->GetScale(), 1.0);
 }

@@ -102,30 +102,31 @@ void ViewFixture::Show(ocImage* image, double scale)
     Flush();
 }
 
+wxColour WindowPixel(wxWindow* shownWindow, wxPoint client)
+{
+    // Read from the window itself: the screen's drawable keeps what it first read.
+    wxBitmap bitmap(1, 1, 24);
+    {
+        wxMemoryDC memory(bitmap);
+        wxClientDC shown(shownWindow);
+        memory.Blit(0, 0, 1, 1, &shown, client.x, client.y);
+    }
+    const wxImage pixel = bitmap.ConvertToImage();
+    return wxColour(pixel.GetRed(0, 0), pixel.GetGreen(0, 0), pixel.GetBlue(0, 0));
+}
+
 wxColour ViewFixture::ScreenPixel(wxPoint client)
 {
     window->Update();
     Flush();
-    // The X server draws in its own time: wait for two grabs that agree.
-    wxColour last = Grab(client), now;
+    // The X server draws in its own time: wait for two reads that agree.
+    wxColour last = WindowPixel(window, client), now;
     Pump([&] {
-        now = Grab(client);
+        now = WindowPixel(window, client);
         const bool same = now == last;
         last = now;
         return same;
     });
     return now;
-}
-
-wxColour ViewFixture::Grab(wxPoint client)
-{
-    // Read from the window itself: the screen's drawable keeps what it first read.
-    wxBitmap bitmap(1, 1, 24);
-    wxMemoryDC memory(bitmap);
-    wxClientDC shown(window);
-    memory.Blit(0, 0, 1, 1, &shown, client.x, client.y);
-    memory.SelectObject(wxNullBitmap);
-    const wxImage pixel = bitmap.ConvertToImage();
-    return wxColour(pixel.GetRed(0, 0), pixel.GetGreen(0, 0), pixel.GetBlue(0, 0));
 }
 }  // namespace viewstest

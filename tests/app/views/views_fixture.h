@@ -16,6 +16,7 @@
 #include <memory>
 
 class ocImage;
+class wxWindow;
 class ocPanoramaDoc;
 
 namespace viewstest
@@ -27,6 +28,9 @@ typedef std::array<unsigned short, 3> Sample;
 ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, const std::function<Sample(int, int)>& pixel);
 // The same in one colour.
 ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, Sample colour);
+
+// The colour a window shows at a point of its client area, as drawn so far.
+wxColour WindowPixel(wxWindow* window, wxPoint client);
 
 // Lets the toolkit handle pending events (paints, posted events) until nothing is left.
 void Flush();
@@ -44,7 +48,6 @@ protected:
     void Show(ocImage* image, double scale = 1.0);
     // The colour on screen at a point of the window's client area.
     wxColour ScreenPixel(wxPoint client);
-    wxColour Grab(wxPoint client);
 
     std::unique_ptr<octest::MainFrame> frame;
     ocPanoramaDoc* doc = nullptr;
