@@ -8,6 +8,7 @@
 #include "frame/ocToolBar.h"
 #include "startup/AppResources.h"
 #include "startup/ocDocManager.h"
+#include "startup/ocEula.h"
 #include "startup/ocSplash.h"
 
 #include "dialogs/ocTiming.h"
@@ -102,6 +103,14 @@ bool ocApplication::OnInit()
     Marker("11");
     HelpInitialize(m_language);
     Marker("11.1");
+    if (!GetProfileBool(m_majorVersion, "eula accepted", false))
+    {
+        Marker("11.1.1");
+        // Not accepting is no error: the program ends quietly.
+        if (!ocEula::Prompt())
+            exit(0);
+        Marker("11.1.2");
+    }
     Marker("11.2");
     AskLanguage();
     Marker("11.3");
@@ -115,6 +124,7 @@ bool ocApplication::OnInit()
     Marker("15");
     CheckRecoveryFolder();
     Marker("16");
+    OfferRecovery();
     OpenFirstDocument();
     Marker("18");
     Marker("19");

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/docview.h>
+#include <wx/filehistory.h>
+#include <wx/menu.h>
 #include <wx/translation.h>
 
 #include <filesystem>
@@ -52,7 +54,15 @@ MainFrame::MainFrame()
 
 MainFrame::~MainFrame()
 {
-    Application().m_docManager->CloseDocuments(true);
+    wxDocManager* manager = Application().m_docManager;
+    manager->CloseDocuments(true);
+    // The manager outlives the frame: its recent-file list must not keep the frame's menus.
+    if (wxFileHistory* history = manager->GetFileHistory())
+    {
+        const wxList menus = history->GetMenus();
+        for (wxObject* menu : menus)
+            history->RemoveMenu(static_cast<wxMenu*>(menu));
+    }
     delete m_frame;
 }
 
