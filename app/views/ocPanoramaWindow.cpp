@@ -676,34 +676,33 @@ void ocPanoramaWindow::OnSize(wxSizeEvent& event)
 // ---------------------------------------------------------------------------------------------------
 // The decoration list
 
-void ocPanoramaWindow::AddHeadDecoration(ocDecoration* d)
+void ocPanoramaWindow::AddDecoration(ocDecoration* d, bool head)
 {
     if (d->GetWindow() == this)
     {
-        if (m_Decorations.GetFirst() && m_Decorations.GetFirst()->GetData() == d)
+        wxListOfDecorationsNode* end = head ? m_Decorations.GetFirst() : m_Decorations.GetLast();
+        if (end && end->GetData() == d)
             return;
         m_Decorations.DeleteObject(d);
     }
     else if (d->GetWindow())
         d->SetWindow(nullptr);
-    m_Decorations.Insert(d);
+    if (head)
+        m_Decorations.Insert(d);
+    else
+        m_Decorations.Append(d);
     d->SetWindow(this);
     d->Invalidate();
 }
 
+void ocPanoramaWindow::AddHeadDecoration(ocDecoration* d)
+{
+    AddDecoration(d, true);
+}
+
 void ocPanoramaWindow::AddTailDecoration(ocDecoration* d)
 {
-    if (d->GetWindow() == this)
-    {
-        if (m_Decorations.GetLast() && m_Decorations.GetLast()->GetData() == d)
-            return;
-        m_Decorations.DeleteObject(d);
-    }
-    else if (d->GetWindow())
-        d->SetWindow(nullptr);
-    m_Decorations.Append(d);
-    d->SetWindow(this);
-    d->Invalidate();
+    AddDecoration(d, false);
 }
 
 void ocPanoramaWindow::RemoveDecoration(ocDecoration* d)

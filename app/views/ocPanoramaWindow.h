@@ -153,6 +153,8 @@ private:
     void SetSelectionFlags(const Keys& keys);
 
     void Init();
+    // Puts the decoration at the head or the tail of the list, taking it from another window.
+    void AddDecoration(ocDecoration* decoration, bool head);
     // The scaled image size, or (1, 1) without an image.
     wxSize TargetVirtualSize(ocImage* image) const;
     void ResetVirtualSizeAndScroll();

@@ -57,7 +57,7 @@ void Flush()
 
 bool Pump(const std::function<bool()>& until)
 {
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 2500; ++i)
     {
         wxTheApp->Yield(true);
         if (until())
@@ -79,6 +79,7 @@ void ViewFixture::SetUp()
     window = (*frame)->GetPanoramaWindow();
     ASSERT_NE(window, nullptr);
     (*frame)->Layout();
+    ASSERT_TRUE(Pump([this] { return window->IsShownOnScreen() && window->GetClientSize().x > 300; }));
     Flush();
 }
 
@@ -105,6 +106,19 @@ wxColour ViewFixture::ScreenPixel(wxPoint client)
 {
     window->Update();
     Flush();
+    // The X server draws in its own time: wait for two grabs that agree.
+    wxColour last = Grab(client), now;
+    Pump([&] {
+        now = Grab(client);
+        const bool same = now == last;
+        last = now;
+        return same;
+    });
+    return now;
+}
+
+wxColour ViewFixture::Grab(wxPoint client)
+{
     const wxPoint screen = window->ClientToScreen(client);
     wxBitmap bitmap(1, 1, 24);
     wxMemoryDC memory(bitmap);
