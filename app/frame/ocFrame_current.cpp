@@ -208,18 +208,20 @@ void ocFrame::SetCurrentImage(ocImage* image, ocImage* result)
         panel = NewStepPanel(image, window);
         break;
     default:
+    {
         if (!IsStageMode(m_Mode))
             break;
+        // Showing the image drops the window's result, so the preview of an earlier start is
+        // taken first; uncommitted, it goes before a new one is built.
+        ocImage* preview = window->GetResultImage();
         window->SetCurrentImage(image);
-        if (ocImage* preview = window->GetResultImage())
-            if (!m_Doc->m_ResultImages.Find(preview))
-            {
-                // An uncommitted preview of an earlier start goes before a new one is built.
-                window->SetResultImage(nullptr);
-                if (m_ResultImage == preview)
-                    m_ResultImage = nullptr;
-                m_Doc->DeleteImage(preview);
-            }
+        if (preview && !m_Doc->m_ResultImages.Find(preview))
+        {
+            window->SetResultImage(nullptr);
+            if (m_ResultImage == preview)
+                m_ResultImage = nullptr;
+            m_Doc->DeleteImage(preview);
+        }
         if (!result)
         {
             result = NewPreviewResult(image, window);
@@ -234,6 +236,7 @@ void ocFrame::SetCurrentImage(ocImage* image, ocImage* result)
         m_ResultImage = result;
         panel = NewStepPanel(image, window);
         break;
+    }
     }
 
     const bool resultChanged = m_ResultImage != window->GetResultImage();

@@ -66,9 +66,6 @@ public:
 
     // Opens a project without asking; null when none was made.
     virtual wxDocument* OpenDocumentFile(wxString path);
-    // Opens each path as a project, in order: wxID_CANCEL as soon as one gives no document (the
-    // later paths are not tried), else wxID_OK.
-    virtual int DoOpenFiles(const wxArrayString& paths);
     // The reusable dialog in which the user locates a missing image file.
     virtual ocFileDialog* GetAlternateFileDialog(wxString folder, wxString name);
     // Switches to a language ("" is "en_US"); the windows follow when the event loop next runs.

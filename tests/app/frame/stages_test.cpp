@@ -1,0 +1,380 @@
+// Commands that bring photographs in and make images of them: importing files, stitching them,
+// approving and editing results, the single-source stages on the current image or on thumbnails,
+// deleting and rotating, dropped files, and the project's trimming and stage properties.
+#include "commands_fixture.h"
+
+#include "frame/ocCommandIds.h"
+#include "frame/ocFrame.h"
+#include "views/ocPanoramaWindow.h"
+#include "views/ocThumbWindow.h"
+
+#include "align/ocAlignImage.h"
+#include "align/ocAlignableImage.h"
+#include "document/ocPanoramaDoc.h"
+#include "document/ocPanoramaImage.h"
+#include "services/ocApp.h"
+#include "stages/ocCropImage.h"
+#include "support/octest.h"
+
+#include <wx/config.h>
+#include <wx/filename.h>
+
+#include <cmath>
+#include <fstream>
+
+namespace
+{
+using frametest::CommandFixture;
+using frametest::Messages;
+
+ocImage* At(const ListOfImages& list, size_t index)
+{
+    return list.Item(index)->GetData();
+}
+
+bool AnyContains(const std::vector<wxString>& texts, const wxString& part)
+{
+    for (const wxString& text : texts)
+        if (text.Contains(part))
+            return true;
+    return false;
+}
+
+class Stages : public CommandFixture
+{
+protected:
+    void SetUp() override
+    {
+        CommandFixture::SetUp();
+        wxConfigBase::Get()->DeleteGroup("/Settings/Tips");
+        doc->m_TrimmingTool = 0;
+        frame->SetImportRotation(0);
+    }
+
+    // The three hill photographs, imported through the frame in the order given.
+    void ImportHills(std::vector<std::string> names = {"3Hill.JPG", "1Hill.JPG", "2Hill.JPG"})
+    {
+        wxArrayString paths;
+        for (const std::string& name : names)
+            paths.Add(octest::DataPath("hill/" + name));
+        Messages shown;
+        frame->DoImportFiles(paths, -1);
+    }
+
+    ocPanoramaImage* StitchHills()
+    {
+        ImportHills();
+        frame->Stitch(false);
+        return wxDynamicCast(frame->GetCurrentImage(), ocPanoramaImage);
+    }
+};
+
+TEST_F(Stages, ImportTakesThePathsInOrderWithTheImportRotationAndSkipsUnknownTypes)
+{
+    const std::string folder = octest::MakeTempDir("import");
+    std::ofstream(folder + "/notes.xyz") << "not an image";
+    frame->SetImportRotation(1);
+    wxArrayString paths;
+    for (const char* name : {"3Hill.JPG", "1Hill.JPG"})
+        paths.Add(octest::DataPath(std::string("hill/") + name));
+    paths.Add(folder + "/notes.xyz");
+    Messages shown;
+    frame->DoImportFiles(paths, -1);
+
+    EXPECT_TRUE(AnyContains(shown.texts, "notes.xyz")) << shown.texts.size();
+    ASSERT_EQ(doc->m_ImportedImages.GetCount(), 2u);
+    const char* expected[] = {"1Hill.JPG", "3Hill.JPG"};
+    for (int i = 0; i < 2; ++i)
+    {
+        ocImage* image = doc->m_ImportedImages.Item(i)->GetData();
+        EXPECT_EQ(wxFileName(image->m_FileName).GetFullName(), expected[i]);
+        EXPECT_EQ(image->m_Rotation, 1);
+        EXPECT_EQ(image->m_Width, 300);
+        EXPECT_EQ(image->m_Height, 400);
+        EXPECT_NE(doc->m_HighlightedImages.Find(image), nullptr);
+    }
+    EXPECT_EQ(frame->m_Mode, PanoramaModeThumbnails);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(wxFileName::DirName(app->GetProfileString("Settings/Recent folders", "import", wxString())).GetFullPath(),
+              wxFileName::DirName(octest::DataPath("hill")).GetFullPath());
+    frame->SetImportRotation(0);
+}
+
+TEST_F(Stages, AFirstImageWithoutProfileTurnsColourManagementOffUnderTheFirstImagePolicy)
+{
+    doc->m_EnableColorManagement = true;
+    doc->m_WorkingProfile.clear();
+    doc->m_AssignProfile.clear();
+    wxArrayString paths;
+    paths.Add(octest::DataPath("hill/1Hill.JPG"));
+    Messages shown;
+    frame->DoImportFiles(paths, -1);
+    ASSERT_EQ(doc->m_ImportedImages.GetCount(), 1u);
+    if (At(doc->m_ImportedImages, 0)->m_Profile.m_Location.locType != ocNoProfileLocation)
+        GTEST_SKIP() << "the photograph carries a profile";
+    ASSERT_EQ(shown.texts.size(), 1u);
+    EXPECT_TRUE(shown.texts[0].Contains("does not contain an embedded color profile")) << shown.texts[0];
+    EXPECT_TRUE(shown.texts[0].Contains("Color management will be disabled")) << shown.texts[0];
+    EXPECT_FALSE(doc->m_EnableColorManagement);
+}
+
+TEST_F(Stages, StitchingApprovingAndCroppingAPanorama)
+{
+    ocPanoramaImage* panorama = StitchHills();
+    ASSERT_NE(panorama, nullptr);
+    EXPECT_EQ(frame->m_Mode, PanoramaModePanorama);
+    EXPECT_NE(doc->m_ResultImages.Find(panorama), nullptr);
+    EXPECT_EQ(panorama->m_Sources.GetCount(), 3u);
+    EXPECT_LE(frame->GetPanoramaWindow()->GetScale(), 1.0);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Approving a panorama starts cropping it.
+    Command(ocID_APPROVE);
+    EXPECT_EQ(frame->m_Mode, PanoramaModeCrop);
+    EXPECT_EQ(frame->GetCurrentImage(), panorama);
+    ocCropImage* crop = wxDynamicCast(frame->m_ResultImage, ocCropImage);
+    ASSERT_NE(crop, nullptr);
+
+    // Approving the crop makes it a result, shown on its own.
+    frame->DoApprove();
+    EXPECT_EQ(frame->m_Mode, PanoramaModeSingleImage);
+    EXPECT_EQ(frame->GetCurrentImage(), crop);
+    EXPECT_NE(doc->m_ResultImages.Find(crop), nullptr);
+    EXPECT_EQ(frame->m_ResultImage, nullptr);
+    EXPECT_GT(crop->m_Width, 0);
+    EXPECT_LE(crop->m_Width, panorama->m_Width);
+}
+
+TEST_F(Stages, AnOverlapRegionOpensOnTheNextTurnAndApprovingReturnsToThePanorama)
+{
+    ocPanoramaImage* panorama = StitchHills();
+    ASSERT_NE(panorama, nullptr);
+    auto* a = dynamic_cast<ocAlignableImage*>(panorama->m_Sources.Item(0)->GetData());
+    auto* b = dynamic_cast<ocAlignableImage*>(panorama->m_Sources.Item(1)->GetData());
+    frame->m_AdviceTask = static_cast<AlignTask>(3);
+    ASSERT_TRUE(frame->Advise(panorama, a, b, static_cast<AlignTask>(5), ChoiceKeep, false));
+    EXPECT_EQ(frame->m_Mode, PanoramaModeOverlapPending);
+    EXPECT_EQ(frame->m_AdviceTask, 3);
+    viewstest::Flush();
+    ASSERT_EQ(frame->m_Mode, PanoramaModeOverlap);
+    ocAlignImage* view = wxDynamicCast(frame->GetCurrentImage(), ocAlignImage);
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(doc->m_AllImages.Find(view), nullptr);
+    EXPECT_EQ(frame->m_AdviceImageA, a);
+    // Large enough to scroll, so that the view has an edge to keep to.
+    frame->ZoomTo(4.0);
+
+    frame->DoApprove();
+    EXPECT_EQ(frame->m_Mode, PanoramaModePanorama);
+    EXPECT_EQ(frame->GetCurrentImage(), panorama);
+    EXPECT_EQ(frame->m_AdviceImageA, nullptr);
+    EXPECT_EQ(doc->m_AllImages.Find(view), nullptr);
+    ocPanoramaWindow* window = frame->GetPanoramaWindow();
+    const ocPoint scroll = window->GetScroll();
+    EXPECT_GE(scroll.x, 0);
+    EXPECT_GE(scroll.y, 0);
+    EXPECT_LE(scroll.x + window->GetClientSize().GetWidth(),
+              static_cast<int>(std::lround(panorama->m_Width * window->GetScale())) + 1);
+}
+
+TEST_F(Stages, ActivatingAnImportedImageShowsItInTheProjectsTrimmingView)
+{
+    ocImage* image = Import();
+    struct Case
+    {
+        int tool;
+        PanoramaMode mode;
+    };
+    for (const Case& c : {Case{2, PanoramaModeTrimFixed}, Case{3, PanoramaModeTrimCorners}, Case{1, PanoramaModeTrimRectangle},
+                          Case{0, PanoramaModeSingleImage}})
+    {
+        doc->m_TrimmingTool = c.tool;
+        ASSERT_TRUE(frame->ActivateImage(image, nullptr));
+        EXPECT_EQ(frame->m_Mode, c.mode) << c.tool;
+        EXPECT_EQ(frame->GetCurrentImage(), image);
+    }
+}
+
+TEST_F(Stages, DroppedFiles)
+{
+    const std::string folder = octest::MakeTempDir("drop");
+    const wxString photo = octest::DataPath("hill/1Hill.JPG");
+    struct Case
+    {
+        std::vector<wxString> paths;
+        const char* message;
+    };
+    for (const Case& c : {Case{{photo, folder + "/Trip.OCP"}, "Please do not mix image files and project files"},
+                          Case{{folder + "/a.ocp", folder + "/b.zip"}, "more than one project file at a time"}})
+    {
+        wxArrayString paths;
+        for (const wxString& path : c.paths)
+            paths.Add(path);
+        Messages shown;
+        EXPECT_FALSE(frame->DoDropFiles(0, 0, paths));
+        ASSERT_EQ(shown.texts.size(), 1u);
+        EXPECT_TRUE(shown.texts[0].Contains(c.message)) << shown.texts[0];
+        EXPECT_TRUE(doc->m_ImportedImages.IsEmpty());
+    }
+    ocEvent drop(ocEVT_OC_DROPFILES, wxArrayString(1, &photo));
+    Messages shown;
+    frame->ProcessWindowEvent(drop);
+    EXPECT_EQ(doc->m_ImportedImages.GetCount(), 1u);
+}
+
+TEST_F(Stages, ACommandOnTheCurrentImageAsksAboutADifferentSelectedThumbnail)
+{
+    ocImage* image = Import();
+    ocImage* other = Import();
+    doc->AddImageToList(Import(), &doc->m_ResultImages);
+    ocImage* result = At(doc->m_ResultImages, 0);
+    ASSERT_TRUE(frame->ActivateImage(image, nullptr));
+    UpperStrip()->OnUpdate(nullptr, nullptr);
+    (void)other;
+
+    Select(UpperStrip(), {});
+    EXPECT_EQ(frame->ProcessThumbnails(false), wxID_NO);
+
+    Select(UpperStrip(), {result});
+    {
+        Messages no([](const wxString&) { return wxID_NO; });
+        EXPECT_EQ(frame->ProcessThumbnails(false), wxID_NO);
+        ASSERT_EQ(no.texts.size(), 1u);
+        EXPECT_TRUE(no.texts[0].Contains("You have selected a thumbnail image that is different")) << no.texts[0];
+        EXPECT_EQ(frame->m_Mode, PanoramaModeSingleImage);
+    }
+    Select(UpperStrip(), {result});
+    Messages yes([](const wxString&) { return wxID_YES; });
+    EXPECT_EQ(frame->ProcessThumbnails(false), wxID_YES);
+    EXPECT_EQ(frame->m_Mode, PanoramaModeThumbnails);
+    EXPECT_EQ(ocActivatedWindow::pActive, UpperStrip());
+}
+
+TEST_F(Stages, AFlatPhotographIsNoPanoramaToConvert)
+{
+    std::vector<ocImage*> images = {Import(), Import(60, 30)};
+    viewstest::Flush();
+    Select(LowerStrip(), images);
+    ASSERT_TRUE(Enabled(ocID_CONVERT_PANORAMA));
+    Messages shown;
+    Command(ocID_CONVERT_PANORAMA);
+    EXPECT_TRUE(AnyContains(shown.texts, "Cannot convert the images because they are not based on panoramic images."));
+    EXPECT_TRUE(doc->m_ResultImages.IsEmpty());
+}
+
+TEST_F(Stages, DeletingRefusesImagesOthersDependOn)
+{
+    std::vector<ocImage*> images = {Import(), Import()};
+    viewstest::Flush();
+    ASSERT_TRUE(frame->SetMode(PanoramaModeSharpen, ChoiceKeep));
+    frame->SetCurrentImage(images[0], nullptr);
+    ocImage* sharpened = frame->m_ResultImage;
+    ASSERT_TRUE(frame->DeactivateResultImage(wxID_YES));
+    ASSERT_TRUE(frame->SetMode(PanoramaModeThumbnails, ChoiceKeep));
+    UpperStrip()->OnUpdate(nullptr, nullptr);
+    viewstest::Flush();
+
+    Select(LowerStrip(), {images[0]});
+    ASSERT_TRUE(Enabled(ocID_DELETE_SELECTED));
+    {
+        Messages refused;
+        Command(ocID_DELETE_SELECTED);
+        EXPECT_TRUE(AnyContains(refused.texts, "Cannot delete because other image(s) depend on the selected image(s)."));
+    }
+    EXPECT_EQ(doc->m_ImportedImages.GetCount(), 2u);
+
+    Select(UpperStrip(), {sharpened});
+    Command(ocID_DELETE_SELECTED);
+    EXPECT_TRUE(doc->m_ResultImages.IsEmpty());
+    Select(LowerStrip(), {images[0]});
+    Command(ocID_DELETE_SELECTED);
+    EXPECT_EQ(doc->m_ImportedImages.GetCount(), 1u);
+    EXPECT_EQ(At(doc->m_ImportedImages, 0), images[1]);
+}
+
+TEST_F(Stages, RotatingWithNothingSelectedRotatesAllImportedImagesAfterATip)
+{
+    ImportHills({"1Hill.JPG", "2Hill.JPG"});
+    viewstest::Flush();
+    Select(LowerStrip(), {});
+    ASSERT_TRUE(Enabled(ocID_ROTATE_RIGHT_90));
+    Messages shown;
+    Command(ocID_ROTATE_RIGHT_90);
+    ASSERT_EQ(shown.texts.size(), 1u);
+    EXPECT_TRUE(shown.texts[0].Contains("it rotates all imported images")) << shown.texts[0];
+    for (ocImage* image : doc->m_ImportedImages)
+        EXPECT_EQ(image->m_Rotation, 1);
+    EXPECT_EQ(frame->m_ImportRotation, 1);
+    frame->SetImportRotation(0);
+}
+
+// --- the project's properties ---
+
+TEST_F(Stages, TrimmingPropertiesWithoutATrimmingToolTrimEveryImportedImage)
+{
+    std::vector<ocImage*> images = {Import(60, 40), Import(50, 30)};
+    doc->AddImageToList(Import(), &doc->m_ResultImages);
+    ocImage* old = At(doc->m_ResultImages, 0);
+    doc->m_TrimmingTool = 0;
+    {
+        Messages ok;
+        Command(ocID_TRIMMING_PROPERTIES);
+    }
+    ASSERT_EQ(doc->m_ResultImages.GetCount(), 2u);
+    EXPECT_EQ(doc->m_AllImages.Find(old), nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        ocCropImage* trimmed = wxDynamicCast(At(doc->m_ResultImages, i), ocCropImage);
+        ASSERT_NE(trimmed, nullptr);
+        EXPECT_EQ(trimmed->m_Type, "trimmed");
+        EXPECT_EQ(trimmed->m_Source, images[i]);
+    }
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(Stages, TrimSwitchesInATrimmingViewOnlySetTheModeValue)
+{
+    ocImage* image = Import();
+    doc->m_TrimmingTool = 1;
+    ASSERT_TRUE(frame->ActivateImage(image, nullptr));
+    ASSERT_EQ(frame->m_Mode, PanoramaModeTrimRectangle);
+    EXPECT_FALSE(Enabled(ocID_TRIM_CORNERS));
+    EXPECT_FALSE(Enabled(ocID_TRIM_RECTANGLE));
+    Command(ocID_TRIM_RECTANGLE);
+    EXPECT_EQ(frame->m_Mode, PanoramaModeTrimFixed);
+    EXPECT_EQ(doc->m_TrimmingTool, 2);
+    bool checked = false;
+    EXPECT_TRUE(Enabled(ocID_TRIM_RECTANGLE, &checked));
+    EXPECT_TRUE(checked);
+
+    // With the tool already in force, the command only changes the view.
+    ASSERT_TRUE(frame->SetMode(PanoramaModeThumbnails, ChoiceKeep));
+    doc->Modify(false);
+    Command(ocID_TRIM_RECTANGLE);
+    EXPECT_EQ(frame->m_Mode, PanoramaModeThumbnails);
+    EXPECT_FALSE(doc->IsModified());
+    Command(ocID_TRIM_CORNERS);
+    EXPECT_EQ(doc->m_TrimmingTool, 3);
+    EXPECT_EQ(doc->m_TrimmedWidth, 0);
+}
+
+TEST_F(Stages, CameraPropertiesOnASemiAutomaticPanoramaTellAndAskNothingMore)
+{
+    ocPanoramaImage* panorama = StitchHills();
+    ASSERT_NE(panorama, nullptr);
+    panorama->m_StitchingMethod = StitchSemiAutomatic;
+    {
+        Messages shown;
+        Command(ocID_CAMERA_PROPERTIES);
+        ASSERT_EQ(shown.texts.size(), 2u);
+        EXPECT_TRUE(shown.texts[0].StartsWith("Your project contains one or more semi-automatically")) << shown.texts[0];
+        EXPECT_TRUE(shown.texts[1].empty());
+    }
+    // Blending asks about the current panorama; No keeps it as it is.
+    Messages no([](const wxString& text) { return text.Contains("Reblend") ? wxID_NO : wxID_OK; });
+    Command(ocID_BLENDING_PROPERTIES);
+    EXPECT_TRUE(AnyContains(no.texts, "Reblend with the new blending properties?"));
+    EXPECT_EQ(frame->GetCurrentImage(), panorama);
+    EXPECT_TRUE(doc->IsModified());
+}
+}  // namespace
