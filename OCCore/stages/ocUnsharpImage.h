@@ -16,8 +16,6 @@ public:
     explicit ocUnsharpImage(ocImage* source);
 
     ocImage* Clone() override;
-    // The image record, the amount, radius and threshold; read back lazy.
-    void Serialize(ocProjectFile& file) override;
     void CloneInitFrom(ocImage* from) override;
     // The image record, then amount, radius and threshold; a stage read back is lazy.
     void Serialize(ocProjectFile& file) override;
