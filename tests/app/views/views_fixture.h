@@ -45,6 +45,11 @@ protected:
     // The colour on screen at a point of the window's client area.
     wxColour ScreenPixel(wxPoint client);
     wxColour Grab(wxPoint client);
+    // The image pixel under a point of the client area, and the client point of an image pixel.
+    ocPoint ImagePixelAt(wxPoint client);
+    wxPoint ClientOf(ocPoint pixel);
+    // Moves the real pointer to a point of the client area and waits until the server has it.
+    void PointerTo(wxPoint client);
 
     std::unique_ptr<octest::MainFrame> frame;
     ocPanoramaDoc* doc = nullptr;
