@@ -146,9 +146,10 @@ TEST_F(SeamTest, AnEndDraggedAboveTheOverlapIsTrimmedAndTheOtherRowsStay)
     const ocPoint at = seam->GetPosition();
     seam->SetBounds(at.x, 5, at.x + seam->GetSize().width, 60);
     ASSERT_EQ(seam->GetPosition().y, 5);
+    // The rows above the overlap hold the leftmost line, so that the seam's box narrows when they go.
     for (int row = 5; row < 60; ++row)
     {
-        seam->SetLeftX(72 + row % 5, row);
+        seam->SetLeftX(row < 20 ? 71 : 72 + row % 5, row);
         seam->SetRightX(right, row);
     }
 
