@@ -86,7 +86,12 @@ void ocPanoramaWindow::RefitSeam(ocSeam* seam)
     while (newBottom > newTop && !overlaps(newBottom - 1))
         --newBottom;
     // A seam none of whose rows overlap keeps no rows (newTop = newBottom) rather than a negative
-    // height.
+    // height. Writing a row refits the seam's box to its lines, and a seam's horizontal position
+    // carries its lines with it, so the new bounds take the box as it is after the writes.
+    auto trim = [&] {
+        const ocPoint at = seam->GetPosition();
+        seam->SetBounds(at.x, newTop, at.x + seam->GetSize().width, newBottom);
+    };
     if (newTop > top)
     {
         for (int i = 0; newTop + i < bottom; ++i)
@@ -94,10 +99,10 @@ void ocPanoramaWindow::RefitSeam(ocSeam* seam)
             seam->SetLeftX(seam->GetLeftX(newTop + i), top + i);
             seam->SetRightX(seam->GetRightX(newTop + i), top + i);
         }
-        seam->SetBounds(pos.x, newTop, pos.x + size.width, newBottom);
+        trim();
     }
     else if (newBottom < bottom)
-        seam->SetBounds(pos.x, newTop, pos.x + size.width, newBottom);
+        trim();
     top = newTop;
     bottom = newBottom;
 

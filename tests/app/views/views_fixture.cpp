@@ -10,7 +10,10 @@
 #include <wx/dcmemory.h>
 #include <wx/dcclient.h>
 #include <wx/docview.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
+
+#include <cmath>
 
 #include <vector>
 
@@ -128,5 +131,30 @@ wxColour ViewFixture::ScreenPixel(wxPoint client)
         return same;
     });
     return now;
+}
+
+ocPoint ViewFixture::ImagePixelAt(wxPoint client)
+{
+    const ocPoint s = window->GetScroll();
+    const double scale = window->GetScale();
+    return ocPoint(static_cast<int>(std::floor((client.x + s.x) / scale)),
+                   static_cast<int>(std::floor((client.y + s.y) / scale)));
+}
+
+wxPoint ViewFixture::ClientOf(ocPoint pixel)
+{
+    const ocPoint s = window->GetScroll();
+    const double scale = window->GetScale();
+    return wxPoint(static_cast<int>(std::lround(pixel.x * scale)) - s.x,
+                   static_cast<int>(std::lround(pixel.y * scale)) - s.y);
+}
+
+void ViewFixture::PointerTo(wxPoint client)
+{
+    wxUIActionSimulator sim;
+    const wxPoint screen = window->ClientToScreen(client);
+    sim.MouseMove(screen);
+    ASSERT_TRUE(Pump([screen] { return wxGetMousePosition() == screen; }));
+    Flush();
 }
 }  // namespace viewstest

@@ -48,6 +48,11 @@ protected:
     void Show(ocImage* image, double scale = 1.0);
     // The colour on screen at a point of the window's client area.
     wxColour ScreenPixel(wxPoint client);
+    // The image pixel under a point of the client area, and the client point of an image pixel.
+    ocPoint ImagePixelAt(wxPoint client);
+    wxPoint ClientOf(ocPoint pixel);
+    // Moves the real pointer to a point of the client area and waits until the server has it.
+    void PointerTo(wxPoint client);
 
     std::unique_ptr<octest::MainFrame> frame;
     ocPanoramaDoc* doc = nullptr;

@@ -8,8 +8,6 @@
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImage.h"
 
-#include <wx/uiaction.h>
-
 #include <cmath>
 
 using namespace viewstest;
@@ -18,23 +16,6 @@ namespace
 {
 class WindowTest : public ViewFixture
 {
-protected:
-    // The image pixel under a point of the client area.
-    ocPoint ImagePixelAt(wxPoint client)
-    {
-        const ocPoint s = window->GetScroll();
-        const double scale = window->GetScale();
-        return ocPoint(static_cast<int>(std::floor((client.x + s.x) / scale)),
-                       static_cast<int>(std::floor((client.y + s.y) / scale)));
-    }
-
-    void PointerTo(wxPoint client)
-    {
-        wxUIActionSimulator sim;
-        const wxPoint screen = window->ClientToScreen(client);
-        sim.MouseMove(screen);
-        ASSERT_TRUE(Pump([screen] { return wxGetMousePosition() == screen; }));
-    }
 };
 }  // namespace
 
