@@ -3,7 +3,7 @@
 #include "startup/ocApplication.h"
 
 #include "startup/ocDocManager.h"
-#include "startup/ocDropTarget.h"
+#include "startup/ocDirTraverser.h"
 
 #include "document/ocPanoramaDoc.h"
 #include "services/Cor_Format.h"
@@ -62,14 +62,6 @@ void DeleteCandidate(const wxString& candidate, const wxString& recoveryFolder)
     Remove(candidate);
 }
 }  // namespace
-
-int ocApplication::DoOpenFiles(const wxArrayString& paths)
-{
-    for (const wxString& path : paths)
-        if (!OpenDocumentFile(path))
-            return wxID_CANCEL;
-    return wxID_OK;
-}
 
 wxArrayString ocApplication::RecoveryCandidates(const wxString& folder) const
 {
