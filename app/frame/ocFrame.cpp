@@ -3,6 +3,8 @@
 
 #include "frame/ocCommandIds.h"
 #include "frame/ocToolBar.h"
+#include "dialogs/ocColorTool.h"
+#include "views/ocHistogram.h"
 #include "startup/ocApplication.h"
 
 #include "dialogs/ocLocalizedDialog.h"
@@ -30,6 +32,21 @@ wxBEGIN_EVENT_TABLE(ocFrame, wxDocParentFrame)
     EVT_MAXIMIZE(ocFrame::OnMaximize)
     EVT_MOVE(ocFrame::OnMove)
     EVT_SIZE(ocFrame::OnSize)
+    // The stitching wizard.
+    EVT_OC(ocEVT_OC_WIZARDDONE, ocFrame::OnOC_WizardDone)
+    EVT_OC(ocEVT_OC_WIZARDSTEP, ocFrame::OnOC_WizardStep)
+    EVT_OC(ocEVT_OC_WIZARDSHOW, ocFrame::OnOC_WizardShow)
+    EVT_MENU(ocID_STITCH_WIZARD, ocFrame::OnStitchWizard)
+    EVT_MENU_RANGE(ocID_WIZARD_IMPORT, ocID_WIZARD_PREVIEW, ocFrame::OnRestartWizard)
+    EVT_UPDATE_UI_RANGE(ocID_WIZARD_IMPORT, ocID_WIZARD_PREVIEW, ocFrame::OnUpdateRestartWizard)
+    EVT_UPDATE_UI(ocID_RESTART_WIZARD, ocFrame::OnUpdateRestartWizard)
+    EVT_IDLE(ocFrame::OnIdle)
+    // Toolbar layout.
+    EVT_MENU_RANGE(ocID_FIRST_TOOLBAR, ocID_LAST_TOOLBAR, ocFrame::OnViewToolbar)
+    EVT_UPDATE_UI_RANGE(ocID_FIRST_TOOLBAR, ocID_LAST_TOOLBAR, ocFrame::OnUpdateViewToolbar)
+    EVT_MENU(ocID_STATUS_BAR, ocFrame::OnViewStatusbar)
+    EVT_UPDATE_UI(ocID_STATUS_BAR, ocFrame::OnUpdateViewStatusbar)
+    EVT_AUI_PERSPECTIVE(ocFrame::OnPerspective)
 wxEND_EVENT_TABLE()
 
 const double ocFrame::m_ZoomTable[34] = {
@@ -76,6 +93,8 @@ bool ocFrame::Create(wxDocManager*, wxFrame*, wxWindowID, const wxString&, const
         Move(pos);
 
     AddExtensionMenuItems();
+    m_ColorTool = new ocColorTool(nullptr, this, wxString(), wxDefaultPosition);
+    m_Histogram = new ocHistogram(this);
     m_MouseMode = 0;
     m_ZoomIndex = ClosestZoomIndex(1.0);
 
@@ -112,15 +131,27 @@ void ocFrame::CreateControls()
     SetImportToolIcon(m_ImportRotation);
     m_ZoomIndex = 0;
     LoadRecentFiles();
+    LoadToolbarsFromRegistry();
+    LoadToolbars();
 
     m_Constructing = constructing;
 }
 
 ocFrame::~ocFrame()
 {
+    if (m_Wizard)
+        WizardDone();
+    // The toolbar windows go with the frame; their states outlive it.
+    for (ocToolBarState* state : ocToolBar::ToolBars)
+        state->m_window = nullptr;
     if (app)
         app->DestroyingFrame(this);
     m_Manager.UnInit();
+    // The image windows, destroyed after the frame, must not find the tool windows any more.
+    delete m_Histogram;
+    m_Histogram = nullptr;
+    delete m_ColorTool;
+    m_ColorTool = nullptr;
     m_ResultImage = nullptr;
     m_AdviceImageA = nullptr;
     m_AdviceImageB = nullptr;
@@ -198,6 +229,18 @@ void ocFrame::Reset()
     if (m_Doc)
         m_Doc->Modify(false);
     m_Doc = nullptr;
+    if (m_Histogram)
+    {
+        m_Histogram->SetDoc(nullptr);
+        m_Histogram->SetWindow(nullptr);
+        m_Histogram->Show(false);
+    }
+    if (m_ColorTool)
+    {
+        m_ColorTool->SetDoc(nullptr);
+        m_ColorTool->SetWindow(nullptr);
+        m_ColorTool->Show(false);
+    }
     m_IdleChecked = false;
     m_ZoomIndex = ClosestZoomIndex(1.0);
 }

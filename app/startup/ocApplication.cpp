@@ -7,6 +7,7 @@
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
+#include "views/ocPanoramaWindow.h"
 #include "startup/AppResources.h"
 #include "startup/ocDocManager.h"
 
@@ -97,6 +98,7 @@ ocApplication::~ocApplication()
         *menu = nullptr;
     }
     ocToolBar::Cleanup();
+    ocPanoramaWindow::ApplicationCleanup();
     m_CaptureTimer.Stop();
 }
 
