@@ -204,6 +204,14 @@ wxDocument* ocApplication::OpenDocumentFile(wxString path)
     return m_docManager ? m_docManager->CreateDocument(path, wxDOC_SILENT) : nullptr;
 }
 
+int ocApplication::DoOpenFiles(const wxArrayString& paths)
+{
+    for (const wxString& path : paths)
+        if (!OpenDocumentFile(path))
+            return wxID_CANCEL;
+    return wxID_OK;
+}
+
 void ocApplication::OnHelpContents(wxCommandEvent&)
 {
     Help(-1);

@@ -5,6 +5,7 @@
 
 #include "services/CoreGlobals.h"
 #include "services/ocApp.h"
+#include "startup/ocSoftwareUpdate.h"
 
 #include <wx/arrstr.h>
 #include <wx/gdicmn.h>
@@ -57,6 +58,22 @@ public:
     // `screen`; only the horizontal position changes.
     static wxPoint PlaceBeside(const ocRect& dialog, const ocRect& image, const ocRect& screen);
 
+    // Sends the update request and returns the reply; empty when no connection could be made.
+    virtual wxString SoftwareUpdateCheck();
+    // The version and the edition text, such as "5.2.2760 Mac Edition".
+    virtual wxString SoftwareVersion();
+    // The request's fields: the edition ("mac", "mac_batch" beside the batch program) and the
+    // operating system's version "major.minor.third".
+    static wxString EditionToken();
+    static wxString SystemVersion();
+    // The request address made from the "checkforupdate url" template.
+    wxString UpdateRequestAddress();
+    // The start-up's update step: instructions at first, then a silent weekly check or a reminder.
+    void ScheduledUpdateCheck();
+    // Shows the update dialog after resetting the interval to a week; after OK stores the
+    // choices and, for the instructions or a reminder with "check now", checks and shows the outcome.
+    void RunUpdateDialog(UpdateOption mode, const wxString& reply);
+
     // The recovery copies (files and project folders) directly in `folder`.
     wxArrayString RecoveryCandidates(const wxString& folder) const;
     // Offers each recovery copy for recovery or deletion; nothing while recovery is off.
@@ -66,6 +83,9 @@ public:
 
     // Opens a project without asking; null when none was made.
     virtual wxDocument* OpenDocumentFile(wxString path);
+    // Opens each path as a project, in order: wxID_CANCEL as soon as one gives no document (the
+    // later paths are not tried), else wxID_OK.
+    virtual int DoOpenFiles(const wxArrayString& paths);
     // The reusable dialog in which the user locates a missing image file.
     virtual ocFileDialog* GetAlternateFileDialog(wxString folder, wxString name);
     // Switches to a language ("" is "en_US"); the windows follow when the event loop next runs.

@@ -3,7 +3,7 @@
 #include "startup/ocApplication.h"
 
 #include "startup/ocDocManager.h"
-#include "startup/ocDropTarget.h"
+#include "startup/ocDirTraverser.h"
 
 #include "document/ocPanoramaDoc.h"
 #include "services/Cor_Format.h"

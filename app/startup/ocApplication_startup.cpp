@@ -114,6 +114,7 @@ bool ocApplication::OnInit()
     Marker("11.2");
     AskLanguage();
     Marker("11.3");
+    ScheduledUpdateCheck();
     CheckCharacterSet(nullptr);
     Marker("13");
     Marker("14");

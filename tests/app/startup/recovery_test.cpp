@@ -5,7 +5,7 @@
 
 #include "dialogs/dialog_driver.h"
 #include "startup/ocApplication.h"
-#include "startup/ocDropTarget.h"
+#include "startup/ocDirTraverser.h"
 
 #include "dialogs/ocTip.h"
 #include "document/ocPanoramaDoc.h"

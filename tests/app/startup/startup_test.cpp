@@ -44,8 +44,10 @@ protected:
         mkdir(temp.c_str(), 0700);
         octest::WriteFile(temp + "/octrace.txt", "1000 2 100000 startup\n");
         m_tracePath = temp + "/octrace.txt";
-        // A first start would ask for the licence and the language; these runs are past that.
-        Seed("[5]\neula accepted=1\n[Settings/Languages]\nlanguage=en_US\n");
+        // A first start would ask for the licence and the language and show the update check's
+        // instructions; these runs are past that, with automatic checks off.
+        Seed("[5]\neula accepted=1\nlast check for updates=2009.01.06\nschedule check for updates=2\n"
+             "[Settings/Languages]\nlanguage=en_US\n");
     }
 
     void Seed(const std::string& text) { octest::WriteFile(ConfigPath(), text); }
@@ -140,7 +142,8 @@ TEST_F(ProgramRun, ReachesItsMainWindowInStartupOrderAndQuitsWhenItIsClosed)
 TEST_F(ProgramRun, PutsItsWindowWhereTheSettingsSayAndKeepsThePlaceTheUserGivesIt)
 {
     ASSERT_TRUE(m_display.IsOpen());
-    Seed("[5]\neula accepted=1\n[Settings/Languages]\nlanguage=en_US\n"
+    Seed("[5]\neula accepted=1\nlast check for updates=2009.01.06\nschedule check for updates=2\n"
+         "[Settings/Languages]\nlanguage=en_US\n"
          "[Settings/Main window]\nleft=100\ntop=120\nwidth=900\nheight=700\n");
     {
         auto program = Start();

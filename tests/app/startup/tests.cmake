@@ -5,3 +5,5 @@ target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/app/octest_ap
   ${CMAKE_SOURCE_DIR}/tests/support/app/octest_program.cpp ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app.cpp)
 target_link_libraries(${target} PRIVATE X11::X11)
 add_dependencies(${target} oculith)
+# The update check talks to a service the tests start on 127.0.0.1.
+target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/services/LocalServers.cpp)

@@ -1,0 +1,161 @@
+// The software update check: the request to the maker's service and its reply, the program's
+// version and edition text, and the schedule that decides at start-up whether to check, remind
+// or stay quiet.
+#include "startup/ocApplication.h"
+
+#include "startup/ocAbout.h"
+#include "startup/ocSoftwareUpdate.h"
+
+#include "services/Cor_Format.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/regex.h>
+#include <wx/textfile.h>
+#include <wx/txtstrm.h>
+#include <wx/url.h>
+
+#include <cstdio>
+#include <memory>
+
+#include <sys/utsname.h>
+
+namespace
+{
+const wxString kUpdates = "Settings/Updates";
+const wxString kUrl = "checkforupdate url";
+const int kTimeoutSeconds = 60;
+
+bool HasBatchCompanion()
+{
+    return wxFileExists(app->m_exeFolder + "ocbatch");
+}
+
+// The version of "license.txt": the whole version and its optional third component with its dot.
+void LicenceVersion(wxString* version, wxString* third)
+{
+    wxLogNull quiet;
+    wxTextFile licence;
+    if (!licence.Open(app->m_resourceFolder + "license.txt", wxConvUTF8))
+        return;
+    wxRegEx expression("THE OCULITH V([0-9]+\\.[0-9]+(\\.[0-9]+)?)", wxRE_EXTENDED);
+    for (wxString line = licence.GetFirstLine(); !licence.Eof() || !line.empty(); line = licence.GetNextLine())
+    {
+        if (expression.Matches(line))
+        {
+            *version = expression.GetMatch(line, 1);
+            if (third)
+                *third = expression.GetMatch(line, 2);
+            return;
+        }
+        if (licence.Eof())
+            break;
+    }
+}
+}  // namespace
+
+wxString ocApplication::EditionToken()
+{
+    return HasBatchCompanion() ? "mac_batch" : "mac";
+}
+
+wxString ocApplication::SystemVersion()
+{
+    int major = 0, minor = 0, third = 0;
+    struct utsname name;
+    if (uname(&name) == 0)
+        std::sscanf(name.release, "%d.%d.%d", &major, &minor, &third);
+    return wxString::Format("%d.%d.%d", major, minor, third);
+}
+
+wxString ocApplication::UpdateRequestAddress()
+{
+    wxString version;
+    LicenceVersion(&version, nullptr);
+    return Cor_String(GetProfileString(kUpdates, kUrl, wxString()), EditionToken(), version, SystemVersion());
+}
+
+wxString ocApplication::SoftwareUpdateCheck()
+{
+    // No service is configured until the settings name one.
+    if (GetProfileString(kUpdates, kUrl, wxString()).empty())
+        return "[error] " + _("Checking for software updates is not configured.") + "\n";
+
+    wxLogNull quiet;
+    wxURL url(UpdateRequestAddress());
+    if (url.GetError() != wxURL_NOERR)
+        return wxString();
+    url.GetProtocol().SetTimeout(kTimeoutSeconds);
+    std::unique_ptr<wxInputStream> in(url.GetInputStream());
+    if (!in || !in->IsOk())
+        return wxString();
+
+    wxTextInputStream text(*in, " \t", wxConvUTF8);
+    wxString reply;
+    for (;;)
+    {
+        const wxString line = text.ReadLine();
+        if (line.empty() && (in->Eof() || !in->IsOk()))
+            break;
+        reply += line + "\n";
+        if (in->Eof() || !in->IsOk())
+            break;
+    }
+    if (reply.Contains("[version ") || reply.Contains("[uptodate]"))
+        WriteProfileString(m_majorVersion, "last check for updates", ocSoftwareUpdate::Today());
+    return reply;
+}
+
+wxString ocApplication::SoftwareVersion()
+{
+    wxString edition = "Mac Edition";
+    if (HasBatchCompanion())
+        edition += " with Batch Processing";
+    wxString version, third;
+    LicenceVersion(&version, &third);
+    if (version.empty() || third.empty())
+    {
+        wxString name, year, month, day;
+        version = ocAbout::ParseBuildString(wxString::From8BitData(Oculith_BuildString), &name, &year, &month, &day);
+    }
+    return version + " " + edition;
+}
+
+void ocApplication::RunUpdateDialog(UpdateOption mode, const wxString& reply)
+{
+    ocSoftwareUpdate dialog(nullptr);
+    WriteProfileInt(m_majorVersion, "days until next check for updates", 7);
+    if (dialog.ShowModal(mode, reply) != wxID_OK)
+        return;
+    dialog.StoreChoices();
+    if (mode == UpdateInstructions || (mode == UpdateReminder && dialog.m_CheckNow))
+    {
+        const wxString checked = SoftwareUpdateCheck();
+        dialog.ShowModal(ocSoftwareUpdate::ModeForReply(checked), checked);
+    }
+}
+
+void ocApplication::ScheduledUpdateCheck()
+{
+    const wxString group = m_majorVersion;
+    const wxString last = GetProfileString(group, "last check for updates", wxString());
+    const int schedule = GetProfileInt(group, "schedule check for updates", 0);
+    const int days = GetProfileInt(group, "days until next check for updates", 7);
+    if (last.empty())
+    {
+        RunUpdateDialog(UpdateInstructions, wxString());
+        return;
+    }
+    const int elapsed = ocSoftwareUpdate::DaysSince(last);
+    if (schedule == 0 && elapsed >= days)
+    {
+        // A silent check: "[uptodate]" anywhere in the reply is enough to show nothing.
+        const wxString reply = SoftwareUpdateCheck();
+        if (reply.Contains("[version "))
+            RunUpdateDialog(UpdateAvailable, reply);
+        else if (!reply.Contains("[uptodate]"))
+            RunUpdateDialog(UpdateFailed, reply);
+    }
+    else if (schedule == 1 && elapsed >= days)
+        RunUpdateDialog(UpdateReminder, wxString());
+}

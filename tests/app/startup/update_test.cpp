@@ -1,0 +1,275 @@
+// The software update check: the request sent to a service started here, the version and edition
+// texts, the update dialog in each of its modes, and the start-up schedule.
+#include "support/app/octest_app.h"
+#include "support/octest.h"
+
+#include "dialogs/dialog_driver.h"
+#include "dialogs/ocTextCtrl.h"
+#include "services/LocalServers.h"
+#include "startup/ocAbout.h"
+#include "startup/ocApplication.h"
+#include "startup/ocSoftwareUpdate.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/config.h>
+#include <wx/datetime.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const wxString kGroup = "/5/";
+
+wxString DaysAgo(int days)
+{
+    return (wxDateTime::Today() - wxDateSpan::Days(days)).Format("%Y.%m.%d");
+}
+
+class Update : public ::testing::Test
+{
+protected:
+    void SetUp() override { Clear(); }
+    void TearDown() override
+    {
+        Clear();
+        app->m_resourceFolder = m_resources;
+        app->m_exeFolder = m_exe;
+    }
+    void Clear()
+    {
+        wxConfigBase::Get()->DeleteGroup("/5");
+        wxConfigBase::Get()->DeleteGroup("/Settings/Updates");
+    }
+
+    void Serve(const octest::LocalHttpServer& server)
+    {
+        app->WriteProfileString("Settings/Updates", "checkforupdate url",
+                                "http://" + server.Host() + "/cgi-bin/checkforupdate.pl?edition=%1&build=%2&osver=%3");
+    }
+
+    wxString Stored(const char* key) { return wxConfigBase::Get()->Read(kGroup + key, wxString()); }
+
+    ocApplication& m_app = octest::Application();
+    wxString m_resources = app->m_resourceFolder;
+    wxString m_exe = app->m_exeFolder;
+};
+
+TEST_F(Update, RequestCarriesEditionBuildAndSystemAndAMarkedReplyRecordsTheDate)
+{
+    octest::LocalHttpServer server({{200, "Welcome\n[uptodate]\n"}, {200, "<html>Not found</html>"}});
+    Serve(server);
+    EXPECT_EQ(m_app.SoftwareUpdateCheck(), "Welcome\n[uptodate]\n");
+    EXPECT_EQ(Stored("last check for updates"), ocSoftwareUpdate::Today());
+
+    wxConfigBase::Get()->DeleteEntry(kGroup + "last check for updates");
+    EXPECT_EQ(m_app.SoftwareUpdateCheck(), "<html>Not found</html>\n");
+    EXPECT_EQ(Stored("last check for updates"), "");
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].path, "/cgi-bin/checkforupdate.pl?edition=mac&build=5.2&osver=" +
+                                    ocApplication::SystemVersion().utf8_string());
+}
+
+TEST_F(Update, NoServiceGivesAnEmptyReplyAndNoAddressSaysItIsNotConfigured)
+{
+    app->WriteProfileString("Settings/Updates", "checkforupdate url",
+                            wxString::Format("http://127.0.0.1:%d/check", octest::ClosedPort()));
+    EXPECT_EQ(m_app.SoftwareUpdateCheck(), "");
+    Clear();
+    const wxString reply = m_app.SoftwareUpdateCheck();
+    EXPECT_TRUE(reply.StartsWith("[error]")) << reply;
+    EXPECT_EQ(ocSoftwareUpdate::ModeForReply(reply), UpdateFailed);
+    EXPECT_EQ(Stored("last check for updates"), "");
+}
+
+TEST_F(Update, VersionTextComesFromTheLicenceWhenItHasThreeComponentsElseFromTheBuild)
+{
+    const std::string folder = octest::MakeTempDir("licence");
+    app->m_resourceFolder = folder + "/";
+    app->m_exeFolder = folder + "/";
+    struct Case
+    {
+        const char* licence;
+        bool batch;
+        const char* request;
+        const char* version;
+    } cases[] = {
+        {"Terms\nTHE OCULITH V5.2\n", false, "edition=mac&build=5.2&", "5.2.2760 Mac Edition"},
+        {"THE OCULITH V5.2.1 and more\n", false, "edition=mac&build=5.2.1&", "5.2.1 Mac Edition"},
+        {"the oculith v5.3\n", true, "edition=mac_batch&build=&",
+         "5.2.2760 Mac Edition with Batch Processing"},
+        {nullptr, false, "edition=mac&build=&", "5.2.2760 Mac Edition"},
+    };
+    app->WriteProfileString("Settings/Updates", "checkforupdate url", "http://h/?edition=%1&build=%2&");
+    for (const Case& c : cases)
+    {
+        fs::remove(folder + "/license.txt");
+        fs::remove(folder + "/ocbatch");
+        if (c.licence)
+            octest::WriteFile(folder + "/license.txt", c.licence);
+        if (c.batch)
+            octest::WriteFile(folder + "/ocbatch", "");
+        EXPECT_EQ(m_app.UpdateRequestAddress(), wxString("http://h/?") + c.request) << c.version;
+        EXPECT_EQ(m_app.SoftwareVersion(), c.version);
+    }
+}
+
+// The texts and groups the dialog shows in one showing.
+struct Shown
+{
+    bool instructions = false, failed = false, days = false, upToDate = false;
+    bool patch = false, update = false, upgrade = false, checkNow = false;
+    wxString failedText, daysText, updateLabel;
+};
+
+Shown Look(ocSoftwareUpdate* dialog)
+{
+    Shown s;
+    s.instructions = dialog->m_InstructionsText->IsShown();
+    s.failed = dialog->m_FailedText->IsShown();
+    s.days = dialog->m_DaysText->IsShown();
+    s.upToDate = dialog->m_UpToDateText->IsShown();
+    s.patch = dialog->m_PatchSizer->GetStaticBox()->IsShown();
+    s.update = dialog->m_UpdateSizer->GetStaticBox()->IsShown();
+    s.upgrade = dialog->m_UpgradeSizer->GetStaticBox()->IsShown();
+    s.checkNow = dialog->m_CheckNowSizer->IsShown(size_t(0));
+    s.failedText = dialog->m_FailedText->GetLabel();
+    s.daysText = dialog->m_DaysText->GetLabel();
+    s.updateLabel = dialog->m_UpdateSizer->GetStaticBox()->GetLabel();
+    return s;
+}
+
+// Shows the dialog; the user looks, optionally acts, and presses `button`.
+Shown Show(UpdateOption mode, const wxString& reply, int button = wxID_CANCEL,
+           std::function<void(ocSoftwareUpdate*)> act = nullptr, ocSoftwareUpdate* reuse = nullptr)
+{
+    Shown seen;
+    octest::WhenModal([&](wxDialog* dialog) {
+        ocSoftwareUpdate* update = dynamic_cast<ocSoftwareUpdate*>(dialog);
+        seen = Look(update);
+        if (act)
+            act(update);
+        octest::Press(dialog, button);
+    });
+    // Only the dialog shown may be the newest one made.
+    std::unique_ptr<ocSoftwareUpdate> own(reuse ? nullptr : new ocSoftwareUpdate(nullptr));
+    (reuse ? reuse : own.get())->ShowModal(mode, reply);
+    return seen;
+}
+
+TEST_F(Update, DialogShowsWhatItsModeAndTheReplyOffer)
+{
+    Shown s = Show(UpdateAvailable, "Offers\n[version update] 5.3\n[download update]http://example.invalid/a b\n");
+    EXPECT_FALSE(s.patch);
+    EXPECT_TRUE(s.update);
+    EXPECT_FALSE(s.upgrade);
+    EXPECT_FALSE(s.instructions || s.failed || s.days || s.upToDate || s.checkNow);
+    EXPECT_EQ(s.updateLabel, "Update V 5.3 is available");
+
+    ocSoftwareUpdate dialog(nullptr);
+    Show(UpdateAvailable, "[version patch]7\n[download patch]http://p/x\n[version upgrade]6\n", wxID_CANCEL,
+         nullptr, &dialog);
+    EXPECT_EQ(dialog.m_DownloadPatch, "http://p/x");
+    // A later reply without a tag keeps the earlier text.
+    s = Show(UpdateFailed, "[error]Server busy\n", wxID_CANCEL, nullptr, &dialog);
+    EXPECT_EQ(dialog.m_VersionPatch, "7");
+    EXPECT_TRUE(s.failed);
+    EXPECT_FALSE(s.patch || s.upgrade);
+    EXPECT_TRUE(s.failedText.StartsWith("Server busy\n\n")) << s.failedText;
+
+    s = Show(UpdateFailed, "<html>\n");
+    EXPECT_TRUE(s.failedText.StartsWith("Could not determine")) << s.failedText;
+    s = Show(UpdateUpToDate, "[uptodate]\n");
+    EXPECT_TRUE(s.upToDate);
+    EXPECT_FALSE(s.failed || s.checkNow);
+    s = Show(UpdateInstructions, "");
+    EXPECT_TRUE(s.instructions && s.checkNow);
+}
+
+TEST_F(Update, ReminderCountsTheDaysAndTheChoicesComeFromTheSettings)
+{
+    app->WriteProfileString("5", "last check for updates", DaysAgo(1));
+    app->WriteProfileInt("5", "days until next check for updates", 1);
+    app->WriteProfileInt("5", "schedule check for updates", 1);
+    bool tomorrow = false;
+    int schedule = -1;
+    Shown s = Show(UpdateReminder, "", wxID_CANCEL, [&](ocSoftwareUpdate* dialog) {
+        tomorrow = wxStaticCast(dialog->FindWindow(ocSoftwareUpdate::ID_CHECK_TOMORROW), wxCheckBox)->GetValue();
+        // Another schedule is taken over at once, before OK.
+        wxRadioButton* never = wxStaticCast(dialog->FindWindow(ocSoftwareUpdate::ID_SCHEDULE_NEVER), wxRadioButton);
+        never->SetValue(true);
+        wxCommandEvent click(wxEVT_RADIOBUTTON, never->GetId());
+        click.SetEventObject(never);
+        never->GetEventHandler()->ProcessEvent(click);
+        schedule = dialog->m_Schedule;
+    });
+    EXPECT_TRUE(s.days && s.checkNow);
+    EXPECT_EQ(s.daysText, "It has been 1 day since you checked for updates.");
+    EXPECT_TRUE(tomorrow);
+    EXPECT_EQ(schedule, 2);
+
+    app->WriteProfileString("5", "last check for updates", DaysAgo(8));
+    app->WriteProfileInt("5", "days until next check for updates", 7);
+    s = Show(UpdateReminder, "", wxID_CANCEL, [&](ocSoftwareUpdate* dialog) {
+        tomorrow = wxStaticCast(dialog->FindWindow(ocSoftwareUpdate::ID_CHECK_TOMORROW), wxCheckBox)->GetValue();
+    });
+    EXPECT_EQ(s.daysText, "It has been 8 days since you checked for updates.");
+    EXPECT_FALSE(tomorrow);
+}
+
+TEST(About, BuildLinesShareTheirColumnsAndDropLeadingZeros)
+{
+    unsigned long name = 1, version = 1;
+    EXPECT_EQ(ocAbout::FormatBuildString("{Oculith.2009.01.06.5.2.02760}", L"The Oculith.", &name, &version),
+              "Oculith 5.2.2760 2009/01/06 The Oculith.");
+    EXPECT_EQ(name, 7u);
+    EXPECT_EQ(version, 8u);
+    EXPECT_EQ(ocAbout::FormatBuildString("{X.2010.02.03.6.1.0000}", L"x", &name, &version),
+              "X       6.1.0000 2010/02/03 x");
+    EXPECT_EQ(ocAbout::FormatBuildString("{LongerName.2010.02.03.6.1.7}junk", L"y", &name, &version),
+              "LongerName 6.1.7    2010/02/03 y");
+    EXPECT_EQ(name, 10u);
+
+    const int rows[][2] = {{5, 5}, {10, 10}, {11, 8}, {12, 10}, {30, 10}};
+    for (const auto& r : rows)
+        EXPECT_EQ(ocAbout::VisibleRows(r[0]), r[1]) << r[0];
+}
+
+TEST(About, MoreShowsTheDetailsAndTwiceHidesThemAgain)
+{
+    app->m_components.Clear();
+    app->m_components.Add("{Zeta.2008.01.01.1.0.5}Zeta helper");
+    app->m_components.Add("{Alpha.2008.01.01.2.0.0}Alpha helper");
+    ocAbout about(nullptr);
+    EXPECT_EQ(about.GetId(), ocAbout::ID_ABOUT);
+    EXPECT_FALSE(about.m_Details->IsShown());
+    const wxString details = about.m_Details->GetValue();
+    EXPECT_TRUE(details.StartsWith(" The Oculith V5.2.2760\n Mac Edition\n\n Oculith ")) << details;
+    EXPECT_NE(details.Find("Core image processing functions."), wxNOT_FOUND);
+    // Components follow in sorted order.
+    EXPECT_LT(details.Find("Alpha helper"), details.Find("Zeta helper"));
+
+    const wxSize small = about.GetSize();
+    wxCommandEvent more(wxEVT_BUTTON, ocAbout::ID_MORE);
+    about.GetEventHandler()->ProcessEvent(more);
+    EXPECT_TRUE(about.m_Details->IsShown());
+    EXPECT_EQ(about.m_MoreButton->GetLabel(), "Less");
+    EXPECT_GT(about.GetSize().y, small.y);
+    about.GetEventHandler()->ProcessEvent(more);
+    EXPECT_FALSE(about.m_Details->IsShown());
+    EXPECT_EQ(about.m_MoreButton->GetLabel(), "More");
+    EXPECT_EQ(about.GetSize(), small);
+    app->m_components.Clear();
+}
+}  // namespace
