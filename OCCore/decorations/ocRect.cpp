@@ -35,3 +35,8 @@ bool ocRect::UnionRect(const ocRect& a, const ocRect& b)
                        std::max(a.bottom, b.bottom));
     return !IsEmpty();
 }
+
+ocPoint ocRect::CenterPoint() const
+{
+    return ocPoint((left + right) / 2, (top + bottom) / 2);
+}

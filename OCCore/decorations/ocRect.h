@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct ocPoint;
+
 class OCCORE_API ocRect
 {
 public:
@@ -23,6 +25,8 @@ public:
     // The smallest rectangle holding a and b, an empty one counting for nothing; true when the
     // result is not empty.
     bool UnionRect(const ocRect& a, const ocRect& b);
+    // ((left + right) / 2, (top + bottom) / 2) in integer arithmetic.
+    ocPoint CenterPoint() const;
 
     bool operator==(const ocRect& o) const
     {

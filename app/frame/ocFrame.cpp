@@ -3,6 +3,8 @@
 
 #include "frame/ocCommandIds.h"
 #include "frame/ocToolBar.h"
+#include "dialogs/ocColorTool.h"
+#include "views/ocHistogram.h"
 #include "startup/ocApplication.h"
 
 #include "dialogs/ocLocalizedDialog.h"
@@ -76,6 +78,8 @@ bool ocFrame::Create(wxDocManager*, wxFrame*, wxWindowID, const wxString&, const
         Move(pos);
 
     AddExtensionMenuItems();
+    m_ColorTool = new ocColorTool(nullptr, this, wxString(), wxDefaultPosition);
+    m_Histogram = new ocHistogram(this);
     m_MouseMode = 0;
     m_ZoomIndex = ClosestZoomIndex(1.0);
 
@@ -121,6 +125,11 @@ ocFrame::~ocFrame()
     if (app)
         app->DestroyingFrame(this);
     m_Manager.UnInit();
+    // The image windows, destroyed after the frame, must not find the tool windows any more.
+    delete m_Histogram;
+    m_Histogram = nullptr;
+    delete m_ColorTool;
+    m_ColorTool = nullptr;
     m_ResultImage = nullptr;
     m_AdviceImageA = nullptr;
     m_AdviceImageB = nullptr;
@@ -198,6 +207,18 @@ void ocFrame::Reset()
     if (m_Doc)
         m_Doc->Modify(false);
     m_Doc = nullptr;
+    if (m_Histogram)
+    {
+        m_Histogram->SetDoc(nullptr);
+        m_Histogram->SetWindow(nullptr);
+        m_Histogram->Show(false);
+    }
+    if (m_ColorTool)
+    {
+        m_ColorTool->SetDoc(nullptr);
+        m_ColorTool->SetWindow(nullptr);
+        m_ColorTool->Show(false);
+    }
     m_IdleChecked = false;
     m_ZoomIndex = ClosestZoomIndex(1.0);
 }

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "frame/docking/wxFrameManager.h"
+#include "align/ocAlignImage.h"
+#include "decorations/ocRect.h"
+#include "document/ocPanoramaEnums.h"
 #include "image/ocImageTypes.h"
 #include "services/ocEvent.h"
 
@@ -25,6 +28,7 @@ class ocHistogram;
 class ocImage;
 class ocPanoramaDoc;
 class ocPanoramaImage;
+class ocPanoramaWindow;
 class ocSaveImageDialog;
 class ocWizard;
 class ocWizImport;
@@ -64,6 +68,27 @@ public:
     void LoadLocalizedStrings();
     // Forgets the document the frame showed.
     void Reset();
+
+    // The image window of the lower pane when it is a panorama window, and the image it shows.
+    ocPanoramaWindow* GetPanoramaWindow();
+    ocImage* GetCurrentImage();
+    // Switches the view mode: the thumbnail mode has no image window, every other mode a panorama
+    // window in the lower pane. False when the switch is refused.
+    bool SetMode(PanoramaMode mode, Choice choice);
+    // Zooms the window to the largest zoom-table scale at which the image rectangle fits (at most 1
+    // with `atMostActual`), centred on it.
+    void ZoomRect(ocPanoramaWindow* window, ocRect rect, bool atMostActual);
+    // One zoom-table step in or out, centred on the image point.
+    void ZoomIn(ocPanoramaWindow* window, Vector2 point);
+    void ZoomOut(ocPanoramaWindow* window, Vector2 point);
+    // Opens the overlap region of a neighbouring pair of the panorama for editing; task 5 keeps the
+    // task of the previous advice.
+    virtual bool Advise(ocPanoramaImage* panorama, ocAlignableImage* first, ocAlignableImage* second,
+                        AlignTask task, Choice blend, bool flag);
+    // Ends the overlap-region editing; false when refused.
+    bool DeactivateAdvice();
+    // Settles the pending result image of the image window (-1 asks the image); false when refused.
+    bool DeactivateResultImage(int choice);
 
     // The menu bar's menus, built once; their texts come from the catalog on every language
     // change.

@@ -6,6 +6,7 @@
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
+#include "views/ocPanoramaWindow.h"
 #include "startup/AppResources.h"
 #include "startup/ocDocManager.h"
 
@@ -96,6 +97,7 @@ ocApplication::~ocApplication()
         *menu = nullptr;
     }
     ocToolBar::Cleanup();
+    ocPanoramaWindow::ApplicationCleanup();
     m_CaptureTimer.Stop();
 }
 

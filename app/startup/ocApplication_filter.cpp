@@ -3,6 +3,8 @@
 // trace keys, tracks the held drag and zoom hotkeys, and makes Return and leaving a tracked text
 // field commit its value.
 #include "startup/ocApplication.h"
+#include "frame/ocFrame.h"
+#include "views/ocPanoramaWindow.h"
 
 #include "frame/ocMenus.h"
 
@@ -133,6 +135,11 @@ void ocApplication::TrackHotkeys(wxKeyEvent& key, bool down)
     RemoveEventsPostedToFrame(ocEVT_OC_ZOOM_NORMAL);
     const bool maximum = !key.AltDown() && key.ShiftDown() && key.ControlDown();
     PostEventToFrame(ocEvent(maximum ? ocEVT_OC_ZOOM_MAXIMUM : ocEVT_OC_ZOOM_NORMAL));
+    // The window under the zoom may hold no focus; it still follows the keys for its cursor.
+    ocFrame* frame = GetFrame();
+    ocPanoramaWindow* window = frame && !maximum ? frame->GetPanoramaWindow() : nullptr;
+    if (window && wxWindow::FindFocus() != window)
+        down ? window->OnKeyDown(key) : window->OnKeyUp(key);
 }
 
 int ocApplication::FilterTextEnter(wxEvent& event)

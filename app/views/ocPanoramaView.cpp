@@ -1,5 +1,7 @@
 #include "views/ocPanoramaView.h"
 
+#include "views/ocHistogram.h"
+#include "dialogs/ocColorTool.h"
 #include "frame/ocFrame.h"
 
 #include "decorations/ocActivatedWindow.h"
@@ -10,8 +12,18 @@ wxIMPLEMENT_DYNAMIC_CLASS(ocPanoramaView, wxView);
 
 ocPanoramaView::~ocPanoramaView()
 {
-    if (ocFrame* frame = dynamic_cast<ocFrame*>(GetFrame()))
+    if (ocFrame* frame = Frame())
         frame->Reset();
+}
+
+ocPanoramaDoc* ocPanoramaView::Doc()
+{
+    return dynamic_cast<ocPanoramaDoc*>(GetDocument());
+}
+
+ocFrame* ocPanoramaView::Frame()
+{
+    return dynamic_cast<ocFrame*>(GetFrame());
 }
 
 bool ocPanoramaView::OnCreate(wxDocument* doc, long)
@@ -19,7 +31,15 @@ bool ocPanoramaView::OnCreate(wxDocument* doc, long)
     ocFrame* frame = dynamic_cast<ocFrame*>(app->m_mainFrame);
     SetFrame(frame);
     if (frame)
-        frame->m_Doc = dynamic_cast<ocPanoramaDoc*>(doc);
+    {
+        ocPanoramaDoc* document = dynamic_cast<ocPanoramaDoc*>(doc);
+        frame->m_Doc = document;
+        if (frame->m_ColorTool)
+            frame->m_ColorTool->SetDoc(document);
+        if (frame->m_Histogram)
+            frame->m_Histogram->SetDoc(document);
+        frame->SetMode(PanoramaModeThumbnails, ChoiceKeep);
+    }
     doc->UpdateAllViews(nullptr, nullptr);
     return true;
 }
@@ -35,7 +55,7 @@ void ocPanoramaView::OnUpdate(wxView* sender, wxObject* hint)
 
 void ocPanoramaView::OnChangeFilename()
 {
-    ocPanoramaDoc* doc = dynamic_cast<ocPanoramaDoc*>(GetDocument());
+    ocPanoramaDoc* doc = Doc();
     wxWindow* frame = GetFrame();
     if (!doc || !frame)
         return;
@@ -48,5 +68,5 @@ void ocPanoramaView::OnChangeFilename()
         title.Replace("\r", "");
         name += " - " + title;
     }
-    frame->SetLabel(wxTheApp->GetAppDisplayName() + " - " + name);
+    frame->SetLabel(app->GetAppDisplayName() + " - " + name);
 }

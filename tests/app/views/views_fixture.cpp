@@ -1,0 +1,117 @@
+#include "views_fixture.h"
+
+#include "frame/ocFrame.h"
+
+#include "document/ocPanoramaDoc.h"
+#include "image/ocImage.h"
+#include "services/ocApp.h"
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/docview.h>
+#include <wx/utils.h>
+
+#include <vector>
+
+namespace viewstest
+{
+ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, const std::function<Sample(int, int)>& pixel)
+{
+    std::vector<unsigned short> pixels(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const Sample s = pixel(x, y);
+            std::copy(s.begin(), s.end(), pixels.begin() + (static_cast<size_t>(y) * width + x) * 3);
+        }
+    ocImage* image = new ocImage(pixels.data(), width, height);
+    // The display raster is made while the image still keeps its 16-bit samples, so that an image
+    // of a project without them shows the same pixels.
+    image->ComputeRaster();
+    image->m_Type = "imported";
+    image->SetDocument(doc);
+    image->SetColor(&doc->m_ColorCorrection);
+    doc->AddImageToList(image, &doc->m_ImportedImages);
+    return image;
+}
+
+ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, Sample colour)
+{
+    return MakeImage(doc, width, height, [colour](int, int) { return colour; });
+}
+
+void Flush()
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        if (!wxTheApp->Pending())
+            break;
+    }
+    // Events posted to the frame wait for the application's idle pass.
+    wxIdleEvent idle;
+    app->OnIdle(idle);
+}
+
+bool Pump(const std::function<bool()>& until)
+{
+    for (int i = 0; i < 300; ++i)
+    {
+        wxTheApp->Yield(true);
+        if (until())
+            return true;
+        wxMilliSleep(2);
+    }
+    return until();
+}
+
+void ViewFixture::SetUp()
+{
+    frame = std::make_unique<octest::MainFrame>();
+    (*frame)->SetSize(wxSize(700, 500));
+    (*frame)->Show();
+    doc = dynamic_cast<ocPanoramaDoc*>(octest::Application().m_docManager->CreateDocument(wxString(), wxDOC_NEW));
+    ASSERT_NE(doc, nullptr);
+    doc->m_Use45BitPixels = 1;
+    (*frame)->SetMode(PanoramaModePanorama, ChoiceKeep);
+    window = (*frame)->GetPanoramaWindow();
+    ASSERT_NE(window, nullptr);
+    (*frame)->Layout();
+    Flush();
+}
+
+void ViewFixture::TearDown()
+{
+    // Closing asks nothing about a project the test changed.
+    if (doc)
+        doc->Modify(false);
+    frame.reset();
+    Flush();
+}
+
+void ViewFixture::Show(ocImage* image, double scale)
+{
+    window->SetScale(scale);
+    window->SetCurrentImage(image);
+    window->ScrollTo(ocPoint(0, 0));
+    window->Refresh();
+    window->Update();
+    Flush();
+}
+
+wxColour ViewFixture::ScreenPixel(wxPoint client)
+{
+    window->Update();
+    Flush();
+    const wxPoint screen = window->ClientToScreen(client);
+    wxBitmap bitmap(1, 1, 24);
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screenDC;
+    memory.Blit(0, 0, 1, 1, &screenDC, screen.x, screen.y);
+    memory.SelectObject(wxNullBitmap);
+    const wxImage pixel = bitmap.ConvertToImage();
+    return wxColour(pixel.GetRed(0, 0), pixel.GetGreen(0, 0), pixel.GetBlue(0, 0));
+}
+}  // namespace viewstest

@@ -1,0 +1,52 @@
+// The image windows' fixture: the main frame shown on the test display with a new project bound
+// to it and a panorama window in its lower pane, images made from known pixels, and reading back
+// what the window put on the screen.
+#pragma once
+
+#include "support/app/octest_app.h"
+#include "startup/ocApplication.h"
+
+#include "views/ocPanoramaWindow.h"
+
+#include <gtest/gtest.h>
+#include <wx/colour.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class ocImage;
+class ocPanoramaDoc;
+
+namespace viewstest
+{
+// Three 16-bit samples in the images' order: red, green, blue.
+typedef std::array<unsigned short, 3> Sample;
+
+// An imported image of the document made from a pixel function.
+ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, const std::function<Sample(int, int)>& pixel);
+// The same in one colour.
+ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, Sample colour);
+
+// Lets the toolkit handle pending events (paints, posted events) until nothing is left.
+void Flush();
+// Handles events until `until` holds (the X server answers in its own time); false when it never
+// did.
+bool Pump(const std::function<bool()>& until);
+
+class ViewFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Shows the image in the window and paints.
+    void Show(ocImage* image, double scale = 1.0);
+    // The colour on screen at a point of the window's client area.
+    wxColour ScreenPixel(wxPoint client);
+
+    std::unique_ptr<octest::MainFrame> frame;
+    ocPanoramaDoc* doc = nullptr;
+    ocPanoramaWindow* window = nullptr;
+};
+}  // namespace viewstest
