@@ -1,5 +1,7 @@
 #include "exporters/ocBmpExport.h"
 
+#include "exporters/ocBmpSettings.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(ocBmpExport, ocExport);
 
 ocBmpExport::ocBmpExport()
@@ -19,3 +21,9 @@ void ocBmpExport::WriteProfileQuality(int) {}
 void ocBmpExport::WriteProfileSaveUncorrectedColors(bool) {}
 
 bool ocBmpExport::ExportImage() { return ocSaveFlatExport(*this, Samples8); }
+wxString ocBmpExport::ViewHtml() { return wxString(); }
+
+wxDialog* ocBmpExport::MoreDialog(wxWindow* parent, ocImage* image)
+{
+    return new ocBmpSettings(parent, image);
+}

@@ -11,6 +11,7 @@ public:
     ocBmpExport();
 
     wxString TypeName() override;
+    wxDialog* MoreDialog(wxWindow* parent, ocImage* image) override;
     int GetProfileBitsPerPixel() override;
     int GetProfileQuality() override;
     bool GetProfileSaveUncorrectedColors() override;
@@ -19,4 +20,6 @@ public:
     void WriteProfileSaveUncorrectedColors(bool uncorrected) override;
     // Always 8 bits per sample, whatever the image keeps.
     bool ExportImage() override;
+    // No web page shows a BMP file.
+    wxString ViewHtml() override;
 };

@@ -11,6 +11,8 @@ class OCCORE_API ocExportSettings
 public:
     explicit ocExportSettings(const wxString& section) : m_section(section) {}
 
+    const wxString& Section() const { return m_section; }
+
     // 24: 8 bits per channel; above 24: 16 bits per channel.
     int BitsPerPixel() const;
     void SetBitsPerPixel(int bits) const;

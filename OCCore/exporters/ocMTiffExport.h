@@ -1,7 +1,11 @@
-// The multiple-TIFF exporter: one RGBA TIFF file per source image.
+// The multiple-TIFF exporter: a stitched panorama, or a crop of one, written as numbered RGBA TIFF
+// files beside the target, one per source photograph, all of the same size, with an alpha channel
+// that tells where and how strongly that photograph shows.
 #pragma once
 
 #include "exporters/ocSectionExport.h"
+
+#include <wx/arrstr.h>
 
 class OCCORE_API ocMTiffExport : public ocLayerSectionExport
 {
@@ -10,5 +14,15 @@ class OCCORE_API ocMTiffExport : public ocLayerSectionExport
 public:
     ocMTiffExport();
 
+    bool CanExport(wxWindow* parent, ExportCheck check, ocImage* image) override;
+    wxString ExistingFiles(ocImage* image, wxString path, bool defaultPage, bool preview, bool thumbnail,
+                           wxString htmlPath) override;
+    int64_t MaximumFileSizeForExport(ocImage* image, wxString path) override;
+    int MaximumImageSizeForExport(ocImage* image, wxString path) override;
+    wxDialog* MoreDialog(wxWindow* parent, ocImage* image) override;
     wxString TypeName() override;
+    bool ExportImage() override;
+
+    // The numbered files an export to `path` writes: folder/name_<digits>.ext, in listing order.
+    static wxArrayString NumberedFiles(const wxString& path);
 };

@@ -11,4 +11,5 @@ public:
     ocPngExport();
 
     wxString TypeName() override;
+    wxDialog* MoreDialog(wxWindow* parent, ocImage* image) override;
 };

@@ -15,13 +15,9 @@ public:
     int MaximumImageHeightForExport(ocImage* image, wxString path) override;
     int MaximumImageWidthForExport(ocImage* image, wxString path) override;
     wxString TypeName() override;
+    wxDialog* MoreDialog(wxWindow* parent, ocImage* image) override;
     bool ExportImage() override;
 
     // The format's largest width and height.
     static const int MaximumSide = 30000;
-
-protected:
-    // The exposure correction of a panorama whose pixels are 8-bit: black point, white point and
-    // gamma. False when the image carries none, which reads as neutral.
-    virtual bool PanoramaExposure(ocImage* panorama, double* black, double* white, double* gamma);
 };

@@ -6,9 +6,13 @@
 #include "align/ocAlignableImage.h"
 #include "document/ocPanoramaDoc.h"
 #include "exporters/ocExportSettings.h"
+#include "exporters/ocLayerFiles.h"
 #include "image/ocImageWriters.h"
 #include "services/Cor_Format.h"
+#include "services/Cor_Path.h"
 #include "services/ocApp.h"
+#include "stages/ocResampledImage.h"
+#include "stages/ocUnsharpImage.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace ocImageWriters;
@@ -216,6 +221,70 @@ std::vector<unsigned char> VersionData(bool sixteen)
     return w.bytes;
 }
 
+// The thumbnail resource: the image fitted into 128 x 128, sharpened and saved as a JPEG file in
+// the temporary folder, whose bytes follow a header of its geometry. Empty when no thumbnail can
+// be made or the user has cancelled.
+std::vector<unsigned char> ThumbnailData(ocImage* image)
+{
+    const bool wide = image->m_Width >= image->m_Height;
+    const int width = wide ? 128 : image->m_Width * 128 / image->m_Height;
+    const int height = wide ? image->m_Height * 128 / image->m_Width : 128;
+    if (width < 1 || height < 1)
+        return {};
+    ocPanoramaDoc* doc = image->m_Document;
+    ocColorCorrection* color = doc ? &doc->m_ColorCorrection : nullptr;
+    std::unique_ptr<ocResampledImage> resized(
+        new ocResampledImage(image, width, height, true, AspectBoth, wxS("resized"), 0, 0));
+    resized->SetDocument(doc);
+    resized->SetColor(color);
+    if (!resized->Create())
+        return {};
+    std::unique_ptr<ocUnsharpImage> sharpened(new ocUnsharpImage(resized.get()));
+    sharpened->m_NotesTitle = wxS("Thumbnail");
+    sharpened->SetDocument(doc);
+    sharpened->SetColor(color);
+    sharpened->SetWidthAndHeight(width, height);
+    if (!sharpened->Create() || (app && app->Progress() != 0))
+        return {};
+
+    const wxString path = Cor_TempNam(TempFolder().wc_str(), L"_octhumb", L".jpg");
+    std::vector<unsigned char> jpeg;
+    if (!path.empty() && sharpened->SaveToFile(path, Samples8, false, nullptr, 0, *wxWHITE, 0, *wxWHITE, 0,
+                                               *ocImage::m_ImageCapNone, 0, *ocImage::m_ImageCapNone))
+    {
+        FILE* f = std::fopen(path.fn_str(), "rb");
+        if (f && fseeko(f, 0, SEEK_END) == 0)
+        {
+            const off_t size = ftello(f);
+            if (size > 0 && size < (1 << 30) && fseeko(f, 0, SEEK_SET) == 0)
+            {
+                jpeg.resize(static_cast<size_t>(size));
+                if (std::fread(jpeg.data(), 1, jpeg.size(), f) != jpeg.size())
+                    jpeg.clear();
+            }
+        }
+        if (f)
+            std::fclose(f);
+    }
+    if (!path.empty())
+        wxRemoveFile(path);
+    if (jpeg.empty())
+        return {};
+
+    ByteWriter w;
+    const uint32_t rowBytes = (static_cast<uint32_t>(width) * 24 + 31) / 32 * 4;
+    w.U32(1);
+    w.U32(static_cast<uint32_t>(width));
+    w.U32(static_cast<uint32_t>(height));
+    w.U32(rowBytes);
+    w.U32(rowBytes * static_cast<uint32_t>(height));
+    w.U32(static_cast<uint32_t>(jpeg.size()));
+    w.U16(24);
+    w.U16(1);
+    w.bytes.insert(w.bytes.end(), jpeg.begin(), jpeg.end());
+    return w.bytes;
+}
+
 // One correction entry as a level record; false when it is neutral.
 bool ToLevels(double b, double w, double g, Levels& lv, int k)
 {
@@ -401,40 +470,6 @@ void WriteRawChannel(PsdStream& s, const std::vector<unsigned char>& pixels, con
     }
 }
 
-// Reads a layer file whole; false unless it holds exactly the layer's pixels.
-bool ReadLayerFile(const wxString& path, size_t bytes, std::vector<unsigned char>& pixels)
-{
-    FILE* f = std::fopen(path.fn_str(), "rb");
-    if (!f)
-        return false;
-    bool ok = fseeko(f, 0, SEEK_END) == 0 && ftello(f) == static_cast<off_t>(bytes) && fseeko(f, 0, SEEK_SET) == 0;
-    if (ok)
-    {
-        pixels.resize(bytes);
-        ok = std::fread(pixels.data(), 1, bytes, f) == bytes;
-    }
-    std::fclose(f);
-    return ok;
-}
-
-void RemoveLayerFile(ocImage* source)
-{
-    if (!source->m_Layer.m_FileName.empty())
-        wxRemoveFile(source->m_Layer.m_FileName);
-    source->m_Layer.m_FileName.clear();
-}
-
-// Removes every layer file left when the writer returns, however it returns.
-struct LayerFilesGuard
-{
-    ListOfImages* sources;
-    ~LayerFilesGuard()
-    {
-        if (sources)
-            for (wxListOfImagesNode* n = sources->GetFirst(); n; n = n->GetNext())
-                RemoveLayerFile(n->GetData());
-    }
-};
 } // namespace
 
 bool ocPsdExport::ExportImage()
@@ -461,7 +496,7 @@ bool ocPsdExport::ExportImage()
     if (!panorama)
         return false;
     ListOfImages* sources = panorama->GetSourceImages();
-    LayerFilesGuard guard{sources};
+    ocLayerFiles::Guard guard{sources};
     WriteProgress progress(m_Path, 1);
 
     // The layer plan.
@@ -551,6 +586,9 @@ bool ocPsdExport::ExportImage()
     ByteWriter seed;
     seed.U32(static_cast<uint32_t>(plan.size() + 1));
     ImageResource(s, 0x0414, seed.bytes);
+    const std::vector<unsigned char> thumbnail = ThumbnailData(image);
+    if (!thumbnail.empty())
+        ImageResource(s, 0x040C, thumbnail);
     ImageResource(s, 0x0421, VersionData(sixteen));
     s.CloseLength(resources);
 
@@ -579,8 +617,8 @@ bool ocPsdExport::ExportImage()
             continue;
         }
         const size_t bytes = static_cast<size_t>(l.width) * l.height * 4 * bps;
-        const bool read = ReadLayerFile(l.source->m_Layer.m_FileName, bytes, pixels);
-        RemoveLayerFile(l.source);
+        const bool read = ocLayerFiles::Read(l.source->m_Layer.m_FileName, bytes, pixels);
+        ocLayerFiles::Remove(l.source);
         if (!read)
             return fail(Cor_Message(_("Could not write %1. Is the disk full or write protected?"), m_Path));
         WriteConstantChannel(s, static_cast<size_t>(l.width) * bps, l.height, 255);

@@ -1,7 +1,10 @@
 #include "exporters/ocSectionExport.h"
 
+#include "document/ocPanoramaImage.h"
 #include "image/ocImage.h"
 #include "image/ocImageCap.h"
+#include "services/ocApp.h"
+#include "stages/ocCropImage.h"
 
 bool ocSaveFlatExport(ocExport& exporter, Samples samples)
 {
@@ -29,6 +32,7 @@ ocLayerSectionExport::ocLayerSectionExport(const wxString& section) : m_Settings
 }
 
 bool ocLayerSectionExport::CanResizeImage() { return false; }
+wxString ocLayerSectionExport::ViewHtml() { return wxString(); }
 int ocLayerSectionExport::GetProfileBitsPerPixel() { return m_Settings.BitsPerPixel(); }
 bool ocLayerSectionExport::GetProfileSaveUnblendedLayers() { return m_Settings.Flag(ocExportSettings::Unblended); }
 bool ocLayerSectionExport::GetProfileSaveUncorrectedColors() { return m_Settings.Flag(ocExportSettings::Uncorrected); }
@@ -45,4 +49,45 @@ void ocLayerSectionExport::WriteProfileSaveUncorrectedColors(bool uncorrected)
 void ocLayerSectionExport::WriteProfileSaveUncroppedLayers(bool uncropped)
 {
     m_Settings.SetFlag(ocExportSettings::Uncropped, uncropped);
+}
+
+namespace
+{
+// The stitched panorama an image's layers come from: itself, or the one below a chain of crops.
+ocPanoramaImage* PanoramaOf(ocImage* image)
+{
+    ocCropImage* crop = dynamic_cast<ocCropImage*>(image);
+    return crop ? crop->LayerPanorama() : dynamic_cast<ocPanoramaImage*>(image);
+}
+}  // namespace
+
+bool ocLayerSectionExport::PanoramaExposure(ocImage* image, double* black, double* white, double* gamma)
+{
+    ocPanoramaImage* panorama = PanoramaOf(image);
+    if (!panorama)
+        return false;
+    *black = panorama->GetExposureMin();
+    *white = panorama->GetExposureMax();
+    *gamma = panorama->GetExposureExp();
+    return true;
+}
+
+bool ocLayerSectionExport::CanExportLayers(wxWindow* parent, ExportCheck check, ocImage* image,
+                                           const wxString& notStitched, const wxString& reblend)
+{
+    if (!image)
+        return true;
+    wxString refusal;
+    double black = 0, white = 1, gamma = 1;
+    ocPanoramaImage* panorama = PanoramaOf(image);
+    if (!image->CanMakeLayers())
+        refusal = notStitched;
+    else if (!(panorama ? panorama : image)->Has45BitImage() && PanoramaExposure(image, &black, &white, &gamma) &&
+             black < 0)
+        refusal = reblend;
+    if (refusal.empty())
+        return true;
+    if (check != ExportCheckSilent && app)
+        app->MessageBox(parent, refusal, wxOK | wxICON_ERROR, wxID_OK);
+    return false;
 }

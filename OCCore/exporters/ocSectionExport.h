@@ -44,10 +44,20 @@ public:
     void WriteProfileSaveUnblendedLayers(bool unblended) override;
     void WriteProfileSaveUncorrectedColors(bool uncorrected) override;
     void WriteProfileSaveUncroppedLayers(bool uncropped) override;
+    // There is no page to show after the export.
+    wxString ViewHtml() override;
 
 protected:
     explicit ocLayerSectionExport(const wxString& section);
 
-private:
+    // Accepts no image, and a stitched panorama or a crop of one unless its 8-bit pixels need
+    // reblending; a refusal shows `notStitched` or `reblend` unless the check is silent.
+    bool CanExportLayers(wxWindow* parent, ExportCheck check, ocImage* image, const wxString& notStitched,
+                         const wxString& reblend);
+    // The exposure correction of the panorama whose layers `image` is written from, used when
+    // its pixels are 8-bit: black point, white point and gamma. False when it carries none,
+    // which reads as neutral.
+    virtual bool PanoramaExposure(ocImage* image, double* black, double* white, double* gamma);
+
     ocExportSettings m_Settings;
 };

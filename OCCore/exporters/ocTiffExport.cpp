@@ -1,5 +1,7 @@
 #include "exporters/ocTiffExport.h"
 
+#include "exporters/ocDepthSettings.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(ocTiffExport, ocExport);
 
 ocTiffExport::ocTiffExport() : ocFlatSectionExport("Settings/TIFF")
@@ -11,4 +13,9 @@ ocTiffExport::ocTiffExport() : ocFlatSectionExport("Settings/TIFF")
 wxString ocTiffExport::TypeName()
 {
     return "TIFF";
+}
+
+wxDialog* ocTiffExport::MoreDialog(wxWindow* parent, ocImage* image)
+{
+    return new ocTiffSettings(parent, image);
 }

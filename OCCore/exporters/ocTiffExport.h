@@ -11,4 +11,5 @@ public:
     ocTiffExport();
 
     wxString TypeName() override;
+    wxDialog* MoreDialog(wxWindow* parent, ocImage* image) override;
 };

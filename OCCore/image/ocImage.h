@@ -441,6 +441,8 @@ OCCORE_API ocProjectFile& operator<<(ocProjectFile& file, ocImage* image);
 OCCORE_API ocProjectFile& operator>>(ocProjectFile& file, ocImage*& image);
 // The same read for a reference that must name an image of `expected` or a class derived from it.
 OCCORE_API ocImage* ReadImageReference(ocProjectFile& file, wxClassInfo* expected);
+// An int field of a record that must lie in [low, high]; anything else is a damaged record.
+OCCORE_API int ReadInRange(ocProjectFile& file, int low, int high);
 // Runs `read`, a part of a record whose references may read images in full. When it throws,
 // `forget` (when given) drops the references read so far, and the images the part made are deleted
 // again (by the read of an image record around it, when there is one) before the error goes on.

@@ -66,7 +66,7 @@ public:
     ocRowLoad& operator=(const ocRowLoad&) = delete;
 
     // The most file rows a loader decodes at once into the scratch band.
-    static const int BandRows = 16;
+    static constexpr int BandRows = 16;
 
     // Sizes the image for a fileWidth x fileHeight file (exchanged for quarter turns) and gives
     // it the buffer the rows go to: the raster (four bytes per pixel) or the 16-bit buffer.

@@ -107,6 +107,21 @@ ocColorProfile* EmbeddedProfile(ocImage* image)
     return working->m_Location.locType == ocNoProfileLocation ? nullptr : working;
 }
 
+ProfileBytes::ProfileBytes(ocColorProfile* profile) : m_profile(profile)
+{
+    if (m_profile)
+    {
+        m_data = m_profile->ProfileData();
+        m_size = m_data ? m_profile->ProfileDataSize() : 0;
+    }
+}
+
+ProfileBytes::~ProfileBytes()
+{
+    if (m_profile)
+        m_profile->ProfileDataFree();
+}
+
 OpaqueCMWorldRef* OutputWorld(ocImage* image, bool internalCopy, const wxString& target, bool useWorking)
 {
     ocPanoramaDoc* doc = image->m_Document;

@@ -60,6 +60,24 @@ ocColorProfile* WorkingProfile(ocPanoramaDoc* doc);
 // The working profile to embed (colour management on and a real profile), else null.
 ocColorProfile* EmbeddedProfile(ocImage* image);
 
+// The profile bytes of one write, released when the write ends.
+class ProfileBytes
+{
+public:
+    explicit ProfileBytes(ocColorProfile* profile);
+    ~ProfileBytes();
+    ProfileBytes(const ProfileBytes&) = delete;
+    ProfileBytes& operator=(const ProfileBytes&) = delete;
+
+    const unsigned char* Data() const { return m_data; }
+    unsigned long Size() const { return m_size; }
+
+private:
+    ocColorProfile* m_profile;
+    unsigned char* m_data = nullptr;
+    unsigned long m_size = 0;
+};
+
 // The colour world from the working profile to a named output profile (empty: `fallback`), or
 // null when colour management is off, the copy is internal, or nothing is to be converted.
 OpaqueCMWorldRef* OutputWorld(ocImage* image, bool internalCopy, const wxString& target, bool useWorking);

@@ -61,16 +61,6 @@ void Flag(ocProjectFile& file, bool& flag)
     SerializeFlag(file, flag);
 }
 
-// An int field that must lie in [low, high]; anything else is a damaged record.
-int ReadInRange(ocProjectFile& file, int low, int high)
-{
-    int v;
-    file >> v;
-    if (v < low || v > high)
-        file.Throw();
-    return v;
-}
-
 wxString ToDos(wxString name)
 {
     name.Replace(wxS("/"), wxS("\\"));
@@ -157,6 +147,15 @@ int readDepth = 0;
 
 // ---------------------------------------------------------------------------------------------------
 // Stream operators
+
+int ReadInRange(ocProjectFile& file, int low, int high)
+{
+    int v;
+    file >> v;
+    if (v < low || v > high)
+        file.Throw();
+    return v;
+}
 
 ocProjectFile& operator<<(ocProjectFile& file, ocImage* image)
 {

@@ -39,35 +39,6 @@ const int kJpegMarkerBytes = 65533;
 const int kIccPieceBytes = 65519;
 const int kMaxScaled = 65500;
 
-// The profile bytes of one write, released when the write ends.
-class ProfileBytes
-{
-public:
-    explicit ProfileBytes(ocColorProfile* profile) : m_profile(profile)
-    {
-        if (m_profile)
-        {
-            m_data = m_profile->ProfileData();
-            m_size = m_data ? m_profile->ProfileDataSize() : 0;
-        }
-    }
-    ~ProfileBytes()
-    {
-        if (m_profile)
-            m_profile->ProfileDataFree();
-    }
-    ProfileBytes(const ProfileBytes&) = delete;
-    ProfileBytes& operator=(const ProfileBytes&) = delete;
-
-    const unsigned char* Data() const { return m_data; }
-    unsigned long Size() const { return m_size; }
-
-private:
-    ocColorProfile* m_profile;
-    unsigned char* m_data = nullptr;
-    unsigned long m_size = 0;
-};
-
 struct WorldDeleter
 {
     void operator()(OpaqueCMWorldRef* world) const { ocColorProfile::DestroyColorTransform(world); }

@@ -185,15 +185,27 @@ bool ReadHex(const std::string& text, size_t from, size_t to, unsigned long long
     return i > from;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's allocator poisons and tracks every block, which makes probes of hundreds of
+// gigabytes take hours; the probes only ask the address space, so they go to glibc's own allocator.
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void __libc_free(void* block);
+void* ProbeMalloc(size_t size) { return __libc_malloc(size); }
+void ProbeFree(void* block) { __libc_free(block); }
+#else
+void* ProbeMalloc(size_t size) { return std::malloc(size); }
+void ProbeFree(void* block) { std::free(block); }
+#endif
+
 // Tries to hold `count` blocks of `size` bytes at once; everything obtained is freed again.
 bool CanAllocate(int count, unsigned long long size)
 {
     void* blocks[256];
     int got = 0;
-    while (got < count && (blocks[got] = std::malloc(size)) != nullptr)
+    while (got < count && (blocks[got] = ProbeMalloc(size)) != nullptr)
         ++got;
     for (int i = 0; i < got; ++i)
-        std::free(blocks[i]);
+        ProbeFree(blocks[i]);
     return got == count;
 }
 

@@ -1,5 +1,6 @@
 #include "stages/ocConvertedImage.h"
 
+#include "document/ocProjectFile.h"
 #include "stages/ocCubicSampler.h"
 #include "stages/ocProjectionMap.h"
 
@@ -424,4 +425,11 @@ void ocConvertedImage::GetHighQPixelAt(double x, double y, unsigned char* out)
 void ocConvertedImage::GetHighQPixelAt(double x, double y, unsigned short* out)
 {
     GetHighQPixelAt(x, y, out, SampleSize16);
+}
+
+void ocConvertedImage::Serialize(ocProjectFile& file)
+{
+    ocSingleSourceImage::Serialize(file);
+    if (!file.IsStoring())
+        m_Lazy = true;
 }

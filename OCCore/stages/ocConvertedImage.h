@@ -24,6 +24,8 @@ public:
     virtual void GetHighQPixelAt(double x, double y, void* out, SampleSize size);
 
     ocImage* Clone() override;
+    // The single-source record alone; read back lazy.
+    void Serialize(ocProjectFile& file) override;
     void CloneInitFrom(ocImage* from) override;
     // Takes effect at the next computation, which also recomputes the size.
     void SetProjection(Projection projection) override;

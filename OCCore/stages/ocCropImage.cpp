@@ -1,6 +1,10 @@
 #include "stages/ocCropImage.h"
 
+#include "align/ocAlignableImage.h"
 #include "decorations/ocWindow.h"
+#include "document/ocPanoramaImage.h"
+#include "document/ocProjectFile.h"
+#include "image/ocImageInfo.h"
 #include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
 #include "services/ocApp.h"
@@ -11,6 +15,7 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cmath>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocCropImage, ocSingleSourceImage);
@@ -126,6 +131,48 @@ void ocCropImage::InvalidateDependents(bool full)
     if (m_Thumbnail)
         m_Thumbnail->SetDecorations(nullptr);
     ocSingleSourceImage::InvalidateDependents(full);
+}
+
+ocImage* ocCropImage::Thumbnail(int boxWidth, int boxHeight, ThumbFit fit)
+{
+    if (!m_Computed || m_Type != wxS("trimmed"))
+        return ocSingleSourceImage::Thumbnail(boxWidth, boxHeight, fit);
+    if (fit == 1 && (m_Height < m_Width) != (boxHeight < boxWidth))
+        std::swap(boxWidth, boxHeight);
+    if (m_Thumbnail && m_Thumbnail->m_Width > 0 && m_Thumbnail->m_Height > 0)
+    {
+        const int tw = m_Thumbnail->m_Width, th = m_Thumbnail->m_Height;
+        const bool fits = (boxWidth == tw && boxHeight >= th) || (boxWidth > tw && boxHeight == th);
+        if (fits && (!m_Thumbnail->GetDecorations()->IsEmpty() || m_Decorations.IsEmpty()))
+            return m_Thumbnail;
+    }
+    delete m_Thumbnail;
+    m_Thumbnail = nullptr;
+
+    ocCropImage* thumbnail = new ocCropImage(m_Source);
+    thumbnail->SetColor(m_DocColor);
+    thumbnail->m_Type = m_Type + wxS(" thumbnail");
+    thumbnail->SetDocument(m_Document);
+    thumbnail->SetDecorations(&m_Decorations);
+    thumbnail->SetWidthAndHeight(ThumbnailWidthFor(boxWidth, boxHeight, fit), ThumbnailHeightFor(boxWidth, boxHeight, fit));
+    const ocSize size(thumbnail->m_Width, thumbnail->m_Height);
+    thumbnail->SetAutoSize(false);
+    thumbnail->SetCroppedSize(size);
+    thumbnail->SetKeepAspect(false);
+    thumbnail->SetMargin(m_MarginLeft, m_MarginRight, m_MarginTop, m_MarginBottom);
+    thumbnail->m_CropStyle = m_CropStyle;
+    if (m_CropStyle == CropStyleCornersCrop)
+    {
+        // The corners become a crop rectangle of the stage's cropped size.
+        thumbnail->SetCroppedSize(m_CroppedSize);
+        thumbnail->SetStyle(nullptr, CropStyleRect, m_CroppedSize.width, m_CroppedSize.height);
+        thumbnail->SetCroppedSize(size);
+    }
+    thumbnail->m_NextCorner = 0;
+    thumbnail->m_FixedSize = m_FixedSize;
+    thumbnail->m_Lazy = true;
+    m_Thumbnail = thumbnail;
+    return thumbnail;
 }
 
 void ocCropImage::SetMargin(int left, int right, int top, int bottom)
@@ -376,6 +423,30 @@ void ocCropImage::ComputeFOV()
     // A crop of a stitched panorama keeps the panorama's projection; every other crop is flat.
     m_Projection = ProjectionFlat;
     m_HFov = m_VFovAbove = m_VFovBelow = 0;
+    ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(m_Source);
+    if (m_PerspectiveCrop || !panorama)
+        return;
+    m_Projection = panorama->m_Projection;
+    const int w = m_Width;
+    ListOfImages* sources = panorama->GetSourceImages();
+    ocAlignableImage* first = sources && !sources->IsEmpty() ? dynamic_cast<ocAlignableImage*>(sources->GetFirst()->GetData()) : nullptr;
+    ocAlignableImage* last = sources && !sources->IsEmpty() ? dynamic_cast<ocAlignableImage*>(sources->GetLast()->GetData()) : nullptr;
+    if (panorama->GetConnectEnds() && first && last)
+    {
+        // The length of one turn: from the first image to its repeat at the end.
+        const ocPoint a = panorama->GetPosition(first), b = panorama->GetPosition(last);
+        const double turn = std::hypot(b.x - a.x, b.y - a.y);
+        if (std::fabs(w - turn) <= 2.0)
+            m_HFov = 360.0;
+        else if (turn > 0)
+            m_HFov = static_cast<int>(static_cast<unsigned>(w) * 360u) / turn;
+    }
+    else if (panorama->m_FilmPlane == 1 && panorama->m_Width > 0)
+        m_HFov = w * panorama->m_HFov / panorama->m_Width;
+    else if (panorama->m_FocalLength > 0)
+        m_HFov = (w * 360) / (2 * Pi * panorama->m_FocalLength);
+    m_VFovAbove = VFOVfromHFOV(m_HFov, m_Projection, m_Above);
+    m_VFovBelow = VFOVfromHFOV(m_HFov, m_Projection, m_Below);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -592,6 +663,8 @@ ocCropRect* ocCropImage::DefaultCropRect()
         GetCropInfo(&m_Decorations);
     const double f = m_SourceFocalLength;
     const CropRectStyle r = m_DefaultCropStyle == CropRectPerspective && f > 0 ? CropRectPerspective : CropRectPlain;
+    if (ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(m_Source))
+        return DefaultPanoramaCropRect(panorama, r);
     ocImage* S = m_Source;
     const int W = S ? S->m_Width : 0, H = S ? S->m_Height : 0;
     const bool inset = W > 99 && H > 99;
@@ -611,4 +684,76 @@ ocCropRect* ocCropImage::DefaultCropRect()
         x1 -= c;
     }
     return new ocCropRect(r, x0, y0, x1, y1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Project-file record
+
+namespace
+{
+// From this version on the record holds the default-crop flag; up to the others the field of view
+// and the crop rectangles' locks were not stored.
+constexpr int kDefaultCropAfter = 20;
+constexpr int kFieldOfViewAfter = 53;
+constexpr int kRectLocksAfter = 54;
+
+void SerializeSize(ocProjectFile& file, ocSize& size)
+{
+    if (file.IsStoring())
+    {
+        file << size;
+        return;
+    }
+    file >> size;
+    if (size.width < 0 || size.height < 0 || size.width > ocImageLimits::kMaxSide || size.height > ocImageLimits::kMaxSide)
+        file.Throw();
+}
+
+void SerializeInt(ocProjectFile& file, int& value)
+{
+    if (file.IsStoring())
+        file << value;
+    else
+        file >> value;
+}
+}  // namespace
+
+bool ocCropImage::SourceClosesTheCircle() const
+{
+    ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(m_Source);
+    return panorama && panorama->GetConnectEnds();
+}
+
+void ocCropImage::Serialize(ocProjectFile& file)
+{
+    ocSingleSourceImage::Serialize(file);
+    SerializeFlag(file, m_AutoSize);
+    SerializeSize(file, m_CroppedSize);
+    SerializeFlag(file, m_KeepAspect);
+    if (file.IsStoring())
+        file << static_cast<int>(m_CropStyle) << m_NextCorner;
+    else
+    {
+        m_CropStyle = ReadInRange(file, CropStyleRect, CropStyleCornersCrop);
+        m_NextCorner = ReadInRange(file, 0, 3);
+    }
+    SerializeSize(file, m_FixedSize);
+    for (int* margin : {&m_MarginLeft, &m_MarginRight, &m_MarginTop, &m_MarginBottom})
+        SerializeInt(file, *margin);
+    if (file.IsStoring() || file.m_Version > kDefaultCropAfter)
+        SerializeFlag(file, m_DefaultCrop);
+    if (file.IsStoring())
+        return;
+
+    m_Lazy = true;
+    GetCropInfo(&m_Decorations);
+    if (file.m_Version <= kFieldOfViewAfter)
+        ComputeFOV();
+    if (file.m_Version <= kRectLocksAfter)
+        for (wxListOfDecorationsNode* node = m_Decorations.GetFirst(); node; node = node->GetNext())
+            if (ocCropRect* rect = dynamic_cast<ocCropRect*>(node->GetData()))
+            {
+                rect->m_FixedHorizon = m_SourceFocalLength > 0;
+                rect->m_FixedWidth = SourceClosesTheCircle();
+            }
 }

@@ -8,6 +8,7 @@
 #include "stages/ocSingleSourceImage.h"
 
 class ocCropRect;
+class ocPanoramaImage;
 class ocWindow;
 class wxKeyEvent;
 class wxMouseEvent;
@@ -38,13 +39,24 @@ public:
     virtual void SetMargin(int left, int right, int top, int bottom);
 
     ocImage* Clone() override;
+    // The single-source record and the eleven crop settings; read back lazy with its geometry.
+    void Serialize(ocProjectFile& file) override;
     void CloneInitFrom(ocImage* from) override;
     void SetSourceImage(ocImage* source) override;
     // A thumbnail cropped again from the source loses its decorations, so that it is made anew.
     void InvalidateDependents(bool full) override;
+    // A trimmed photograph's thumbnail is its source cropped again at thumbnail size.
+    ocImage* Thumbnail(int boxWidth, int boxHeight, ThumbFit fit) override;
     void GetHighQPixelAt(double x, double y, unsigned char* out) override;
     void GetHighQPixelAt(double x, double y, unsigned short* out) override;
     void GetLayerPixelAt(double x, double y, int i, int j, double weight, int flags) override;
+    // A crop of a stitched panorama, through any number of crops, has the panorama's layers.
+    bool CanMakeLayers() override;
+    // The panorama below the chain of crops, or null.
+    ocPanoramaImage* LayerPanorama() const;
+    // The panorama's layers over the crop's extent (with flag 1 the whole panorama in the crop's
+    // pixels), built through this crop's map; the panorama, or null.
+    ocImage* MakeLayers(int flags) override;
     void LoadRaw(Quality quality) override;
     // Sizes the stage from the region; false, with a message, when the region is not defined.
     bool CreateFromDecorations(const ListOfDecorations* decorations) override;
@@ -104,6 +116,12 @@ public:
 
 private:
     void InitCrop();
+    // True when the source is a stitched panorama whose ends join into the full circle.
+    bool SourceClosesTheCircle() const;
+    // The default rectangle over a stitched panorama.
+    ocCropRect* DefaultPanoramaCropRect(ocPanoramaImage* panorama, CropRectStyle style);
+    // Result pixels (inclusive) that show the whole panorama of `width` x `height`.
+    ocRect UncroppedLayerRect(int width, int height) const;
     ListOfDecorations* ListOf(ocWindow* window);
     bool GetCorners(ocWindow* window, Vector2 corners[4], bool defined[4], Vector2* leftMid, Vector2* centre,
                     Vector2* rightMid, Vector2* direction, Vector2* down, double* above, double* below);

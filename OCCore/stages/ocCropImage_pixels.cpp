@@ -4,8 +4,10 @@
 #include "stages/ocCropImage.h"
 
 #include "dialogs/ocTiming.h"
+#include "document/ocPanoramaImage.h"
 #include "stages/ocCubicSampler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -228,4 +230,83 @@ void ocCropImage::GetLayerPixelAt(double x, double y, int i, int j, double weigh
     }
     const Vector2 p = SourcePoint(x, y, true);
     m_Source->GetLayerPixelAt(p.x, p.y, i, j, weight, flags);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Layers
+
+ocPanoramaImage* ocCropImage::LayerPanorama() const
+{
+    ocImage* image = m_Source;
+    while (ocCropImage* crop = dynamic_cast<ocCropImage*>(image))
+        image = crop->m_Source;
+    return dynamic_cast<ocPanoramaImage*>(image);
+}
+
+bool ocCropImage::CanMakeLayers()
+{
+    return LayerPanorama() != nullptr;
+}
+
+ocRect ocCropImage::UncroppedLayerRect(int width, int height) const
+{
+    const double f = m_SourceFocalLength;
+    if (m_PerspectiveCrop && f > 0)
+    {
+        // The whole panorama as the view sees it, no wider than the view allows.
+        const double A = CropHalfAngleLimit;
+        const Vector2 c = m_Centre, d = m_Direction, n = m_Down;
+        const Vector2 far(width - c.x, height - c.y), near(-c.x, -c.y);
+        const double hA = std::max(near.x * d.x + near.y * d.y, -f * A);
+        const double hB = std::min(far.x * d.x + far.y * d.y, f * A);
+        double vA = near.x * n.x + near.y * n.y, vB = far.x * n.x + far.y * n.y;
+        const bool spherical = m_SourceProjection == ProjectionSpherical;
+        if (spherical)
+            vA = std::max(vA, -f * A), vB = std::min(vB, f * A);
+        const double X0 = std::floor(f * std::tan(hA / f)), X1 = std::ceil(f * std::tan(hB / f));
+        const double Y0 = spherical ? std::floor(f * std::tan(vA / f)) : std::floor(vA);
+        const double Y1 = spherical ? std::ceil(f * std::tan(vB / f)) : std::ceil(vB);
+        const double g0 = std::sqrt(X0 * X0 + f * f) / f, g1 = std::sqrt(X1 * X1 + f * f) / f;
+        const double heights[4] = {Y0 * g0, Y0 * g1, Y1 * g0, Y1 * g1};
+        double top = std::floor(heights[0]), bottom = std::ceil(heights[0]);
+        for (double h : heights)
+            top = std::min(top, std::floor(h)), bottom = std::max(bottom, std::ceil(h));
+        return ocRect(static_cast<int>(std::min(X0, X1) - m_ViewRect.left), static_cast<int>(std::max(X0, X1) - m_ViewRect.left),
+                      static_cast<int>(top - m_ViewRect.top), static_cast<int>(bottom - m_ViewRect.top));
+    }
+    // The panorama's corners taken back through the crop map.
+    const Matrix inverse = Inverse(m_CropMap);
+    double left = 0, right = 0, top = 0, bottom = 0;
+    const double corners[4][2] = {{0, 0}, {double(width), 0}, {0, double(height)}, {double(width), double(height)}};
+    for (int k = 0; k < 4; ++k)
+    {
+        const double x = corners[k][0], y = corners[k][1];
+        const double w = inverse(2, 0) * x + inverse(2, 1) * y + inverse(2, 2);
+        const double s = w == 0 ? 1 : 1 / w;
+        const double u = (inverse(0, 0) * x + inverse(0, 1) * y + inverse(0, 2)) * s;
+        const double v = (inverse(1, 0) * x + inverse(1, 1) * y + inverse(1, 2)) * s;
+        if (k == 0 || std::floor(u) < left)
+            left = std::floor(u);
+        if (k == 0 || std::ceil(u) > right)
+            right = std::ceil(u);
+        if (k == 0 || std::floor(v) < top)
+            top = std::floor(v);
+        if (k == 0 || std::ceil(v) > bottom)
+            bottom = std::ceil(v);
+    }
+    return ocRect(static_cast<int>(left), static_cast<int>(right), static_cast<int>(top), static_cast<int>(bottom));
+}
+
+ocImage* ocCropImage::MakeLayers(int flags)
+{
+    ocPanoramaImage* panorama = LayerPanorama();
+    if (!panorama)
+        return nullptr;
+    // The map follows the decorations and the size the stage has now.
+    if (m_Lazy)
+        GetCropInfo(&m_Decorations);
+    const ocRect r = flags & 1 ? UncroppedLayerRect(panorama->m_Width, panorama->m_Height)
+                               : ocRect(0, m_Width - 1, 0, m_Height - 1);
+    return MakeLayersFor(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, panorama, flags) ? panorama
+                                                                                                       : nullptr;
 }

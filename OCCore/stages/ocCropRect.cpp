@@ -1,6 +1,7 @@
 #include "stages/ocCropRect.h"
 
 #include "decorations/ocWindow.h"
+#include "document/ocPanoramaImage.h"
 #include "document/ocProjectFile.h"
 #include "image/ocImage.h"
 #include "services/Cor_Memory.h"
@@ -195,6 +196,7 @@ void ocCropRect::PerspectiveOutputSize()
 void ocCropRect::GetPanoramicAttributes()
 {
     m_ConnectEnds = false;
+    m_Panorama = nullptr;
     m_FocalLength = 0;
     m_Projection = ProjectionFlat;
     m_AngleLeft = m_AngleRight = m_AngleAbove = m_AngleBelow = 0;
@@ -213,6 +215,8 @@ void ocCropRect::GetPanoramicAttributes()
     const bool panoramic = m_Projection == ProjectionSpherical || m_Projection == ProjectionCylindrical;
     if (panoramic && defining->m_HFov > 0)
         m_FocalLength = (current->m_Width * 360) / (2 * Pi * defining->m_HFov);
+    if ((m_Panorama = dynamic_cast<ocPanoramaImage*>(defining)))
+        m_ConnectEnds = m_Panorama->GetConnectEnds();
     const double f = m_FocalLength;
     if (f <= 0)
         return;

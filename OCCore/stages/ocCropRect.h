@@ -9,6 +9,8 @@
 #include "decorations/ocRectDecoration.h"
 #include "stages/ocCropGeometry.h"
 
+class ocPanoramaImage;
+
 class OCCORE_API ocCropRect : public ocRectDecoration
 {
     wxDECLARE_DYNAMIC_CLASS(ocCropRect);
@@ -62,6 +64,8 @@ public:
 
     // Derived attributes.
     bool m_ConnectEnds = false;
+    // The stitched panorama the rectangle is drawn over, found with the angles; not owned.
+    ocPanoramaImage* m_Panorama = nullptr;
     double m_FocalLength = 0;
     Projection m_Projection = ProjectionFlat;
     double m_AngleLeft = 0, m_AngleRight = 0, m_AngleAbove = 0, m_AngleBelow = 0;

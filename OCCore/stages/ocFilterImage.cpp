@@ -1,6 +1,8 @@
 #include "stages/ocFilterImage.h"
 
+#include "decorations/ocDecoration.h"
 #include "dialogs/ocTiming.h"
+#include "document/ocProjectFile.h"
 #include "stages/ocStagePixels.h"
 
 #include <algorithm>
@@ -250,4 +252,29 @@ void ocFilterImage::Convolve(int x0, int x1, int y0, int y1)
         }
         StepProgress();
     }
+}
+
+void ocFilterImage::Serialize(ocProjectFile& file)
+{
+    ocSingleSourceImage::Serialize(file);
+    for (bool* flag : {&m_HorizontallySymmetric, &m_VerticallySymmetric, &m_CircularlySymmetric, &m_Separable,
+                       &m_Normalize})
+        SerializeFlag(file, *flag);
+    if (file.IsStoring())
+        file << static_cast<int>(m_Style) << m_FilterGeneration;
+    else
+    {
+        m_Style = ReadInRange(file, FilterKernel3x3, FilterSharpen);
+        file >> m_FilterGeneration;
+    }
+    for (auto& row : m_Kernel)
+        for (double& weight : row)
+        {
+            if (file.IsStoring())
+                file << weight;
+            else
+                file >> weight;
+        }
+    if (!file.IsStoring())
+        m_Lazy = true;
 }

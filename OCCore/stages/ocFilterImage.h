@@ -25,6 +25,8 @@ public:
     explicit ocFilterImage(ocImage* source);
 
     ocImage* Clone() override;
+    // The image record, the symmetries, style, generation and the 25 weights; read back lazy.
+    void Serialize(ocProjectFile& file) override;
     void CloneInitFrom(ocImage* from) override;
     void LoadRaw(Quality quality) override { LoadRawFromSource(quality); }
     void ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY) override;

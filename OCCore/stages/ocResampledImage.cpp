@@ -1,11 +1,14 @@
 #include "stages/ocResampledImage.h"
 
+#include "decorations/ocDecoration.h"
 #include "dialogs/ocTiming.h"
 #include "document/ocPanoramaDoc.h"
+#include "document/ocProjectFile.h"
 #include "services/Cor_Format.h"
 #include "stages/ocStagePixels.h"
 
 #include <wx/intl.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <cmath>
@@ -466,5 +469,23 @@ void ocResampledImage::Subsample(const std::vector<const void*>& sourceRows, int
             Mode::EndPixel(d);
         }
         StepProgress();
+    }
+}
+
+void ocResampledImage::Serialize(ocProjectFile& file)
+{
+    wxLogDebug(" ");
+    wxLogDebug("Serialize ocResampledImage:");
+    ocSingleSourceImage::Serialize(file);
+    if (file.IsStoring())
+        file << static_cast<int>(m_Filtered ? 1 : 0) << static_cast<int>(m_AspectStyle);
+    else
+    {
+        if (file.m_Version > 1)
+        {
+            SerializeFlag(file, m_Filtered);
+            m_AspectStyle = ReadInRange(file, AspectBoth, AspectHeight);
+        }
+        m_Lazy = true;
     }
 }

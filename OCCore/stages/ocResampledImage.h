@@ -25,6 +25,8 @@ public:
                      int progressIndex, int progressCount);
 
     ocImage* Clone() override;
+    // The image record, the filtered flag and the aspect style; read back lazy.
+    void Serialize(ocProjectFile& file) override;
     void CloneInitFrom(ocImage* from) override;
     void LoadRaw(Quality quality) override;
 

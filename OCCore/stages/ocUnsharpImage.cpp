@@ -1,6 +1,7 @@
 #include "stages/ocUnsharpImage.h"
 
 #include "dialogs/ocTiming.h"
+#include "document/ocProjectFile.h"
 #include "stages/ocStagePixels.h"
 
 #include <algorithm>
@@ -241,4 +242,16 @@ void ocUnsharpImage::Sharpen(const std::vector<int>& columns, const std::vector<
         }
         StepProgress();
     }
+}
+
+void ocUnsharpImage::Serialize(ocProjectFile& file)
+{
+    ocSingleSourceImage::Serialize(file);
+    if (file.IsStoring())
+    {
+        file << m_Amount << m_Radius << m_Threshold;
+        return;
+    }
+    file >> m_Amount >> m_Radius >> m_Threshold;
+    m_Lazy = true;
 }

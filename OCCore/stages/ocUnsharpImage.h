@@ -16,6 +16,8 @@ public:
     explicit ocUnsharpImage(ocImage* source);
 
     ocImage* Clone() override;
+    // The image record, the amount, radius and threshold; read back lazy.
+    void Serialize(ocProjectFile& file) override;
     void CloneInitFrom(ocImage* from) override;
     // The base's, then the new source's size with fresh buffers (nothing valid, not lazy).
     void SetSourceImage(ocImage* source) override;

@@ -17,6 +17,7 @@ class ListOfDecorations;
 class ocDecoration;
 class ocFindHtml;
 class ocImage;
+class wxDialog;
 class wxFFile;
 class wxMBConv;
 class wxWindow;
@@ -77,6 +78,9 @@ public:
     virtual int MaximumImageHeightForExport(ocImage* image, wxString path);
     virtual int MaximumImageSizeForExport(ocImage* image, wxString path);
     virtual int MaximumImageWidthForExport(ocImage* image, wxString path);
+    // A new options dialog of the type for the image about to be saved, not yet shown; the
+    // caller shows it modally and deletes it.
+    virtual wxDialog* MoreDialog(wxWindow* parent, ocImage* image);
     virtual wxString OtherFilename();
     virtual double OverheadRatioForExport(ocImage* image, wxString path);
     // Opens HtmlPreviewFilename() in the browser; false when there is nothing to show.

@@ -18,13 +18,13 @@ TEST(Exporter, ImageFileTypesAndTheirFlags)
         std::unique_ptr<ocExport> exporter;
         const char* className;
         const char* type;
-        bool html, resize;
+        bool html, resize, pageCode;
     } types[] = {
-        {std::make_unique<ocBmpExport>(), "ocBmpExport", "BMP", false, true},
-        {std::make_unique<ocPngExport>(), "ocPngExport", "PNG", true, true},
-        {std::make_unique<ocTiffExport>(), "ocTiffExport", "TIFF", false, true},
-        {std::make_unique<ocPsdExport>(), "ocPsdExport", "PSD", false, false},
-        {std::make_unique<ocMTiffExport>(), "ocMTiffExport", "Multiple TIFF", false, false},
+        {std::make_unique<ocBmpExport>(), "ocBmpExport", "BMP", false, true, false},
+        {std::make_unique<ocPngExport>(), "ocPngExport", "PNG", true, true, true},
+        {std::make_unique<ocTiffExport>(), "ocTiffExport", "TIFF", false, true, true},
+        {std::make_unique<ocPsdExport>(), "ocPsdExport", "PSD", false, false, false},
+        {std::make_unique<ocMTiffExport>(), "ocMTiffExport", "Multiple TIFF", false, false, false},
     };
     for (const auto& t : types)
     {
@@ -37,6 +37,7 @@ TEST(Exporter, ImageFileTypesAndTheirFlags)
         EXPECT_TRUE(e.CanBePrinted() && e.CanExportConventional() && e.CanExportCylindrical() &&
                     e.CanExportSpherical());
         EXPECT_FALSE(e.RequiresHtml());
+        EXPECT_EQ(e.ViewHtml().empty(), !t.pageCode) << t.type;
         // Each is creatable by name and is an exporter.
         std::unique_ptr<wxObject> made(wxCreateDynamicObject(t.className));
         ASSERT_TRUE(made) << t.className;

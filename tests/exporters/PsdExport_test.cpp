@@ -1,68 +1,21 @@
 // Exports of a synthetic image through the flat and layered exporters, read back by ImageMagick.
-#include "../image/probe.h"
+#include "layer_support.h"
 
 #include "exporters/ocPngExport.h"
 #include "exporters/ocPsdExport.h"
-#include "image/ocMultiSourceImage.h"
 #include "services/ocApp.h"
 #include "support/octest.h"
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
 
-#include <cstdlib>
 #include <csignal>
+#include <filesystem>
+#include <map>
 #include <sys/resource.h>
 
 namespace
 {
-// Two 30-column sources over a 50 x 16 panorama, overlapping in columns 20-29.
-class Stitch : public ocMultiSourceImage
-{
-public:
-    Stitch(ocPanoramaDoc* doc, ocImage* left, ocImage* right)
-    {
-        m_Document = doc;
-        m_Computed = true;
-        SetWidthAndHeight(50, 16);
-        m_Sources.Append(left);
-        m_Sources.Append(right);
-    }
-    bool CanMakeLayers() override { return true; }
-    ocImage* MakeLayers(int flags) override { return MakeLayersFor(0, 0, m_Width, m_Height, this, flags) ? this : nullptr; }
-    void ComputeRawRect(int x, int y, int w, int h, int, int) override
-    {
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i)
-            {
-                unsigned char* p = m_Raster + (static_cast<size_t>(j) * m_Width + i) * 4;
-                p[0] = 200, p[1] = 100, p[2] = 50, p[3] = 0;
-            }
-    }
-    void GetLayerPixelAt(double, double, int ix, int iy, double, int) override
-    {
-        if (ix < 30)
-            Store(m_Sources[0], 0, 30, ix, iy, 10);
-        if (ix >= 20)
-            Store(m_Sources[1], 20, 50, ix, iy, 240);
-    }
-
-private:
-    void Store(ocImage* source, int left, int right, int x, int y, unsigned char value)
-    {
-        ocImageLayer& layer = source->m_Layer;
-        if (!layer.m_Pixels8)
-        {
-            layer.m_Rect = ocRect(left, right, 0, m_Height);
-            layer.m_Step = right - left;
-            layer.m_Pixels8 = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(right - left) * m_Height, 4));
-        }
-        unsigned char* p = layer.m_Pixels8 + (static_cast<size_t>(y) * layer.m_Step + (x - left)) * 4;
-        p[0] = value, p[1] = value, p[2] = value, p[3] = 255;
-        layer.m_Touched = true;
-    }
-};
-
 std::string Identify(const std::string& path)
 {
     std::string out;
@@ -79,7 +32,8 @@ struct PsdExport : ::testing::Test
         left = new ProbeImage(&doc, 30, 16, wxS("imported"));
         right = new ProbeImage(&doc, 30, 16, wxS("imported"));
         left->m_FileName = "/photos/left.jpg";
-        stitch = new Stitch(&doc, left, right);
+        // Two 30-column sources over a 50 x 16 panorama, overlapping in columns 20-29.
+        stitch = new Stitch(&doc, 50, 16, {left, right}, {{0, 30, 0, 16, 10 << 8, 0xFFFF}, {20, 50, 0, 16, 240 << 8, 0xFFFF}});
         dir = octest::MakeTempDir("psd");
     }
     void TearDown() override
@@ -158,4 +112,59 @@ TEST_F(PsdExport, FlatPngFollowsItsSection)
     const std::string path = dir + "/flat.png";
     ASSERT_TRUE(Export(png, path));
     EXPECT_EQ(Identify(path).substr(0, 8), "50 16 8 ");
+}
+
+namespace
+{
+uint32_t Be32(const std::string& b, size_t at)
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 | static_cast<unsigned char>(b[at + 3]);
+}
+
+// The data of every image resource of a Photoshop file, by id.
+std::map<unsigned, std::string> Resources(const std::string& file)
+{
+    std::map<unsigned, std::string> found;
+    size_t at = 26;
+    at += 4 + Be32(file, at);  // colour mode data
+    const size_t end = at + 4 + Be32(file, at);
+    at += 4;
+    while (at + 12 <= end && file.compare(at, 4, "8BIM") == 0)
+    {
+        const unsigned id = static_cast<unsigned char>(file[at + 4]) << 8 | static_cast<unsigned char>(file[at + 5]);
+        const uint32_t size = Be32(file, at + 8);
+        found[id] = file.substr(at + 12, size);
+        at += 12 + size + size % 2;
+    }
+    EXPECT_EQ(at, end) << "the blocks fill the resource section exactly";
+    return found;
+}
+} // namespace
+
+TEST_F(PsdExport, CarriesASharpenedJpegThumbnail)
+{
+    ocPsdExport psd;
+    const std::string path = dir + "/thumb.psd";
+    ASSERT_TRUE(Export(psd, path));
+    const std::map<unsigned, std::string> resources = Resources(octest::ReadFile(path));
+    ASSERT_EQ(resources.count(0x040C), 1u);
+    const std::string& thumb = resources.at(0x040C);
+    // 50 x 16 fitted into 128 x 128: 128 x 40, rows padded to 384 bytes.
+    EXPECT_EQ(Be32(thumb, 0), 1u);
+    EXPECT_EQ(Be32(thumb, 4), 128u);
+    EXPECT_EQ(Be32(thumb, 8), 40u);
+    EXPECT_EQ(Be32(thumb, 12), 384u);
+    EXPECT_EQ(Be32(thumb, 16), 384u * 40);
+    EXPECT_EQ(Be32(thumb, 20), thumb.size() - 28);
+    const std::string jpeg = dir + "/thumb.jpg";
+    octest::WriteFile(jpeg, thumb.substr(28));
+    std::string out;
+    octest::Run({"identify", "-format", "%m %w %h", jpeg}, &out);
+    EXPECT_EQ(out, "JPEG 128 40");
+    // The order of the resources and no thumbnail file left behind.
+    EXPECT_EQ(resources.count(0x0414), 1u);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(getenv("TMPDIR"))))
+        EXPECT_EQ(entry.path().filename().string().find("_octhumb"), std::string::npos);
 }

@@ -28,6 +28,15 @@ std::string DefiningObject(void* address)
     return info.dli_fname;
 }
 
+// The standard error of an exhausted process: the single message. AddressSanitizer reports the
+// refused allocation itself first, in sanitizer builds only.
+#if defined(__SANITIZE_ADDRESS__)
+const char kOutOfMemory[] =
+    "^(==[0-9]+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n)?Out of memory!\n$";
+#else
+const char kOutOfMemory[] = "^Out of memory!\n$";
+#endif
+
 // Matches a standard error stream that does not hold the out-of-memory message.
 class WithoutMessage : public ::testing::MatcherInterface<const std::string&>
 {
@@ -99,10 +108,10 @@ TEST(CorMemory, StrDupMakesIndependentCopies)
 // Memory exhaustion: one "Out of memory!" at most, then exit status 1 at once.
 TEST(CorMemoryDeathTest, ExhaustionStopsWithOneMessage)
 {
-    EXPECT_EXIT(Cor_Malloc(g_hugeSize), ::testing::ExitedWithCode(1), "^Out of memory!\n$");
-    EXPECT_EXIT(Cor_Realloc(nullptr, g_hugeSize), ::testing::ExitedWithCode(1), "^Out of memory!\n$");
-    EXPECT_EXIT(g_sink = new char[g_hugeSize], ::testing::ExitedWithCode(1), "^Out of memory!\n$");
-    EXPECT_EXIT(OutOfMemory(), ::testing::ExitedWithCode(1), "^Out of memory!\n$");
+    EXPECT_EXIT(Cor_Malloc(g_hugeSize), ::testing::ExitedWithCode(1), kOutOfMemory);
+    EXPECT_EXIT(Cor_Realloc(nullptr, g_hugeSize), ::testing::ExitedWithCode(1), kOutOfMemory);
+    EXPECT_EXIT(g_sink = new char[g_hugeSize], ::testing::ExitedWithCode(1), kOutOfMemory);
+    EXPECT_EXIT(OutOfMemory(), ::testing::ExitedWithCode(1), kOutOfMemory);
 }
 
 TEST(CorMemoryDeathTest, SecondExhaustionIsSilent)

@@ -6,6 +6,7 @@
 #include "stages/ocCorner.h"
 #include "stages/ocCropImage.h"
 #include "stages/ocCropRect.h"
+#include "stages/ocResampledImage.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,36 @@ TEST_P(Crop, WholeSourceIsTakenOverWithoutResampling)
         EXPECT_EQ(stage->m_Raw, source->m_Raw);
     }
     EXPECT_EQ(Sample(stage.get(), 239, 199, 0), Scaled(Position(239, 199, 0)));
+}
+
+TEST_P(Crop, TrimmedThumbnailIsCroppedAgainFromTheSource)
+{
+    auto stage = Stage();
+    AddCorners(*stage, 40, 20, 200, 100);
+    ASSERT_TRUE(stage->Create());
+    ocImage* thumbnail = stage->Thumbnail(80, 80, 0);
+    ocCropImage* crop = dynamic_cast<ocCropImage*>(thumbnail);
+    ASSERT_NE(crop, nullptr) << "a crop of the source, not a shrunk copy of the result";
+    EXPECT_EQ(crop->m_Source, source.get());
+    EXPECT_EQ(crop->m_Type, "trimmed thumbnail");
+    EXPECT_EQ(crop->m_Width, 80);
+    EXPECT_EQ(crop->m_Height, 40);
+    // Its pixels show the cropped region at half scale.
+    ASSERT_TRUE(crop->Create());
+    EXPECT_NEAR(Sample(crop, 0, 0, 0), Scaled(Position(40, 20, 0)), Scaled(Position(2, 0, 0)));
+    EXPECT_NEAR(Sample(crop, 79, 39, 1), Scaled(Position(0, 98, 1)), Scaled(Position(0, 2, 1)));
+    // Reused for the same box; made anew once the stage is invalidated.
+    EXPECT_EQ(stage->Thumbnail(80, 80, 0), thumbnail);
+    stage->InvalidateDependents(false);
+    EXPECT_NE(stage->Thumbnail(80, 80, 0), nullptr);
+    EXPECT_FALSE(stage->m_Thumbnail->GetDecorations()->IsEmpty());
+
+    // A crop that is not a trimmed photograph gets the ordinary resampled thumbnail.
+    auto cropped = Stage();
+    cropped->m_Type = wxS("cropped");
+    AddCorners(*cropped, 40, 20, 200, 100);
+    ASSERT_TRUE(cropped->Create());
+    EXPECT_TRUE(dynamic_cast<ocResampledImage*>(cropped->Thumbnail(80, 80, 0)));
 }
 
 TEST_P(Crop, HighQualitySampleBounds)

@@ -1,0 +1,287 @@
+// Writing the numbered TIFF files: one RGBA file per source photograph, all covering the union of
+// the image's frame and every layer, the photograph's warped pixels with their blend weights as
+// alpha and transparent black elsewhere, PackBits-compressed row by row. Each file is written
+// beside its name and replaces it only once complete.
+#include "exporters/ocMTiffExport.h"
+
+#include "align/ocAlignableImage.h"
+#include "dialogs/ocTiming.h"
+#include "document/ocPanoramaDoc.h"
+#include "exporters/ocLayerFiles.h"
+#include "image/ocImageWriters.h"
+#include "services/Cor_Format.h"
+#include "services/Cor_Multibyte.h"
+#include "services/Cor_Path.h"
+#include "services/ocApp.h"
+#include "stages/ocColorCorrection.h"
+
+#include <wx/filefn.h>
+#include <wx/intl.h>
+
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace ocImageWriters;
+
+namespace
+{
+// The progress level and timing stage of the run, closed on every return.
+class RunProgress
+{
+public:
+    RunProgress(const wxString& name, unsigned long long total) : m_total(std::max(total, 1ULL))
+    {
+        if (app)
+            app->ShowProgress(0, Cor_String(_("Writing %1%2"), name, wxString()).wc_str(), 0, wxString(), wxString());
+        pTiming->Start(ocStageTimers::StageWrite);
+    }
+    ~RunProgress()
+    {
+        if (app)
+            app->HideProgress();
+        pTiming->Stop(ocStageTimers::StageWrite);
+    }
+    RunProgress(const RunProgress&) = delete;
+    RunProgress& operator=(const RunProgress&) = delete;
+
+    void File(const wxString& name, const wxString& ext)
+    {
+        if (app)
+            app->UpdateProgress(static_cast<double>(m_done) / m_total, Cor_String(_("Writing %1%2"), name, ext).wc_str());
+    }
+    void RowDone()
+    {
+        ++m_done;
+        if (app)
+            app->UpdateProgress(static_cast<double>(m_done) / m_total);
+    }
+
+private:
+    unsigned long long m_total;
+    unsigned long long m_done = 0;
+};
+
+struct TiffCloser
+{
+    void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+
+// The layer rectangle of a source with a layer file; right and bottom exclusive.
+struct Layer
+{
+    ocImage* source;
+    int left, top, width, height;
+};
+
+// The colour of an 8-bit layer sample: the exposure table of the source's rendering applied to
+// the sample scaled by its exposure factor.
+void ExposureTable(ocImage* source, unsigned char lut[256])
+{
+    const ocAlignableImage* alignable = dynamic_cast<const ocAlignableImage*>(source);
+    const unsigned char* table = alignable ? alignable->m_ExposureTable : nullptr;
+    const double factor = alignable ? alignable->m_Exposure : 1.0;
+    for (int c = 0; c < 256; ++c)
+    {
+        const double scaled = c * factor;
+        // The table has 256 entries; a factor above 1 would step past it.
+        const int index = scaled > 0 ? std::min(static_cast<int>(scaled), 255) : 0;
+        lut[c] = table ? table[index] : static_cast<unsigned char>(index);
+    }
+}
+
+// Changes the saturation of a 16-bit colour, keeping its hue and its largest value.
+void Saturate(uint16_t rgb[3], double saturation)
+{
+    double v[3] = {rgb[0] / 65535.0, rgb[1] / 65535.0, rgb[2] / 65535.0};
+    const int top = v[0] >= v[1] && v[0] >= v[2] ? 0 : (v[1] >= v[2] ? 1 : 2);
+    const double max = v[top];
+    const double min = std::min({v[0], v[1], v[2]});
+    const double delta = max - min;
+    if (delta <= 0 || max <= 0)
+        return;
+    const double s = std::pow(delta / max, std::exp2(-saturation));
+    const double m = max - s * max;
+    const int next = (top + 1) % 3, previous = (top + 2) % 3;
+    const double h = (v[next] - v[previous]) / delta;
+    if (h >= 0)
+        v[next] = m + h * (max - m), v[previous] = m;
+    else
+        v[previous] = m - h * (max - m), v[next] = m;
+    for (int k = 0; k < 3; ++k)
+        rgb[k] = static_cast<uint16_t>(std::floor(v[k] * 65535 + 0.5));
+}
+
+void Convert8(const unsigned char* in, unsigned char* out, int pixels, const unsigned char* lut)
+{
+    if (!lut)
+    {
+        std::memcpy(out, in, static_cast<size_t>(pixels) * 4);
+        return;
+    }
+    for (int x = 0; x < pixels; ++x, in += 4, out += 4)
+        out[0] = lut[in[0]], out[1] = lut[in[1]], out[2] = lut[in[2]], out[3] = in[3];
+}
+
+void Convert16(const uint16_t* in, uint16_t* out, int pixels, const ocColorCorrection* color)
+{
+    if (!color)
+    {
+        std::memcpy(out, in, static_cast<size_t>(pixels) * 8);
+        return;
+    }
+    const uint16_t* const* table = color->m_Table16;
+    const bool saturate = color->m_Saturation != 0;
+    for (int x = 0; x < pixels; ++x, in += 4, out += 4)
+    {
+        uint16_t rgb[3] = {table[0][in[0] & 0xFFFE], table[1][in[1] & 0xFFFE], table[2][in[2] & 0xFFFE]};
+        if (color->m_Monochrome)
+            rgb[0] = rgb[1] = rgb[2] = std::max({rgb[0], rgb[1], rgb[2]});
+        else if (saturate && !(rgb[0] == rgb[1] && rgb[1] == rgb[2]))
+            Saturate(rgb, color->m_Saturation);
+        out[0] = rgb[0], out[1] = rgb[1], out[2] = rgb[2], out[3] = in[3];
+    }
+}
+
+// The correction the 16-bit samples of a source go through: the one it refers to, else its
+// document's.
+const ocColorCorrection* Correction(ocImage* source)
+{
+    const ocColorCorrection* color = source->m_DocColor;
+    if (!color && source->m_Document)
+        color = &source->m_Document->m_ColorCorrection;
+    return color && color->HasTables() ? color : nullptr;
+}
+
+int Digits(size_t n)
+{
+    int digits = 1;
+    for (; n >= 10; n /= 10)
+        ++digits;
+    return digits;
+}
+} // namespace
+
+bool ocMTiffExport::ExportImage()
+{
+    ocImage* image = m_Image;
+    if (!image)
+        return false;
+    const bool uncorrected = m_Settings.Flag(ocExportSettings::Uncorrected);
+    const bool associated = m_Settings.Flag(wxS("associated alpha"));
+    const bool deep = m_Settings.BitsPerPixel() > 24;
+    const int flags = (m_Settings.Flag(ocExportSettings::Uncropped) ? 1 : 0) |
+                      (m_Settings.Flag(ocExportSettings::Unblended) ? 2 : 0) | (uncorrected ? 4 : 0) |
+                      (deep ? 16 : 8) | (associated ? 32 : 0);
+    wxString folder, name, ext;
+    Cor_SplitPath(m_Path, &folder, &name, &ext);
+
+    ocImage* panorama = image->MakeLayers(flags);
+    if (!panorama)
+        return false;
+    ListOfImages* sources = panorama->GetSourceImages();
+    ocLayerFiles::Guard guard{sources};
+
+    // The frame every file covers: the image and all layers.
+    std::vector<Layer> layers;
+    int left = 0, top = 0, right = image->m_Width, bottom = image->m_Height;
+    for (wxListOfImagesNode* n = sources ? sources->GetFirst() : nullptr; n; n = n->GetNext())
+    {
+        ocImage* source = n->GetData();
+        const ocRect& r = source->m_Layer.m_Rect;
+        if (source->m_Layer.m_FileName.empty())
+            continue;
+        if (r.right <= r.left || r.bottom <= r.top)
+            return false;
+        layers.push_back({source, r.left, r.top, r.right - r.left, r.bottom - r.top});
+        left = std::min(left, r.left), top = std::min(top, r.top);
+        right = std::max(right, r.right), bottom = std::max(bottom, r.bottom);
+    }
+    const int width = right - left, height = bottom - top;
+    RunProgress progress(name, static_cast<unsigned long long>(layers.size()) * height);
+    const wxString pattern = wxString::Format(wxS("%%s_%%0%dd"), Digits(layers.size() + 1));
+
+    // The numbered files of an earlier export go, whatever their number.
+    for (const wxString& earlier : NumberedFiles(m_Path))
+        wxRemoveFile(earlier);
+    if (layers.empty())
+        return true;
+
+    const size_t bps = deep ? 2 : 1;
+    const size_t rowBytes = static_cast<size_t>(width) * 4 * bps;
+    std::vector<unsigned char> row(rowBytes), pixels;
+    const ProfileBytes profile(EmbeddedProfile(image));
+    const uint16_t extra = associated ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
+    for (size_t i = 0; i < layers.size(); ++i)
+    {
+        const Layer& l = layers[i];
+        const size_t layerRow = static_cast<size_t>(l.width) * 4 * bps;
+        const bool read = ocLayerFiles::Read(l.source->m_Layer.m_FileName, layerRow * l.height, pixels);
+        ocLayerFiles::Remove(l.source);
+        if (!read)
+            return false;
+        const wxString numbered = wxString::Format(pattern, name, static_cast<int>(i + 1));
+        const wxString path = folder + numbered + ext;
+        progress.File(numbered, ext);
+
+        ocSafeFile file(path);
+        const int fd = file.IsOpen() ? file.DuplicateDescriptor() : -1;
+        std::unique_ptr<TIFF, TiffCloser> tif(fd >= 0 ? TIFFFdOpen(fd, Cor_Multibyte(path).c_str(), "wm") : nullptr);
+        if (!tif)
+        {
+            if (fd >= 0)
+                close(fd);
+            return false;
+        }
+        TIFF* t = tif.get();
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, deep ? 16 : 8);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 128);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT,
+                     image->m_ResolutionUnits == ResolutionPerInch         ? RESUNIT_INCH
+                     : image->m_ResolutionUnits == ResolutionPerCentimetre ? RESUNIT_CENTIMETER
+                                                                           : RESUNIT_NONE);
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(image->m_XResolution));
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(image->m_YResolution));
+        if (profile.Size() > 0)
+            TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.Size()), profile.Data());
+
+        unsigned char lut[256];
+        if (!deep && !uncorrected)
+            ExposureTable(l.source, lut);
+        const ocColorCorrection* color = deep && !uncorrected ? Correction(l.source) : nullptr;
+        std::fill(row.begin(), row.end(), 0);
+        unsigned char* at = row.data() + static_cast<size_t>(l.left - left) * 4 * bps;
+        for (int y = 0; y < height; ++y)
+        {
+            const int ly = y + top - l.top;
+            const bool inside = ly >= 0 && ly < l.height;
+            const unsigned char* from = pixels.data() + layerRow * (inside ? ly : 0);
+            if (inside && deep)
+                Convert16(reinterpret_cast<const uint16_t*>(from), reinterpret_cast<uint16_t*>(at), l.width, color);
+            else if (inside)
+                Convert8(from, at, l.width, uncorrected ? nullptr : lut);
+            else if (ly == l.height)
+                std::fill(at, at + layerRow, 0);
+            if (TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0) != 1)
+                return false;
+            progress.RowDone();
+        }
+        tif.reset();
+        if (!file.Commit())
+            return false;
+    }
+    return true;
+}

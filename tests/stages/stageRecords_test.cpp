@@ -1,0 +1,245 @@
+// The stages' records in the project file: every setting comes back, a stage read back is lazy, and
+// fields a damaged file could hold out of range are refused. The colour correction's record with
+// the encodings of older files.
+#include "stage_support.h"
+#include "support/octest.h"
+#include "support/project_bytes.h"
+
+#include "document/ocProjectFile.h"
+#include "services/ocException.h"
+#include "stages/ocColorCorrection.h"
+#include "stages/ocConvertedImage.h"
+#include "stages/ocCropImage.h"
+#include "stages/ocCropRect.h"
+#include "stages/ocFilterImage.h"
+#include "stages/ocResampledImage.h"
+#include "stages/ocUnsharpImage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+const int kVersion = ocProjectFile::kCurrentVersion;
+
+std::string WrittenImage(ocImage* image)
+{
+    return octest::Written(kVersion, [image](ocProjectFile& f) { f << image; });
+}
+
+// The stage read back from `bytes`; null when the record was refused.
+std::unique_ptr<ocImage> ReadImage(const std::string& bytes)
+{
+    ocImage* image = nullptr;
+    try
+    {
+        EXPECT_TRUE(octest::Read(bytes, kVersion, [&](ocProjectFile& f) { f >> image; }));
+    }
+    catch (const ocException&)
+    {
+        return nullptr;
+    }
+    return std::unique_ptr<ocImage>(image);
+}
+
+template <typename Stage>
+std::unique_ptr<Stage> RoundTrip(Stage& stage)
+{
+    std::unique_ptr<ocImage> read = ReadImage(WrittenImage(&stage));
+    Stage* typed = dynamic_cast<Stage*>(read.get());
+    EXPECT_NE(typed, nullptr) << "read back as its own class";
+    if (typed)
+    {
+        EXPECT_TRUE(typed->Lazy()) << "a stage read back computes its pixels on first use";
+        read.release();
+    }
+    return std::unique_ptr<Stage>(typed);
+}
+} // namespace
+
+TEST(StageRecords, ResampledUnsharpFilterAndConvertedKeepTheirSettings)
+{
+    ocResampledImage resized;
+    resized.SetFiltered(true);
+    resized.SetAspectStyle(AspectHeight);
+    auto r = RoundTrip(resized);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->m_Filtered);
+    EXPECT_EQ(r->m_AspectStyle, AspectHeight);
+
+    ocUnsharpImage sharpened;
+    sharpened.SetAmount(155);
+    sharpened.SetRadius(2.75);
+    sharpened.SetThreshold(9);
+    auto u = RoundTrip(sharpened);
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->m_Amount, 155);
+    EXPECT_EQ(u->m_Radius, 2.75);
+    EXPECT_EQ(u->m_Threshold, 9);
+
+    ocFilterImage filtered;
+    filtered.m_HorizontallySymmetric = false;
+    filtered.m_VerticallySymmetric = true;
+    filtered.m_CircularlySymmetric = false;
+    filtered.m_Separable = true;
+    filtered.m_Normalize = false;
+    filtered.m_Style = FilterKernel5x5;
+    filtered.m_FilterGeneration = 0.625;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            filtered.m_Kernel[i][j] = i * 10 + j + 0.5;
+    auto f = RoundTrip(filtered);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->m_HorizontallySymmetric);
+    EXPECT_TRUE(f->m_VerticallySymmetric);
+    EXPECT_FALSE(f->m_CircularlySymmetric);
+    EXPECT_TRUE(f->m_Separable);
+    EXPECT_FALSE(f->m_Normalize);
+    EXPECT_EQ(f->m_Style, FilterKernel5x5);
+    EXPECT_EQ(f->m_FilterGeneration, 0.625);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            EXPECT_EQ(f->m_Kernel[i][j], i * 10 + j + 0.5) << i << "," << j;
+
+    ocConvertedImage converted;
+    converted.m_Projection = ProjectionCylindrical;
+    auto c = RoundTrip(converted);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->m_Projection, ProjectionCylindrical);
+}
+
+TEST(StageRecords, CropKeepsItsElevenSettingsAndItsRectangle)
+{
+    ocCropImage crop;
+    crop.m_AutoSize = false;
+    crop.m_CroppedSize = ocSize(320, 180);
+    crop.m_KeepAspect = false;
+    crop.m_CropStyle = CropStyleFixedSize;
+    crop.m_NextCorner = 2;
+    crop.m_FixedSize = ocSize(640, 480);
+    crop.SetMargin(1, 2, 3, 4);
+    crop.m_DefaultCrop = true;
+    crop.GetDecorations()->Append(new ocCropRect(CropRectPlain, 10, 20, 110, 90));
+    auto read = RoundTrip(crop);
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->m_AutoSize);
+    EXPECT_EQ(read->m_CroppedSize, ocSize(320, 180));
+    EXPECT_FALSE(read->m_KeepAspect);
+    EXPECT_EQ(read->m_CropStyle, CropStyleFixedSize);
+    EXPECT_EQ(read->m_NextCorner, 2);
+    EXPECT_EQ(read->m_FixedSize, ocSize(640, 480));
+    EXPECT_EQ(read->m_MarginLeft, 1);
+    EXPECT_EQ(read->m_MarginRight, 2);
+    EXPECT_EQ(read->m_MarginTop, 3);
+    EXPECT_EQ(read->m_MarginBottom, 4);
+    EXPECT_TRUE(read->m_DefaultCrop);
+    ASSERT_EQ(read->GetDecorations()->GetCount(), 1u);
+    EXPECT_TRUE(dynamic_cast<ocCropRect*>(read->GetDecorations()->GetFirst()->GetData()));
+}
+
+TEST(StageRecords, FieldsOutOfRangeAreRefused)
+{
+    const std::function<ocImage*()> damaged[] = {
+        [] {
+            auto* s = new ocResampledImage;
+            s->m_AspectStyle = 7;
+            return s;
+        },
+        [] {
+            auto* s = new ocFilterImage;
+            s->m_Style = -1;
+            return s;
+        },
+        [] {
+            auto* s = new ocCropImage;
+            s->m_CropStyle = 9;
+            return s;
+        },
+        [] {
+            auto* s = new ocCropImage;
+            s->m_NextCorner = 4;
+            return s;
+        },
+        [] {
+            auto* s = new ocCropImage;
+            s->m_CroppedSize = ocSize(-5, 10);
+            return s;
+        },
+        [] {
+            auto* s = new ocCropImage;
+            s->m_FixedSize = ocSize(10, 2000000000);
+            return s;
+        },
+    };
+    for (size_t i = 0; i < WXSIZEOF(damaged); ++i)
+    {
+        std::unique_ptr<ocImage> stage(damaged[i]());
+        EXPECT_FALSE(ReadImage(WrittenImage(stage.get()))) << "case " << i;
+    }
+    // A record cut short is refused as well.
+    ocUnsharpImage sharpened;
+    const std::string bytes = WrittenImage(&sharpened);
+    EXPECT_FALSE(ReadImage(bytes.substr(0, bytes.size() - 4)));
+}
+
+TEST(ColorCorrectionRecord, RoundTripAndBackReferences)
+{
+    ocColorCorrection color;
+    color.m_WhiteBalance = 0.25;
+    color.m_WhiteColor = 30;
+    color.m_MidrangeBalance = 0.5;
+    color.m_MidrangeColor = 60;
+    color.m_BlackBalance = 0.75;
+    color.m_BlackColor = 90;
+    color.m_Saturation = -0.5;
+    color.m_BlackLevel = 0.125;
+    color.m_WhiteLevel = 0.875;
+    color.m_MidrangeLevel = 1.5;
+    color.m_Monochrome = true;
+    color.m_Negative = true;
+    color.Compute();
+    const std::string bytes = octest::Written(kVersion, [&](ocProjectFile& f) { f << &color << &color; });
+    ocColorCorrection* first = nullptr;
+    ocColorCorrection* second = nullptr;
+    ASSERT_TRUE(octest::Read(bytes, kVersion, [&](ocProjectFile& f) { f >> first >> second; }));
+    std::unique_ptr<ocColorCorrection> owned(first);
+    EXPECT_EQ(first, second) << "the second mention is a back reference";
+    EXPECT_TRUE(first->Equals(&color));
+    EXPECT_TRUE(first->m_Monochrome);
+    EXPECT_TRUE(first->m_Negative);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(first->m_BlackThreshold[c], color.m_BlackThreshold[c]) << c;
+}
+
+TEST(ColorCorrectionRecord, OlderFilesHoldFloatsAndNoThresholds)
+{
+    const struct
+    {
+        int version;
+        bool floats, thresholds;
+    } cases[] = {{26, true, false}, {33, false, false}, {34, false, true}};
+    for (const auto& c : cases)
+    {
+        const std::string bytes = octest::Written(c.version, [&](ocProjectFile& f) {
+            for (int i = 0; i < 10; ++i)
+            {
+                if (c.floats)
+                    f << static_cast<float>(i + 0.5);
+                else
+                    f << i + 0.5;
+            }
+            f << 1 << 0;
+            if (c.thresholds)
+                f << 300 << 200 << 100;  // blue, green, red
+        });
+        ocColorCorrection color;
+        ASSERT_TRUE(octest::Read(bytes, c.version, [&](ocProjectFile& f) { color.Serialize(f); })) << c.version;
+        EXPECT_EQ(color.m_WhiteBalance, 0.5);
+        EXPECT_EQ(color.m_MidrangeLevel, 9.5);
+        EXPECT_TRUE(color.m_Monochrome);
+        EXPECT_FALSE(color.m_Negative);
+        EXPECT_EQ(color.m_BlackThreshold[0], c.thresholds ? 100 : 0) << c.version;
+        EXPECT_EQ(color.m_BlackThreshold[2], c.thresholds ? 300 : 0) << c.version;
+    }
+}
