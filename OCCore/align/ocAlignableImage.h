@@ -26,6 +26,8 @@ public:
     // --- image-base operations ---
     ocImage* Clone() override;
     void CloneInitFrom(ocImage* other) override;
+    // The image record, then the placement, lens, solver and exposure state and the reference.
+    void Serialize(ocProjectFile& file) override;
     // Stores the source (not owned) and its print resolution; size and pixels stay.
     void SetSourceImage(ocImage* source) override;
     // Takes the source's pixels: its 16-bit buffer shared by reference count, its raster copied.
@@ -184,7 +186,13 @@ protected:
 
 private:
     void InitFields();
+    void DropDuplicateStitchingPoints();
     // The layer buffer of the depth, grown to hold (col, row); the pixel's first sample.
     template <typename T>
     T* LayerPixel(T*& buffer, T background, int col, int row);
 };
+
+// An alignable image as an object of the project file: a back reference once written, else its
+// header and record; reading expects an alignable image.
+OCCORE_API ocProjectFile& operator<<(ocProjectFile& file, ocAlignableImage* image);
+OCCORE_API ocProjectFile& operator>>(ocProjectFile& file, ocAlignableImage*& image);

@@ -15,7 +15,13 @@
 #include <wx/arrstr.h>
 #include <wx/docview.h>
 
+#include <vector>
+
 class ocPanoramaImage;
+class ocProjectFile;
+class wxInputStream;
+class wxOutputStream;
+class wxZipOutputStream;
 
 class OCCORE_API ocPanoramaDoc : public wxDocument
 {
@@ -27,6 +33,32 @@ public:
 
     bool Close() override;
     bool OnNewDocument() override;
+
+    // --- project files ---
+    // The document's record, the whole project file: written when the stream writes, read
+    // otherwise. Failures leave as ocException after the record has cleaned up behind it.
+    virtual void Serialize(ocProjectFile& file);
+    // A project is a folder holding "OCP.ocp" and its image files, or a single file with its image
+    // files beside it; a name ending in ".zip" gets a package, a copy that never renames the
+    // document. Every stream is written beside its target and replaces it only once complete.
+    bool Save() override;
+    bool SaveAs() override;
+    virtual wxOutputStream& SaveObject(wxOutputStream& stream);
+    // Reads the record; a file that is not a valid project is reported, and the document is reset
+    // and marked as not loaded (m_LoadCompleted).
+    virtual wxInputStream& LoadObject(wxInputStream& stream);
+    bool OnSaveDocument(const wxString& file) override;
+    // Asks to save a modified (or recovered) project; removes the recovery copy unless cancelled.
+    bool OnSaveModified() override;
+
+    // --- recovery ---
+    // Writes or rewrites the recovery copy of a modified project; the document stays modified.
+    void SaveInTempFile();
+    // Adopts the recovery copy this document was just opened from.
+    void RecoverTempFile();
+    // Where recovery copies go: the "folder" setting of "Settings/Automatic recovery", else the
+    // user's private recovery folder; ends with a separator.
+    static wxString RecoveryFolder();
     // Setting the mark asks for an autosave and tells the application; clearing it tells no one.
     void Modify(bool modified) override;
     // The name shown in window titles: the framework's name, marked when the document was
@@ -278,7 +310,58 @@ public:
     bool m_PrintOverlap;
     bool m_PrintRegistrationMarks;
 
+protected:
+    bool DoSaveDocument(const wxString& file) override;
+    bool DoOpenDocument(const wxString& file) override;
+
 private:
+    // The record.
+    bool DecideOlderForm();
+    void AbandonSerializeCompletions();
+    void WriteRecord(ocProjectFile& file);
+    void WriteExtensionTable(ocProjectFile& file);
+    void ReadRecord(ocProjectFile& file);
+    void ReadExtensionTable(ocProjectFile& file);
+    void ForgetReadImages();
+    void RelinkReadImages();
+    void MakeOlderWizardSettings(ocPanoramaImage* panorama);
+    bool OlderLastFlag() const;
+    void TransferColorManagement(ocProjectFile& file);
+    void TransferBody(ocProjectFile& file);
+    void TransferProperties(ocProjectFile& file);
+    void TransferCamera(ocProjectFile& file);
+    void TransferPrintLayout(ocProjectFile& file);
+    void TransferOlderPrintLayout(ocProjectFile& file);
+
+    // Files and packages.
+    enum class Unpacked
+    {
+        Done,
+        NotOpened,
+        Failed
+    };
+    enum class EntryResult
+    {
+        Unpacked,
+        Cancelled,
+        Damaged
+    };
+    // Makes the document the project of the folder that `file` ("OCP.ocp") stands for.
+    bool AdoptFolderOf(const wxString& file, bool ignoreCase);
+    bool AskNameAndSave(const wxString& name, const wxString& title);
+    bool WriteProjectStream(const wxString& path);
+    void ReportSaveFailure(const wxString& path, const wxString& text);
+    bool ReadProjectStream(const wxString& name);
+    bool WritePackage(const wxString& file);
+    bool WritePackagedProject(wxOutputStream& zip, const wxString& file);
+    bool PackImageFile(wxZipOutputStream& zip, ocImage* image, std::vector<char>& buffer);
+    // On success `project` is the unpacked project stream's path.
+    Unpacked UnpackPackage(const wxString& file, wxString& project);
+    bool MakeUnpackFolder();
+    bool AskRetryCreate(const wxString& path);
+    bool UnpackEntries(const wxString& file);
+    EntryResult UnpackEntry(void* zip, const wxString& target, std::vector<char>& buffer);
+
     void DeleteAllImages();
     void DeleteReleasedFiles();
     bool MayDeleteReleasedFile(const wxString& path) const;

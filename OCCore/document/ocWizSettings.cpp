@@ -1,52 +1,12 @@
 #include "document/ocWizSettings.h"
 
 #include "document/ocProjectFile.h"
-
-#include <type_traits>
+#include "document/ocTransfer.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocWizSettings, wxObject);
 
 namespace
 {
-// Moves fields in the stream's direction. Flags and enumerations travel as 32-bit integers; a
-// flag read back is true when its integer is not zero.
-class Transfer
-{
-public:
-    explicit Transfer(ocProjectFile& file) : m_File(file) {}
-
-    template <typename... Fields> void operator()(Fields&... fields)
-    {
-        (Move(fields), ...);
-    }
-
-private:
-    void Move(bool& v)
-    {
-        int i = v ? 1 : 0;
-        Move(i);
-        v = i != 0;
-    }
-    void Move(int& v) { Plain(v); }
-    void Move(double& v) { Plain(v); }
-    void Move(wxString& v) { Plain(v); }
-    template <typename E, typename = std::enable_if_t<std::is_enum_v<E>>> void Move(E& v)
-    {
-        int i = static_cast<int>(v);
-        Move(i);
-        v = static_cast<E>(i);
-    }
-    template <typename T> void Plain(T& v)
-    {
-        if (m_File.IsStoring())
-            m_File << v;
-        else
-            m_File >> v;
-    }
-
-    ocProjectFile& m_File;
-};
-
 // A section is compared value by value only when both records have filled it in.
 bool SectionChanged(bool current, bool built)
 {
@@ -101,7 +61,7 @@ void ocWizSettings::Serialize(ocProjectFile& file)
     const int version = file.m_Version;
     if (!storing && version <= 48)
         return;
-    Transfer io(file);
+    ocTransfer io(file);
 
     if (storing || version > 51)
         io(m_MethodSet, m_StitchingMethod);

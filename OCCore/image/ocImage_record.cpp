@@ -119,7 +119,7 @@ bool IsWholeAtFullResolution(ocImage& image)
 }
 
 // The images made while one image record was read: a failed read deletes them again, except
-// thumbnails, which go with their image.
+// thumbnails, which go with their image, and forgets every object read since.
 void DeleteImagesMadeSince(ocProjectFile& file, size_t first)
 {
     std::vector<ocImage*> made;
@@ -140,6 +140,10 @@ void DeleteImagesMadeSince(ocProjectFile& file, size_t first)
             owners.push_back(image);
     for (ocImage* image : owners)
         delete image;
+    // What else was read here (decorations, hotspots) went with its image: no later reference may
+    // reach it.
+    for (size_t i = first; i < file.m_Objects.size(); ++i)
+        file.m_Objects[i] = nullptr;
 }
 
 int readDepth = 0;
@@ -435,7 +439,8 @@ void ocImage::WriteUnstored(ocProjectFile& file)
         {
             suffix = Has45BitImage() ? wxS(".tiff") : wxS(".bmp");
             const wxString folder = app ? app->m_tempFolder : wxString();
-            m_FileName = Cor_TempNam(folder.wc_str(), L"_oc_archive") + suffix + wxS("#");
+            // The name claimed is the one written, so that nothing else is left in the folder.
+            m_FileName = Cor_TempNam(folder.wc_str(), L"_oc_archive", (suffix + wxS("#")).wc_str());
             m_FileInternal = false;
             const Samples samples = Has45BitImage() ? Samples16Uncorrected : Samples8;
             if (!SaveToFile(m_FileName, samples, true, nullptr, 0, wxColour(), 0, wxColour(), 0, *m_ImageCapNone, 0,

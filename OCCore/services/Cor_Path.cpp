@@ -51,6 +51,22 @@ wxString TempNameInPrivateFolder(const wxString& prefix, const wxString& extensi
     close(fd);
     return wxString(pattern.c_str(), *wxConvFileName);
 }
+
+// Makes `folder` (no trailing separator) and its missing parents; the last one private.
+bool MakePrivateFolder(const std::string& folder)
+{
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+        if (mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool IsPrivateFolder(const std::string& folder)
+{
+    struct stat st;
+    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           !(st.st_mode & (S_IWGRP | S_IWOTH));
+}
 }  // namespace
 
 std::string Cor_UserTempFolderNative(bool create)
@@ -62,11 +78,28 @@ std::string Cor_UserTempFolderNative(bool create)
     folder += "/oculith-" + std::to_string(getuid());
     if (create && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return std::string();
-    struct stat st;
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & (S_IWGRP | S_IWOTH)))
+    if (!IsPrivateFolder(folder))
         return std::string();
     return folder + "/";
+}
+
+wxString Cor_RecoveryFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string folder;
+    if (state && state[0] == '/')
+        folder = state;
+    else if (home && home[0] == '/')
+        folder = std::string(home) + "/.local/state";
+    else
+        return wxString();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    folder += "/oculith/recovery";
+    if (!MakePrivateFolder(folder) || !IsPrivateFolder(folder))
+        return wxString();
+    return wxString((folder + "/").c_str(), *wxConvFileName);
 }
 
 wxString Cor_UserTempFolder()

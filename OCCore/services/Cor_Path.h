@@ -25,6 +25,11 @@ OCCORE_API wxString Cor_UserTempFolder();
 // The same folder as a native path; `create` makes it when missing. Empty when unusable.
 OCCORE_API std::string Cor_UserTempFolderNative(bool create);
 
+// The user's private folder for automatic-recovery copies, "$XDG_STATE_HOME/oculith/recovery/"
+// (else under ~/.local/state), made with mode 0700 when missing. Empty unless it is a real folder
+// of this user that no one else may write to.
+OCCORE_API wxString Cor_RecoveryFolder();
+
 // A new unique file in `folder`: the folder, the prefix, a number that rises for the life of the
 // process, then `extension`. The name is claimed by creating the file exclusively (an existing
 // file, folder or symbolic link of that name moves on to the next number), so two callers never

@@ -107,3 +107,14 @@ void ocSafeFile::Discard()
         unlink(m_temp.c_str());
     m_temp.clear();
 }
+
+size_t ocSafeFileOutputStream::OnSysWrite(const void* buffer, size_t size)
+{
+    if (m_file.Write(buffer, size))
+    {
+        m_written += static_cast<wxFileOffset>(size);
+        return size;
+    }
+    m_lasterror = wxSTREAM_WRITE_ERROR;
+    return 0;
+}

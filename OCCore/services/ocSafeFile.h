@@ -4,6 +4,7 @@
 
 #include "services/ocCoreApi.h"
 
+#include <wx/stream.h>
 #include <wx/string.h>
 
 #include <cstdio>
@@ -38,4 +39,23 @@ private:
     std::string m_temp;
     int m_fd = -1;
     FILE* m_stream = nullptr;
+};
+
+// A wxWidgets output stream into an ocSafeFile: what the stream classes (data, ZIP) write goes
+// into the fresh file, and the target is replaced only by the file's Commit.
+class OCCORE_API ocSafeFileOutputStream : public wxOutputStream
+{
+public:
+    explicit ocSafeFileOutputStream(ocSafeFile& file) : m_file(file) {}
+    bool IsOk() const override { return wxOutputStream::IsOk() && m_file.IsOpen(); }
+    // Bytes written so far.
+    wxFileOffset Written() const { return m_written; }
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override;
+    wxFileOffset OnSysTell() const override { return m_written; }
+
+private:
+    ocSafeFile& m_file;
+    wxFileOffset m_written = 0;
 };

@@ -55,6 +55,18 @@ void ocUnsharpImage::CloneInitFrom(ocImage* from)
     }
 }
 
+void ocUnsharpImage::Serialize(ocProjectFile& file)
+{
+    ocSingleSourceImage::Serialize(file);
+    if (file.IsStoring())
+    {
+        file << m_Amount << m_Radius << m_Threshold;
+        return;
+    }
+    file >> m_Amount >> m_Radius >> m_Threshold;
+    m_Lazy = true;
+}
+
 void ocUnsharpImage::SetSourceImage(ocImage* source)
 {
     ocSingleSourceImage::SetSourceImage(source);

@@ -1,0 +1,121 @@
+// The recovery copy of a modified project: written on request through the ordinary project writer
+// under a name of its own in the recovery folder, adopted by a document opened from it after a
+// crash, and removed when the project is saved under a name, closed or reset.
+#include "document/ocPanoramaDoc.h"
+
+#include "services/Cor_Format.h"
+#include "services/Cor_Path.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+// Shared by every document of the process, so that no two copies of one run share a number.
+int nTemp = 0;
+
+enum class Claim
+{
+    Claimed,
+    Taken,
+    Failed
+};
+
+// Claims a name by creating a file of that name; anything there already (a folder or a link too)
+// makes it taken.
+Claim ClaimName(const wxString& path)
+{
+    const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? Claim::Taken : Claim::Failed;
+    close(fd);
+    unlink(path.fn_str());
+    return Claim::Claimed;
+}
+} // namespace
+
+wxString ocPanoramaDoc::RecoveryFolder()
+{
+    wxString folder = app->GetProfileString("Settings/Automatic recovery", "folder", wxString());
+    if (folder.empty())
+        folder = Cor_RecoveryFolder();
+    if (folder.empty() || !wxFileName::IsPathSeparator(folder.Last()))
+        folder += wxFileName::GetPathSeparator();
+    return folder;
+}
+
+void ocPanoramaDoc::SaveInTempFile()
+{
+    if (!IsModified() || !app->m_autoRecovery || m_AllImages.IsEmpty())
+        return;
+    if (m_AutoSaveName.empty())
+    {
+        const wxString folder = RecoveryFolder();
+        Claim claim = Claim::Taken;
+        wxString name;
+        while (claim == Claim::Taken)
+        {
+            name = wxString::Format("%s%s%d", folder, app->m_tempPrefix, ++nTemp);
+            claim = ClaimName(name + ".ocp");
+        }
+        // The next request tries again with the following numbers.
+        if (claim == Claim::Failed)
+            return;
+        m_AutoSaveName = name;
+    }
+
+    const wxString title = GetTitle();
+    const wxString file = GetFilename();
+    m_AutoSaving = true;
+    DoSaveDocument(m_AutoSaveName + ".ocp");
+    m_AutoSaving = false;
+    SetTitle(title);
+    if (m_SavedAsProject)
+        SetFilename(file, false);
+    // The copy is not the project: the document stays modified.
+    m_documentModified = true;
+}
+
+void ocPanoramaDoc::RecoverTempFile()
+{
+    m_AutoSaveName = GetFilename();
+    if (m_AutoSaveName.length() >= 4)
+        m_AutoSaveName.RemoveLast(4);
+    m_AutoSaveFolder = m_FolderProject;
+    m_Recovered = true;
+    m_SavedAsProject = false;
+    SetDocumentSaved(false);
+    m_documentModified = true;
+    if (wxView* view = GetFirstView())
+        view->OnChangeFilename();
+}
+
+bool ocPanoramaDoc::OnSaveModified()
+{
+    // A recovered project asks even when nothing changed since its copy was written.
+    if (!m_AutoSaveName.empty() && !m_SavedAsProject)
+        m_documentModified = true;
+    if (IsModified())
+    {
+        const wxString text = Cor_Message(_("Do you want to save changes to %1?"), GetUserReadableName());
+        switch (app->MessageBox(text, wxYES_NO | wxCANCEL | wxICON_QUESTION, wxID_CANCEL))
+        {
+        case wxID_YES:
+            if (!Save())
+                return false;
+            break;
+        case wxID_NO:
+            Modify(false);
+            break;
+        default:
+            return false;
+        }
+    }
+    RemoveTempFile();
+    return true;
+}

@@ -1,0 +1,311 @@
+// Opening and saving projects through the document framework: which on-disk form a project takes
+// (a project folder holding "OCP.ocp", or a single project file), the project stream written
+// beside its target and put in place only when complete, and every failure on these paths
+// reported through the application's message boxes.
+#include "document/ocPanoramaDoc.h"
+
+#include "document/ocProjectFile.h"
+#include "services/Cor_Format.h"
+#include "services/Cor_Path.h"
+#include "services/ocSafeFile.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+
+#include <memory>
+
+namespace
+{
+const wxString kFolderStream = "OCP.ocp";
+
+wxString Separator()
+{
+    return wxString(wxFileName::GetPathSeparator());
+}
+
+// The folder of `path` with its trailing separator.
+wxString FolderOf(const wxString& path)
+{
+    wxString folder;
+    Cor_SplitPath(path, &folder, nullptr, nullptr);
+    return folder;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The project folder a stream file stands for
+
+bool ocPanoramaDoc::AdoptFolderOf(const wxString& file, bool ignoreCase)
+{
+    wxString folder, name;
+    Cor_SplitPath(file, &folder, &name, nullptr);
+    if (folder.empty() || !wxFileName::IsPathSeparator(folder.Last()))
+        return false;
+    folder.RemoveLast();
+    wxString parent, folderName, folderExt;
+    Cor_SplitPath(folder, &parent, &folderName, &folderExt);
+    const bool isStream = name.IsSameAs("OCP", false) &&
+                          (ignoreCase ? folderExt.IsSameAs(".ocp", false) : folderExt == ".ocp");
+    if (!isStream)
+        return false;
+    SetFilename(parent + folderName + folderExt, false);
+    SetTitle(folderName + folderExt);
+    m_FolderProject = true;
+    if (wxView* view = GetFirstView())
+        view->OnChangeFilename();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Saving
+
+bool ocPanoramaDoc::DoSaveDocument(const wxString& file)
+{
+    const bool folderProject = m_FolderProject;
+    const bool autoSaveFolder = m_AutoSaveFolder;
+    auto restore = [&] {
+        m_SavePath.clear();
+        m_FolderProject = folderProject;
+        m_AutoSaveFolder = autoSaveFolder;
+    };
+    // The images name their files by the form being written; a recovery copy's form is its own.
+    auto form = [this](bool folder) {
+        m_FolderProject = folder;
+        if (m_AutoSaving)
+            m_AutoSaveFolder = folder;
+    };
+    if (m_AutoSaving)
+        m_FolderProject = m_AutoSaveFolder;
+    m_SavePath = file;
+
+    bool saved = false;
+    try
+    {
+        if (wxFileName::FileExists(file))
+        {
+            form(false);
+            if (AdoptFolderOf(file, false))
+                form(true);
+            saved = WriteProjectStream(file);
+        }
+        else if (!wxFileName::DirExists(file) && app->m_v4NoFolderProjects)
+        {
+            form(false);
+            saved = WriteProjectStream(file);
+        }
+        else
+        {
+            if (!wxFileName::DirExists(file) && !wxFileName::Mkdir(file, 0777))
+            {
+                restore();
+                return false;
+            }
+            form(true);
+            m_SavePath += Separator() + kFolderStream;
+            saved = WriteProjectStream(m_SavePath);
+        }
+    }
+    catch (const ocException& e)
+    {
+        // The stream was written beside its target, so the project on disk is as it was.
+        restore();
+        if (e.m_kind != ocExceptionImageRecord)
+            ReportSaveFailure(file, e.m_message);
+        return false;
+    }
+
+    m_SavePath.clear();
+    if (m_AutoSaving)
+    {
+        m_AutoSaveFolder = m_FolderProject;
+        m_FolderProject = folderProject;
+    }
+    else
+        m_AutoSaveFolder = autoSaveFolder;
+    return saved;
+}
+
+// Writes the project stream beside `path` and puts it in place once complete. A record that
+// declines to write (the user kept the current format's question open with Cancel) leaves the
+// stream empty: nothing is replaced and the save counts as not done.
+bool ocPanoramaDoc::WriteProjectStream(const wxString& path)
+{
+    ocSafeFile target(path);
+    if (!target.IsOpen())
+    {
+        ReportSaveFailure(path, wxString());
+        return false;
+    }
+    ocSafeFileOutputStream out(target);
+    SaveObject(out);
+    if (out.Written() == 0)
+        return false;
+    if (!out.IsOk() || !target.Commit())
+    {
+        ReportSaveFailure(path, wxString());
+        return false;
+    }
+    return true;
+}
+
+void ocPanoramaDoc::ReportSaveFailure(const wxString& path, const wxString& text)
+{
+    // A recovery copy that cannot be written is tried again at the next change.
+    if (m_AutoSaving)
+    {
+        wxLogDebug("Autosave to %s failed", path);
+        return;
+    }
+    const wxString message = !text.empty() ? text : Cor_String(_("The project could not be saved to %1."), path);
+    app->MessageBox(Cor_Message("%1", message), wxOK | wxICON_ERROR, 0);
+}
+
+wxOutputStream& ocPanoramaDoc::SaveObject(wxOutputStream& stream)
+{
+    ocProjectFile file(stream);
+    file.m_FileName = m_SavePath;
+    Serialize(file);
+    return stream;
+}
+
+bool ocPanoramaDoc::OnSaveDocument(const wxString& file)
+{
+    wxString folder, name, ext;
+    Cor_SplitPath(file, &folder, &name, &ext);
+    if (ext == ".zip")
+        return WritePackage(file);
+    if (ext.IsSameAs(".ocp", false) && !wxFileName::FileExists(file) &&
+        wxFileName::FileExists(folder + name + ".cor"))
+    {
+        const wxString text = Cor_Message(_("A project already exists with the same name and %1 extension. Saving "
+                                            "this project with %2 extension may overwrite some images belonging to "
+                                            "the existing project.\n\nSave anyway?"),
+                                          wxString(".cor"), wxString(".ocp"));
+        if (app->MessageBox(text, wxOK | wxCANCEL | wxICON_EXCLAMATION, 0) != wxID_OK)
+            return false;
+    }
+    return wxDocument::OnSaveDocument(file);
+}
+
+bool ocPanoramaDoc::Save()
+{
+    const wxString name = GetFilename();
+    const wxString title = GetTitle();
+    if (m_AutoSaveName.empty() || m_SavedAsProject)
+    {
+        if (!wxFileName(name).GetExt().IsSameAs("zip", false))
+            return wxDocument::Save();
+    }
+    else
+        // A recovered project was never saved under a name of its own: offer none.
+        SetFilename(wxString(), false);
+    m_documentModified = true;
+    return AskNameAndSave(name, title);
+}
+
+bool ocPanoramaDoc::SaveAs()
+{
+    const wxString name = GetFilename();
+    const wxString title = GetTitle();
+    if (!m_AutoSaveName.empty() && !m_SavedAsProject)
+    {
+        SetFilename(wxString(), false);
+        m_documentModified = true;
+    }
+    return AskNameAndSave(name, title);
+}
+
+// The framework's Save As; a project saved under its new name no longer needs its recovery copy,
+// and one that was not keeps its name and title.
+bool ocPanoramaDoc::AskNameAndSave(const wxString& name, const wxString& title)
+{
+    if (wxDocument::SaveAs())
+    {
+        if (wxView* view = GetFirstView())
+            view->OnChangeFilename();
+        RemoveTempFile();
+        return true;
+    }
+    SetFilename(name, false);
+    SetTitle(title);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Opening
+
+wxInputStream& ocPanoramaDoc::LoadObject(wxInputStream& stream)
+{
+    ocProjectFile file(stream);
+    file.m_FileName = GetFilename();
+    m_FolderProject = false;
+    AdoptFolderOf(file.m_FileName, true);
+    try
+    {
+        Serialize(file);
+        // A record that ends before the file does is not the record of this file.
+        if (!file.AtEnd())
+            file.Throw();
+    }
+    catch (const ocException& e)
+    {
+        Reset(true);
+        m_LoadCompleted = false;
+        if (e.m_kind == ocExceptionAbandon)
+        {
+            const wxString text =
+                !e.m_message.empty() ? e.m_message : Cor_String(_("%1 is not a valid project file."), file.m_FileName);
+            app->MessageBox(Cor_Message("%1", text), wxOK | wxICON_ERROR, 0);
+        }
+        else if (e.m_kind != ocExceptionImageRecord)
+            throw;
+    }
+    return stream;
+}
+
+bool ocPanoramaDoc::DoOpenDocument(const wxString& file)
+{
+    wxString name = file;
+    wxString ext;
+    Cor_SplitPath(file, nullptr, nullptr, &ext);
+    if (ext == ".zip")
+    {
+        const Unpacked unpacked = UnpackPackage(file, name);
+        if (unpacked == Unpacked::Failed)
+            return false;
+        if (unpacked == Unpacked::NotOpened)
+            name = file;
+    }
+    else if (wxFileName::DirExists(file) && wxFileName::FileExists(file + Separator() + kFolderStream))
+    {
+        name = file + Separator() + kFolderStream;
+        SetFilename(name, false);
+    }
+
+    if (!ReadProjectStream(name) || !m_LoadCompleted)
+        return false;
+    app->m_projectFolder = FolderOf(name);
+    app->WriteProfileString("Settings/Recent folders", "project", app->m_projectFolder);
+    return true;
+}
+
+bool ocPanoramaDoc::ReadProjectStream(const wxString& name)
+{
+    std::unique_ptr<wxFileInputStream> in;
+    if (wxFileName::FileExists(name))
+    {
+        wxLogNull quiet;  // the failure is reported below
+        in = std::make_unique<wxFileInputStream>(name);
+    }
+    if (!in || !in->IsOk())
+    {
+        app->MessageBox(Cor_Message(_("Cannot open file %1."), name), wxOK | wxICON_ERROR, 0);
+        return false;
+    }
+    wxBufferedInputStream buffered(*in);
+    LoadObject(buffered);
+    return true;
+}

@@ -1,0 +1,188 @@
+// Recovery copies: when one is written, its name and form in the recovery folder, the document's
+// state around it, a copy opened again and adopted after a crash, and the question on closing.
+#include "project_support.h"
+#include "dialogs/dialog_driver.h"
+
+#include "services/Cor_Path.h"
+
+#include <wx/config.h>
+
+#include <sys/stat.h>
+
+using namespace projtest;
+
+namespace
+{
+// The number in a copy's name.
+int Number(const wxString& name)
+{
+    long n = -1;
+    name.AfterLast('_').ToLong(&n);
+    return static_cast<int>(n);
+}
+} // namespace
+
+TEST(Autosave, NoCopyUnlessModifiedWithImagesAndRecoveryOn)
+{
+    const std::string folder = octest::MakeTempDir("recovery");
+    Project p;
+    {
+        Recovery on(folder);
+        p.doc->Modify(false);
+        p.doc->SaveInTempFile();
+        EXPECT_TRUE(p.doc->m_AutoSaveName.empty());
+        ocPanoramaDoc empty;
+        empty.Modify(true);
+        empty.SaveInTempFile();
+        EXPECT_TRUE(empty.m_AutoSaveName.empty());
+    }
+    p.doc->Modify(true);
+    p.doc->SaveInTempFile();
+    EXPECT_TRUE(p.doc->m_AutoSaveName.empty());
+    EXPECT_TRUE(FilesIn(folder).empty());
+}
+
+TEST(Autosave, CopiesAreNumberedAcrossDocumentsAndSkipNamesInUse)
+{
+    const std::string folder = octest::MakeTempDir("recovery");
+    Recovery on(folder);  // no trailing separator
+    Project a("a"), b("b");
+    a.doc->Modify(true);
+    a.doc->SaveInTempFile();
+    const int n = Number(a.doc->m_AutoSaveName);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(a.doc->m_AutoSaveName, W(folder + "/__oc5_" + std::to_string(n)));
+    EXPECT_TRUE(fs::is_regular_file(folder + "/__oc5_" + std::to_string(n) + ".ocp/OCP.ocp"));
+    EXPECT_TRUE(a.doc->m_AutoSaveFolder);
+
+    // A folder of the next name is somebody else's; the next document takes the one after.
+    fs::create_directory(folder + "/__oc5_" + std::to_string(n + 1) + ".ocp");
+    b.doc->Modify(true);
+    b.doc->SaveInTempFile();
+    EXPECT_EQ(Number(b.doc->m_AutoSaveName), n + 2);
+
+    // Rewriting keeps the name.
+    a.doc->SaveInTempFile();
+    EXPECT_EQ(Number(a.doc->m_AutoSaveName), n);
+}
+
+TEST(Autosave, TheCopyLeavesTheDocumentAsItWasAndCopiesNoPhotographs)
+{
+    const std::string folder = octest::MakeTempDir("recovery");
+    Recovery on(folder);
+    Project p;
+    const std::string own = p.dir + "/Own.ocp";
+    ASSERT_TRUE(p.doc->OnSaveDocument(W(own)));
+    p.doc->SetTitle("Own.ocp");
+    const std::vector<std::string> ownFiles = FilesIn(own);
+    p.doc->Modify(true);
+    p.doc->SaveInTempFile();
+    ASSERT_FALSE(p.doc->m_AutoSaveName.empty());
+    EXPECT_TRUE(p.doc->IsModified());
+    EXPECT_EQ(p.doc->GetFilename(), W(own));
+    EXPECT_EQ(p.doc->GetTitle(), "Own.ocp");
+    EXPECT_TRUE(p.doc->m_FolderProject);
+    EXPECT_FALSE(p.doc->m_AutoSaving);
+    EXPECT_EQ(FilesIn(own), ownFiles);
+    // The photographs stay where the project keeps them; the copy only names them.
+    EXPECT_EQ(FilesIn(S(p.doc->m_AutoSaveName) + ".ocp"), std::vector<std::string>{"OCP.ocp"});
+
+    // With single project files the copy is one file, and keeps that form on every rewrite.
+    Project single("single");
+    app->m_v4NoFolderProjects = true;
+    single.doc->Modify(true);
+    single.doc->SaveInTempFile();
+    single.doc->SaveInTempFile();
+    app->m_v4NoFolderProjects = false;
+    EXPECT_FALSE(single.doc->m_AutoSaveFolder);
+    EXPECT_TRUE(single.doc->m_FolderProject);
+    const std::string copy = S(single.doc->m_AutoSaveName);
+    EXPECT_TRUE(fs::is_regular_file(copy + ".ocp"));
+    // Photographs are never copied into a recovery copy.
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_FALSE(fs::exists(copy + "_imported_" + std::to_string(n) + ".bmp"));
+}
+
+TEST(Autosave, ACopyIsRecoveredAndAsksToBeSavedOnClosing)
+{
+    const std::string folder = octest::MakeTempDir("recovery");
+    Recovery on(folder);
+    wxString copy;
+    {
+        Project p;
+        p.doc->m_NotesTitle = "unsaved work";
+        p.doc->Modify(true);
+        p.doc->SaveInTempFile();
+        copy = p.doc->m_AutoSaveName + ".ocp";
+        // A crash: the document never closes, so the copy stays.
+        p.doc->m_AutoSaveName.clear();
+    }
+    ASSERT_TRUE(fs::is_directory(S(copy)));
+
+    auto doc = Open(S(copy));
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(doc->m_LoadCompleted);
+    doc->SetFilename(copy, false);
+    doc->RecoverTempFile();
+    EXPECT_EQ(doc->m_NotesTitle, "unsaved work");
+    EXPECT_EQ(doc->m_ImportedImages.GetCount(), 3u);
+    EXPECT_EQ(doc->m_AutoSaveName + ".ocp", copy);
+    EXPECT_TRUE(doc->m_AutoSaveFolder);
+    EXPECT_TRUE(doc->m_Recovered);
+    EXPECT_FALSE(doc->m_SavedAsProject);
+    EXPECT_FALSE(doc->GetDocumentSaved());
+    EXPECT_TRUE(doc->GetUserReadableName().StartsWith("Recovered "));
+
+    // Closing asks even though nothing changed since; Cancel keeps the copy, No removes it.
+    doc->Modify(false);
+    {
+        octest::Interactive interactive;
+        octest::PressWhenModal(wxID_CANCEL);
+        EXPECT_FALSE(doc->OnSaveModified());
+    }
+    EXPECT_TRUE(fs::exists(S(copy)));
+    {
+        octest::Interactive interactive;
+        octest::PressWhenModal(wxID_NO);
+        EXPECT_TRUE(doc->OnSaveModified());
+    }
+    EXPECT_FALSE(fs::exists(S(copy)));
+    EXPECT_TRUE(doc->m_AutoSaveName.empty());
+}
+
+TEST(Autosave, TheDefaultRecoveryFolderIsPrivate)
+{
+    Recovery on("");
+    const wxString folder = ocPanoramaDoc::RecoveryFolder();
+    const char* state = std::getenv("XDG_STATE_HOME");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(folder, W(std::string(state) + "/oculith/recovery/"));
+    struct stat st;
+    ASSERT_EQ(stat(S(folder).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    Project p;
+    p.doc->Modify(true);
+    p.doc->SaveInTempFile();
+    EXPECT_TRUE(p.doc->m_AutoSaveName.StartsWith(folder + "__oc5_"));
+    p.doc->RemoveTempFile();
+}
+
+TEST(Autosave, ACopyKeepsItsImageFilesInsideItAndGoesWhole)
+{
+    const std::string folder = octest::MakeTempDir("recovery");
+    Recovery on(folder);
+    Project p;
+    // A result whose pixels exist nowhere else is written with the copy.
+    FunctionImage* trimmed = new FunctionImage(p.doc.get(), 24, 16, aligntest::PlaneView(3, 3));
+    trimmed->m_Type = wxS("trimmed");
+    trimmed->LoadRaw(QualityNormal);
+    trimmed->m_Computed = false;
+    p.doc->AddImageToList(trimmed, &p.doc->m_ResultImages);
+    p.doc->SaveInTempFile();
+    const std::string copy = S(p.doc->m_AutoSaveName) + ".ocp";
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{fs::path(copy).filename().string()});
+    EXPECT_EQ(FilesIn(copy), (std::vector<std::string>{"OCP.ocp", "trimmed_1.bmp"}));
+    p.doc->RemoveTempFile();
+    EXPECT_TRUE(FilesIn(folder).empty());
+}

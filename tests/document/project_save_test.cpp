@@ -1,0 +1,100 @@
+// Save and Save As through the document framework and its file dialog: a recovered project is
+// saved under a new name and loses its recovery copy; a project named like a package is saved
+// under a name the user picks, and keeps its name when the user cancels.
+#include "project_support.h"
+#include "dialogs/chooser_driver.h"
+#include "dialogs/dialog_driver.h"
+
+#include <wx/filedlg.h>
+
+using namespace projtest;
+
+namespace
+{
+// A document manager with the project template; the manager owns the template.
+struct Framework
+{
+    Framework()
+    {
+        // A progress dialog that earlier work hid goes at idle time; until then the framework would
+        // take it, as the first top-level window, for the parent of its file dialog.
+        wxTheApp->ProcessIdle();
+        manager = new wxDocManager;
+        project = new wxDocTemplate(manager, "Project", "*.ocp", wxString(), "ocp", "Project", "Project view",
+                                    wxCLASSINFO(ocPanoramaDoc), nullptr);
+    }
+    ~Framework() { delete manager; }
+
+    wxDocManager* manager;
+    wxDocTemplate* project;
+};
+
+// Answers the next file dialog with `path`; the document offers the name `offered` meanwhile.
+void ChooseWhenAsked(octest::ChooserScript<wxFileDialog>& chooser, const std::string& path, ocPanoramaDoc* doc,
+                     const wxString& offered)
+{
+    chooser.Then([path, doc, offered](wxFileDialog* shown) {
+        EXPECT_EQ(wxFileName(doc->GetFilename()).GetFullName(), offered);
+        shown->SetPath(W(path));
+        for (int i = 0; i < 1000 && shown->GetPath() != W(path); ++i)
+            wxYield();
+        octest::Respond(shown, octest::ChooserAccept);
+    });
+}
+} // namespace
+
+TEST(ProjectSave, ARecoveredProjectIsSavedUnderANewNameAndItsCopyGoes)
+{
+    const std::string folder = octest::MakeTempDir("recovery");
+    Recovery on(folder);
+    Framework framework;
+    Project p;
+    p.doc->SetDocumentTemplate(framework.project);
+    p.doc->Modify(true);
+    p.doc->SaveInTempFile();
+    const wxString copy = p.doc->m_AutoSaveName + ".ocp";
+    p.doc->SetFilename(copy, false);
+    p.doc->RecoverTempFile();
+
+    const std::string target = p.dir + "/Saved.ocp";
+    octest::ChooserScript<wxFileDialog> chooser;
+    ChooseWhenAsked(chooser, target, p.doc.get(), wxString());
+    {
+        octest::Interactive interactive;
+        EXPECT_TRUE(p.doc->Save());
+    }
+    EXPECT_EQ(chooser.m_shown, 1);
+    EXPECT_TRUE(fs::is_regular_file(target + "/OCP.ocp"));
+    EXPECT_FALSE(fs::exists(S(copy)));
+    EXPECT_TRUE(p.doc->m_AutoSaveName.empty());
+    EXPECT_FALSE(p.doc->m_Recovered);
+    EXPECT_FALSE(p.doc->GetUserReadableName().StartsWith("Recovered"));
+    EXPECT_FALSE(p.doc->IsModified());
+}
+
+TEST(ProjectSave, AProjectNamedLikeAPackageIsSavedUnderANewName)
+{
+    Framework framework;
+    Project p;
+    p.doc->SetDocumentTemplate(framework.project);
+    const std::string package = p.dir + "/Old.ZIP";
+    p.doc->SetFilename(W(package), false);
+    p.doc->SetTitle("Old.ZIP");
+    p.doc->SetDocumentSaved(true);
+    p.doc->m_SavedAsProject = true;
+
+    octest::ChooserScript<wxFileDialog> chooser;
+    chooser.Then([](wxFileDialog* shown) { octest::Respond(shown, octest::ChooserCancel); });
+    EXPECT_FALSE(p.doc->Save());
+    EXPECT_EQ(chooser.m_shown, 1);
+    EXPECT_EQ(p.doc->GetFilename(), W(package));
+    EXPECT_EQ(p.doc->GetTitle(), "Old.ZIP");
+    EXPECT_TRUE(p.doc->IsModified());
+
+    const std::string target = p.dir + "/New.ocp";
+    ChooseWhenAsked(chooser, target, p.doc.get(), "Old.ZIP");
+    EXPECT_TRUE(p.doc->Save());
+    EXPECT_EQ(chooser.m_shown, 2);
+    EXPECT_TRUE(fs::is_regular_file(target + "/OCP.ocp"));
+    EXPECT_EQ(p.doc->GetFilename(), W(target));
+}

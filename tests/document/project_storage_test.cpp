@@ -1,0 +1,272 @@
+// Where projects go on disk: project folders, single project files and their image files, ZIP
+// packages checked by an independent reader and opened again, packages refused for what they
+// hold, and saves that fail or are declined without touching the project already on disk.
+#include "project_support.h"
+#include "dialogs/dialog_driver.h"
+
+#include "services/Cor_Path.h"
+
+#include <sys/stat.h>
+
+using namespace projtest;
+
+namespace
+{
+// Saves with "v4_no_folder_projects" on or off.
+bool SaveAs(ocPanoramaDoc& doc, const std::string& path, bool singleFiles = false)
+{
+    app->m_v4NoFolderProjects = singleFiles;
+    const bool saved = doc.OnSaveDocument(W(path));
+    app->m_v4NoFolderProjects = false;
+    return saved;
+}
+
+void ExpectPhotosOf(ocPanoramaDoc& doc)
+{
+    ASSERT_EQ(doc.m_ImportedImages.GetCount(), 3u);
+    for (int n = 0; n < 3; ++n)
+    {
+        ocImage* photo = doc.m_ImportedImages.Item(n)->GetData();
+        photo->ComputeRaster(20, 10, 1, 1, 1, 1);
+        const unsigned char* p = photo->m_Raster + (10 * photo->m_Width + 20) * 4;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(p[k], PhotoByte(n, 20, 10, k)) << n;
+    }
+}
+
+// The private temporary folders that packages were unpacked into.
+std::vector<std::string> UnpackFolders()
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(S(Cor_UserTempFolder())))
+        if (entry.path().filename().string().rfind("_oc_archive", 0) == 0)
+            found.push_back(entry.path().string());
+    return found;
+}
+} // namespace
+
+TEST(ProjectStorage, ANewNameBecomesAProjectFolder)
+{
+    Project p;
+    const std::string folder = p.dir + "/Pano.ocp";
+    ASSERT_TRUE(SaveAs(*p.doc, folder));
+    EXPECT_TRUE(p.doc->m_FolderProject);
+    EXPECT_EQ(p.doc->GetFilename(), W(folder));
+    EXPECT_FALSE(p.doc->IsModified());
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"OCP.ocp", "imported_1.bmp", "imported_2.bmp",
+                                                          "imported_3.bmp"}));
+    auto back = Open(folder);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->m_FolderProject);
+    EXPECT_EQ(back->GetTitle(), "Pano.ocp");
+    ExpectPhotosOf(*back);
+    EXPECT_EQ(app->GetProfileString("Settings/Recent folders", "project", wxString()), W(folder + "/"));
+
+    // An existing folder is a project folder whatever its name.
+    const std::string plain = p.dir + "/plain";
+    fs::create_directory(plain);
+    ASSERT_TRUE(SaveAs(*p.doc, plain, true));
+    EXPECT_TRUE(fs::is_regular_file(plain + "/OCP.ocp"));
+    // So is a name ending in ".ZIP": only ".zip" makes a package.
+    ASSERT_TRUE(SaveAs(*p.doc, p.dir + "/Upper.ZIP"));
+    EXPECT_TRUE(fs::is_regular_file(p.dir + "/Upper.ZIP/OCP.ocp"));
+}
+
+TEST(ProjectStorage, SingleProjectFilesKeepTheirImagesBesideThem)
+{
+    Project p;
+    const std::string file = p.dir + "/single.ocp";
+    ASSERT_TRUE(SaveAs(*p.doc, file, true));
+    EXPECT_FALSE(p.doc->m_FolderProject);
+    EXPECT_TRUE(fs::is_regular_file(file));
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(fs::is_regular_file(p.dir + "/single_imported_" + std::to_string(n) + ".bmp")) << n;
+
+    // An existing file stays a single project file without the option.
+    ASSERT_TRUE(SaveAs(*p.doc, file));
+    EXPECT_FALSE(p.doc->m_FolderProject);
+    auto back = Open(file);
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->m_FolderProject);
+    ExpectPhotosOf(*back);
+}
+
+TEST(ProjectStorage, TheStreamFileInsideAProjectFolderStandsForTheFolder)
+{
+    Project p;
+    for (const char* name : {"Pano.ocp", "Other.OCP"})
+    {
+        SCOPED_TRACE(name);
+        const std::string folder = p.dir + "/" + name;
+        fs::create_directory(folder);
+        octest::WriteFile(folder + "/OCP.ocp", "");
+        ASSERT_TRUE(SaveAs(*p.doc, folder + "/OCP.ocp"));
+        // Saving compares the folder's extension exactly; opening ignores its case.
+        const bool exact = std::string(name) == "Pano.ocp";
+        EXPECT_EQ(p.doc->m_FolderProject, exact);
+        auto back = Open(folder + "/OCP.ocp");
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->m_FolderProject);
+        EXPECT_EQ(back->GetTitle(), W(name));
+    }
+}
+
+TEST(ProjectStorage, APackageHoldsTheProjectFirstAndOpensAgain)
+{
+    Project p;
+    const std::string own = p.dir + "/Own.ocp";
+    ASSERT_TRUE(SaveAs(*p.doc, own));
+    p.doc->Modify(true);
+    const std::string zip = p.dir + "/Trip.zip";
+    EXPECT_FALSE(SaveAs(*p.doc, zip));
+    // A package is a copy.
+    EXPECT_EQ(p.doc->GetFilename(), W(own));
+    EXPECT_TRUE(p.doc->IsModified());
+    EXPECT_FALSE(p.doc->m_SavingArchive);
+
+    std::string listing, errors;
+    ASSERT_EQ(octest::Run({"unzip", "-t", zip}, &listing, &errors), 0) << listing << errors;
+    listing.clear();
+    ASSERT_EQ(octest::Run({"unzip", "-Z1", zip}, &listing), 0);
+    EXPECT_EQ(listing, "Trip.ocp\nimported_1.bmp\nimported_2.bmp\nimported_3.bmp\n");
+    // No file made only for the package is left behind.
+    for (const auto& entry : fs::directory_iterator(S(Cor_UserTempFolder())))
+        EXPECT_NE(entry.path().string().back(), '#') << entry.path();
+
+    {
+        auto back = Open(zip);
+        ASSERT_TRUE(back);
+        ExpectPhotosOf(*back);
+        const wxString unpacked = back->m_UnpackFolder;
+        ASSERT_FALSE(unpacked.empty());
+        EXPECT_EQ(app->GetProfileString("Settings/Recent folders", "project", wxString()), unpacked);
+        struct stat st;
+        ASSERT_EQ(stat(S(unpacked).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_TRUE(fs::is_regular_file(S(unpacked) + "Trip.ocp"));
+    }
+    EXPECT_TRUE(UnpackFolders().empty());
+}
+
+TEST(ProjectStorage, PackagesThatCannotBeUnpackedSafelyAreRefused)
+{
+    Project p;
+    const std::string projectFile = p.dir + "/p.ocp";
+    ASSERT_TRUE(SaveAs(*p.doc, projectFile, true));
+    const std::string project = octest::ReadFile(projectFile);
+    const std::string outside = p.dir + "/escaped.bmp";
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, unsigned>> entries;
+        const char* message;
+    } cases[] = {
+        {"no project", {{"a.bmp", 0}}, "does not contain any project files."},
+        {"two projects", {{"a.ocp", 0}, {"sub/B.OCP", 0}}, "contains multiple project files."},
+        {"project in a folder", {{"sub/a.ocp", 0}}, "contains subdirectories."},
+        {"absolute", {{"a.ocp", 0}, {outside, 0}}, "cannot be unpacked safely"},
+        {"parent", {{"a.ocp", 0}, {"../escaped.bmp", 0}}, "cannot be unpacked safely"},
+        {"deeper parent", {{"a.ocp", 0}, {"sub/../../escaped.bmp", 0}}, "cannot be unpacked safely"},
+        {"bare parent", {{"a.ocp", 0}, {"..", 0}}, "cannot be unpacked safely"},
+        {"drive", {{"a.ocp", 0}, {"C:\\escaped.bmp", 0}}, "cannot be unpacked safely"},
+        {"link", {{"a.ocp", 0}, {"link.bmp", S_IFLNK | 0777}}, "cannot be unpacked safely"},
+        {"same name twice", {{"a.ocp", 0}, {"x.bmp", 0}, {"x.bmp", 0}}, "cannot be unpacked safely"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Zip zip;
+        for (const auto& [name, mode] : c.entries)
+            zip.Add(name, name.find(".ocp") != std::string::npos || name.find(".OCP") != std::string::npos
+                              ? project
+                              : (mode ? outside : std::string("pixels")),
+                    mode);
+        const std::string path = p.dir + "/hostile.zip";
+        zip.Write(path);
+        Messages m;
+        EXPECT_FALSE(Open(path));
+        EXPECT_NE(m.Text().find(c.message), std::string::npos) << m.Text();
+        EXPECT_FALSE(fs::exists(outside));
+        EXPECT_TRUE(UnpackFolders().empty());
+    }
+}
+
+TEST(ProjectStorage, ADamagedPackageIsRefusedAndCleanedUp)
+{
+    Project p;
+    const std::string projectFile = p.dir + "/p.ocp";
+    ASSERT_TRUE(SaveAs(*p.doc, projectFile, true));
+    Zip zip;
+    zip.Add("p.ocp", octest::ReadFile(projectFile));
+    zip.Add("p_imported_1.bmp", "not what the checksum says", 0, true);
+    const std::string path = p.dir + "/damaged.zip";
+    zip.Write(path);
+    Messages m;
+    EXPECT_FALSE(Open(path));
+    EXPECT_NE(m.Text().find("damaged.zip is damaged and cannot be unpacked."), std::string::npos) << m.Text();
+    EXPECT_TRUE(UnpackFolders().empty());
+
+    // A file that is no archive at all is read as a project file, and refused as one.
+    octest::WriteFile(path, "no archive");
+    Messages again;
+    EXPECT_FALSE(Open(path));
+    EXPECT_NE(again.Text().find("damaged.zip is not a valid project file."), std::string::npos);
+}
+
+TEST(ProjectStorage, AFailedSaveLeavesTheProjectOnDiskAsItWas)
+{
+    for (bool single : {false, true})
+    {
+        SCOPED_TRACE(single ? "single file" : "folder");
+        Project p;
+        const std::string target = p.dir + (single ? "/kept.ocp" : "/Kept.ocp");
+        ASSERT_TRUE(SaveAs(*p.doc, target, single));
+        const std::string stream = single ? target : target + "/OCP.ocp";
+        const std::string before = octest::ReadFile(stream);
+        const std::vector<std::string> files = FilesIn(single ? p.dir : target);
+
+        // A new image whose pixel file cannot be written: something else holds its staged name.
+        FunctionImage* extra = new FunctionImage(p.doc.get(), 20, 10, aligntest::PlaneView(0, 0));
+        extra->m_Type = wxS("imported");
+        extra->LoadRaw(QualityNormal);
+        p.doc->AddImageToList(extra, &p.doc->m_ImportedImages);
+        const std::string blocked = single ? p.dir + "/kept_imported_4.bmp$" : target + "/imported_4.bmp$";
+        fs::create_directory(blocked);
+
+        EXPECT_FALSE(SaveAs(*p.doc, target, single));
+        EXPECT_EQ(octest::ReadFile(stream), before);
+        fs::remove(blocked);
+        EXPECT_EQ(FilesIn(single ? p.dir : target), files);
+        EXPECT_TRUE(p.doc->IsModified());
+        EXPECT_EQ(p.doc->m_FolderProject, !single);
+        EXPECT_TRUE(p.doc->m_SavePath.empty());
+        auto back = Open(target);
+        ASSERT_TRUE(back);
+        ExpectPhotosOf(*back);
+    }
+}
+
+TEST(ProjectStorage, AnOlderProjectOfTheSameNameIsAskedAbout)
+{
+    Project p;
+    const std::string older = p.dir + "/Pano.cor";
+    octest::WriteFile(older, "older project");
+    {
+        octest::Interactive interactive;
+        octest::PressWhenModal(wxID_CANCEL);
+        EXPECT_FALSE(p.doc->OnSaveDocument(W(p.dir + "/Pano.ocp")));
+    }
+    EXPECT_FALSE(fs::exists(p.dir + "/Pano.ocp"));
+    Messages m;
+    EXPECT_TRUE(p.doc->OnSaveDocument(W(p.dir + "/Pano.ocp")));
+    EXPECT_NE(m.Text().find("A project already exists with the same name and .cor extension."), std::string::npos);
+    EXPECT_EQ(octest::ReadFile(older), "older project");
+}
+
+TEST(ProjectStorage, AFolderWithoutAProjectIsNotOpened)
+{
+    const std::string folder = octest::MakeTempDir("empty.ocp");
+    Messages m;
+    EXPECT_FALSE(Open(folder));
+    EXPECT_NE(m.Text().find("Cannot open file"), std::string::npos);
+}

@@ -1,0 +1,266 @@
+// Projects on disk for the project-file tests: photographs written as BMP files, a document that
+// imports them and holds a panorama over them as the wizard leaves it, the messages a step shows,
+// and small ZIP archives written entry by entry with any name and attribute.
+#pragma once
+
+#include "support/octest.h"
+
+#include "align/align_support.h"
+#include "align/ocAlignableFullFilterImage.h"
+#include "document/ocPanoramaDoc.h"
+#include "document/ocPanoramaImage.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace projtest
+{
+namespace fs = std::filesystem;
+
+inline wxString W(const std::string& s)
+{
+    return wxString::FromUTF8(s);
+}
+
+inline std::string S(const wxString& s)
+{
+    return s.utf8_string();
+}
+
+// The 8-bit value of a test photograph's pixel: texture that differs per photograph.
+inline int PhotoByte(int photo, int x, int y, int k)
+{
+    return aligntest::Texture(x + 37 * photo, y, k) >> 8;
+}
+
+inline void Put16(std::string& b, unsigned v)
+{
+    b += static_cast<char>(v & 0xFF);
+    b += static_cast<char>((v >> 8) & 0xFF);
+}
+
+inline void Put32(std::string& b, uint32_t v)
+{
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+// A 24-bit BMP of photograph `photo`'s pixels.
+inline void WriteBmp(const std::string& path, int photo, int width, int height)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    std::string b = "BM";
+    Put32(b, 54 + stride * height);
+    Put32(b, 0);
+    Put32(b, 54);
+    Put32(b, 40);
+    Put32(b, width);
+    Put32(b, height);
+    Put16(b, 1);
+    Put16(b, 24);
+    for (int i = 0; i < 6; ++i)
+        Put32(b, 0);
+    for (int y = height - 1; y >= 0; --y)
+    {
+        for (int x = 0; x < width; ++x)
+            for (int k = 2; k >= 0; --k)
+                b += static_cast<char>(PhotoByte(photo, x, y, k));
+        b.append(stride - width * 3, '\0');
+    }
+    octest::WriteFile(path, b);
+}
+
+// How many images are alive.
+inline size_t LiveImages()
+{
+    return ocImage::EveryImage ? ocImage::EveryImage->GetCount() : 0;
+}
+
+// A document with three imported photographs read from BMP files and a panorama over full-filter
+// wrappers of them, which is both the wizard's and the built panorama and the one result.
+struct Project
+{
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 48;
+
+    explicit Project(const std::string& hint = "project") : dir(octest::MakeTempDir(hint)), doc(new ocPanoramaDoc)
+    {
+        doc->m_SwapOutImages = false;
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::string path = dir + "/photo" + std::to_string(i) + ".bmp";
+            WriteBmp(path, i, kWidth, kHeight);
+            ocImage* photo = new ocImage;
+            photo->m_Document = doc.get();
+            photo->m_Type = wxS("imported");
+            photo->SetColor(&doc->m_ColorCorrection);
+            EXPECT_TRUE(photo->OpenFile(W(path), false));
+            doc->AddImageToList(photo, &doc->m_ImportedImages);
+            photos.push_back(photo);
+        }
+        panorama = new ocPanoramaImage;
+        panorama->SetDocument(doc.get());
+        panorama->SetColor(&doc->m_ColorCorrection);
+        panorama->m_Type = wxS("stitched");
+        panorama->m_FilmPlane = FilmPlaneSwing;
+        ocAlignableImage* previous = nullptr;
+        for (ocImage* photo : photos)
+        {
+            ocAlignableImage* wrapper = aligntest::Wrap<ocAlignableFullFilterImage>(*doc, photo, previous).release();
+            wrapper->m_ExposureTable = panorama->m_ExposureTable;
+            wrapper->m_DeltaX = previous ? 40 : 0;
+            wrapper->m_DeltaY = previous ? -2 : 0;
+            panorama->m_Sources.Append(wrapper);
+            doc->AddImageToList(wrapper, &doc->m_AllImages);
+            previous = wrapper;
+        }
+        doc->AddImageToList(panorama, &doc->m_ResultImages);
+        doc->m_WizardPanorama = doc->m_BuiltPanorama = panorama;
+        doc->HighlightImage(photos[1], true);
+    }
+
+    std::string dir;
+    std::unique_ptr<ocPanoramaDoc> doc;
+    std::vector<ocImage*> photos;
+    ocPanoramaImage* panorama;
+};
+
+// Opens `path` into a new document as the framework does; the document is null when it fails.
+inline std::unique_ptr<ocPanoramaDoc> Open(const std::string& path)
+{
+    auto doc = std::make_unique<ocPanoramaDoc>();
+    doc->SetFilename(W(path), false);
+    if (!doc->OnOpenDocument(W(path)))
+        return nullptr;
+    return doc;
+}
+
+// The text of the message boxes shown meanwhile (unattended boxes write to the error stream).
+class Messages
+{
+public:
+    Messages() { testing::internal::CaptureStderr(); }
+    ~Messages()
+    {
+        if (!m_Taken)
+            testing::internal::GetCapturedStderr();
+    }
+    std::string Text()
+    {
+        if (!m_Taken)
+            m_Text = testing::internal::GetCapturedStderr();
+        m_Taken = true;
+        return m_Text;
+    }
+
+private:
+    bool m_Taken = false;
+    std::string m_Text;
+};
+
+// A ZIP archive written entry by entry, stored without compression, with names and attributes
+// exactly as given.
+class Zip
+{
+public:
+    // `unixMode` non-zero records the entry as made on Unix with that file mode (S_IFLNK for a
+    // link); `badCrc` stores a wrong checksum.
+    void Add(const std::string& name, const std::string& data, unsigned unixMode = 0, bool badCrc = false)
+    {
+        const uint32_t crc = Crc(data) ^ (badCrc ? 1u : 0u);
+        const uint32_t offset = static_cast<uint32_t>(m_Body.size());
+        m_Body += "PK\x03\x04";
+        Put16(m_Body, 20);
+        Put16(m_Body, 0);
+        Put16(m_Body, 0);
+        Put32(m_Body, 0);
+        Put32(m_Body, crc);
+        Put32(m_Body, static_cast<uint32_t>(data.size()));
+        Put32(m_Body, static_cast<uint32_t>(data.size()));
+        Put16(m_Body, static_cast<unsigned>(name.size()));
+        Put16(m_Body, 0);
+        m_Body += name + data;
+
+        m_Directory += "PK\x01\x02";
+        Put16(m_Directory, unixMode ? (3 << 8) | 20 : 20);
+        Put16(m_Directory, 20);
+        Put16(m_Directory, 0);
+        Put16(m_Directory, 0);
+        Put32(m_Directory, 0);
+        Put32(m_Directory, crc);
+        Put32(m_Directory, static_cast<uint32_t>(data.size()));
+        Put32(m_Directory, static_cast<uint32_t>(data.size()));
+        Put16(m_Directory, static_cast<unsigned>(name.size()));
+        Put16(m_Directory, 0);
+        Put16(m_Directory, 0);
+        Put16(m_Directory, 0);
+        Put16(m_Directory, 0);
+        Put32(m_Directory, unixMode << 16);
+        Put32(m_Directory, offset);
+        m_Directory += name;
+        ++m_Count;
+    }
+
+    void Write(const std::string& path) const
+    {
+        std::string bytes = m_Body + m_Directory + "PK\x05\x06";
+        Put16(bytes, 0);
+        Put16(bytes, 0);
+        Put16(bytes, m_Count);
+        Put16(bytes, m_Count);
+        Put32(bytes, static_cast<uint32_t>(m_Directory.size()));
+        Put32(bytes, static_cast<uint32_t>(m_Body.size()));
+        Put16(bytes, 0);
+        octest::WriteFile(path, bytes);
+    }
+
+private:
+    static uint32_t Crc(const std::string& data)
+    {
+        uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char byte : data)
+        {
+            c ^= byte;
+            for (int i = 0; i < 8; ++i)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    }
+
+    std::string m_Body;
+    std::string m_Directory;
+    unsigned m_Count = 0;
+};
+
+// Automatic recovery on, copies in `folder` (the user's recovery folder when empty).
+struct Recovery
+{
+    explicit Recovery(const std::string& folder)
+    {
+        app->m_autoRecovery = true;
+        app->m_tempPrefix = "__oc5_";
+        app->WriteProfileString("Settings/Automatic recovery", "folder", W(folder));
+    }
+    ~Recovery()
+    {
+        app->m_autoRecovery = false;
+        app->WriteProfileString("Settings/Automatic recovery", "folder", wxString());
+    }
+};
+
+// The files of a folder, by name.
+inline std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace projtest
