@@ -255,15 +255,3 @@ void ocUnsharpImage::Sharpen(const std::vector<int>& columns, const std::vector<
         StepProgress();
     }
 }
-
-void ocUnsharpImage::Serialize(ocProjectFile& file)
-{
-    ocSingleSourceImage::Serialize(file);
-    if (file.IsStoring())
-    {
-        file << m_Amount << m_Radius << m_Threshold;
-        return;
-    }
-    file >> m_Amount >> m_Radius >> m_Threshold;
-    m_Lazy = true;
-}

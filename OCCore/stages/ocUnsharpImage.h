@@ -19,8 +19,6 @@ public:
     // The image record, the amount, radius and threshold; read back lazy.
     void Serialize(ocProjectFile& file) override;
     void CloneInitFrom(ocImage* from) override;
-    // The image record, then amount, radius and threshold; a stage read back is lazy.
-    void Serialize(ocProjectFile& file) override;
     // The base's, then the new source's size with fresh buffers (nothing valid, not lazy).
     void SetSourceImage(ocImage* source) override;
     void LoadRaw(Quality quality) override { LoadRawFromSource(quality); }
