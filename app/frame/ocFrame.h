@@ -16,6 +16,7 @@
 #include <wx/string.h>
 
 class ocBitmap;
+class ListOfDecorations;
 class wxMenu;
 class wxMenuBar;
 class wxSplitterWindow;
@@ -112,6 +113,24 @@ public:
     void OnUpdateOculithMenuItems(wxUpdateUIEvent& event);
     void OnEnglish(wxCommandEvent& event);
     void OnTimers(wxCommandEvent& event);
+
+    // Saving images and project archives, the recent projects and the last web page exported.
+    // The save-image dialog, made with the frame as parent on first use and kept.
+    virtual ocSaveImageDialog* GetFileSaveDialog();
+    // The import dialog, made on first use and kept; its message names the import rotation.
+    virtual ocFileDialog* GetFileImportDialog();
+    // Runs the save-image dialog for `image` and the hotspots, and exports the image as chosen.
+    // The chosen path once the user confirmed a file of a known type, else empty; `result` is not
+    // used.
+    wxString DoFileSaveImageAs(ocImage* image, ocImage* result, const ListOfDecorations* hotspots);
+    // Opens the web page of the last export that made one.
+    void DoPreview();
+    void OnFileSaveviewas(wxCommandEvent& event);
+    void OnFileSaveArchive(wxCommandEvent& event);
+    void OnMRUFile(wxCommandEvent& event);
+    void OnUpdateFileSaveviewas(wxUpdateUIEvent& event);
+    void OnUpdateFileSaveArchive(wxUpdateUIEvent& event);
+    void OnUpdateMRUFile(wxUpdateUIEvent& event);
 
     // The zoom scales the image windows may show, largest first (index 15 is actual size).
     static const double m_ZoomTable[34];
