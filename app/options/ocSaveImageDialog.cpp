@@ -109,6 +109,9 @@ ocSaveImageDialog::ocSaveImageDialog(wxWindow* parent)
 ocSaveImageDialog::~ocSaveImageDialog()
 {
     delete m_SettingsDialog;
+    // A file dialog left from a cancelled Save goes with us; the registry of dialogs would
+    // otherwise delete it later with its parent gone.
+    delete m_FileDialog;
 }
 
 bool ocSaveImageDialog::Create(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,

@@ -146,7 +146,7 @@ void ocThumbProperties::InitDialog()
 const ExportTemplateInfo* ocThumbProperties::SelectedTemplate() const
 {
     const wxComboBox* list = static_cast<const wxComboBox*>(FindWindow(ID_TEMPLATE));
-    if (m_Selection < 0 || m_Selection >= static_cast<int>(list->GetCount()))
+    if (m_Selection < 0 || m_Selection >= static_cast<int>(list->GetCount()) || !list->HasClientUntypedData())
         return nullptr;
     const size_t entry = reinterpret_cast<size_t>(list->GetClientData(static_cast<unsigned>(m_Selection)));
     return entry == 0 || entry > app->m_indexTemplates.size() ? nullptr : app->m_indexTemplates[entry - 1];
@@ -213,7 +213,9 @@ void ocThumbProperties::OnTemplatePreview(wxCommandEvent&)
 
 void ocThumbProperties::OnThumbtitleUpdated(wxCommandEvent&)
 {
-    TransferDataFromWindow();
+    // Writing the title box reports a change while the fields after it still show the old values.
+    if (!m_transferring)
+        TransferDataFromWindow();
 }
 
 void ocThumbProperties::OnThumbtitleEnter(wxCommandEvent&)

@@ -87,8 +87,13 @@ TEST_F(PrintPreviewTest, TheSheetIsDrawnAtTrueSizeWithThePageAtTheUnprintableOff
     EXPECT_DOUBLE_EQ(preview->SheetHeight(), 396);
     wxPreviewCanvas* canvas = preview->GetCanvas();
     ASSERT_NE(canvas, nullptr);
+    // A canvas smaller than the sheet, so that it scrolls.
+    canvas->SetSize(150, 200);
     preview->AdjustScrollbars(canvas);
-    EXPECT_EQ(canvas->GetVirtualSize(), wxSize(326, 416));
+    // The sheet and its margins, 326 x 416 pixels, scroll in units of 10 pixels, rounded up so
+    // that the last few pixels can be scrolled into view too.
+    EXPECT_EQ(canvas->GetScrollLines(wxHORIZONTAL), 33);
+    EXPECT_EQ(canvas->GetScrollLines(wxVERTICAL), 42);
     int ux = 0, uy = 0;
     canvas->GetScrollPixelsPerUnit(&ux, &uy);
     EXPECT_EQ(wxSize(ux, uy), wxSize(10, 10));
@@ -98,7 +103,7 @@ TEST_F(PrintPreviewTest, TheSheetIsDrawnAtTrueSizeWithThePageAtTheUnprintableOff
     ASSERT_TRUE(preview->RenderPage(1));
     ASSERT_NE(preview->Bitmap(), nullptr);
     EXPECT_EQ(preview->Bitmap()->GetWidth(), static_cast<int>((2448 - 2 * 72) * 0.125));
-    wxBitmap shown(canvas->GetClientSize().x, 500, 24);
+    wxBitmap shown(std::max(canvas->GetClientSize().x, 700), 500, 24);
     {
         wxMemoryDC dc(shown);
         dc.SetBackground(*wxGREY_BRUSH);

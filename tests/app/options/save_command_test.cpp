@@ -130,19 +130,17 @@ TEST_F(SaveDialogTest, WebChoicesThatCannotBeMetAreRefusedBeforeTheFileChooser)
     const struct
     {
         const char* name;
+        const char* webTemplate;
         std::function<void(ocSaveImageDialog*)> choose;
         const char* refusal;
     } cases[] = {
-        {"no template",
-         [](ocSaveImageDialog* dialog) {
-             app->WriteProfileString("Wizard", "web template", "Gone away");
-             octest::Select(dialog, ocSaveImageDialog::ID_CREATE_HTML);
-         },
+        {"no template", "Gone away",
+         [](ocSaveImageDialog* dialog) { octest::Select(dialog, ocSaveImageDialog::ID_CREATE_HTML); },
          "You selected 'Create web page from template' but you have not chosen a web page template."},
-        {"no page to update",
+        {"no page to update", "Plain",
          [](ocSaveImageDialog* dialog) { octest::Select(dialog, ocSaveImageDialog::ID_UPDATE_HTML); },
          "You selected 'Update existing web page' but you have not entered a web page name."},
-        {"no index",
+        {"no index", "Plain",
          [](ocSaveImageDialog* dialog) {
              octest::Select(dialog, ocSaveImageDialog::ID_CREATE_HTML);
              octest::Choose(dialog, ocSaveImageDialog::ID_WEB_TEMPLATE, "Plain");
@@ -152,7 +150,7 @@ TEST_F(SaveDialogTest, WebChoicesThatCannotBeMetAreRefusedBeforeTheFileChooser)
     };
     for (const auto& c : cases)
     {
-        app->WriteProfileString("Wizard", "web template", "Plain");
+        app->WriteProfileString("Wizard", "web template", c.webTemplate);
         Boxes boxes;
         bool stillOpen = false;
         Run([&](ocSaveImageDialog* dialog) {

@@ -11,6 +11,7 @@
 #include <wx/combobox.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/stattext.h>
 
 #include <filesystem>
@@ -50,8 +51,11 @@ TEST_F(SaveDialogTest, TheTypeListOffersTheExportListAndRemembersTheChoice)
         EXPECT_EQ(dialog->GetFilterIndex(), png);
         EXPECT_EQ(dialog->m_TypeName, "PNG");
         EXPECT_EQ(app->GetProfileString("Settings/Export", "file type", ""), "PNG");
-        // PNG makes no web pages: the web choices are closed.
+        // TIFF makes no web pages: the web choices are closed; PNG makes them.
+        ChooseType(dialog, "TIFF");
         EXPECT_FALSE(octest::Enabled(dialog, ocSaveImageDialog::ID_CREATE_HTML));
+        ChooseType(dialog, "PNG");
+        EXPECT_TRUE(octest::Enabled(dialog, ocSaveImageDialog::ID_CREATE_HTML));
 
         // Choosing the type already chosen does nothing.
         app->WriteProfileString("Settings/Export", "file type", "JPEG");
@@ -113,11 +117,16 @@ TEST_F(SaveDialogTest, TheFileSizeEstimateIsTheSizeOfTheExportedFileInWholeKilob
         octest::Click(dialog, ocSaveImageDialog::ID_ENFORCE_FILESIZE, true);
         EXPECT_TRUE(octest::Enabled(dialog, ocSaveImageDialog::ID_DESIRED_FILESIZE));
 
-        // An estimate that cannot be made closes automatic resizing until the next change.
-        const wxString temporary = app->m_tempFolder;
-        app->m_tempFolder = wxString::FromUTF8(Path("missing/"));
-        octest::Press(dialog, ocSaveImageDialog::ID_COMPUTE_FILESIZE);
-        app->m_tempFolder = temporary;
+        // An estimate that cannot be made closes automatic resizing until the next change; the
+        // writer's own report of the folder it cannot write is cancelled.
+        {
+            savetest::Boxes boxes;
+            wxLogNull quiet;
+            const wxString temporary = app->m_tempFolder;
+            app->m_tempFolder = wxString::FromUTF8(Path("missing/"));
+            octest::Press(dialog, ocSaveImageDialog::ID_COMPUTE_FILESIZE);
+            app->m_tempFolder = temporary;
+        }
         EXPECT_EQ(Label(dialog, ocSaveImageDialog::ID_FILESIZE), "");
         EXPECT_FALSE(octest::Enabled(dialog, ocSaveImageDialog::ID_ENFORCE_FILESIZE));
         EXPECT_FALSE(octest::Enabled(dialog, ocSaveImageDialog::ID_DESIRED_FILESIZE));

@@ -49,8 +49,8 @@ TEST_F(SaveDialogTest, BrowsingToAPageElsewhereMovesTheSaveFolder)
     MakeIndex(other + "/index.html", "Elsewhere");
     app->WriteProfileBool("Wizard", "create thumbnail", true);
     app->WriteProfileString("Wizard", "thumbnail index", wxString::FromUTF8(other + "/index.html"));
+    app->WriteProfileBool("Wizard", "update html", true);
     Run([&](ocSaveImageDialog* dialog) {
-        octest::Select(dialog, ocSaveImageDialog::ID_UPDATE_HTML);
         // The index lies outside the save folder.
         EXPECT_EQ(octest::Text(dialog, ocSaveImageDialog::ID_THUMB_INDEX), "other/index.html");
         m_chooser.Then([&](wxFileDialog* shown) { octest::AcceptPath(shown, wxString::FromUTF8(other + "/page.html")); });
@@ -100,6 +100,8 @@ TEST_F(SaveDialogTest, ANewIndexIsMadeFromTheSettingsEntered)
             ASSERT_NE(dynamic_cast<ocThumbProperties*>(shown), nullptr);
             octest::Choose(shown, ocThumbProperties::ID_TEMPLATE, app->m_indexTemplates[0]->m_Name);
             octest::Type(shown, ocThumbProperties::ID_TITLE, "Our trips");
+            // The settings open once a title is typed.
+            EXPECT_TRUE(octest::Enabled(shown, ocThumbProperties::ID_WIDTH));
             octest::Type(shown, ocThumbProperties::ID_WIDTH, "100");
             octest::Type(shown, ocThumbProperties::ID_HEIGHT, "50");
             octest::Select(shown, ocThumbProperties::ID_FIT);
