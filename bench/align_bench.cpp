@@ -137,11 +137,8 @@ bool Run(bool wide, int width, int height)
 
 int main(int argc, char** argv)
 {
-    ocbench::Session session(argc, argv);
-    if (!session.Started())
-        return 2;
-    const int width = argc > 2 ? std::atoi(argv[1]) : 6000;
-    const int height = argc > 2 ? std::atoi(argv[2]) : 4000;
+    ocbench::Session session(argc, argv, 6000, 4000);
+    const int width = session.Width(), height = session.Height();
     std::printf("photographs %d x %d (%.1f megapixels); rates are source pixels per second\n", width, height,
                 width * 1e-6 * height);
     return Run(true, width, height) && Run(false, width, height) ? 0 : 1;

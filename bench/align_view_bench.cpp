@@ -93,11 +93,8 @@ bool Run(bool wide, int width, int height)
 
 int main(int argc, char** argv)
 {
-    ocbench::Session session(argc, argv);
-    if (!session.Started())
-        return 2;
-    const int width = argc > 2 ? std::atoi(argv[1]) : 6000;
-    const int height = argc > 2 ? std::atoi(argv[2]) : 4000;
+    ocbench::Session session(argc, argv, 6000, 4000);
+    const int width = session.Width(), height = session.Height();
     for (bool wide : {false, true})
         if (!Run(wide, width, height))
         {

@@ -28,13 +28,14 @@ inline void Picture(int col, int row, unsigned short v[3])
 
 namespace ocbench
 {
-Session::Session(int& argc, char** argv)
+Session::Session(int& argc, char** argv, int width, int height)
+    : m_Width(argc > 2 ? std::atoi(argv[1]) : width), m_Height(argc > 2 ? std::atoi(argv[2]) : height)
 {
     char folder[] = "/tmp/oc-bench-XXXXXX";
     if (!mkdtemp(folder))
     {
         std::perror("cannot create the private folder");
-        return;
+        std::exit(2);
     }
     m_Folder = folder;
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "TMPDIR"})
@@ -43,19 +44,17 @@ Session::Session(int& argc, char** argv)
     if (!wxEntryStart(argc, argv))
     {
         std::fprintf(stderr, "cannot initialise wxWidgets (is there an X display?)\n");
-        return;
+        std::filesystem::remove_all(m_Folder);
+        std::exit(2);
     }
     ocApp::CreateConfigStore();
     app->SetInteractive(false);
-    m_Started = true;
 }
 
 Session::~Session()
 {
-    if (m_Started)
-        wxEntryCleanup();
-    if (!m_Folder.empty())
-        std::filesystem::remove_all(m_Folder);
+    wxEntryCleanup();
+    std::filesystem::remove_all(m_Folder);
 }
 
 void Table::Report(const std::string& what, double seconds, double units, const char* unit) const

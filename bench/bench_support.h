@@ -13,21 +13,24 @@ namespace ocbench
 {
 // The application object for the length of a run: HOME, the XDG folders and TMPDIR point into a
 // private folder that goes away at the end, and message boxes go to stderr. Needs an X display
-// (xvfb-run -a).
+// (xvfb-run -a). The first two arguments, when both are given, are the width and height of the
+// images the run works on; otherwise the program's defaults hold. A run that cannot be set up
+// ends the program with status 2, the reason on stderr.
 class Session
 {
 public:
-    Session(int& argc, char** argv);
+    Session(int& argc, char** argv, int width = 0, int height = 0);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // False when the folder or wxWidgets could not be set up; the reason went to stderr.
-    bool Started() const { return m_Started; }
+    int Width() const { return m_Width; }
+    int Height() const { return m_Height; }
 
 private:
     std::string m_Folder;
-    bool m_Started = false;
+    int m_Width;
+    int m_Height;
 };
 
 // Wall-clock seconds that f() takes.

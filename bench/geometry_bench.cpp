@@ -104,11 +104,8 @@ bool Run(bool wide, int panoWidth, int panoHeight)
 
 int main(int argc, char** argv)
 {
-    ocbench::Session session(argc, argv);
-    if (!session.Started())
-        return 2;
-    const int width = argc > 2 ? std::atoi(argv[1]) : 8000;
-    const int height = argc > 2 ? std::atoi(argv[2]) : 3000;
+    ocbench::Session session(argc, argv, 8000, 3000);
+    const int width = session.Width(), height = session.Height();
     std::printf("panorama %d x %d (%.1f megapixels), photograph 6000 x 4000; rates are result pixels per second\n",
                 width, height, width * 1e-6 * height);
     return Run(true, width, height) && Run(false, width, height) ? 0 : 1;

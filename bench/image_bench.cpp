@@ -45,11 +45,8 @@ double Scattered(Synthetic& image, const std::vector<double>& at, int channel, u
 
 int main(int argc, char** argv)
 {
-    ocbench::Session session(argc, argv);
-    if (!session.Started())
-        return 2;
-    const int width = argc > 2 ? std::atoi(argv[1]) : 6000;
-    const int height = argc > 2 ? std::atoi(argv[2]) : 4000;
+    ocbench::Session session(argc, argv, 6000, 4000);
+    const int width = session.Width(), height = session.Height();
     const int samples = argc > 3 ? std::atoi(argv[3]) : 4000000;
     std::printf("image %d x %d (%.1f megapixels), %d samples\n", width, height, width * 1e-6 * height, samples);
 

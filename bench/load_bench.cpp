@@ -65,8 +65,6 @@ int main(int argc, char** argv)
     }
     // Documents read their settings through the application object: give it a store of its own.
     ocbench::Session session(argc, argv);
-    if (!session.Started())
-        return 1;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     double djpeg = 1e9, narrow = 1e9, wide = 1e9;
     for (int i = 0; i < runs; ++i)

@@ -114,11 +114,8 @@ bool Run(bool wide, int width, int height, int count)
 
 int main(int argc, char** argv)
 {
-    ocbench::Session session(argc, argv);
-    if (!session.Started())
-        return 2;
-    const int width = argc > 2 ? std::atoi(argv[1]) : 6000;
-    const int height = argc > 2 ? std::atoi(argv[2]) : 4000;
+    ocbench::Session session(argc, argv, 6000, 4000);
+    const int width = session.Width(), height = session.Height();
     const int count = argc > 3 ? std::atoi(argv[3]) : 5;
     std::printf("%d photographs %d x %d (%.1f megapixels each); rates are pixels per second: source pixels for "
                 "the stitch, panorama pixels after\n",

@@ -108,11 +108,8 @@ void Compare(const char* what, double ours, double reference, const char* agains
 
 int main(int argc, char** argv)
 {
-    ocbench::Session session(argc, argv);
-    if (!session.Started())
-        return 1;
-    const int width = argc > 2 ? std::atoi(argv[1]) : 8000;
-    const int height = argc > 2 ? std::atoi(argv[2]) : 4000;
+    ocbench::Session session(argc, argv, 8000, 4000);
+    const int width = session.Width(), height = session.Height();
     const char* tmp = std::getenv("TMPDIR");
     const std::string folder = argc > 3 ? argv[3] : tmp ? tmp : "/tmp";
     const bool onlyJpeg = argc > 4 && std::string(argv[4]) == "only-jpeg";

@@ -36,8 +36,6 @@ void Write(const std::string& path, const std::string& text)
 int main(int argc, char** argv)
 {
     ocbench::Session session(argc, argv);
-    if (!session.Started())
-        return 1;
     const int entries = argc > 1 ? std::atoi(argv[1]) : 20000;
     const std::string folder = wxFileName::GetTempDir().utf8_string() + "/";
 

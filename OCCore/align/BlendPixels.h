@@ -39,7 +39,7 @@ template <bool Wide>
 struct PixelWriter
 {
     typedef typename std::conditional<Wide, unsigned short, unsigned char>::type T;
-    static const int Stride = Wide ? 3 : 4;
+    static constexpr int Stride = Wide ? 3 : 4;
 
     const int* black;
     const unsigned char* table;

@@ -50,8 +50,8 @@ template <bool Wide>
 struct CubicSampler
 {
     typedef typename PixelWriter<Wide>::T T;
-    static const int S = PixelWriter<Wide>::Stride;
-    static const int Top = Wide ? 65535 : 255;
+    static constexpr int S = PixelWriter<Wide>::Stride;
+    static constexpr int Top = Wide ? 65535 : 255;
 
     const T* pixels;
     int width, height;

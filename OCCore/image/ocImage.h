@@ -388,6 +388,9 @@ public:
     wxString m_Type;
 
 protected:
+    // Whether the document's current image shows this image, or the image made from it, as one of
+    // a pair side by side.
+    bool ShownInPairView() const;
     // Keeps the document's pair of most recently used imported images up to date and swaps out
     // the one that drops out of it.
     void UseResident();

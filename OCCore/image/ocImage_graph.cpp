@@ -2,6 +2,9 @@
 // of a change, laziness, marking scans, source substitution and swapping out.
 #include "image/ocImage.h"
 
+#include "align/ocAlignableImage.h"
+#include "decorations/ocPairView.h"
+
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImageCap.h"
 #include "stages/ocColorCorrection.h"
@@ -238,7 +241,7 @@ void ocImage::SwapOut(bool makeLazy)
     ocPanoramaDoc* doc = m_Document;
     if (fSwappingOut || !doc || !doc->m_SwapOutImages || m_Lazy || m_OutOfDate || doc->m_CurrentImage == this)
         return;
-    if (doc->m_ResidentImages[0] == this || doc->m_ResidentImages[1] == this)
+    if (doc->m_ResidentImages[0] == this || doc->m_ResidentImages[1] == this || ShownInPairView())
         return;
     const ValidRect& held = Has45BitImage() ? m_RawValid : m_RasterValid;
     if (!held.IsWhole(m_Width, m_Height))
@@ -252,6 +255,19 @@ void ocImage::SwapOut(bool makeLazy)
     else if (m_Type != wxS("?") && WriteSwapFile())
         FreeImages(true);
     fSwappingOut = false;
+}
+
+// The pair that the document's current view shows side by side, and their photographs, stay in
+// memory while it is shown.
+bool ocImage::ShownInPairView() const
+{
+    ocPairView* view = dynamic_cast<ocPairView*>(m_Document->m_CurrentImage);
+    if (!view)
+        return false;
+    for (ocImage* shown : {static_cast<ocImage*>(view->GetFirstImage()), static_cast<ocImage*>(view->GetSecondImage())})
+        if (shown && (shown == this || shown->m_Source == this))
+            return true;
+    return false;
 }
 
 void ocImage::SwapOutUnmarkedSources()

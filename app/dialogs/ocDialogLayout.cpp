@@ -10,6 +10,7 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/validate.h>
 
 #include <algorithm>
 
@@ -90,6 +91,13 @@ ocTextCtrl* ocDialogLayout::CreateNumberField(wxWindow* parent, int id, const wx
 {
     return new ocTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1), wxTE_PROCESS_ENTER,
                           validator);
+}
+
+bool ocDialogLayout::FieldAccepted(wxWindow* dialog, int id)
+{
+    wxWindow* field = dialog->FindWindow(id);
+    wxValidator* validator = field ? field->GetValidator() : nullptr;
+    return !validator || validator->Validate(dialog);
 }
 
 wxStaticBoxSizer* ocDialogLayout::CreateGroup(wxWindow* parent, const wxString& label, int orientation)

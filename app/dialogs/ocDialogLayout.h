@@ -49,6 +49,8 @@ public:
 
     // A number field that sends its Enter key to the dialog.
     static ocTextCtrl* CreateNumberField(wxWindow* parent, int id, const wxValidator& validator, int width = 60);
+    // Whether the field `id` holds what its validator accepts; if not, the validator has said why.
+    static bool FieldAccepted(wxWindow* dialog, int id);
     // A captioned group box.
     static wxStaticBoxSizer* CreateGroup(wxWindow* parent, const wxString& label, int orientation);
 

@@ -31,6 +31,14 @@ void ocProfileKeys::Decimal(const wxString& key, double& value)
         m_dialog->WriteProfileFloat(m_section, key, value);
 }
 
+void ocProfileKeys::Text(const wxString& key, wxString& value)
+{
+    if (m_loading)
+        value = m_dialog->GetProfileString(m_section, key, value);
+    else
+        m_dialog->WriteProfileString(m_section, key, value);
+}
+
 void ocProfileKeys::Load(ocProfile* dialog, const wxString& profile, const Exchange& exchange)
 {
     ocProfileKeys keys(dialog, profile, true);

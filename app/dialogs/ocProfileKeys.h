@@ -25,6 +25,7 @@ public:
     void Flag(const wxString& key, bool& value);
     void Integer(const wxString& key, int& value);
     void Decimal(const wxString& key, double& value);
+    void Text(const wxString& key, wxString& value);
 
 private:
     ocProfile* m_dialog;

@@ -341,3 +341,17 @@ void ocProjectProperties::OnOkClick(wxCommandEvent& event)
     m_initialised = false;
     event.Skip();
 }
+
+bool ocProjectProperties::RebuildForPixelDepth(ocPanoramaDoc* doc, int previousSampleSize, bool previousImported8Bit)
+{
+    if (doc->m_Use45BitPixels == previousSampleSize && doc->m_Imported8Bit == previousImported8Bit)
+        return false;
+    for (ocImage* image : doc->m_AllImages)
+    {
+        image->Invalidate();
+        if (image->m_Thumbnail)
+            image->m_Thumbnail->Invalidate();
+    }
+    doc->UpdateAllViews(nullptr, nullptr);
+    return true;
+}

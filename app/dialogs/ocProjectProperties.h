@@ -33,6 +33,11 @@ public:
     };
     static const int BuiltInTypes = 9;
 
+    // After the dialog stored its pixel depth into the document: when the sample size or the
+    // 8-bit limit of imported images differs from what the images were made with, every image
+    // and thumbnail is made again and the views refresh. True when that happened.
+    static bool RebuildForPixelDepth(ocPanoramaDoc* doc, int previousSampleSize, bool previousImported8Bit);
+
     // One row of per-type choices: the type's shown name and the two flags it edits.
     struct Type
     {

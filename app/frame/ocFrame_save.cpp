@@ -99,12 +99,6 @@ wxString ocFrame::DoFileSaveImageAs(ocImage* image, ocImage*, const ListOfDecora
     return path;
 }
 
-void ocFrame::DoPreview()
-{
-    if (!m_HtmlPreviewFile.empty())
-        app->OpenWebPage(m_HtmlPreviewFile);
-}
-
 void ocFrame::OnFileSaveviewas(wxCommandEvent&)
 {
     ocPanoramaWindow* window = GetPanoramaWindow();

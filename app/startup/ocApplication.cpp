@@ -3,6 +3,7 @@
 #include "startup/ocApplication.h"
 
 #include "dialogs/ocCameraProperties.h"
+#include "dialogs/ocColorTool.h"
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
@@ -186,6 +187,14 @@ void ocApplication::ProcessingComplete()
     m_previousCall = wxDefaultDateTime;
     m_bellOn = false;
     m_bellClicked = false;
+}
+
+void ocApplication::DocumentColorFinal(ocPanoramaDoc* doc)
+{
+    ocFrame* frame = GetFrame();
+    ocColorTool* tool = frame ? frame->m_ColorTool : nullptr;
+    if (tool && tool->GetDoc() == doc && !tool->GetColor()->Equals(&doc->m_ColorCorrection))
+        tool->LoadFromDocument(doc);
 }
 
 wxDocument* ocApplication::OpenDocumentFile(wxString path)

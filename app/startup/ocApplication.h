@@ -6,6 +6,7 @@
 #include "services/CoreGlobals.h"
 #include "services/ocApp.h"
 
+#include <wx/arrstr.h>
 #include <wx/gdicmn.h>
 #include <wx/timer.h>
 
@@ -41,6 +42,29 @@ public:
     bool DocumentCantOpenImage(ocPanoramaDoc* doc, ocImage* image, wxString path, bool offerLocate,
                                bool abandon) override;
     void ProcessingComplete() override;
+    // The frame's colour tool, bound to the document, takes the correction the document settled on.
+    void DocumentColorFinal(ocPanoramaDoc* doc) override;
+
+    // The part of the current image the main panorama window shows, in its client coordinates;
+    // empty without a frame, a panorama window or an image.
+    ocRect GetPanoramaRect() override;
+    // Where a dialog with the screen rectangle `dialog` goes so that it hides little of that image.
+    wxPoint UncoverImage(ocRect dialog) override;
+    // The image of `width` x `height` pixels drawn at `scale` and scrolled by `scroll`, clipped to
+    // the window's client rectangle.
+    static ocRect VisibleImageRect(const ocRect& client, ocPoint scroll, double scale, int width, int height);
+    // The corner for `dialog` beside the visible image `image` (both on screen) on the display
+    // `screen`; only the horizontal position changes.
+    static wxPoint PlaceBeside(const ocRect& dialog, const ocRect& image, const ocRect& screen);
+
+    // Opens each path as a project in turn: Cancel at the first that gives no document, else OK.
+    int DoOpenFiles(const wxArrayString& paths);
+    // The recovery copies (files and project folders) directly in `folder`.
+    wxArrayString RecoveryCandidates(const wxString& folder) const;
+    // Offers each recovery copy for recovery or deletion; nothing while recovery is off.
+    void OfferRecovery();
+    // Opens a recovery copy as the project it was made from, keeping the project open folder.
+    void RecoverProject(const wxString& path);
 
     // Opens a project without asking; null when none was made.
     virtual wxDocument* OpenDocumentFile(wxString path);

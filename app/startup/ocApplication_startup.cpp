@@ -8,6 +8,7 @@
 #include "frame/ocToolBar.h"
 #include "startup/AppResources.h"
 #include "startup/ocDocManager.h"
+#include "startup/ocEula.h"
 #include "startup/ocSplash.h"
 
 #include "dialogs/ocTiming.h"
@@ -102,6 +103,14 @@ bool ocApplication::OnInit()
     Marker("11");
     HelpInitialize(m_language);
     Marker("11.1");
+    if (!GetProfileBool(m_majorVersion, "eula accepted", false))
+    {
+        Marker("11.1.1");
+        // Not accepting is no error: the program ends quietly.
+        if (!ocEula::Prompt())
+            exit(0);
+        Marker("11.1.2");
+    }
     Marker("11.2");
     AskLanguage();
     Marker("11.3");
@@ -115,6 +124,7 @@ bool ocApplication::OnInit()
     Marker("15");
     CheckRecoveryFolder();
     Marker("16");
+    OfferRecovery();
     OpenFirstDocument();
     Marker("18");
     Marker("19");
@@ -239,13 +249,7 @@ ocFrame* ocApplication::CreateMainFrame()
     if (maximized)
         frame->Maximize();
     SetTopWindow(frame);
-    // The centre splitter goes from the frame's own sizer into the docking manager's centre.
-    frame->GetSizer()->Detach(frame->m_Splitter);
-    wxPaneInfo content;
-    content.CenterPane();
-    content.name = "content";
-    frame->m_Manager.AddPane(frame->m_Splitter, content);
-    frame->m_Manager.Update();
+    frame->DockContentPane();
     frame->Show();
     SetTopWindow(frame);
 

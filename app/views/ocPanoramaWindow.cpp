@@ -241,6 +241,16 @@ void ocPanoramaWindow::SetCurrentImage(ocImage* image)
         doc->SetCurrentImage(image);
     if (image == m_CurrentImage && GetVirtualSize() == target)
         return;
+    ReplaceCurrentImage(image);
+    SetVirtualSize(target);
+    AttachTools();
+    if (image && image->Lazy())
+        image->LoadRaw(QualityNormal);
+    Refresh();
+}
+
+void ocPanoramaWindow::ReplaceCurrentImage(ocImage* image)
+{
     m_PreviewRect.SetPreviewImage(nullptr);
     ocImage* old = m_CurrentImage;
     if (old && old != image)
@@ -252,11 +262,6 @@ void ocPanoramaWindow::SetCurrentImage(ocImage* image)
     }
     m_CurrentImage = image;
     m_ResultImage = nullptr;
-    SetVirtualSize(target);
-    AttachTools();
-    if (image && image->Lazy())
-        image->LoadRaw(QualityNormal);
-    Refresh();
 }
 
 bool ocPanoramaWindow::MayPreview(ocCompletion* dialog)
@@ -676,34 +681,33 @@ void ocPanoramaWindow::OnSize(wxSizeEvent& event)
 // ---------------------------------------------------------------------------------------------------
 // The decoration list
 
-void ocPanoramaWindow::AddHeadDecoration(ocDecoration* d)
+void ocPanoramaWindow::AddDecoration(ocDecoration* d, bool head)
 {
     if (d->GetWindow() == this)
     {
-        if (m_Decorations.GetFirst() && m_Decorations.GetFirst()->GetData() == d)
+        wxListOfDecorationsNode* end = head ? m_Decorations.GetFirst() : m_Decorations.GetLast();
+        if (end && end->GetData() == d)
             return;
         m_Decorations.DeleteObject(d);
     }
     else if (d->GetWindow())
         d->SetWindow(nullptr);
-    m_Decorations.Insert(d);
+    if (head)
+        m_Decorations.Insert(d);
+    else
+        m_Decorations.Append(d);
     d->SetWindow(this);
     d->Invalidate();
 }
 
+void ocPanoramaWindow::AddHeadDecoration(ocDecoration* d)
+{
+    AddDecoration(d, true);
+}
+
 void ocPanoramaWindow::AddTailDecoration(ocDecoration* d)
 {
-    if (d->GetWindow() == this)
-    {
-        if (m_Decorations.GetLast() && m_Decorations.GetLast()->GetData() == d)
-            return;
-        m_Decorations.DeleteObject(d);
-    }
-    else if (d->GetWindow())
-        d->SetWindow(nullptr);
-    m_Decorations.Append(d);
-    d->SetWindow(this);
-    d->Invalidate();
+    AddDecoration(d, false);
 }
 
 void ocPanoramaWindow::RemoveDecoration(ocDecoration* d)

@@ -135,6 +135,11 @@ public:
     static const wxCursor* crsHandAngle;
     static const wxCursor* crsPreviewRect;
 
+protected:
+    // Makes `image` the current image and forgets the result image, swapping the previous image
+    // out unless `image` is derived from it without a file of its own.
+    void ReplaceCurrentImage(ocImage* image);
+
 private:
     // The modifier keys and hotkeys held while an event is handled.
     struct Keys
@@ -153,6 +158,8 @@ private:
     void SetSelectionFlags(const Keys& keys);
 
     void Init();
+    // Puts the decoration at the head or the tail of the list, taking it from another window.
+    void AddDecoration(ocDecoration* decoration, bool head);
     // The scaled image size, or (1, 1) without an image.
     wxSize TargetVirtualSize(ocImage* image) const;
     void ResetVirtualSizeAndScroll();

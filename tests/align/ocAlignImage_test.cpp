@@ -319,3 +319,21 @@ TEST(AlignImage, IsFinetunedWhenAnySourceHoldsARectangle)
     s.w[1]->AddTailDecoration(new ocAlignRect(40, 5, 55, 30));
     EXPECT_TRUE(s.view->IsFinetuned());
 }
+
+TEST(AlignImage, ThePairShownStaysInMemory)
+{
+    ViewScene s(3, 60, 40, 30);
+    s.doc.m_SwapOutImages = true;
+    // Photographs partly valid are freed outright when swapped out.
+    for (ocImage* photo : s.photos)
+    {
+        photo->ComputeRaster();
+        photo->InvalidateRaster(0, 0, 5, 5);
+        photo->InvalidateRaw(0, 0, 5, 5);
+        photo->SwapOut(true);
+    }
+    EXPECT_FALSE(s.photos[0]->Lazy());
+    EXPECT_FALSE(s.photos[1]->Lazy());
+    EXPECT_TRUE(s.photos[2]->Lazy());
+    s.doc.m_SwapOutImages = false;
+}

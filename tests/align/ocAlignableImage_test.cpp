@@ -1,10 +1,14 @@
 // The alignable image base: size normalisers, alignable sizes, overlaps, the same-class rule for
-// references, copying, and pixels shared with the source.
+// references, copying, pixels shared with the source, and records of older project files.
 #include "align_support.h"
+#include "support/project_bytes.h"
+
+#include "document/ocProjectFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using aligntest::PlaneView;
@@ -215,4 +219,110 @@ TEST(AlignableImage, RampsAndFixedTent)
     const int* longer = image.KUpFixed(1000, 0, 1000, 1000);
     EXPECT_EQ(longer[999], 1000);
     EXPECT_EQ(longer[0], 0);
+}
+
+namespace
+{
+// An alignable image's record as files of an older version hold it: the image record of that
+// version without source, thumbnail, decorations or file, then the alignable fields it carried.
+struct OlderAlignable
+{
+    int version;
+    bool autoExposure;
+};
+
+std::string OlderAlignableRecord(const OlderAlignable& o)
+{
+    const bool floats = o.version <= 26;
+    return octest::Written(o.version, [&](ocProjectFile& f) {
+        auto flag = [&](bool b) { f << static_cast<int>(b ? 1 : 0); };
+        auto real = [&](double v) {
+            if (floats)
+                f << static_cast<float>(v);
+            else
+                f << v;
+        };
+        ocAlignableImage kind;
+        f.WriteObjectHeader(&kind);
+        f << 0 << 120 << 80 << 0;  // quality, size, resolution unit
+        real(72.0);
+        real(72.0);
+        f.WriteObjectReference(nullptr);  // source
+        f << wxString("warped") << 0 << 0;
+        f.WriteObjectReference(nullptr);  // thumbnail
+        flag(false);
+        f << 2;
+        flag(false);
+        f << 2;
+        if (o.version >= 40)
+            f << wxString("title");
+        f << wxString("notes") << 0 << 0;
+        flag(false);
+        f << 0;  // rotation
+        if (o.version >= 30)
+            f << 0 << 50.0 << 30.0;  // projection, fields of view
+        f.WriteCount(0);             // decorations
+        if (o.version >= 29)
+            f.WriteCount(0);  // hotspots
+        flag(true);           // computed
+        f << 0 << wxString();
+        if (o.version >= 39)
+            flag(true);
+        if (o.version >= 36)
+            flag(false);
+
+        f << 35 << -4;
+        flag(o.autoExposure);
+        flag(true);
+        real(48.5);
+        if (o.version > 30)
+            f << -0.125;
+        if (o.version > 32)
+            f << 0.25 << 0.75;
+        if (o.version >= 25 && o.version <= 29)
+            f << static_cast<int>(ProjectionCylindrical);
+        real(0.75);
+        real(1.25);
+        f << 0;
+        f.WriteObjectReference(nullptr);  // reference
+        real(1.5);
+        if (o.version > 33)
+            f << 3 << 4 << 5;
+    });
+}
+} // namespace
+
+TEST(AlignableImage, OlderRecordsAreReadAsTheirVersionHeldThem)
+{
+    for (const OlderAlignable& o : {OlderAlignable{26, false}, OlderAlignable{26, true}, OlderAlignable{41, false},
+                                    OlderAlignable{42, false}})
+    {
+        SCOPED_TRACE(o.version);
+        SCOPED_TRACE(o.autoExposure);
+        ocAlignableImage* image = nullptr;
+        const bool usedUp = octest::Read(OlderAlignableRecord(o), o.version,
+                                         [&](ocProjectFile& f) { ASSERT_NO_THROW(f >> image); });
+        std::unique_ptr<ocAlignableImage> owned(image);
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(usedUp);
+        EXPECT_EQ(image->m_DeltaX, 35);
+        EXPECT_EQ(image->m_DeltaY, -4);
+        EXPECT_EQ(image->m_FocalLength, 48.5);
+        EXPECT_TRUE(image->m_CenterWeighted);
+        EXPECT_TRUE(image->Lazy());
+        // Exposure factors of files up to 41 count only where automatic exposure was on.
+        const bool kept = o.version > 41 || o.autoExposure;
+        EXPECT_EQ(image->m_ReferenceExposure, kept ? 0.75 : 1.0);
+        EXPECT_EQ(image->m_Exposure, kept ? 1.25 : 1.0);
+        EXPECT_EQ(image->m_ExposureRatio, kept ? 1.5 : 1.0);
+        EXPECT_EQ(image->m_Projection, o.version <= 29 ? ProjectionCylindrical : ProjectionSpherical);
+        // Fields the version did not carry keep a new image's values.
+        const ocAlignableImage fresh;
+        EXPECT_EQ(image->m_BarrelAmount, o.version > 30 ? -0.125 : fresh.m_BarrelAmount);
+        EXPECT_EQ(image->m_FalloffSize, o.version > 32 ? 0.75 : fresh.m_FalloffSize);
+        EXPECT_EQ(image->m_BlackLevel[2], o.version > 33 ? 5 : fresh.m_BlackLevel[2]);
+        EXPECT_EQ(image->m_Pitch, fresh.m_Pitch);
+        EXPECT_EQ(image->m_AlignableWidth, fresh.m_AlignableWidth);
+        EXPECT_FALSE(image->m_SimplexPair.valid);
+    }
 }

@@ -93,3 +93,41 @@ TEST(ProjectImages, APackageHoldsPhotographsThumbnailsAndPixelsThatExistNowhereE
     read->ComputeRaster(3, 4, 1, 1, 1, 1);
     EXPECT_EQ(read->m_Raster[(4 * 30 + 3) * 4], aligntest::PlaneView(5, 5)(3, 4, 0) >> 8);
 }
+
+TEST(ProjectImages, AnImagesOwnChoiceStandsWhateverTheProjectSays)
+{
+    struct Case
+    {
+        bool copyImported;
+        ImageOption options[3];
+        bool copied[3];
+    } cases[] = {
+        {false, {ImageOptionFile, ImageOptionDefault, ImageOptionRecipe}, {true, false, false}},
+        {true, {ImageOptionRecipe, ImageOptionDefault, ImageOptionFile}, {false, true, true}},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.copyImported);
+        Project p;
+        p.doc->m_CopyImportedImages = c.copyImported;
+        for (int i = 0; i < 3; ++i)
+            p.photos[i]->SetSaveOption(c.options[i]);
+        const std::string folder = p.dir + "/Own" + std::to_string(n++) + ".ocp";
+        ASSERT_TRUE(p.doc->OnSaveDocument(W(folder)));
+
+        auto back = Open(folder);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->m_ImportedImages.GetCount(), 3u);
+        for (int i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            ocImage* photo = back->m_ImportedImages.Item(i)->GetData();
+            const std::string own = S(photo->m_FileName);
+            EXPECT_EQ(own.rfind(folder + "/", 0) == 0, c.copied[i]) << own;
+            EXPECT_TRUE(fs::is_regular_file(own)) << own;
+            photo->ComputeRaster(9, 7, 1, 1, 1, 1);
+            EXPECT_EQ(photo->m_Raster[(7 * photo->m_Width + 9) * 4 + 1], PhotoByte(i, 9, 7, 1));
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include "dialogs/dialog_driver.h"
 
 #include "decorations/ocSeam.h"
+#include "decorations/ocStitchDecoration.h"
 #include "document/ocProjectFile.h"
 #include "services/ocExtensionInfo.h"
 #include "stages/ocConvertedImage.h"
@@ -199,6 +200,134 @@ TEST(ProjectRecord, AWholeProjectComesBackFieldByField)
         EXPECT_TRUE(back->m_AllImages.Find(photo));
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(Pixel(photo, 17, 9, k), PhotoByte(n, 17, 9, k));
+    }
+}
+
+namespace
+{
+// Placement, lens, solver and exposure values that differ per image and from a new image's.
+void Place(ocAlignableImage* image, int i)
+{
+    image->m_AlignableWidth = 64 - i;
+    image->m_AlignableHeight = 48 + i;
+    image->m_DeltaY = -3 * i - 1;
+    image->m_AutoExposure = i != 1;
+    image->m_CenterWeighted = i == 1;
+    image->m_Pitch = 1.25 + i;
+    image->m_Roll = -0.5 - i;
+    image->m_FocalLength = 90.5 + i;
+    image->m_BarrelAmount = -0.0625 * (i + 1);
+    image->m_FalloffAmount = 0.375 + i;
+    image->m_FalloffSize = 0.625 - 0.125 * i;
+    image->m_ReferenceExposure = 0.875 + i;
+    image->m_Exposure = 1.125 + i;
+    image->m_ExposureRatio = 1.5 + i;
+    for (int k = 0; k < 3; ++k)
+        image->m_BlackLevel[k] = 10 * i + k + 1;
+    for (int p = 0; p < ocSimplexVector::Parameters; ++p)
+    {
+        image->m_SimplexPair[p] = 0.5 * p + i;
+        image->m_SimplexApplied[p] = -0.25 * p - i;
+    }
+    image->m_SimplexPair.valid = true;
+    image->m_SimplexPair.error = 0.03125 * (i + 1);
+    image->m_SimplexApplied.valid = i == 2;
+    image->m_SimplexApplied.error = 2.0 + i;
+    image->m_DefinedMarkers = 4 + i;
+    image->m_SimplexSolved = i == 2;
+}
+
+void ExpectPlaced(const ocAlignableImage& a, const ocAlignableImage& b)
+{
+    EXPECT_EQ(a.m_AlignableWidth, b.m_AlignableWidth);
+    EXPECT_EQ(a.m_AlignableHeight, b.m_AlignableHeight);
+    EXPECT_EQ(a.m_DeltaX, b.m_DeltaX);
+    EXPECT_EQ(a.m_DeltaY, b.m_DeltaY);
+    EXPECT_EQ(a.m_AutoExposure, b.m_AutoExposure);
+    EXPECT_EQ(a.m_CenterWeighted, b.m_CenterWeighted);
+    EXPECT_EQ(a.m_Pitch, b.m_Pitch);
+    EXPECT_EQ(a.m_Roll, b.m_Roll);
+    EXPECT_EQ(a.m_FocalLength, b.m_FocalLength);
+    EXPECT_EQ(a.m_BarrelAmount, b.m_BarrelAmount);
+    EXPECT_EQ(a.m_FalloffAmount, b.m_FalloffAmount);
+    EXPECT_EQ(a.m_FalloffSize, b.m_FalloffSize);
+    EXPECT_EQ(a.m_ReferenceExposure, b.m_ReferenceExposure);
+    EXPECT_EQ(a.m_Exposure, b.m_Exposure);
+    EXPECT_EQ(a.m_ExposureRatio, b.m_ExposureRatio);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(a.m_BlackLevel[k], b.m_BlackLevel[k]);
+    for (const auto member : {&ocAlignableImage::m_SimplexPair, &ocAlignableImage::m_SimplexApplied})
+    {
+        EXPECT_TRUE((a.*member).SameParameters(b.*member));
+        EXPECT_EQ((a.*member).valid, (b.*member).valid);
+        EXPECT_EQ((a.*member).error, (b.*member).error);
+    }
+    EXPECT_EQ(a.m_DefinedMarkers, b.m_DefinedMarkers);
+    EXPECT_EQ(a.m_SimplexSolved, b.m_SimplexSolved);
+    EXPECT_EQ(a.m_LongSide, b.m_LongSide);
+    EXPECT_EQ(a.m_HalfShortSide, b.m_HalfShortSide);
+}
+
+ocStitchDecoration* Point(ocAlignableImage* a, ocAlignableImage* b, char id, double x)
+{
+    auto* point = new ocStitchDecoration(a, b);
+    point->SetId(static_cast<unsigned char>(id));
+    point->SetThisSpotSource(Vector2(x, 4.0));
+    point->SetThatSpotSource(Vector2(x - 40.0, 6.0));
+    return point;
+}
+} // namespace
+
+TEST(ProjectRecord, AlignableImagesComeBackPlacedWithTheirLensAndStitchingPoints)
+{
+    Project p;
+    std::vector<ocAlignableImage*> wrappers;
+    for (ocImage* image : p.panorama->m_Sources)
+        wrappers.push_back(static_cast<ocAlignableImage*>(image));
+    for (size_t i = 0; i < wrappers.size(); ++i)
+        Place(wrappers[i], static_cast<int>(i));
+    // Two points labelled '3' on one image: only the first may survive a load.
+    wrappers[1]->AddTailDecoration(Point(wrappers[1], wrappers[2], '3', 50.0));
+    wrappers[1]->AddTailDecoration(Point(wrappers[1], wrappers[2], 'A', 55.0));
+    wrappers[1]->AddTailDecoration(Point(wrappers[1], wrappers[2], '3', 60.0));
+
+    for (const char* name : {"/Placed.ocp", "/placed-older.ocp"})
+    {
+        SCOPED_TRACE(name);
+        const bool older = std::string(name).find("older") != std::string::npos;
+        app->m_v4ProjectFormat = older;
+        const std::string path = p.dir + name;
+        if (older)
+            octest::WriteFile(path, "previous");
+        const bool saved = p.doc->OnSaveDocument(W(path));
+        app->m_v4ProjectFormat = false;
+        ASSERT_TRUE(saved);
+
+        auto back = Open(path);
+        ASSERT_TRUE(back);
+        ocPanoramaImage* panorama = back->m_WizardPanorama;
+        ASSERT_NE(panorama, nullptr);
+        ASSERT_EQ(panorama->m_Sources.GetCount(), wrappers.size());
+        std::vector<ocAlignableImage*> read;
+        for (ocImage* image : panorama->m_Sources)
+            read.push_back(dynamic_cast<ocAlignableFullFilterImage*>(image));
+        for (size_t i = 0; i < read.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            ASSERT_NE(read[i], nullptr);
+            ExpectPlaced(*wrappers[i], *read[i]);
+            EXPECT_EQ(read[i]->m_Reference, i ? read[i - 1] : nullptr);
+        }
+        std::vector<std::pair<char, double>> points;
+        for (ocDecoration* d : read[1]->m_Decorations)
+            if (auto* point = dynamic_cast<ocStitchDecoration*>(d))
+            {
+                points.emplace_back(static_cast<char>(point->GetId()), point->GetThisSpotSource().x);
+                EXPECT_EQ(point->GetThis(), read[1]);
+                EXPECT_EQ(point->GetThat(), read[2]);
+                EXPECT_EQ(point->GetThatSpotSource().y, 6.0);
+            }
+        EXPECT_EQ(points, (std::vector<std::pair<char, double>>{{'3', 50.0}, {'A', 55.0}}));
     }
 }
 

@@ -1,9 +1,14 @@
 // Save and Save As through the document framework and its file dialog: a recovered project is
 // saved under a new name and loses its recovery copy; a project named like a package is saved
-// under a name the user picks, and keeps its name when the user cancels.
+// under a name the user picks, and keeps its name when the user cancels; only ordinary saves ask
+// about the older form and enter the recent-files list.
 #include "project_support.h"
 #include "dialogs/chooser_driver.h"
 #include "dialogs/dialog_driver.h"
+
+#include "stages/ocConvertedImage.h"
+
+#include <wx/config.h>
 
 #include <wx/filedlg.h>
 
@@ -97,4 +102,48 @@ TEST(ProjectSave, AProjectNamedLikeAPackageIsSavedUnderANewName)
     EXPECT_EQ(chooser.m_shown, 2);
     EXPECT_TRUE(fs::is_regular_file(target + "/OCP.ocp"));
     EXPECT_EQ(p.doc->GetFilename(), W(target));
+}
+
+TEST(ProjectSave, OnlyOrdinarySavesAskForTheOlderFormOrEnterTheRecentFiles)
+{
+    const std::string folder = octest::MakeTempDir("recovery");
+    Recovery on(folder);
+    Framework framework;
+    Project p;
+    p.doc->SetDocumentTemplate(framework.project);
+    // A converted image would make an ordinary save in the older form ask first.
+    ocConvertedImage* converted = new ocConvertedImage;
+    converted->SetDocument(p.doc.get());
+    p.doc->AddImageToList(converted, &p.doc->m_ResultImages);
+    p.doc->Modify(true);
+
+    app->m_v4ProjectFormat = true;
+    {
+        Messages m;
+        p.doc->SaveInTempFile();
+        EXPECT_EQ(m.Text().find("V4 format"), std::string::npos) << m.Text();
+    }
+    app->m_v4ProjectFormat = false;
+    const std::string copy = S(p.doc->m_AutoSaveName) + ".ocp/OCP.ocp";
+    EXPECT_EQ(octest::ReadFile(copy).substr(0, 8), std::string("\x99\x06\x06\xFF\xFB\x01\x00\x00", 8));
+    {
+        octest::Interactive interactive;
+        p.doc->SaveInTempFile();
+    }
+    EXPECT_EQ(framework.manager->GetHistoryFilesCount(), 0u);
+
+    const std::string target = p.dir + "/Listed.ocp";
+    {
+        octest::Interactive interactive;
+        ASSERT_TRUE(p.doc->OnSaveDocument(W(target)));
+    }
+    ASSERT_EQ(framework.manager->GetHistoryFilesCount(), 1u);
+    EXPECT_EQ(framework.manager->GetHistoryFile(0), W(target + "/OCP.ocp"));
+    wxConfigBase* config = wxConfigBase::Get();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->Read("/Recent File List/file1", wxString()), W(target + "/OCP.ocp"));
+    EXPECT_EQ(config->GetPath(), "");
+    // Not in the list while unattended.
+    ASSERT_TRUE(p.doc->OnSaveDocument(W(p.dir + "/Quiet.ocp")));
+    EXPECT_EQ(framework.manager->GetHistoryFilesCount(), 1u);
 }

@@ -233,7 +233,10 @@ TEST(ProjectStorage, AFailedSaveLeavesTheProjectOnDiskAsItWas)
         const std::string blocked = single ? p.dir + "/kept_imported_4.bmp$" : target + "/imported_4.bmp$";
         fs::create_directory(blocked);
 
+        // As a recovered project would be: a failed save does not make it one saved under a name.
+        p.doc->m_SavedAsProject = false;
         EXPECT_FALSE(SaveAs(*p.doc, target, single));
+        EXPECT_FALSE(p.doc->m_SavedAsProject);
         EXPECT_EQ(octest::ReadFile(stream), before);
         fs::remove(blocked);
         EXPECT_EQ(FilesIn(single ? p.dir : target), files);
@@ -269,4 +272,40 @@ TEST(ProjectStorage, AFolderWithoutAProjectIsNotOpened)
     Messages m;
     EXPECT_FALSE(Open(folder));
     EXPECT_NE(m.Text().find("Cannot open file"), std::string::npos);
+}
+
+TEST(ProjectStorage, AnUnpackFolderThatCannotBeMadeIsAskedAboutAndRetried)
+{
+    Project p;
+    const std::string zip = p.dir + "/Retry.zip";
+    EXPECT_FALSE(SaveAs(*p.doc, zip));
+    ASSERT_TRUE(fs::is_regular_file(zip));
+    const wxString temp = app->m_tempFolder;
+    const std::string missing = p.dir + "/later";
+    app->m_tempFolder = W(missing);
+    {
+        // Unattended, the question answers Cancel: the open fails and leaves nothing.
+        Messages m;
+        EXPECT_FALSE(Open(zip));
+        std::string text = m.Text();
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        EXPECT_NE(text.find("Could not create temporary file " + missing +
+                                      "/_oc_archive. Is the disk full or write protected?"),
+                  std::string::npos)
+            << text;
+        EXPECT_FALSE(fs::exists(missing));
+    }
+    {
+        // Retry tries again once the user has made room.
+        octest::Interactive interactive;
+        octest::WhenModal([&](wxDialog* box) {
+            fs::create_directory(missing);
+            octest::Press(box, wxID_OK);
+        });
+        auto back = Open(zip);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(S(back->m_UnpackFolder).rfind(missing + "/_oc_archive", 0), 0u);
+        ExpectPhotosOf(*back);
+    }
+    app->m_tempFolder = temp;
 }

@@ -8,7 +8,7 @@
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/dcclient.h>
 #include <wx/docview.h>
 #include <wx/utils.h>
 
@@ -57,7 +57,7 @@ void Flush()
 
 bool Pump(const std::function<bool()>& until)
 {
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 2500; ++i)
     {
         wxTheApp->Yield(true);
         if (until())
@@ -79,6 +79,7 @@ void ViewFixture::SetUp()
     window = (*frame)->GetPanoramaWindow();
     ASSERT_NE(window, nullptr);
     (*frame)->Layout();
+    ASSERT_TRUE(Pump([this] { return window->IsShownOnScreen() && window->GetClientSize().x > 300; }));
     Flush();
 }
 
@@ -105,11 +106,24 @@ wxColour ViewFixture::ScreenPixel(wxPoint client)
 {
     window->Update();
     Flush();
-    const wxPoint screen = window->ClientToScreen(client);
+    // The X server draws in its own time: wait for two grabs that agree.
+    wxColour last = Grab(client), now;
+    Pump([&] {
+        now = Grab(client);
+        const bool same = now == last;
+        last = now;
+        return same;
+    });
+    return now;
+}
+
+wxColour ViewFixture::Grab(wxPoint client)
+{
+    // Read from the window itself: the screen's drawable keeps what it first read.
     wxBitmap bitmap(1, 1, 24);
     wxMemoryDC memory(bitmap);
-    wxScreenDC screenDC;
-    memory.Blit(0, 0, 1, 1, &screenDC, screen.x, screen.y);
+    wxClientDC shown(window);
+    memory.Blit(0, 0, 1, 1, &shown, client.x, client.y);
     memory.SelectObject(wxNullBitmap);
     const wxImage pixel = bitmap.ConvertToImage();
     return wxColour(pixel.GetRed(0, 0), pixel.GetGreen(0, 0), pixel.GetBlue(0, 0));

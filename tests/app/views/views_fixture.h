@@ -44,6 +44,7 @@ protected:
     void Show(ocImage* image, double scale = 1.0);
     // The colour on screen at a point of the window's client area.
     wxColour ScreenPixel(wxPoint client);
+    wxColour Grab(wxPoint client);
 
     std::unique_ptr<octest::MainFrame> frame;
     ocPanoramaDoc* doc = nullptr;

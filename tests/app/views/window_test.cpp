@@ -63,11 +63,11 @@ TEST_F(WindowTest, SmallImageIsCentredBetweenGreyMargins)
     const int offsetX = (cw - 100) / 2, offsetY = (ch - 60) / 2;
     EXPECT_EQ(window->GetScroll(), ocPoint(-offsetX, -offsetY));
 
-    const wxColour grey(160, 160, 160);
-    EXPECT_EQ(ScreenPixel(wxPoint(2, 2)), grey);
-    EXPECT_EQ(ScreenPixel(wxPoint(offsetX - 1, offsetY + 30)), grey);
-    EXPECT_EQ(ScreenPixel(wxPoint(offsetX + 100, offsetY + 30)), grey);
-    EXPECT_EQ(ScreenPixel(wxPoint(offsetX + 50, offsetY + 60)), grey);
+    const wxUint32 grey = wxColour(160, 160, 160).GetRGB();
+    EXPECT_EQ(ScreenPixel(wxPoint(2, 2)).GetRGB(), grey);
+    EXPECT_EQ(ScreenPixel(wxPoint(offsetX - 1, offsetY + 30)).GetRGB(), grey);
+    EXPECT_EQ(ScreenPixel(wxPoint(offsetX + 100, offsetY + 30)).GetRGB(), grey);
+    EXPECT_EQ(ScreenPixel(wxPoint(offsetX + 50, offsetY + 60)).GetRGB(), grey);
     const wxColour inside = ScreenPixel(wxPoint(offsetX, offsetY));
     EXPECT_GT(inside.Red(), 240);
     EXPECT_LT(inside.Green(), 20);

@@ -1,0 +1,130 @@
+// Files that reach the program without a file dialog: projects opened in a row (dropped files),
+// and the recovery copies a crashed run left behind, offered one by one at start-up.
+#include "startup/ocApplication.h"
+
+#include "startup/ocDocManager.h"
+#include "startup/ocDropTarget.h"
+
+#include "document/ocPanoramaDoc.h"
+#include "services/Cor_Format.h"
+#include "services/ocEvent.h"
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+const wxString kProjectFile = "OCP.ocp";
+
+// A real folder, not a link to one: only then are the files in it the recovery copy's own.
+bool IsRealFolder(const wxString& path)
+{
+    struct stat st;
+    return lstat(path.fn_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void Remove(const wxString& path)
+{
+    wxLogDebug("%s", path);
+    wxRemoveFile(path);
+}
+
+wxArrayString FilesIn(const wxString& folder, const wxString& pattern)
+{
+    wxArrayString files;
+    wxDir dir(folder);
+    wxString name;
+    if (dir.IsOpened())
+        for (bool more = dir.GetFirst(&name, pattern, wxDIR_FILES); more; more = dir.GetNext(&name))
+            files.Add(wxFileName(folder, name).GetFullPath());
+    return files;
+}
+
+void DeleteCandidate(const wxString& candidate, const wxString& recoveryFolder)
+{
+    wxLogDebug("Remove %s", candidate);
+    if (IsRealFolder(candidate))
+    {
+        for (const wxString& file : FilesIn(candidate, wxString()))
+            Remove(file);
+        for (const char* name : {"Desktop.ini", "OCP.ico"})
+            if (wxFileExists(wxFileName(candidate, name).GetFullPath()))
+                Remove(wxFileName(candidate, name).GetFullPath());
+        wxRmdir(candidate);
+        return;
+    }
+    // The companion files the copy's images were written to: its name, "_" and anything.
+    for (const wxString& file : FilesIn(recoveryFolder, wxFileName(candidate).GetName() + "_*"))
+        Remove(file);
+    Remove(candidate);
+}
+}  // namespace
+
+int ocApplication::DoOpenFiles(const wxArrayString& paths)
+{
+    for (const wxString& path : paths)
+        if (!OpenDocumentFile(path))
+            return wxID_CANCEL;
+    return wxID_OK;
+}
+
+wxArrayString ocApplication::RecoveryCandidates(const wxString& folder) const
+{
+    wxArrayString found;
+    wxDir dir(folder);
+    if (!dir.IsOpened())
+        return found;
+    ocDirTraverser traverser(m_tempPrefix, found);
+    dir.Traverse(traverser, wxString(), wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    return found;
+}
+
+void ocApplication::OfferRecovery()
+{
+    if (!m_autoRecovery)
+        return;
+    const wxString folder = ocPanoramaDoc::RecoveryFolder();
+    for (const wxString& candidate : RecoveryCandidates(folder))
+    {
+        Yield();
+        wxString path = candidate;
+        if (IsRealFolder(candidate))
+        {
+            path = wxFileName(candidate, kProjectFile).GetFullPath();
+            if (!wxFileExists(path))
+                continue;
+        }
+        const int answer = MessageBox(
+            Cor_Message(_("Found project file %1. Recover?\n\nYes -- Recover project file.\nNo -- Delete project "
+                          "file.\nCancel -- Neither recover nor delete project file."),
+                        path),
+            wxYES_NO | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL);
+        if (answer == wxID_YES)
+            RecoverProject(path);
+        else if (answer == wxID_NO &&
+                 MessageBox(Cor_Message(_("Are you sure you want to delete %1?"), path),
+                            wxOK | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL) == wxID_OK)
+            DeleteCandidate(candidate, folder);
+    }
+}
+
+void ocApplication::RecoverProject(const wxString& path)
+{
+    // A recovery must not change the folder the next open dialog starts in.
+    const wxString openFolder = m_projectFolder;
+    ocPanoramaDoc* doc = dynamic_cast<ocPanoramaDoc*>(OpenDocumentFile(path));
+    if (!doc)
+        return;
+    if (wxFileName(doc->GetFilename()).GetFullPath().Contains(wxString(wxFileName::GetPathSeparator()) + m_tempPrefix))
+    {
+        doc->RecoverTempFile();
+        // The frame switches on this event with the split choice kept.
+        ocEvent thumbnails(ocEVT_OC_SETMODE, PanoramaModeThumbnails);
+        thumbnails.m_first = PanoramaModeThumbnails;
+        PostEventToFrame(thumbnails);
+    }
+    ocDocManager::SetProjectFolders(openFolder);
+}

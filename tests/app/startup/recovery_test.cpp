@@ -1,0 +1,179 @@
+// Projects that reach the program without a file dialog: recovery copies found at start-up,
+// offered for recovery or deletion one by one, and projects opened in a row.
+#include "support/app/octest_app.h"
+#include "support/octest.h"
+
+#include "dialogs/dialog_driver.h"
+#include "startup/ocApplication.h"
+#include "startup/ocDropTarget.h"
+
+#include "dialogs/ocTip.h"
+#include "document/ocPanoramaDoc.h"
+
+#include <gtest/gtest.h>
+#include <wx/config.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string Name(const wxString& path)
+{
+    return fs::path(path.utf8_string()).filename().string();
+}
+
+class Recovery : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = octest::MakeTempDir("recovery");
+        app->WriteProfileString("Settings/Automatic recovery", "folder", m_folder + "/");
+        app->m_autoRecovery = true;
+        m_prefix = app->m_tempPrefix.utf8_string();
+    }
+    void TearDown() override { app->WriteProfileString("Settings/Automatic recovery", "folder", wxString()); }
+
+    std::string Path(const std::string& name) const { return m_folder + "/" + name; }
+
+    // Runs the offer; each message is recorded and answered by `answer`.
+    void Offer(std::function<int(const std::string&)> answer)
+    {
+        octest::Interactive interactive;
+        octest::AnswerDialogs answering([&](wxDialog* dialog) {
+            ocTip* tip = dynamic_cast<ocTip*>(dialog);
+            wxString text;
+            for (size_t i = 0; tip && i < tip->m_items->GetCount(); ++i)
+                text += tip->m_items->Item(i).m_text;
+            m_questions.push_back(text.utf8_string());
+            return answer(m_questions.back());
+        });
+        octest::Application().OfferRecovery();
+    }
+
+    // Each question answered with the next of `answers`, Cancel after them.
+    void Offer(std::deque<int> answers)
+    {
+        Offer([&](const std::string&) {
+            if (answers.empty())
+                return int(wxID_CANCEL);
+            const int next = answers.front();
+            answers.pop_front();
+            return next;
+        });
+    }
+
+    std::string m_folder;
+    std::string m_prefix;
+    std::vector<std::string> m_questions;
+};
+
+TEST_F(Recovery, CandidatesAreCopiesAndProjectFoldersDirectlyInTheFolder)
+{
+    octest::WriteFile(Path(m_prefix + "1.ocp"), "x");
+    octest::WriteFile(Path(m_prefix + "2.OCP"), "x");
+    fs::create_directories(Path(m_prefix + "3.ocp"));
+    octest::WriteFile(Path(m_prefix + "1_1.oci"), "x");
+    octest::WriteFile(Path("other.ocp"), "x");
+    fs::create_directories(Path("sub"));
+    octest::WriteFile(Path("sub/" + m_prefix + "4.ocp"), "x");
+
+    std::vector<std::string> names;
+    for (const wxString& path : octest::Application().RecoveryCandidates(m_folder))
+        names.push_back(Name(path));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{m_prefix + "1.ocp", m_prefix + "2.OCP", m_prefix + "3.ocp"}));
+}
+
+TEST_F(Recovery, DeletionIsConfirmedAndTakesTheCopysCompanionsOrItsFolder)
+{
+    octest::WriteFile(Path(m_prefix + "1.ocp"), "x");
+    octest::WriteFile(Path(m_prefix + "1_1.oci"), "x");
+    octest::WriteFile(Path(m_prefix + "1_2.oci"), "x");
+    octest::WriteFile(Path(m_prefix + "11.oci"), "x");
+    fs::create_directories(Path(m_prefix + "2.ocp"));
+    octest::WriteFile(Path(m_prefix + "2.ocp/OCP.ocp"), "x");
+    octest::WriteFile(Path(m_prefix + "2.ocp/image.oci"), "x");
+    // No project file inside: never asked about.
+    fs::create_directories(Path(m_prefix + "3.ocp"));
+
+    // Both refused at the confirmation: everything stays and is offered again.
+    Offer({wxID_NO, wxID_CANCEL, wxID_NO, wxID_CANCEL});
+    ASSERT_EQ(m_questions.size(), 4u);
+    EXPECT_TRUE(fs::exists(Path(m_prefix + "1.ocp")));
+    EXPECT_TRUE(fs::exists(Path(m_prefix + "2.ocp/OCP.ocp")));
+    for (const std::string& question : m_questions)
+        EXPECT_EQ(question.find(m_prefix + "3.ocp"), std::string::npos) << question;
+
+    m_questions.clear();
+    Offer({wxID_NO, wxID_OK, wxID_NO, wxID_OK});
+    ASSERT_EQ(m_questions.size(), 4u);
+    EXPECT_FALSE(fs::exists(Path(m_prefix + "1.ocp")));
+    EXPECT_FALSE(fs::exists(Path(m_prefix + "1_1.oci")));
+    EXPECT_FALSE(fs::exists(Path(m_prefix + "1_2.oci")));
+    EXPECT_TRUE(fs::exists(Path(m_prefix + "11.oci")));
+    EXPECT_FALSE(fs::exists(Path(m_prefix + "2.ocp")));
+    EXPECT_TRUE(fs::exists(Path(m_prefix + "3.ocp")));
+    // The question of a project folder names its project file.
+    bool namedFile = false;
+    for (const std::string& question : m_questions)
+        namedFile |= question.find(m_prefix + "2.ocp/OCP.ocp") != std::string::npos;
+    EXPECT_TRUE(namedFile);
+}
+
+TEST_F(Recovery, NothingIsOfferedWhileRecoveryIsOff)
+{
+    octest::WriteFile(Path(m_prefix + "1.ocp"), "x");
+    app->m_autoRecovery = false;
+    Offer({wxID_NO, wxID_OK});
+    app->m_autoRecovery = true;
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_TRUE(fs::exists(Path(m_prefix + "1.ocp")));
+}
+
+TEST_F(Recovery, ARecoveredCopyBecomesTheModifiedProjectAndProjectsOpenInARow)
+{
+    octest::MainFrame frame;
+    ocApplication& application = octest::Application();
+    wxDocument* made = application.m_docManager->CreateDocument(wxString(), wxDOC_NEW);
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->OnSaveDocument(Path(m_prefix + "7.ocp")));
+    application.m_docManager->CloseDocuments(true);
+
+    app->m_projectFolder = "/projects/";
+    // A copy that is no project: the scan goes on to the next one.
+    octest::WriteFile(Path(m_prefix + "1.ocp"), "not a project");
+    Offer([](const std::string& question) {
+        return question.find("Recover?") != std::string::npos ? int(wxID_YES) : int(wxID_OK);
+    });
+    EXPECT_TRUE(fs::exists(Path(m_prefix + "1.ocp")));
+
+    ocPanoramaDoc* doc = dynamic_cast<ocPanoramaDoc*>(application.m_docManager->GetCurrentDocument());
+    ASSERT_NE(doc, nullptr);
+    // Saved as a project folder: the project file inside it.
+    EXPECT_NE(doc->GetFilename().Find(m_prefix + "7.ocp"), wxNOT_FOUND);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(doc->m_Recovered);
+    EXPECT_EQ(app->m_projectFolder, "/projects/");
+    EXPECT_EQ(app->GetProfileString("Settings/Recent folders", "project", wxString()), "/projects/");
+    doc->RemoveTempFile();
+    doc->Modify(false);
+
+    // Projects opened in a row (dropped files) stop at the first that gives no document.
+    EXPECT_EQ(application.DoOpenFiles(wxArrayString()), wxID_OK);
+    wxArrayString paths;
+    paths.Add(Path(m_prefix + "7.ocp"));
+    EXPECT_EQ(application.DoOpenFiles(paths), wxID_OK);
+    paths.Add(Path("missing.ocp"));
+    paths.Add(Path(m_prefix + "7.ocp"));
+    octest::AnswerDialogs quiet([](wxDialog*) { return int(wxID_OK); });
+    EXPECT_EQ(application.DoOpenFiles(paths), wxID_CANCEL);
+}
+
+
+}  // namespace
