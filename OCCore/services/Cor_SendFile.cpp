@@ -305,6 +305,11 @@ void OpenReportPage(const wxString& rest, const Server& server)
 }
 }  // namespace
 
+wxString Cor_SupportAddress()
+{
+    return "support@oculith.invalid";
+}
+
 wxString Cor_CheckSendFile(wxString file, wxString brief)
 {
     const Server server(Setting("http server"));

@@ -12,6 +12,9 @@
 // text that says why there is none. Never empty; shows nothing.
 OCCORE_API wxString Cor_CheckSendFile(wxString file, wxString brief);
 
+// The support team's e-mail address, named in the questions that offer to send a file.
+OCCORE_API wxString Cor_SupportAddress();
+
 // True when the server consents to receiving `file`.
 OCCORE_API bool Cor_CanSendFile(wxString file, wxString brief);
 

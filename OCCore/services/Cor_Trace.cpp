@@ -34,8 +34,6 @@ constexpr size_t kMaxId = 100;
 constexpr size_t kMaxControlLine = 1000;
 constexpr int kOnLines = 1000;
 
-const char kSupportAddress[] = "support@oculith.invalid";
-
 bool fTraceInited;
 int aiTraceLimit[kStages];
 int iTraceCount = -1;
@@ -426,7 +424,7 @@ void Cor_TraceOff(bool stopped)
         return;
     const wxString question = Cor_Message(
         "%1\n\n%2\n%3", _("The runtime trace has stopped."),
-        _("Do you want to send the trace file to ") + kSupportAddress + "?",
+        _("Do you want to send the trace file to ") + Cor_SupportAddress() + "?",
         _("This will use your internet connection."));
     if (app->MessageBox(question, wxYES_NO | wxICON_QUESTION, 0) == wxID_YES)
         Cor_SendFile(wxString(TracePath().c_str(), *wxConvFileName), "OC trace", wxString(), false);

@@ -159,6 +159,9 @@ public:
     static bool IsSharedFile(wxString path);
     // Empty when `path` exists; else a report line: the path, " (", the label, ")" and a line feed.
     static wxString CheckSourceFile(wxString label, wxString path);
+    // The id of an image file's code in its pages: the file's name with every character but
+    // letters, digits and "_" made "_", and "_" before a leading digit.
+    static wxString SafeImageName(const wxString& name);
 
     // Capabilities: the only state that differs between exporter types.
     bool m_CanBePrinted;

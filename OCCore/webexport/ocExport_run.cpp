@@ -415,6 +415,14 @@ bool ocExportLoop::MakeResample(const wxSize& size)
     return true;
 }
 
+wxString ocExport::SafeImageName(const wxString& name)
+{
+    wxString safe = Cor_SafeString(name, wxS("_"), wxS("_"));
+    if (!safe.empty() && safe[0] >= '0' && safe[0] <= '9')
+        safe = wxS("_") + safe;
+    return safe;
+}
+
 // The files made after the image: thumbnail, new page, index entry, and the browser's view.
 void ocExport::MakePages(ocFindHtml* findHtml, bool preview)
 {
@@ -443,9 +451,7 @@ bool ocExport::Export(wxWindow* parent, ocImage* image, wxString path, const Lis
     m_PageTemplate = pageTemplate;
     m_IndexTemplate = indexTemplate;
     Cor_SplitPath(path, &m_Folder, &m_Name, &m_Extension);
-    m_SafeName = Cor_SafeString(m_Name, wxS("_"), wxS("_"));
-    if (!m_SafeName.empty() && m_SafeName[0] >= '0' && m_SafeName[0] <= '9')
-        m_SafeName = wxS("_") + m_SafeName;
+    m_SafeName = SafeImageName(m_Name);
     m_Width = image->m_Width;
     m_Height = image->m_Height;
     m_HtmlFile.clear();

@@ -4,11 +4,13 @@
 #include "frame/ocCommandIds.h"
 #include "frame/ocToolBar.h"
 #include "dialogs/ocColorTool.h"
+#include "options/ocSaveImageDialog.h"
 #include "views/ocHistogram.h"
 #include "startup/ocApplication.h"
 #include "startup/ocDropTarget.h"
 #include "views/ocThumbWindow.h"
 
+#include "dialogs/ocFileDialog.h"
 #include "dialogs/ocLocalizedDialog.h"
 #include "dialogs/ocTiming.h"
 #include "document/ocPanoramaDoc.h"
@@ -32,6 +34,12 @@ wxBEGIN_EVENT_TABLE(ocFrame, wxDocParentFrame)
     EVT_MAXIMIZE(ocFrame::OnMaximize)
     EVT_MOVE(ocFrame::OnMove)
     EVT_SIZE(ocFrame::OnSize)
+    EVT_MENU(ocID_SAVE_IMAGE_AS, ocFrame::OnFileSaveviewas)
+    EVT_UPDATE_UI(ocID_SAVE_IMAGE_AS, ocFrame::OnUpdateFileSaveviewas)
+    EVT_MENU(ocID_SAVE_ARCHIVE, ocFrame::OnFileSaveArchive)
+    EVT_UPDATE_UI(ocID_SAVE_ARCHIVE, ocFrame::OnUpdateFileSaveArchive)
+    EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, ocFrame::OnMRUFile)
+    EVT_UPDATE_UI_RANGE(wxID_FILE1, wxID_FILE9, ocFrame::OnUpdateMRUFile)
     // The stitching wizard.
     EVT_OC(ocEVT_OC_WIZARDDONE, ocFrame::OnOC_WizardDone)
     EVT_OC(ocEVT_OC_WIZARDSTEP, ocFrame::OnOC_WizardStep)
@@ -178,10 +186,7 @@ wxBEGIN_EVENT_TABLE(ocFrame, wxDocParentFrame)
 
     // Enabling of the commands other windows carry out.
     EVT_UPDATE_UI(ocID_NEW_PROJECT_WIZARD, ocFrame::OnUpdateFileNewWizard)
-    EVT_UPDATE_UI_RANGE(wxID_FILE1, wxID_FILE9, ocFrame::OnUpdateMRUFile)
     EVT_UPDATE_UI(ocID_PROFILE_ORGANIZER, ocFrame::OnUpdateProfileorganizer)
-    EVT_UPDATE_UI(ocID_SAVE_ARCHIVE, ocFrame::OnUpdateStandard)
-    EVT_UPDATE_UI(ocID_SAVE_IMAGE_AS, ocFrame::OnUpdateStandard)
     EVT_UPDATE_UI(ocID_PROJECT_NOTES, ocFrame::OnUpdateStandard)
     EVT_UPDATE_UI(ocID_COLOR_MANAGEMENT, ocFrame::OnUpdateStandard)
     EVT_UPDATE_UI(ocID_COLOR_PANEL, ocFrame::OnUpdateColorpanel)
@@ -332,6 +337,10 @@ ocFrame::~ocFrame()
     m_WizardSharpened = nullptr;
     m_WizardResized = nullptr;
     m_WizardCropped = nullptr;
+    delete m_FileSaveDialog;
+    m_FileSaveDialog = nullptr;
+    delete m_FileImportDialog;
+    m_FileImportDialog = nullptr;
     if (ocTiming* timing = pTiming->GetWindow())
         delete timing;
     pTiming->SetWindow(nullptr);

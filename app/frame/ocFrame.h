@@ -22,6 +22,7 @@ class ocBitmap;
 class ocCropImage;
 class ocWindow;
 class ocActivatedWindow;
+class ListOfDecorations;
 class wxMenu;
 class wxMenuBar;
 class wxSplitterWindow;
@@ -227,7 +228,7 @@ public:
     // Whether one of `images` is the working or built panorama or derives from it, which keeps
     // them out of the panorama's own sources; says so to the user.
     bool RefuseDerivedFromPanorama(const ListOfImages* images);
-    // The import file dialog, made on first use.
+    // The import file dialog, made on first use and kept; its message names the import rotation.
     virtual ocFileDialog* GetFileImportDialog();
     void OnImportimages(wxCommandEvent& event);
     void OnRotateright90(wxCommandEvent& event);
@@ -361,6 +362,19 @@ public:
     void OnUpdateOculithMenuItems(wxUpdateUIEvent& event);
     void OnEnglish(wxCommandEvent& event);
     void OnTimers(wxCommandEvent& event);
+
+    // Saving images and project archives, the recent projects and the last web page exported.
+    // The save-image dialog, made with the frame as parent on first use and kept.
+    virtual ocSaveImageDialog* GetFileSaveDialog();
+    // Runs the save-image dialog for `image` and the hotspots, and exports the image as chosen.
+    // The chosen path once the user confirmed a file of a known type, else empty; `result` is not
+    // used.
+    wxString DoFileSaveImageAs(ocImage* image, ocImage* result, const ListOfDecorations* hotspots);
+    void OnFileSaveviewas(wxCommandEvent& event);
+    void OnFileSaveArchive(wxCommandEvent& event);
+    void OnMRUFile(wxCommandEvent& event);
+    void OnUpdateFileSaveviewas(wxUpdateUIEvent& event);
+    void OnUpdateFileSaveArchive(wxUpdateUIEvent& event);
 
     // The zoom scales the image windows may show, largest first (index 15 is actual size).
     static const double m_ZoomTable[34];

@@ -60,15 +60,6 @@ const wxString kIndent = "\n        ";
 // ---------------------------------------------------------------------------------------------------
 // Importing
 
-ocFileDialog* ocFrame::GetFileImportDialog()
-{
-    if (!m_FileImportDialog)
-        m_FileImportDialog = new ocFileDialog(this, _("Import images"), app->m_importFolder, wxEmptyString,
-                                              app->m_importList.m_wildcard,
-                                              wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
-    return m_FileImportDialog;
-}
-
 void ocFrame::DoImportImages()
 {
     if (m_Mode != PanoramaModeThumbnails)

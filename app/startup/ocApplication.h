@@ -126,6 +126,8 @@ public:
     // project and compatibility templates, or in which only the project-folder template saves.
     void ArrangeTemplatesForOpen();
     void ArrangeTemplatesForSave();
+    // The arrangement in which the save dialog offers project archives besides project folders.
+    void ArrangeTemplatesForArchive();
     // The popup menus in the current language.
     void LoadPopupMenuStrings();
     // The main frame, or null.

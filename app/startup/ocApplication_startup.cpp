@@ -201,6 +201,11 @@ void ocApplication::ArrangeTemplatesForSave()
     ArrangeTemplates(false, true, false, false);
 }
 
+void ocApplication::ArrangeTemplatesForArchive()
+{
+    ArrangeTemplates(false, true, false, true);
+}
+
 wxRect ocApplication::RestoredFrameRect(const wxRect& stored, const wxRect& display, bool enforceMinimum,
                                         bool enforceVisible)
 {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/colordlg.h>
+#include <wx/filedlg.h>
 #include <wx/modalhook.h>
 
 #include <deque>
@@ -36,6 +37,16 @@ inline void Respond(wxDialog* chooser, int answer)
     static auto respond = ToolkitCall<void (*)(void*, int)>("gtk_dialog_response");
     ASSERT_NE(respond, nullptr);
     respond(chooser->GetHandle(), answer);
+}
+
+// Chooses `path` in a file chooser and accepts it, as a user typing it would.
+inline void AcceptPath(wxFileDialog* chooser, const wxString& path)
+{
+    chooser->SetPath(path);
+    // The chooser takes the path in its own time.
+    for (int i = 0; i < 1000 && chooser->GetPath() != path; ++i)
+        wxYield();
+    Respond(chooser, ChooserAccept);
 }
 
 // Sets the colour a colour chooser shows, as a user's pick would.

@@ -1,3 +1,6 @@
-# The program's own application object; the image windows' fixture makes the commands' images.
+# The program's own application object, with the save-image dialog's and the image windows'
+# fixtures.
 target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app_main.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app.cpp ${CMAKE_SOURCE_DIR}/tests/app/views/views_fixture.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app.cpp
+  ${CMAKE_SOURCE_DIR}/tests/app/options/save_fixture.cpp
+  ${CMAKE_SOURCE_DIR}/tests/app/views/views_fixture.cpp)

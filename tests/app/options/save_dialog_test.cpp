@@ -1,0 +1,192 @@
+// The save-image dialog's choices: the file type from the export list with its exporter's own
+// options, the file-size estimate, and the web choices loaded from and stored to the settings.
+#include "app/options/save_fixture.h"
+
+#include "document/ocPanoramaDoc.h"
+#include "image/ocImage.h"
+#include "services/Cor_Path.h"
+#include "services/ocApp.h"
+#include "webexport/ocExport.h"
+
+#include <wx/combobox.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/stattext.h>
+
+#include <filesystem>
+
+using savetest::SaveDialogTest;
+
+namespace
+{
+wxString Label(wxWindow* dialog, int id)
+{
+    return dialog->FindWindow(id)->GetLabel();
+}
+}  // namespace
+
+TEST_F(SaveDialogTest, WithoutAnImageTheDialogAnswersCancelAndStaysHidden)
+{
+    ocSaveImageDialog* dialog = (*frame)->GetFileSaveDialog();
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ((*frame)->GetFileSaveDialog(), dialog);
+}
+
+TEST_F(SaveDialogTest, TheTypeListOffersTheExportListAndRemembersTheChoice)
+{
+    const int png = Filter("PNG");
+    Run([&](ocSaveImageDialog* dialog) {
+        wxComboBox* list = dynamic_cast<wxComboBox*>(dialog->FindWindow(ocSaveImageDialog::ID_TYPE));
+        ASSERT_EQ(list->GetCount(), app->m_exportList.m_descriptions.GetCount());
+        EXPECT_EQ(list->GetString(0), "JPEG (*.jpg)");
+        EXPECT_EQ(list->GetString(Filter("TIFF")), "TIFF (*.tif;*.tiff)");
+        EXPECT_EQ(list->GetSelection(), 0);
+        // The exporter's own options dialog names the settings button.
+        ASSERT_NE(dialog->m_SettingsDialog, nullptr);
+        EXPECT_EQ(Label(dialog, ocSaveImageDialog::ID_SETTINGS), dialog->m_SettingsDialog->GetTitle() + "...");
+
+        ChooseType(dialog, "PNG");
+        EXPECT_EQ(dialog->GetFilterIndex(), png);
+        EXPECT_EQ(dialog->m_TypeName, "PNG");
+        EXPECT_EQ(app->GetProfileString("Settings/Export", "file type", ""), "PNG");
+        // TIFF makes no web pages: the web choices are closed; PNG makes them.
+        ChooseType(dialog, "TIFF");
+        EXPECT_FALSE(octest::Enabled(dialog, ocSaveImageDialog::ID_CREATE_HTML));
+        ChooseType(dialog, "PNG");
+        EXPECT_TRUE(octest::Enabled(dialog, ocSaveImageDialog::ID_CREATE_HTML));
+
+        // Choosing the type already chosen does nothing.
+        app->WriteProfileString("Settings/Export", "file type", "JPEG");
+        ChooseType(dialog, "PNG");
+        EXPECT_EQ(app->GetProfileString("Settings/Export", "file type", ""), "JPEG");
+        ChooseType(dialog, "PNG");
+
+        // No exporter behind "All files": no settings, no estimate, no web page.
+        ChooseType(dialog, "All files");
+        EXPECT_EQ(dialog->m_Export, nullptr);
+        EXPECT_EQ(Label(dialog, ocSaveImageDialog::ID_SETTINGS), "Settings...");
+        EXPECT_FALSE(octest::Enabled(dialog, ocSaveImageDialog::ID_SETTINGS));
+        EXPECT_FALSE(octest::Enabled(dialog, ocSaveImageDialog::ID_COMPUTE_FILESIZE));
+        ChooseType(dialog, "PNG");
+    });
+    // The next save opens on the type chosen last.
+    Run([&](ocSaveImageDialog* dialog) {
+        EXPECT_EQ(dialog->GetFilterIndex(), png);
+        EXPECT_EQ(dynamic_cast<wxComboBox*>(dialog->FindWindow(ocSaveImageDialog::ID_TYPE))->GetSelection(), png);
+    });
+}
+
+TEST_F(SaveDialogTest, TheExportersOptionsDialogIsShownAndMadeAfresh)
+{
+    int shown = 0;
+    Run([&](ocSaveImageDialog* dialog) {
+        wxDialog* first = dialog->m_SettingsDialog;
+        ASSERT_NE(first, nullptr);
+        const wxString title = first->GetTitle();
+        octest::AnswerDialogs answer([&](wxDialog* shownDialog) {
+            shown += shownDialog->GetTitle() == title;
+            return wxID_OK;
+        });
+        octest::Press(dialog, ocSaveImageDialog::ID_SETTINGS);
+        EXPECT_EQ(shown, 1);
+        ASSERT_NE(dialog->m_SettingsDialog, nullptr);
+        EXPECT_EQ(dialog->m_SettingsDialog->GetTitle(), title);
+    });
+    EXPECT_EQ((*frame)->GetFileSaveDialog()->m_SettingsDialog, nullptr);
+}
+
+TEST_F(SaveDialogTest, TheFileSizeEstimateIsTheSizeOfTheExportedFileInWholeKilobytes)
+{
+    // What the exporter writes for this picture at its current settings.
+    ocExport* jpeg = ocSaveImageDialog::ExporterOf(ocSaveImageDialog::FirstRecordOf(Filter("JPEG")));
+    ASSERT_NE(jpeg, nullptr);
+    const std::string reference = Path("reference.jpg");
+    ASSERT_TRUE(jpeg->Export(nullptr, image, wxString::FromUTF8(reference), nullptr, Vector2(1, 1), Vector2(0, 0),
+                             wxString(), nullptr, nullptr, nullptr, false, 0, 0));
+    const long long bytes = static_cast<long long>(std::filesystem::file_size(reference));
+    const long long kbytes = (bytes + 1023) / 1024;
+
+    Run([&](ocSaveImageDialog* dialog) {
+        EXPECT_FALSE(octest::Enabled(dialog, ocSaveImageDialog::ID_DESIRED_FILESIZE));
+        octest::Press(dialog, ocSaveImageDialog::ID_COMPUTE_FILESIZE);
+        EXPECT_EQ(Label(dialog, ocSaveImageDialog::ID_FILESIZE), wxString::Format("%lld KBytes", kbytes));
+        EXPECT_EQ(dialog->GetFileSize(), kbytes);
+        EXPECT_EQ(dialog->m_WantedFileSize, kbytes);
+        octest::Click(dialog, ocSaveImageDialog::ID_ENFORCE_FILESIZE, true);
+        EXPECT_TRUE(octest::Enabled(dialog, ocSaveImageDialog::ID_DESIRED_FILESIZE));
+
+        // An estimate that cannot be made closes automatic resizing until the next change; the
+        // writer's own report of the folder it cannot write is cancelled.
+        {
+            savetest::Boxes boxes;
+            wxLogNull quiet;
+            const wxString temporary = app->m_tempFolder;
+            app->m_tempFolder = wxString::FromUTF8(Path("missing/"));
+            octest::Press(dialog, ocSaveImageDialog::ID_COMPUTE_FILESIZE);
+            app->m_tempFolder = temporary;
+        }
+        EXPECT_EQ(Label(dialog, ocSaveImageDialog::ID_FILESIZE), "");
+        EXPECT_FALSE(octest::Enabled(dialog, ocSaveImageDialog::ID_ENFORCE_FILESIZE));
+        EXPECT_FALSE(octest::Enabled(dialog, ocSaveImageDialog::ID_DESIRED_FILESIZE));
+        EXPECT_EQ(dialog->GetFileSize(), kbytes);
+        ChooseType(dialog, "PNG");
+        EXPECT_TRUE(octest::Enabled(dialog, ocSaveImageDialog::ID_ENFORCE_FILESIZE));
+
+        // Layered files cannot be resized: no estimate at all.
+        ChooseType(dialog, "Layered Photoshop image");
+        EXPECT_FALSE(octest::Enabled(dialog, ocSaveImageDialog::ID_COMPUTE_FILESIZE));
+        EXPECT_FALSE(octest::Enabled(dialog, ocSaveImageDialog::ID_ENFORCE_FILESIZE));
+    });
+    // No estimate leaves a file behind in the temporary folder.
+    wxArrayString left;
+    Cor_GetAllFiles(app->m_tempFolder, &left, "_ocsave*", wxDIR_FILES);
+    EXPECT_TRUE(left.IsEmpty());
+}
+
+TEST_F(SaveDialogTest, WebChoicesComeFromTheWizardSettingsAndGoBackAfterASave)
+{
+    app->WriteProfileBool("Wizard", "create html", true);
+    app->WriteProfileBool("Wizard", "update html", true);
+    app->WriteProfileString("Wizard", "web template", "Gone away");
+    const int answer = Run([&](ocSaveImageDialog* dialog) {
+        // Both set load as update only.
+        EXPECT_FALSE(dialog->m_CreateHtml);
+        EXPECT_TRUE(dialog->m_UpdateHtml);
+        EXPECT_TRUE(octest::Checked(dialog, ocSaveImageDialog::ID_UPDATE_HTML));
+        EXPECT_FALSE(dialog->m_WebInfo.m_Valid);
+        EXPECT_EQ(dialog->m_TemplateTitle->GetLabel(), "Not a valid web page template");
+
+        octest::Select(dialog, ocSaveImageDialog::ID_CREATE_HTML);
+        EXPECT_TRUE(octest::Enabled(dialog, ocSaveImageDialog::ID_WEB_TEMPLATE));
+        octest::Choose(dialog, ocSaveImageDialog::ID_WEB_TEMPLATE, "Plain");
+        EXPECT_TRUE(dialog->m_WebInfo.m_Valid);
+        EXPECT_EQ(dialog->m_TemplateTitle->GetLabel(), dialog->m_WebInfo.m_Title);
+        octest::Click(dialog, ocSaveImageDialog::ID_PREVIEW, true);
+        image->m_NotesTitle = "Hill";
+        image->m_NotesText = "Seen from the valley";
+        Save(dialog, "hill.jpg");
+    });
+    ASSERT_EQ(answer, wxID_OK);
+    EXPECT_TRUE(app->GetProfileBool("Wizard", "create html", false));
+    EXPECT_FALSE(app->GetProfileBool("Wizard", "update html", true));
+    EXPECT_TRUE(app->GetProfileBool("Wizard", "preview", false));
+    EXPECT_EQ(app->GetProfileString("Wizard", "web template", ""), "Plain");
+}
+
+TEST_F(SaveDialogTest, WithoutWebTemplatesTheListIsClosedAndSaysSo)
+{
+    std::vector<ExportTemplateInfo*> templates(app->m_webTemplates.begin(), app->m_webTemplates.end());
+    app->m_webTemplates.clear();
+    app->WriteProfileBool("Wizard", "create html", true);
+    Run([&](ocSaveImageDialog* dialog) {
+        wxComboBox* list = dynamic_cast<wxComboBox*>(dialog->FindWindow(ocSaveImageDialog::ID_WEB_TEMPLATE));
+        ASSERT_EQ(list->GetCount(), 1u);
+        EXPECT_EQ(list->GetString(0), "(none available)");
+        EXPECT_FALSE(octest::Enabled(dialog, ocSaveImageDialog::ID_WEB_TEMPLATE));
+        // The remembered template is not there, and no template is: the title line stays empty.
+        EXPECT_EQ(dialog->m_TemplateTitle->GetLabel(), "");
+    });
+    app->m_webTemplates.assign(templates.begin(), templates.end());
+}
