@@ -112,9 +112,16 @@ bool ocLocalizedDialog::TransferDataToWindow()
 bool ocLocalizedDialog::TransferDataToWindow(bool force)
 {
     m_transferring = true;
-    const bool recursive = (GetExtraStyle() & wxWS_EX_VALIDATE_RECURSIVELY) != 0;
+    const bool ok = TransferToChildren(this, force);
+    m_transferring = false;
+    return ok;
+}
+
+bool ocLocalizedDialog::TransferToChildren(wxWindow* window, bool force)
+{
+    const bool recursive = (window->GetExtraStyle() & wxWS_EX_VALIDATE_RECURSIVELY) != 0;
     bool ok = true;
-    for (wxWindow* child : GetChildren())
+    for (wxWindow* child : window->GetChildren())
     {
         wxValidator* validator = child->GetValidator();
         if (!validator)
@@ -136,7 +143,6 @@ bool ocLocalizedDialog::TransferDataToWindow(bool force)
             break;
         }
     }
-    m_transferring = false;
     return ok;
 }
 

@@ -33,6 +33,9 @@ public:
     virtual void CreateControls();
     // `force` false leaves alone the number fields whose typed text their validator rejects.
     virtual bool TransferDataToWindow(bool force);
+    // The validators of the window's children to their controls, as TransferDataToWindow(force)
+    // does for a dialog; panels that hold dialog controls share it.
+    static bool TransferToChildren(wxWindow* window, bool force);
     virtual bool HasUnappliedChanges();
     // The question asked before a dialog with unapplied changes closes; empty asks nothing.
     virtual wxString ApplyQ();

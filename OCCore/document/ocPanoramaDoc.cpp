@@ -43,6 +43,7 @@ ocPanoramaDoc::ocPanoramaDoc()
       m_WizardStep(0),
       m_CurrentImage(nullptr),
       m_ImagesChanged(true),
+      m_ShowHighlights(false),
       m_AutoSaveFolder(false),
       m_LoadCompleted(true)
 {
@@ -102,6 +103,7 @@ void ocPanoramaDoc::Reset(bool loadDefaults)
     m_ResidentImages[0] = m_ResidentImages[1] = nullptr;
     m_WizardStep = 0;
     m_ImagesChanged = true;
+    m_ShowHighlights = false;
 
     ResetProperties();
     if (loadDefaults)

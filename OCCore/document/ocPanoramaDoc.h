@@ -142,6 +142,9 @@ public:
     int m_WizardStep;
     ocImage* m_CurrentImage;
     bool m_ImagesChanged;
+    // While set, the thumbnail strips dim the images that are not highlighted: the wizard shows
+    // its selection of source images.
+    bool m_ShowHighlights;
 
     // The wizard's current answers; a reset keeps them.
     ocWizSettings m_WizSettings;

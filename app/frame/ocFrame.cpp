@@ -32,6 +32,21 @@ wxBEGIN_EVENT_TABLE(ocFrame, wxDocParentFrame)
     EVT_MAXIMIZE(ocFrame::OnMaximize)
     EVT_MOVE(ocFrame::OnMove)
     EVT_SIZE(ocFrame::OnSize)
+    // The stitching wizard.
+    EVT_OC(ocEVT_OC_WIZARDDONE, ocFrame::OnOC_WizardDone)
+    EVT_OC(ocEVT_OC_WIZARDSTEP, ocFrame::OnOC_WizardStep)
+    EVT_OC(ocEVT_OC_WIZARDSHOW, ocFrame::OnOC_WizardShow)
+    EVT_MENU(ocID_STITCH_WIZARD, ocFrame::OnStitchWizard)
+    EVT_MENU_RANGE(ocID_WIZARD_IMPORT, ocID_WIZARD_PREVIEW, ocFrame::OnRestartWizard)
+    EVT_UPDATE_UI_RANGE(ocID_WIZARD_IMPORT, ocID_WIZARD_PREVIEW, ocFrame::OnUpdateRestartWizard)
+    EVT_UPDATE_UI(ocID_RESTART_WIZARD, ocFrame::OnUpdateRestartWizard)
+    EVT_IDLE(ocFrame::OnIdle)
+    // Toolbar layout.
+    EVT_MENU_RANGE(ocID_FIRST_TOOLBAR, ocID_LAST_TOOLBAR, ocFrame::OnViewToolbar)
+    EVT_UPDATE_UI_RANGE(ocID_FIRST_TOOLBAR, ocID_LAST_TOOLBAR, ocFrame::OnUpdateViewToolbar)
+    EVT_MENU(ocID_STATUS_BAR, ocFrame::OnViewStatusbar)
+    EVT_UPDATE_UI(ocID_STATUS_BAR, ocFrame::OnUpdateViewStatusbar)
+    EVT_AUI_PERSPECTIVE(ocFrame::OnPerspective)
 wxEND_EVENT_TABLE()
 
 const double ocFrame::m_ZoomTable[34] = {
@@ -116,12 +131,19 @@ void ocFrame::CreateControls()
     SetImportToolIcon(m_ImportRotation);
     m_ZoomIndex = 0;
     LoadRecentFiles();
+    LoadToolbarsFromRegistry();
+    LoadToolbars();
 
     m_Constructing = constructing;
 }
 
 ocFrame::~ocFrame()
 {
+    if (m_Wizard)
+        WizardDone();
+    // The toolbar windows go with the frame; their states outlive it.
+    for (ocToolBarState* state : ocToolBar::ToolBars)
+        state->m_window = nullptr;
     if (app)
         app->DestroyingFrame(this);
     m_Manager.UnInit();

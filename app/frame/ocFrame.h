@@ -41,6 +41,9 @@ class ocWizPreview;
 class ocWizFinish;
 class ocWizSave;
 class ocWizLearn;
+class ocWiz;
+class ocWizSettings;
+class ocToolBarState;
 struct ocExtensionInfo;
 
 class ocFrame : public wxDocParentFrame
@@ -104,6 +107,70 @@ public:
     // The picture of the Import images tool after the import rotation.
     static void SetImportToolIcon(ImageRotation rotation);
 
+    // Makes the centre splitter the docking manager's centre pane "content", beside the toolbars.
+    void DockContentPane();
+    // The centre splitter's sash: the computed thumbnails' height, none of it, or all of it.
+    void ShowComputedThumbnails();
+    void HideComputedThumbnails();
+    void HideImportedThumbnails();
+    // The largest zoom-table scale at which the current image's height fits the image window (at
+    // most actual size with `atMostActual`).
+    void ZoomHeight(bool atMostActual);
+    // Shows `image` as the current image in the view mode of its kind, `result` a stage computed
+    // from it; false for no image, while a wizard page owns the image window, or when the pending
+    // result cannot be settled.
+    bool ActivateImage(ocImage* image, ocImage* result);
+    void SetCurrentImage(ocImage* image, ocImage* result);
+    // Puts the colour tool away; false when it refuses.
+    bool HideColorTool();
+    // Opens the web preview page of the last save in the browser.
+    void DoPreview();
+    // --- The stitching wizard ---
+    // Starts the wizard: over `images` at the method page, or at the step code `step`, 0 for the
+    // document's stored step; `settings` primes the pages' "Wizard" keys.
+    void DoFileNewWizard(const ListOfImages* images, ocWizSettings* settings, unsigned int step);
+    // Writes the record's sections to the "Wizard" keys; with a built panorama the record first
+    // takes the sizes and sharpening of that panorama's kept results. The second argument is unused.
+    void WizardSetupForPanoramaImage(ocWizSettings* settings, bool unused);
+    // The active page reads the project again.
+    void WizardUpdate();
+    // The panorama's source images become the highlighted images, first in both strips.
+    void WizardHighlightSourceImages();
+    // Ends the wizard and drops its working panorama and preview.
+    void WizardDone();
+    // Copies the pages' camera, quality and kind choices into the document and makes or updates
+    // the working panorama over `images` (null: the highlighted images); false without one.
+    bool WizardCreatePanoramaImage(const ListOfImages* images);
+    // Builds the panorama, redoing only the stages whose settings changed; false on a failure or
+    // a cancel.
+    bool WizardBuildProject();
+    // Restarts the wizard at `step` for the panorama `image` was made from.
+    void DoRestartWizard(ocImage* image, unsigned int step);
+    void DoUpdateRestartWizardFor(ocImage* image, wxUpdateUIEvent& event);
+    void SaveWizardBarStateToRegistry();
+    void OnOC_WizardDone(ocEvent& event);
+    void OnOC_WizardStep(ocEvent& event);
+    void OnOC_WizardShow(ocEvent& event);
+    void OnStitchWizard(wxCommandEvent& event);
+    void OnRestartWizard(wxCommandEvent& event);
+    void OnUpdateRestartWizard(wxUpdateUIEvent& event);
+    void OnIdle(wxIdleEvent& event);
+
+    // --- Toolbar layout ---
+    void LoadToolbarsFromRegistry();
+    void SaveToolBarStateToRegistry();
+    void SaveToolBarStateToRegistry(ocToolBarState* state);
+    void LoadToolbars();
+    void LoadToolbarsMenu();
+    void LoadToolbar(ocToolBarState* state);
+    // `show` 1 shows, 0 hides, negative follows the state.
+    void ShowToolbar(ocToolBarState* state, int show);
+    void OnViewToolbar(wxCommandEvent& event);
+    void OnUpdateViewToolbar(wxUpdateUIEvent& event);
+    void OnViewStatusbar(wxCommandEvent& event);
+    void OnUpdateViewStatusbar(wxUpdateUIEvent& event);
+    void OnPerspective(wxFrameManagerEvent& event);
+
     // The frame's own handlers.
     void OnCloseWindow(wxCloseEvent& event);
     void OnMaximize(wxMaximizeEvent& event);
@@ -145,6 +212,7 @@ public:
     int m_WizardStep = 0;
     ocPanoramaImage* m_WizardPreview = nullptr;
     bool m_WizardRestarted = false;
+    bool m_WizardBuilt = false;  // the wizard has built its panorama once
     ocImage* m_WizardSharpened = nullptr;
     ocImage* m_WizardResized = nullptr;
     ocImage* m_WizardCropped = nullptr;
@@ -169,6 +237,34 @@ public:
     wxStatusBar* m_StatusBar = nullptr;
 
 private:
+    // --- wizard and toolbar helpers ---
+    // The stages a wizard build runs.
+    struct WizardStageSet
+    {
+        bool stitch = false;
+        bool fineTune = false;
+        bool blend = false;
+        bool crop = false;
+        bool resize = false;
+        bool sharpen = false;
+    };
+    WizardStageSet WizardStages() const;
+    // The camera, quality and kind pages' choices become the document's project properties.
+    void WizardCopyChoicesToDocument();
+    // Each stage of the build after the panorama: the result the stage leaves, or null after a
+    // failure or a cancel (the image the stage made is deleted, a kept one stays).
+    ocImage* WizardCrop(ocPanoramaImage* panorama, bool redo);
+    ocImage* WizardSize(ocImage* crop, bool redo);
+    ocImage* WizardSharpen(ocImage* current, bool redo, bool layered);
+    // Creates the stage image and loads its pixels; true, after deleting it unless it is `kept`,
+    // when that fails or the user cancels.
+    bool WizardStageFailed(ocImage* image, ocImage* kept);
+    ocWiz* WizardPageForStep(int code) const;
+    void CreateWizardPages();
+    void AddWizardPane();
+    void DestroyToolbarWindow(ocToolBarState* state);
+    static wxString ToolbarCaption(const ocToolBarState* state);
+
     void ReadImportRotation();
     void LoadRecentFiles();
     void AddOptionalHelpItems();

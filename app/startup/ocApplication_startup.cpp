@@ -244,13 +244,7 @@ ocFrame* ocApplication::CreateMainFrame()
     if (maximized)
         frame->Maximize();
     SetTopWindow(frame);
-    // The centre splitter goes from the frame's own sizer into the docking manager's centre.
-    frame->GetSizer()->Detach(frame->m_Splitter);
-    wxPaneInfo content;
-    content.CenterPane();
-    content.name = "content";
-    frame->m_Manager.AddPane(frame->m_Splitter, content);
-    frame->m_Manager.Update();
+    frame->DockContentPane();
     frame->Show();
     SetTopWindow(frame);
 

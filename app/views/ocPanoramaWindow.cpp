@@ -241,6 +241,16 @@ void ocPanoramaWindow::SetCurrentImage(ocImage* image)
         doc->SetCurrentImage(image);
     if (image == m_CurrentImage && GetVirtualSize() == target)
         return;
+    ReplaceCurrentImage(image);
+    SetVirtualSize(target);
+    AttachTools();
+    if (image && image->Lazy())
+        image->LoadRaw(QualityNormal);
+    Refresh();
+}
+
+void ocPanoramaWindow::ReplaceCurrentImage(ocImage* image)
+{
     m_PreviewRect.SetPreviewImage(nullptr);
     ocImage* old = m_CurrentImage;
     if (old && old != image)
@@ -252,11 +262,6 @@ void ocPanoramaWindow::SetCurrentImage(ocImage* image)
     }
     m_CurrentImage = image;
     m_ResultImage = nullptr;
-    SetVirtualSize(target);
-    AttachTools();
-    if (image && image->Lazy())
-        image->LoadRaw(QualityNormal);
-    Refresh();
 }
 
 bool ocPanoramaWindow::MayPreview(ocCompletion* dialog)

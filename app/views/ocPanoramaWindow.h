@@ -135,6 +135,11 @@ public:
     static const wxCursor* crsHandAngle;
     static const wxCursor* crsPreviewRect;
 
+protected:
+    // Makes `image` the current image and forgets the result image, swapping the previous image
+    // out unless `image` is derived from it without a file of its own.
+    void ReplaceCurrentImage(ocImage* image);
+
 private:
     // The modifier keys and hotkeys held while an event is handled.
     struct Keys

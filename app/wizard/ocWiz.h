@@ -1,20 +1,165 @@
-// The base of the stitching wizard's pages. The image windows tell the active page what the user
-// did to the decorations and whether the temporary 5x zoom may be offered; the base page ignores
-// each notification.
+// The base of every page of the stitching wizard: the step caption in the page title, the page
+// protocol the container drives (validation, where Back and Next lead, activation, cancel), the
+// "Wizard" settings section, the quick tip that pops up once per wizard run, and the helpers the
+// pages share.
 #pragma once
 
+#include "dialogs/ocBitmap.h"
+#include "dialogs/ocTip.h"
+
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 class ocDecoration;
+class ocEvent;
+class ocFrame;
+class ocImage;
+class ocPanoramaDoc;
+class ocWizard;
+class wxStaticBitmap;
+class wxStaticText;
+
+// How the wizard is arranged: floating, docked at the top or bottom, docked at a side.
+enum WizardLayout : int
+{
+    WizardLayoutFloating = 0,
+    WizardLayoutHorizontal = 1,
+    WizardLayoutVertical = 2,
+};
 
 class ocWiz : public wxPanel
 {
-public:
-    ocWiz() = default;
-    explicit ocWiz(wxWindow* parent) : wxPanel(parent) {}
+    wxDECLARE_CLASS(ocWiz);
+    wxDECLARE_EVENT_TABLE();
 
-    virtual void DecorationChanged(ocDecoration*) {}
-    virtual void DecorationDeleted(ocDecoration*) {}
-    virtual void SelectionChanged() {}
-    virtual void ZoomMaximumAvailable(bool) {}
+public:
+    // The window ids of the pages, which are also their help topics; a page's step code is its
+    // id plus StepCodeOffset.
+    enum PageId
+    {
+        ImportPage = 1000,
+        CameraPage = 1100,
+        QualityPage = 1200,
+        KindPage = 1300,
+        FinishPage = 1400,
+        SavePage = 1500,
+        LearnPage = 1600,
+        MethodPage = 1700,
+        StitchPage = 1800,
+        PreviewPage = 1900,
+    };
+    static constexpr int StepCodeOffset = 10000;
+    static constexpr int TitleId = 12339;
+    static constexpr int TipTimerId = 1017;
+
+    ocWiz(ocFrame* frame, ocWizard* wizard);
+    ~ocWiz() override;
+
+    bool Create(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = 0);
+
+    // ---- the page protocol ----
+    // Pages build their controls for m_Layout and then call this, which makes the step caption.
+    virtual void CreateControls();
+    // `all` false spares number fields whose typed text their validator rejects.
+    virtual bool TransferDataToWindow(bool all);
+    virtual void SetLayout(WizardLayout layout);
+    virtual bool IsFirstPage();
+    virtual bool IsPageComplete();
+    virtual void DoSetActive();
+    virtual void UpdateTips();
+    virtual void SaveWizardSettingsForRecovery();
+    virtual ArrayOfTipItem* Tip();
+    virtual void PopupTip(const ArrayOfTipItem* tip);
+    virtual wxString Title();
+    virtual void DecorationChanged(ocDecoration* decoration);
+    virtual void DecorationDeleted(ocDecoration* decoration);
+    virtual void SelectionChanged();
+    virtual void ZoomMaximumAvailable(bool available);
+    // -1 stays, 0 goes to the neighbour in the container's order, any other value is the id of
+    // the page to go to.
+    virtual int OnWizardBack();
+    virtual int OnWizardNext();
+    virtual void OnWizardFinish();
+    virtual void OnWizardCancel();
+    virtual void OnSetActive();
+    virtual void OnWizUpdate(wxUpdateUIEvent& event);
+
+    bool Validate() override;
+    bool TransferDataToWindow() override;
+    void InitDialog() override;
+
+    // ---- the settings section "Wizard" ----
+    bool GetProfileBool(wxString key, bool def);
+    int GetProfileInt(wxString key, int def);
+    double GetProfileFloat(wxString key, double def);
+    wxString GetProfileString(wxString key, wxString def);
+    void WriteProfileBool(wxString key, bool value);
+    void WriteProfileInt(wxString key, int value);
+    void WriteProfileFloat(wxString key, double value);
+    void WriteProfileString(wxString key, wxString value);
+
+    // ---- helpers for the pages ----
+    // The number of the wizard's source images (the document's highlighted images).
+    int GetImageCount();
+    // The index of the pair of the working panorama's sources that the panorama window shows,
+    // or -1.
+    int CurrentImagePair();
+    // Moves the floating wizard off the panorama image.
+    void UncoverImage();
+    // Shows the panorama's source images in a thumbnail strip.
+    void ShowSourceImages();
+    // A built-in picture by a file-like name: the registry's picture of the name's stem, else of
+    // the stem with "_24"; the null bitmap when neither is registered.
+    static ocBitmap GetBitmapResource(const wxString& name);
+    // The caption "step/total - title" for the frame's step counter.
+    wxString StepCaption() const;
+    // The number of steps the chosen stitching method takes.
+    int StepTotal() const;
+
+    wxString m_Title;
+    wxString m_StepFormat;
+    ocFrame* m_Frame;    // not owned
+    ocWizard* m_Wizard;  // the parent; not owned
+    WizardLayout m_Layout;
+    bool m_Initialized;
+    ArrayOfTipItem m_Tips;
+    wxTimer m_Timer;
+    bool m_ShowSourceImages;
+    bool m_HideComputedThumbnails;
+    bool m_ShowComputedThumbnails;
+    bool m_FirstPaint;
+
+protected:
+    ocPanoramaDoc* Document() const;
+    // Starts the quick-tip timer once.
+    void RetryTipIn(int milliseconds);
+    // Sets the label of a static text (when it exists) and wraps it at the control's width.
+    static void SetWrappedTip(wxWindow* text, const wxString& label);
+    // Builds the page title of the current layout: 11 point bold when docked, 16 point when
+    // floating.
+    wxWindow* MakeTitle(const wxString& label);
+    // A page's picture: the registry's picture of the name (see GetBitmapResource), or the tip
+    // icon for "miscellaneous_bitmaps/tip.xpm"; the null bitmap for any other name.
+    static wxBitmap PagePicture(const wxString& name);
+    wxStaticBitmap* NewPicture(const wxString& name, int id = wxID_STATIC);
+    // False, after telling the user, when the source images differ in width or height.
+    bool SourcesHaveOneSize();
+    // The working panorama's pairs are solved afresh from their stitching points.
+    void ClearStitchingSolutions();
+    // Shows the last build's final image (sharpened, else resized, else cropped, else the built
+    // panorama) in the main window, zoomed to fit its height, and moves a floating wizard off it;
+    // the image shown, or null when there is none.
+    ocImage* ShowFinalImage();
+    // The label of the container's Cancel button at the end of the wizard: "Done", or "&Cancel"
+    // while a restarted wizard has not built again.
+    wxString EndLabel() const;
+    // An inline tip, filled by the page's UpdateTips.
+    wxStaticText* NewTipText(int id);
+
+    void OnPaint(wxPaintEvent& event);
+    // The quick tip once two images are imported; until then the timer asks again every second.
+    void TryPopupTip();
+    void OnPopupTip(ocEvent& event);
+    void OnPopupTipTimer(wxTimerEvent& event);
 };

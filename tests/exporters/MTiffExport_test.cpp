@@ -294,7 +294,8 @@ TEST_F(MTiff, CorrectedSixteenBitSamplesGoThroughTheColourCorrection)
         doc.m_ColorCorrection.m_Monochrome = c.monochrome;
         doc.m_ColorCorrection.m_Saturation = c.saturation;
         ASSERT_TRUE(Export());
-        const uint16_t* p = Tiff(dir + "/pano_1.tiff").At(3, 4);
+        const Tiff t(dir + "/pano_1.tiff");
+        const uint16_t* p = t.At(3, 4);
         EXPECT_EQ(std::vector<uint16_t>(p, p + 4), std::vector<uint16_t>({c.out[0], c.out[1], c.out[2], 0xFFFF}))
             << c.in[0] << " " << c.in[1] << " " << c.in[2];
     }
@@ -313,12 +314,14 @@ TEST_F(MTiff, CorrectedEightBitSamplesGoThroughTheSourcesExposure)
     sources.push_back(warped);
     stitch = new Stitch(&doc, 40, 20, sources, {{0, 40, 0, 20, 201 << 8, 0xFFFF, 100 << 8, 7 << 8}});
     ASSERT_TRUE(Export());
-    const uint16_t* p = Tiff(dir + "/pano_1.tiff").At(1, 1);
+    const Tiff t(dir + "/pano_1.tiff");
+    const uint16_t* p = t.At(1, 1);
     EXPECT_EQ(std::vector<uint16_t>(p, p + 4), std::vector<uint16_t>({255 - 100, 255 - 50, 255 - 3, 255}));
 
     app->WriteProfileBool(kSection, "save uncorrected colors", true);
     ASSERT_TRUE(Export());
-    const uint16_t* q = Tiff(dir + "/pano_1.tiff").At(1, 1);
+    const Tiff uncorrected(dir + "/pano_1.tiff");
+    const uint16_t* q = uncorrected.At(1, 1);
     EXPECT_EQ(std::vector<uint16_t>(q, q + 4), std::vector<uint16_t>({201, 100, 7, 255}));
 }
 

@@ -29,12 +29,18 @@ std::string DefiningObject(void* address)
 }
 
 // The standard error of an exhausted process: the single message. AddressSanitizer reports the
-// refused allocation itself first, in sanitizer builds only.
+// refused allocation itself first, in sanitizer builds only. It also brings its own allocation
+// operators, which take the place of the core's: there, an exhausted `new` ends the process with
+// the sanitizer's report, and a block from `new` is not a system block.
 #if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerOperators = true;
 const char kOutOfMemory[] =
     "^(==[0-9]+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n)?Out of memory!\n$";
+const char kNewOutOfMemory[] = "ERROR: AddressSanitizer: (allocator is )?out of memory";
 #else
+constexpr bool kSanitizerOperators = false;
 const char kOutOfMemory[] = "^Out of memory!\n$";
+const char* const kNewOutOfMemory = kOutOfMemory;
 #endif
 
 // Matches a standard error stream that does not hold the out-of-memory message.
@@ -51,6 +57,8 @@ public:
 
 TEST(CorMemory, AllocationOperatorsAreTheCores)
 {
+    if (kSanitizerOperators)
+        GTEST_SKIP() << "AddressSanitizer supplies the allocation operators";
     void* (*newOp)(size_t) = &::operator new;
     void* (*newArrayOp)(size_t) = &::operator new[];
     void (*deleteOp)(void*) noexcept = &::operator delete;
@@ -73,9 +81,12 @@ TEST(CorMemory, BlocksAreSystemBlocks)
     EXPECT_NE(zero, nullptr);
     Cor_Free(zero);
 
-    int* object = new int(7);
-    EXPECT_EQ(*object, 7);
-    Cor_Free(object);
+    if (!kSanitizerOperators)
+    {
+        int* object = new int(7);
+        EXPECT_EQ(*object, 7);
+        Cor_Free(object);
+    }
 }
 
 TEST(CorMemory, ReallocNeverFrees)
@@ -101,7 +112,7 @@ TEST(CorMemory, StrDupMakesIndependentCopies)
         ASSERT_NE(copy, nullptr);
         EXPECT_STREQ(copy, text ? text : L"");
         EXPECT_NE(static_cast<const void*>(copy), static_cast<const void*>(text));
-        delete[] copy;
+        Cor_Free(copy);
     }
 }
 
@@ -110,7 +121,7 @@ TEST(CorMemoryDeathTest, ExhaustionStopsWithOneMessage)
 {
     EXPECT_EXIT(Cor_Malloc(g_hugeSize), ::testing::ExitedWithCode(1), kOutOfMemory);
     EXPECT_EXIT(Cor_Realloc(nullptr, g_hugeSize), ::testing::ExitedWithCode(1), kOutOfMemory);
-    EXPECT_EXIT(g_sink = new char[g_hugeSize], ::testing::ExitedWithCode(1), kOutOfMemory);
+    EXPECT_EXIT(g_sink = new char[g_hugeSize], ::testing::ExitedWithCode(1), kNewOutOfMemory);
     EXPECT_EXIT(OutOfMemory(), ::testing::ExitedWithCode(1), kOutOfMemory);
 }
 

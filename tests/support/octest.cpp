@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
+#include <wx/debug.h>
 #include <wx/init.h>
 #include <wx/stdpaths.h>
 
@@ -165,6 +166,14 @@ int RunAllTests(int argc, char** argv, wxApp* application, const std::function<v
     }
     ocApp::CreateConfigStore();
     app->SetInteractive(false);
+    // A toolkit assertion would otherwise open a modal dialog that nobody answers: the test then
+    // hangs instead of failing where the code misused the toolkit.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg) {
+        ADD_FAILURE_AT(file.utf8_str().data(), line)
+            << "wxWidgets assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+            << msg.utf8_str().data();
+    });
     if (started)
         started();
 

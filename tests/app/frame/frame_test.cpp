@@ -63,6 +63,8 @@ protected:
             octest::Application().CreateDocumentManager();
         wxConfigBase::Get()->DeleteGroup(kMainWindow);
         wxConfigBase::Get()->DeleteGroup("/Settings/Import");
+        // The frame reads its toolbar size when it builds its toolbars: small tools, 16 pixels.
+        wxConfigBase::Get()->Write("/Settings/Toolbars/size", "small");
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
+#include "frame/ocToolBar.h"
 #include "startup/AppResources.h"
 #include "startup/ocApplication.h"
 
@@ -291,7 +292,8 @@ TEST_F(MenuBar, EveryMenuAndItemCarriesItsLabelAcceleratorHelpAndKind)
     ExpectMenu(bar->FindItem(12435)->GetSubMenu(), kImportRotations, English);
     ExpectMenu(bar->FindItem(11923)->GetSubMenu(), kWizardSteps, English);
     ExpectMenu(bar->FindItem(11937)->GetSubMenu(), kOverlap, English);
-    EXPECT_EQ(bar->FindItem(12102)->GetSubMenu()->GetMenuItemCount(), 0u);
+    // View > Toolbar holds one item per toolbar.
+    EXPECT_EQ(bar->FindItem(12102)->GetSubMenu()->GetMenuItemCount(), ocToolBar::ToolBars.GetCount());
 }
 }  // namespace
 

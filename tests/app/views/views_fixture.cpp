@@ -8,7 +8,7 @@
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/dcclient.h>
 #include <wx/docview.h>
 #include <wx/utils.h>
 
@@ -119,11 +119,11 @@ wxColour ViewFixture::ScreenPixel(wxPoint client)
 
 wxColour ViewFixture::Grab(wxPoint client)
 {
-    const wxPoint screen = window->ClientToScreen(client);
+    // Read from the window itself: the screen's drawable keeps what it first read.
     wxBitmap bitmap(1, 1, 24);
     wxMemoryDC memory(bitmap);
-    wxScreenDC screenDC;
-    memory.Blit(0, 0, 1, 1, &screenDC, screen.x, screen.y);
+    wxClientDC shown(window);
+    memory.Blit(0, 0, 1, 1, &shown, client.x, client.y);
     memory.SelectObject(wxNullBitmap);
     const wxImage pixel = bitmap.ConvertToImage();
     return wxColour(pixel.GetRed(0, 0), pixel.GetGreen(0, 0), pixel.GetBlue(0, 0));

@@ -3,6 +3,8 @@
 #include "support/octest.h"
 
 #include "frame/ocFrame.h"
+
+#include "document/ocPanoramaDoc.h"
 #include "startup/ocApplication.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +51,7 @@ MainFrame::MainFrame()
         application.CreateDocumentManager();
     m_frame = new ocFrame(application.m_docManager, nullptr, wxID_ANY, "The Oculith", wxDefaultPosition,
                           wxSize(800, 600), wxDEFAULT_FRAME_STYLE, "frame");
+    m_frame->DockContentPane();
     application.m_mainFrame = m_frame;
 }
 
@@ -64,6 +67,35 @@ MainFrame::~MainFrame()
             history->RemoveMenu(static_cast<wxMenu*>(menu));
     }
     delete m_frame;
+}
+
+ocPanoramaDoc* NewProject()
+{
+    ocApplication& application = Application();
+    return dynamic_cast<ocPanoramaDoc*>(application.m_docManager->CreateDocument(wxString(), wxDOC_NEW));
+}
+
+std::vector<ocImage*> ImportHill(ocPanoramaDoc* doc)
+{
+    std::vector<ocImage*> photos;
+    for (const char* name : {"hill/1Hill.JPG", "hill/2Hill.JPG", "hill/3Hill.JPG"})
+    {
+        ocImage* photo = new ocImage;
+        photo->m_Document = doc;
+        photo->m_Type = wxS("imported");
+        EXPECT_TRUE(photo->OpenFile(wxString::FromUTF8(DataPath(name)), false)) << name;
+        doc->AddImageToList(photo, &doc->m_ImportedImages);
+        doc->HighlightImage(photo, true);
+        photos.push_back(photo);
+    }
+    return photos;
+}
+
+void Idle()
+{
+    while (wxTheApp->Pending())
+        wxTheApp->Dispatch();
+    wxTheApp->ProcessIdle();
 }
 
 void AddCatalog(const std::string& language, const std::map<std::string, std::string>& translations)

@@ -9,9 +9,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class ocApplication;
 class ocFrame;
+class ocImage;
+class ocPanoramaDoc;
 
 namespace octest
 {
@@ -60,6 +63,15 @@ public:
         Show();
     }
 };
+
+// A new project from the document manager; its view binds it to the main frame.
+ocPanoramaDoc* NewProject();
+// Imports the three hill photographs into the project in order and highlights them, as the
+// wizard's source images; the photographs, in that order.
+std::vector<ocImage*> ImportHill(ocPanoramaDoc* doc);
+// Delivers what waits for the application's idle time: the events posted to the main frame, and
+// the windows' idle handling.
+void Idle();
 
 // Compiles a catalog "oculith" for `language` from `translations` (catalog key to text) into a
 // folder of its own and adds that folder to the catalog search, behind the program's own

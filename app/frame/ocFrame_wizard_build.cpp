@@ -1,0 +1,510 @@
+// The wizard's road to the panorama: the pages' choices become the document's project
+// properties and its working panorama, and the build runs only the stages whose settings changed
+// since the last build (stitch, fine tune, blend, crop, resize, sharpen).
+#include "frame/ocFrame.h"
+
+#include "wizard/ocWizCamera.h"
+#include "wizard/ocWizFinish.h"
+#include "wizard/ocWizKind.h"
+#include "wizard/ocWizMethod.h"
+#include "wizard/ocWizQuality.h"
+#include "wizard/ocWizSave.h"
+
+#include "dialogs/ocTiming.h"
+#include "document/ocPanoramaDoc.h"
+#include "document/ocPanoramaImage.h"
+#include "services/ocApp.h"
+#include "stages/ocCropImage.h"
+#include "stages/ocResampledImage.h"
+#include "stages/ocUnsharpImage.h"
+
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <cmath>
+
+namespace
+{
+// Puts the images of `images` that were imported into their import order, ahead of the others,
+// which keep their order.
+void SortByImportOrder(ListOfImages* images, const ListOfImages& imported)
+{
+    ListOfImages sorted;
+    for (ocImage* image : imported)
+        if (images->Find(image))
+            sorted.Append(image);
+    for (ocImage* image : *images)
+        if (!sorted.Find(image))
+            sorted.Append(image);
+    images->Clear();
+    for (ocImage* image : sorted)
+        images->Append(image);
+}
+}  // namespace
+
+namespace
+{
+// A progress step's shown name: the translation without its context prefix ("wizard~Blend").
+wxString StepName(const char* key)
+{
+    const wxString translated = wxGetTranslation(key);
+    const int tilde = translated.Find('~');
+    return tilde == wxNOT_FOUND ? translated : translated.Mid(tilde + 1);
+}
+}  // namespace
+
+// ---- the working panorama ----
+
+void ocFrame::WizardCopyChoicesToDocument()
+{
+    ocPanoramaDoc* d = m_Doc;
+    if (ocWizCamera* camera = m_WizCamera)
+    {
+        d->m_CameraFormat = camera->m_FormatName;
+        d->m_CameraManufacturer = camera->m_Make;
+        d->m_CameraModel = camera->m_Model;
+        d->m_FilmHeight = camera->m_FilmHeight;
+        d->m_FilmWidth = camera->m_FilmWidth;
+        d->m_FilmLongSide = std::max(camera->m_FilmWidth, camera->m_FilmHeight);
+        d->m_HFOV = camera->StoredHfov();
+        if (camera->m_Confidence != ConfidenceDetect)
+            d->m_FocalLength = camera->m_FocalLength;
+        else if (d->m_BuiltPanorama)
+            d->m_FocalLength = d->m_BuiltPanorama->m_FocalLength;
+        else
+            d->m_FocalLength = d->m_FilmLongSide * 200 / 36;
+        d->m_FocalLengthConverter = camera->m_Converter;
+        d->m_FocalLengthFactor = camera->m_ConverterFactor;
+        d->m_FocalLengthConfidence = static_cast<Confidence>(camera->m_Confidence);
+        d->m_AutoBarrelCorrection = camera->m_AutoBarrel;
+        d->m_BarrelAmount = 0;
+        d->m_AutoFalloffCorrection = camera->m_AutoFalloff;
+        d->m_FalloffAmount = 0;
+        d->m_FalloffSize = 0;
+        d->m_FilmPlane = static_cast<FilmPlane>(camera->m_FilmPlane);
+    }
+    if (ocWizQuality* quality = m_WizQuality)
+    {
+        d->m_AutoExposure = quality->m_AutoExposure;
+        d->m_AutoCorrection = quality->m_AutoCorrection;
+        d->m_Brightness = quality->m_Brightness;
+        d->m_AutoFineTune = quality->m_AutoFineTune;
+    }
+    if (ocWizKind* kind = m_WizKind)
+    {
+        d->m_Projection = kind->m_Projection == 2 ? 0 : kind->m_Projection;
+        d->m_CropStyle = kind->m_Projection == 2 ? 1 : 0;
+    }
+}
+
+bool ocFrame::WizardCreatePanoramaImage(const ListOfImages* images)
+{
+    if (!m_Doc)
+        return false;
+    m_Doc->SaveInTempFile();
+    WizardCopyChoicesToDocument();
+
+    // The source images follow the order the user sees: the imported strip's.
+    SortByImportOrder(&m_Doc->m_HighlightedImages, m_Doc->m_ImportedImages);
+
+    const StitchingMethod method =
+        static_cast<StitchingMethod>(m_WizMethod ? m_WizMethod->m_Method : StitchAutomatic);
+    const bool connectEnds = m_WizKind && m_WizKind->m_Panorama360;
+    if (m_Doc->m_WizardPanorama)
+    {
+        m_Doc->m_WizardPanorama->m_StitchingMethod = method;
+        m_Doc->m_WizardPanorama =
+            m_Doc->UpdatePanoramaImage(m_Doc->m_WizardPanorama, &m_Doc->m_HighlightedImages, connectEnds, true);
+    }
+    else
+    {
+        m_Doc->m_WizardPanorama =
+            m_Doc->CreatePanoramaImage(method, images ? images : &m_Doc->m_HighlightedImages, connectEnds);
+        if (!m_Doc->m_WizardPanorama)
+            return false;
+        // A new working panorama starts over: the earlier build's results stay as they are.
+        m_Doc->m_BuiltPanorama = nullptr;
+        m_Doc->m_WizardStep = 0;
+        m_WizardBuilt = false;
+        m_WizardSharpened = m_WizardResized = m_WizardCropped = nullptr;
+        SetMode(PanoramaModeThumbnails, ChoiceKeep);
+        WizardHighlightSourceImages();
+    }
+    if (m_Doc->m_WizardPanorama)
+        m_Doc->m_WizardPanorama->m_WizSettings = m_Doc->m_WizSettings;
+    return m_Doc->m_WizardPanorama != nullptr;
+}
+
+// ---- the build ----
+
+bool ocFrame::WizardBuildProject()
+{
+    static bool building = false;
+    if (building)
+        wxLogDebug("oops");
+    struct Guard
+    {
+        bool& flag;
+        bool autoBlend;
+        ~Guard()
+        {
+            flag = false;
+            app->m_autoBlendOverlap = autoBlend;
+        }
+    } guard{building, app->m_autoBlendOverlap};
+    building = true;
+    app->m_autoBlendOverlap = true;
+
+    if (!m_Doc)
+        return false;
+    const int method = m_WizMethod ? m_WizMethod->m_Method : StitchAutomatic;
+    if (method == StitchAutomatic || !m_Doc->m_WizardPanorama)
+        WizardCreatePanoramaImage(nullptr);
+    if (!m_Doc->m_WizardPanorama)
+        return false;
+
+    wxBusyCursor busy;
+    pTiming->Start(0);
+    const WizardStageSet stages = WizardStages();
+    const bool firstBuild = !m_WizardBuilt;
+    const bool layered = m_WizKind && m_WizKind->m_PanoramaType == wxS("PSD");
+    const bool autoFineTune = m_WizQuality && m_WizQuality->m_AutoFineTune;
+
+    wxString steps;
+    auto step = [&steps](const char* key) { steps += StepName(key) + "\n"; };
+    if (stages.stitch)
+    {
+        if (m_Doc->m_FilmPlane == FilmPlaneFlat && method != StitchManualDocument)
+        {
+            if (method == StitchAutomatic)
+                step("Detect camera rotation");
+            if (m_WizCamera && m_WizCamera->m_Confidence != ConfidenceCertain)
+                step("Refine focal length");
+            if (m_WizCamera && m_WizCamera->m_AutoBarrel)
+                step("Refine barrel correction");
+            if (m_WizCamera && m_WizCamera->m_AutoFalloff)
+                step("Refine falloff correction");
+        }
+        step(autoFineTune ? "Warp, align, fine tune" : "Warp, align");
+        step("wizard~Blend");
+    }
+    else
+    {
+        if (stages.fineTune && autoFineTune)
+            step("Fine tune");
+        if (stages.blend)
+            step("wizard~Blend");
+    }
+    if (stages.crop)
+        step("Crop");
+    if (stages.resize && m_WizFinish && m_WizFinish->m_SpecifyDimension != 0 && m_WizFinish->m_Units == 0)
+        step("Resize");
+    if (stages.sharpen && !layered)
+        step("wizard~Sharpen");
+    app->ShowProgress(0, _("Creating the panorama").wc_str(), firstBuild ? ProgressCancel : ProgressCannotCancel,
+                      _("creating the panorama"), steps);
+
+    auto fail = [this](bool toThumbnails) {
+        app->HideProgress();
+        pTiming->Stop(0);
+        if (toThumbnails)
+            SetMode(PanoramaModeThumbnails, ChoiceKeep);
+        return false;
+    };
+
+    ocPanoramaImage* panorama = m_Doc->m_WizardPanorama;
+    if (!firstBuild)
+    {
+        ocPanoramaImage* built = m_Doc->m_BuiltPanorama;
+        if (stages.stitch || stages.fineTune || stages.blend)
+            built->InitFrom(panorama, false);
+        else
+            built->m_WizSettings = panorama->m_WizSettings;
+        m_Doc->m_WizardPanorama = nullptr;
+        m_Doc->DeleteImage(panorama);
+        panorama = built;
+    }
+
+    if (stages.stitch)
+    {
+        panorama->InvalidateDependents(true);
+        if (!m_Doc->Stitch(panorama))
+            return fail(false);
+        ocWizSettings& settings = panorama->m_WizSettings;
+        settings.m_AutoImproveQuality = m_Doc->m_WizSettings.m_AutoImproveQuality;
+        settings.m_Sharpen = m_Doc->m_WizSettings.m_Sharpen;
+        settings.m_SharpenAmount = m_Doc->m_WizSettings.m_SharpenAmount;
+        if (m_Doc->m_WizSettings.m_KindSet)
+        {
+            settings.m_PanoramaType = m_Doc->m_WizSettings.m_PanoramaType;
+            settings.m_Projection = m_Doc->m_WizSettings.m_Projection;
+        }
+        if (m_WizSave)
+            m_WizSave->m_PresetFileType = true;
+    }
+    if (stages.fineTune)
+    {
+        app->StartProgressStep(StepName("Fine tune"));
+        if (m_Doc->m_AutoFineTune)
+            panorama->FineTune();
+        else
+            panorama->DiscardFineTuning();
+        app->CompleteProgressStep(StepName("Fine tune"));
+    }
+    if (stages.blend)
+    {
+        app->StartProgressStep(StepName("wizard~Blend"));
+        panorama->InvalidateDependents(true);
+        panorama->Render(m_Doc->m_AutoExposure ? ChoiceYes : ChoiceNo, m_Doc->m_AutoCorrection ? ChoiceYes : ChoiceNo);
+        app->CompleteProgressStep(StepName("wizard~Blend"));
+    }
+    m_Doc->m_ImagesChanged = false;
+    if (firstBuild)
+    {
+        m_Doc->m_BuiltPanorama = panorama;
+        m_Doc->m_WizardPanorama = nullptr;
+        m_WizardBuilt = true;
+    }
+    if (stages.stitch && method <= StitchManual && m_WizCamera && m_WizCamera->m_FilmPlane == FilmPlaneFlat &&
+        m_WizCamera->m_Confidence != ConfidenceCertain)
+    {
+        // The next wizard run starts from the focal length the stitch found.
+        m_WizCamera->m_FocalLength = m_Doc->m_FocalLength;
+        m_Doc->m_WizSettings.m_FocalLength = m_Doc->m_FocalLength;
+        app->WriteProfileFloat("Wizard", "focal length", m_Doc->m_FocalLength);
+    }
+    m_Doc->Modify(true);
+    m_Doc->SetCurrentImage(panorama);
+    m_Doc->SaveInTempFile();
+
+    ocImage* current = WizardCrop(panorama, stages.crop);
+    if (!current)
+        return fail(true);
+    current = WizardSize(current, stages.resize);
+    if (!current)
+        return fail(false);
+    m_Doc->SaveInTempFile();
+    ocImage* final = WizardSharpen(current, stages.sharpen && !layered, layered);
+    if (!final)
+        return fail(false);
+
+    final->LoadRaw(0);
+    if (app->Progress() != 0)
+        return fail(false);
+    m_Doc->Modify(true);
+    app->CompleteProgressStep(StepName("wizard~Sharpen"));
+    if (current != final)
+        current->SwapOut(true);
+    if (m_WizSave)
+        m_WizSave->m_FinalImage = final;
+    m_Doc->SetCurrentImage(final);
+    m_Doc->SaveInTempFile();
+    m_Doc->Modify(true);
+    app->HideProgress();
+    m_Doc->SetCurrentImage(nullptr);
+    ActivateImage(final, nullptr);
+    ZoomHeight(true);
+    m_Doc->UpdateAllViews(nullptr, nullptr);
+    pTiming->Stop(0);
+    return true;
+}
+
+ocFrame::WizardStageSet ocFrame::WizardStages() const
+{
+    WizardStageSet s;
+    const ocWizSettings& now = m_Doc->m_WizardPanorama->m_WizSettings;
+    const ocWizSettings* built = m_Doc->m_BuiltPanorama ? &m_Doc->m_BuiltPanorama->m_WizSettings : nullptr;
+    if (!m_WizardBuilt || !built || now.NeedStitch(*built) || m_Doc->m_ImagesChanged)
+        s.stitch = s.crop = s.resize = true;
+    else if (now.NeedFineTune(*built))
+        s.fineTune = s.crop = s.resize = true;
+    else if (now.NeedBlend(*built))
+        s.blend = s.crop = s.resize = true;
+    else if (!m_WizardCropped || now.NeedCrop(*built))
+        s.crop = s.resize = true;
+    else
+        s.resize = !m_WizardResized || now.NeedSize(*built);
+    const bool sharpen = m_WizQuality && m_WizQuality->m_Sharpen;
+    if (!sharpen)
+        s.sharpen = false;
+    else if (s.stitch || s.fineTune || s.blend || s.crop || s.resize || !m_WizardSharpened)
+        s.sharpen = true;
+    else
+        s.sharpen = built && now.NeedSharpen(*built);
+    return s;
+}
+
+// ---- crop, size and sharpen ----
+
+bool ocFrame::WizardStageFailed(ocImage* image, ocImage* kept)
+{
+    if (image->Create() && app->Progress() == 0)
+    {
+        image->LoadRaw(0);
+        if (app->Progress() == 0)
+            return false;
+    }
+    if (image != kept)
+        m_Doc->DeleteImage(image);
+    return true;
+}
+
+ocImage* ocFrame::WizardCrop(ocPanoramaImage* panorama, bool redo)
+{
+    ocCropImage* crop = dynamic_cast<ocCropImage*>(m_WizardCropped);
+    ocImage* kept = crop;
+    if (!crop)
+        crop = new ocCropImage(panorama);
+    else if (redo)
+        crop->Invalidate();
+    app->StartProgressStep(StepName("Crop"));
+    if (redo || crop != kept)
+    {
+        crop->m_Type = wxS("cropped");
+        crop->SetDocument(m_Doc);
+        crop->SetCroppedSize(ocSize(0, 0));
+        crop->SetMargin(m_Doc->m_LeftMargin, m_Doc->m_RightMargin, m_Doc->m_TopMargin, m_Doc->m_BottomMargin);
+        crop->SetStyle(nullptr, CropStyleRect, m_Doc->m_TrimmedWidth, m_Doc->m_TrimmedHeight);
+        crop->SetColor(&m_Doc->m_ColorCorrection);
+        m_Doc->AddImageToList(crop, &m_Doc->m_ResultImages);
+        crop->SetDefaultCrop(true, m_Doc->m_CropStyle);
+        if (WizardStageFailed(crop, kept))
+            return nullptr;
+    }
+    m_Doc->Modify(true);
+    app->CompleteProgressStep(StepName("Crop"));
+    m_Doc->SetCurrentImage(crop);
+    panorama->SwapOut(true);
+    m_WizardCropped = crop;
+    m_Doc->SaveInTempFile();
+
+    ocWizSettings& settings = panorama->m_WizSettings;
+    settings.m_FinishSet = true;
+    if (m_WizFinish)
+    {
+        settings.m_PrepareImage = m_WizFinish->m_PrepareImage;
+        settings.m_SpecifyDimension = m_WizFinish->m_SpecifyDimension;
+        settings.m_Dimension = m_WizFinish->m_Dimension;
+        settings.m_Units = m_WizFinish->m_Units;
+    }
+    return crop;
+}
+
+ocImage* ocFrame::WizardSize(ocImage* crop, bool redo)
+{
+    const int dimension = m_WizFinish ? m_WizFinish->m_SpecifyDimension : 0;
+    const int units = m_WizFinish ? m_WizFinish->m_Units : 0;
+    const double size = m_WizFinish ? m_WizFinish->m_Dimension : 0;
+    if (dimension != 0 && units == 0)
+    {
+        app->StartProgressStep(StepName("Resize"));
+        const int pixels = static_cast<int>(std::nearbyint(size));
+        m_Doc->m_AspectStyle = dimension == 1 ? 1 : 2;
+        m_Doc->m_NewWidth = dimension == 1 ? pixels : 0;
+        m_Doc->m_NewHeight = dimension == 1 ? 0 : pixels;
+        ocResampledImage* resized = dynamic_cast<ocResampledImage*>(m_WizardResized);
+        ocImage* kept = resized;
+        if (!resized)
+            resized = new ocResampledImage(crop, m_Doc->m_NewWidth, m_Doc->m_NewHeight, true, m_Doc->m_AspectStyle,
+                                           wxS("resized"), 0, 0);
+        else if (redo)
+        {
+            resized->Invalidate();
+            resized->SetWidthAndHeight(m_Doc->m_NewWidth, m_Doc->m_NewHeight);
+            resized->SetAspectStyle(m_Doc->m_AspectStyle);
+        }
+        if (redo || resized != kept)
+        {
+            resized->m_Type = wxS("resized");
+            resized->SetDocument(m_Doc);
+            resized->SetColor(&m_Doc->m_ColorCorrection);
+            m_Doc->AddImageToList(resized, &m_Doc->m_ResultImages);
+            if (WizardStageFailed(resized, kept))
+                return nullptr;
+        }
+        m_Doc->Modify(true);
+        app->CompleteProgressStep(StepName("Resize"));
+        m_Doc->SetCurrentImage(resized);
+        crop->SwapOut(true);
+        m_WizardResized = resized;
+        if (resized != kept)
+            m_Doc->SubstituteSourceImage(crop, resized);
+        return resized;
+    }
+    if (dimension != 0)
+    {
+        // A printed size becomes the crop's print resolution; no pixels change.
+        if (size > 0)
+        {
+            crop->m_ResolutionUnits = units;
+            crop->m_XResolution = crop->m_YResolution = (dimension == 1 ? crop->m_Width : crop->m_Height) / size;
+            m_Doc->Modify(true);
+        }
+    }
+    if (ocImage* resized = m_WizardResized)
+    {
+        m_Doc->SubstituteSourceImage(resized, resized->m_Source);
+        m_WizardResized = nullptr;
+        m_Doc->DeleteImage(resized);
+        m_Doc->Modify(true);
+    }
+    return crop;
+}
+
+ocImage* ocFrame::WizardSharpen(ocImage* current, bool redo, bool layered)
+{
+    const bool sharpen = !layered && m_WizQuality && m_WizQuality->m_Sharpen;
+    ocImage* existing = m_WizardSharpened;
+    if (!sharpen)
+    {
+        if (existing)
+        {
+            m_Doc->SubstituteSourceImage(existing, existing->m_Source);
+            m_WizardSharpened = nullptr;
+            m_Doc->DeleteImage(existing);
+            m_Doc->Modify(true);
+        }
+        return current;
+    }
+    app->StartProgressStep(StepName("wizard~Sharpen"));
+    ocUnsharpImage* sharpened = dynamic_cast<ocUnsharpImage*>(existing);
+    if (existing && !sharpened)
+    {
+        // An enhance stage in its place is replaced by the wizard's own sharpening.
+        m_Doc->SubstituteSourceImage(existing, existing->m_Source);
+        m_Doc->DeleteImage(existing);
+        m_WizardSharpened = existing = nullptr;
+    }
+    if (sharpened && sharpened->m_Source != current)
+    {
+        ListOfImages moved;
+        moved.Append(current);
+        m_Doc->MoveImagesBeforeInList(&moved, sharpened, &m_Doc->m_ResultImages);
+        sharpened->SetSourceImage(current);
+        redo = true;
+    }
+    if (!sharpened)
+    {
+        sharpened = new ocUnsharpImage(current);
+        sharpened->m_Amount = m_Doc->m_SharpenAmount;
+        sharpened->m_Radius = m_Doc->m_SharpenRadius;
+        sharpened->m_Threshold = m_Doc->m_SharpenThreshold;
+    }
+    else if (redo)
+        sharpened->Invalidate();
+    if (redo || sharpened != existing)
+    {
+        sharpened->m_Type = wxS("sharpened");
+        sharpened->SetDocument(m_Doc);
+        sharpened->SetColor(&m_Doc->m_ColorCorrection);
+        sharpened->SetWidthAndHeight(current->m_Width, current->m_Height);
+        sharpened->SetAmount(m_WizQuality->m_SharpenAmount);
+        m_Doc->AddImageToList(sharpened, &m_Doc->m_ResultImages);
+        if (WizardStageFailed(sharpened, existing))
+            return nullptr;
+    }
+    if (sharpened != existing)
+        m_Doc->SubstituteSourceImage(current, sharpened);
+    m_WizardSharpened = sharpened;
+    return sharpened;
+}

@@ -1,0 +1,596 @@
+#include "wizard/ocWiz.h"
+
+#include "frame/ocFrame.h"
+#include "wizard/ocWizImport.h"
+#include "wizard/ocWizMethod.h"
+#include "wizard/ocWizard.h"
+
+#include "dialogs/ocDialogLayout.h"
+
+#include "dialogs/ocNamedBitmap.h"
+#include "dialogs/ocNumberValidator.h"
+#include "dialogs/ocTextCtrl.h"
+#include "document/ocPanoramaDoc.h"
+#include "align/ocAlignImage.h"
+#include "align/ocAlignableImage.h"
+#include "decorations/ocSeam.h"
+#include "views/ocPanoramaWindow.h"
+#include "document/ocPanoramaImage.h"
+#include "services/Cor_Format.h"
+#include "services/Cor_Trace.h"
+#include "services/ocApp.h"
+#include "services/ocEvent.h"
+
+#include <wx/dcclient.h>
+#include <wx/dialog.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+wxIMPLEMENT_CLASS(ocWiz, wxPanel);
+
+wxBEGIN_EVENT_TABLE(ocWiz, wxPanel)
+    EVT_PAINT(ocWiz::OnPaint)
+    EVT_OC(ocEVT_OC_POPUPTIP, ocWiz::OnPopupTip)
+    EVT_TIMER(ocWiz::TipTimerId, ocWiz::OnPopupTipTimer)
+wxEND_EVENT_TABLE()
+
+namespace
+{
+const wchar_t* const Section = L"Wizard";
+}  // namespace
+
+ocWiz::ocWiz(ocFrame* frame, ocWizard* wizard)
+    : m_StepFormat(wxS("%1!d!/%3!d! - %2")),
+      m_Frame(frame),
+      m_Wizard(wizard),
+      m_Layout(WizardLayoutFloating),
+      m_Initialized(false),
+      m_ShowSourceImages(true),
+      m_HideComputedThumbnails(false),
+      m_ShowComputedThumbnails(false),
+      m_FirstPaint(false)
+{
+    m_Timer.SetOwner(this, TipTimerId);
+}
+
+ocWiz::~ocWiz()
+{
+    m_Timer.Stop();
+}
+
+bool ocWiz::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
+{
+    const bool created = wxPanel::Create(parent, id, pos, size, style | wxTAB_TRAVERSAL, wxPanelNameStr);
+    Hide();
+    return created;
+}
+
+ocPanoramaDoc* ocWiz::Document() const
+{
+    return m_Frame ? m_Frame->m_Doc : nullptr;
+}
+
+// ---- step caption and layout ----
+
+int ocWiz::StepTotal() const
+{
+    const int method = m_Frame && m_Frame->m_WizMethod ? m_Frame->m_WizMethod->m_Method : 0;
+    return method == 1 || method == 2 ? 9 : 7;
+}
+
+wxString ocWiz::StepCaption() const
+{
+    return Cor_String(wxGetTranslation(m_StepFormat), m_Frame ? m_Frame->m_WizardStep : 0, m_Title, StepTotal());
+}
+
+void ocWiz::CreateControls()
+{
+    wxWindow* title = FindWindow(TitleId);
+    if (title)
+        m_Title = title->GetLabel();
+    if (!m_Frame || !m_Frame->m_WizMethod)
+        return;
+    SetLabel(Cor_String(_("Stitching Wizard -- %1"), m_Title));
+    if (title)
+        title->SetLabel(StepCaption());
+}
+
+wxWindow* ocWiz::MakeTitle(const wxString& label)
+{
+    wxStaticText* title = new wxStaticText(this, TitleId, label);
+    const bool floating = m_Layout == WizardLayoutFloating;
+    title->SetFont(wxFont(floating ? 16 : 11, wxFONTFAMILY_SWISS, wxFONTSTYLE_ITALIC,
+                          floating ? wxFONTWEIGHT_NORMAL : wxFONTWEIGHT_BOLD, false, wxS("Tahoma")));
+    return title;
+}
+
+void ocWiz::SetLayout(WizardLayout layout)
+{
+    if (layout == m_Layout)
+        return;
+    m_Layout = layout;
+    CreateControls();
+    if (wxSizer* sizer = GetSizer())
+    {
+        sizer->SetSizeHints(this);
+        sizer->Fit(this);
+    }
+    SetMinSize(wxSize(GetSize().x, -1));
+}
+
+void ocWiz::SetWrappedTip(wxWindow* text, const wxString& label)
+{
+    if (wxStaticText* tip = dynamic_cast<wxStaticText*>(text))
+        ocDialogLayout::SetWrappedLabel(tip, label);
+}
+
+// ---- data transfer and validation ----
+
+bool ocWiz::TransferDataToWindow()
+{
+    return TransferDataToWindow(false);
+}
+
+bool ocWiz::TransferDataToWindow(bool all)
+{
+    return ocLocalizedDialog::TransferToChildren(this, all);
+}
+
+void ocWiz::InitDialog()
+{
+    TransferDataToWindow();
+    UpdateWindowUI(wxUPDATE_UI_RECURSE);
+}
+
+bool ocWiz::Validate()
+{
+    for (wxWindow* child : GetChildren())
+    {
+        wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(child);
+        if (!text || !text->IsModified())
+            continue;
+        // As if the user had pressed Return in the field: the page commits what was typed.
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
+        enter.SetString(text->GetValue());
+        enter.SetEventObject(text);
+        if (!text->GetEventHandler()->ProcessEvent(enter))
+            continue;
+        ocNumberValidator* number = dynamic_cast<ocNumberValidator*>(text->GetValidator());
+        if (!number)
+            continue;
+        if (!number->ValidateMessage().empty())
+            return wxPanel::Validate();
+        if (ocTextCtrl* tracked = dynamic_cast<ocTextCtrl*>(text))
+            tracked->MarkClean();
+        else
+            text->DiscardEdits();
+    }
+    return wxPanel::Validate();
+}
+
+// ---- the page protocol ----
+
+bool ocWiz::IsFirstPage()
+{
+    return false;
+}
+
+bool ocWiz::IsPageComplete()
+{
+    return false;
+}
+
+void ocWiz::DoSetActive()
+{
+    if (wxWindow* title = FindWindow(TitleId))
+        title->SetLabel(StepCaption() + " ");
+    TransferDataToWindow();
+}
+
+void ocWiz::UpdateTips()
+{
+}
+
+void ocWiz::SaveWizardSettingsForRecovery()
+{
+    if (ocPanoramaDoc* doc = Document())
+        doc->Modify(true);
+}
+
+ArrayOfTipItem* ocWiz::Tip()
+{
+    return nullptr;
+}
+
+wxString ocWiz::Title()
+{
+    return wxString();
+}
+
+void ocWiz::DecorationChanged(ocDecoration*)
+{
+}
+
+void ocWiz::DecorationDeleted(ocDecoration*)
+{
+}
+
+void ocWiz::SelectionChanged()
+{
+}
+
+void ocWiz::ZoomMaximumAvailable(bool)
+{
+}
+
+int ocWiz::OnWizardNext()
+{
+    if (!Validate() || !TransferDataFromWindow())
+        return -1;
+    if (m_Frame)
+        ++m_Frame->m_WizardStep;
+    SaveWizardSettingsForRecovery();
+    return 0;
+}
+
+int ocWiz::OnWizardBack()
+{
+    if (m_Frame)
+        --m_Frame->m_WizardStep;
+    SaveWizardSettingsForRecovery();
+    return 0;
+}
+
+void ocWiz::OnWizardCancel()
+{
+    if (m_Frame && m_Frame->m_WizardPreview)
+    {
+        if (ocPanoramaDoc* doc = Document())
+            doc->DeleteImage(m_Frame->m_WizardPreview);
+        m_Frame->m_WizardPreview = nullptr;
+    }
+    if (IsShown())
+        OnWizardFinish();
+}
+
+void ocWiz::OnWizardFinish()
+{
+    if (m_Frame)
+        m_Frame->ShowComputedThumbnails();
+    // The frame takes the wizard down from its queue, after this handler has returned.
+    app->PostEventToFrame(ocEvent(ocEVT_OC_WIZARDDONE));
+}
+
+void ocWiz::OnSetActive()
+{
+    m_FirstPaint = true;
+    DoSetActive();
+    TransferDataToWindow(true);
+    if (ocPanoramaDoc* doc = Document())
+    {
+        doc->m_WizardStep = GetId() + StepCodeOffset;
+        if (!doc->m_AllImages.IsEmpty())
+            SaveWizardSettingsForRecovery();
+    }
+    if (!m_Frame)
+        return;
+    if (m_ShowSourceImages)
+        ShowSourceImages();
+    else if (m_ShowComputedThumbnails)
+        m_Frame->ShowComputedThumbnails();
+    else if (m_HideComputedThumbnails)
+        m_Frame->HideComputedThumbnails();
+}
+
+void ocWiz::OnWizUpdate(wxUpdateUIEvent&)
+{
+    Enable(true);
+}
+
+// ---- settings ----
+
+bool ocWiz::GetProfileBool(wxString key, bool def)
+{
+    return app->GetProfileBool(Section, key, def);
+}
+
+int ocWiz::GetProfileInt(wxString key, int def)
+{
+    return app->GetProfileInt(Section, key, def);
+}
+
+double ocWiz::GetProfileFloat(wxString key, double def)
+{
+    return app->GetProfileFloat(Section, key, def);
+}
+
+wxString ocWiz::GetProfileString(wxString key, wxString def)
+{
+    return app->GetProfileString(Section, key, def);
+}
+
+void ocWiz::WriteProfileBool(wxString key, bool value)
+{
+    app->WriteProfileBool(Section, key, value);
+}
+
+void ocWiz::WriteProfileInt(wxString key, int value)
+{
+    app->WriteProfileInt(Section, key, value);
+}
+
+void ocWiz::WriteProfileFloat(wxString key, double value)
+{
+    app->WriteProfileFloat(Section, key, value);
+}
+
+void ocWiz::WriteProfileString(wxString key, wxString value)
+{
+    app->WriteProfileString(Section, key, value);
+}
+
+// ---- quick tips ----
+
+void ocWiz::OnPaint(wxPaintEvent& event)
+{
+    if (m_FirstPaint)
+    {
+        m_FirstPaint = false;
+        if (m_ShowSourceImages)
+            ShowSourceImages();
+        GetEventHandler()->AddPendingEvent(ocEvent(ocEVT_OC_POPUPTIP));
+    }
+    event.Skip();
+}
+
+void ocWiz::RetryTipIn(int milliseconds)
+{
+    m_Timer.Start(milliseconds, wxTIMER_ONE_SHOT);
+}
+
+void ocWiz::OnPopupTip(ocEvent&)
+{
+    TryPopupTip();
+}
+
+void ocWiz::OnPopupTipTimer(wxTimerEvent&)
+{
+    TryPopupTip();
+}
+
+void ocWiz::TryPopupTip()
+{
+    ocPanoramaDoc* doc = Document();
+    // A tip about the images waits until there are images to talk about.
+    if (!doc || doc->m_ImportedImages.GetCount() < 2)
+    {
+        RetryTipIn(1000);
+        return;
+    }
+    PopupTip(Tip());
+}
+
+void ocWiz::PopupTip(const ArrayOfTipItem* tip)
+{
+    if (app->Progressing())
+    {
+        wxLogDebug("Popup tip while progressing");
+        RetryTipIn(100);
+        return;
+    }
+    for (wxListOfDialogsNode* node = ocApp::AllDialogsGetFirst(); node; node = node->GetNext())
+    {
+        wxDialog* dialog = dynamic_cast<wxDialog*>(node->GetData());
+        if (dialog && dialog->IsShown() && dialog->IsModal())
+        {
+            RetryTipIn(100);
+            return;
+        }
+    }
+    if (!m_Frame || !m_Wizard || (m_Frame->m_WizImport && m_Frame->m_WizImport->m_QuickTipChoice != 0) ||
+        m_Wizard->m_Layout == WizardLayoutFloating)
+        return;
+    if (!tip || tip->IsEmpty())
+        return;
+    const wxString key = tip->Item(0).m_text;
+    ArrayOfTipItem shown;
+    for (size_t i = 1; i < tip->GetCount(); ++i)
+        shown.Add(tip->Item(i));
+    if (m_Wizard->m_TipsShown.find(key) != m_Wizard->m_TipsShown.end())
+        return;
+    m_Wizard->m_TipsShown[key] = 1;
+    ocTip dialog(&shown, wxS("wizard quick tip/") + key, this, GetId(), wxOK, wxID_CANCEL);
+    dialog.ShowModal();
+}
+
+// ---- helpers ----
+
+int ocWiz::GetImageCount()
+{
+    ocPanoramaDoc* doc = Document();
+    return doc ? static_cast<int>(doc->m_HighlightedImages.GetCount()) : 0;
+}
+
+void ocWiz::UncoverImage()
+{
+    if (!m_Frame || !m_Wizard)
+        return;
+    wxPaneInfo& pane = m_Frame->m_Manager.GetPane(m_Wizard);
+    if (!pane.window || !(pane.state & wxPaneInfo::PaneFloating))
+        return;
+    const ocRect floating(pane.float_pos.x, pane.float_pos.x + pane.float_size.x, pane.float_pos.y,
+                          pane.float_pos.y + pane.float_size.y);
+    const wxPoint target = app->UncoverImage(floating);
+    if (target == pane.float_pos)
+        return;
+    pane.float_pos = target;
+    m_Frame->m_Manager.Update();
+    m_Frame->SaveWizardBarStateToRegistry();
+}
+
+ocBitmap ocWiz::GetBitmapResource(const wxString& name)
+{
+    wxString stem = name.AfterLast('/');
+    stem = stem.BeforeFirst('.');
+    ocBitmap bitmap = ocNamedBitmap::GetByName(stem.wc_str());
+    if (bitmap.IsOk())
+        return bitmap;
+    bitmap = ocNamedBitmap::GetByName((stem + wxS("_24")).wc_str());
+    if (bitmap.IsOk())
+        return bitmap;
+    return ocBitmap(wxNullBitmap);
+}
+
+wxBitmap ocWiz::PagePicture(const wxString& name)
+{
+    const ocBitmap registered = GetBitmapResource(name);
+    if (registered.IsOk())
+        return registered;
+    if (name == wxS("miscellaneous_bitmaps/tip.xpm"))
+        return ocTip::GetBitmapResource(wxS("icons/tip.xpm"));
+    return wxNullBitmap;
+}
+
+wxStaticBitmap* ocWiz::NewPicture(const wxString& name, int id)
+{
+    return new wxStaticBitmap(this, id, PagePicture(name));
+}
+
+wxStaticText* ocWiz::NewTipText(int id)
+{
+    return new wxStaticText(this, id, _("$Tip"));
+}
+
+bool ocWiz::SourcesHaveOneSize()
+{
+    ocPanoramaDoc* doc = Document();
+    if (!doc || doc->m_HighlightedImages.IsEmpty())
+        return true;
+    const ocImage* first = doc->m_HighlightedImages.GetFirst()->GetData();
+    for (const ocImage* image : doc->m_HighlightedImages)
+        if (image->m_Width != first->m_Width || image->m_Height != first->m_Height)
+        {
+            app->MessageBox(Cor_Message(_("For photo stitching, the images must all be the same size.")), wxOK, 0);
+            return false;
+        }
+    return true;
+}
+
+void ocWiz::ClearStitchingSolutions()
+{
+    ocPanoramaDoc* doc = Document();
+    if (!doc || !doc->m_WizardPanorama)
+        return;
+    for (ocImage* image : *doc->m_WizardPanorama->GetSourceImages())
+        if (ocAlignableImage* wrapper = dynamic_cast<ocAlignableImage*>(image))
+        {
+            wrapper->m_SimplexPair.valid = false;
+            wrapper->m_SimplexApplied.valid = false;
+        }
+}
+
+ocImage* ocWiz::ShowFinalImage()
+{
+    ocPanoramaDoc* doc = Document();
+    if (!doc || !m_Frame)
+        return nullptr;
+    ocImage* image = m_Frame->m_WizardSharpened   ? m_Frame->m_WizardSharpened
+                     : m_Frame->m_WizardResized   ? m_Frame->m_WizardResized
+                     : m_Frame->m_WizardCropped   ? m_Frame->m_WizardCropped
+                                                  : static_cast<ocImage*>(doc->m_BuiltPanorama);
+    if (!image)
+        return nullptr;
+    doc->SetCurrentImage(nullptr);
+    m_Frame->ActivateImage(image, nullptr);
+    m_Frame->ZoomHeight(true);
+    doc->UpdateAllViews(nullptr, nullptr);
+    UncoverImage();
+    return image;
+}
+
+wxString ocWiz::EndLabel() const
+{
+    ocPanoramaDoc* doc = Document();
+    return m_Frame && m_Frame->m_WizardRestarted && doc && doc->m_WizardPanorama ? _("&Cancel") : _("Done");
+}
+
+void ocWiz::ShowSourceImages()
+{
+    ocPanoramaDoc* doc = Document();
+    if (!m_Frame || !doc)
+        return;
+    m_Frame->SetMode(PanoramaModeThumbnails, ChoiceKeep);
+    ocPanoramaImage* panorama = doc->m_BuiltPanorama ? doc->m_BuiltPanorama : doc->m_WizardPanorama;
+    if (!panorama || panorama->GetSourceImages()->IsEmpty())
+    {
+        m_Frame->HideComputedThumbnails();
+        return;
+    }
+    // The upper strip shows the computed images, the lower one the imported: the strip that
+    // holds the first source gets the whole height.
+    ocImage* wrapper = panorama->GetSourceImages()->GetFirst()->GetData();
+    ocImage* first = wrapper ? wrapper->m_Source : nullptr;
+    if (first && doc->m_ResultImages.Find(first))
+        m_Frame->HideImportedThumbnails();
+    else
+        m_Frame->HideComputedThumbnails();
+}
+
+int ocWiz::CurrentImagePair()
+{
+    ocPanoramaDoc* doc = Document();
+    ocPanoramaWindow* window = m_Frame ? m_Frame->GetPanoramaWindow() : nullptr;
+    if (!doc || !window || !doc->m_WizardPanorama)
+        return -1;
+    ocImage* current = window->GetCurrentImage();
+    ocImage* first = nullptr;
+    ocImage* second = nullptr;
+    if (ocAlignImage* pair = dynamic_cast<ocAlignImage*>(current))
+    {
+        if (pair->m_Panorama != doc->m_WizardPanorama)
+            return -1;
+        first = pair->GetFirstImage();
+        second = pair->GetSecondImage();
+    }
+    else if (dynamic_cast<ocPanoramaImage*>(current))
+    {
+        // The preview is stitched from reduced copies of the sources: a seam names the copies'
+        // wrappers, and the images the copies were made from are the sources'.
+        if (current != m_Frame->m_WizardPreview)
+            return -1;
+        for (wxListOfDecorationsNode* node = window->FirstDecoration(); node && !first; node = node->GetNext())
+        {
+            ocSeam* seam = dynamic_cast<ocSeam*>(node->GetData());
+            if (!seam || !seam->GetVisible())
+                continue;
+            auto original = [](ocImage* wrapper) -> ocImage* {
+                return wrapper && wrapper->m_Source ? wrapper->m_Source->m_Source : nullptr;
+            };
+            first = original(seam->GetLeftImage());
+            second = original(seam->GetRightImage());
+        }
+        if (!first)
+            return -1;
+    }
+    else
+        return -1;
+
+    int index = 0;
+    ocImage* previous = nullptr;
+    for (ocImage* entry : *doc->m_WizardPanorama->GetSourceImages())
+    {
+        if (previous && entry)
+        {
+            if ((previous == first && entry == second) ||
+                (previous->m_Source == first && entry->m_Source == second))
+                return index;
+        }
+        if (previous)
+            ++index;
+        previous = entry;
+    }
+    return -1;
+}

@@ -1,0 +1,350 @@
+#include "wizard/ocWizImport.h"
+
+#include "frame/ocCommandIds.h"
+#include "frame/ocFrame.h"
+#include "wizard/ocWizard.h"
+
+#include "dialogs/ocNamedBitmap.h"
+#include "dialogs/ocRadioValidator.h"
+#include "document/ocPanoramaDoc.h"
+
+#include <wx/button.h>
+#include <wx/config.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+
+wxIMPLEMENT_CLASS(ocWizImport, ocWiz);
+
+namespace
+{
+enum
+{
+    ShowTipsId = 12353,
+    DontShowTipsId = 12354,
+    ImportId = 12355,
+    WizardId = 12358,
+    ClassicId = 12359,
+    ImportBitmapId = 12360,
+    TipText1Id = 12361,
+    RotateRightBitmapId = 12362,
+    Rotate180BitmapId = 12363,
+    RotateLeftBitmapId = 12365,
+    ReverseBitmapId = 12366,
+    TipText2Id = 12368,
+    TipText3Id = 12369,
+    TipText4Id = 12370,
+};
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(ocWizImport, ocWiz)
+    EVT_UPDATE_UI(ocWiz::ImportPage, ocWiz::OnWizUpdate)
+    EVT_RADIOBUTTON(ShowTipsId, ocWizImport::OnShowTips)
+    EVT_RADIOBUTTON(DontShowTipsId, ocWizImport::OnDontShowTips)
+    EVT_BUTTON(ImportId, ocWizImport::OnImport)
+    EVT_UPDATE_UI(ImportId, ocWizImport::OnImportUpdate)
+    EVT_BUTTON(ocID_ROTATE_RIGHT_90, ocWizImport::OnFrameCommand)
+    EVT_UPDATE_UI(ocID_ROTATE_RIGHT_90, ocWizImport::OnImportUpdate)
+    EVT_BUTTON(ocID_ROTATE_LEFT_90, ocWizImport::OnFrameCommand)
+    EVT_UPDATE_UI(ocID_ROTATE_LEFT_90, ocWizImport::OnImportUpdate)
+    EVT_BUTTON(ocID_ROTATE_180, ocWizImport::OnFrameCommand)
+    EVT_UPDATE_UI(ocID_ROTATE_180, ocWizImport::OnImportUpdate)
+    EVT_BUTTON(ocID_REVERSE_SELECTED, ocWizImport::OnFrameCommand)
+    EVT_UPDATE_UI(ocID_REVERSE_SELECTED, ocWizImport::OnImportUpdate)
+    EVT_RADIOBUTTON(WizardId, ocWizImport::OnWizard)
+    EVT_RADIOBUTTON(ClassicId, ocWizImport::OnClassic)
+wxEND_EVENT_TABLE()
+
+ocWizImport::ocWizImport(ocFrame* frame, ocWizard* wizard)
+    : ocWiz(frame, wizard),
+      m_ImportBitmap(nullptr),
+      m_TipText1(nullptr),
+      m_TipText2(nullptr),
+      m_TipText3(nullptr),
+      m_TipText4(nullptr)
+{
+    m_InterfaceChoice = GetProfileBool("use wizard", true) ? 0 : 1;
+    m_QuickTipChoice = GetProfileBool("show tips", true) ? 0 : 1;
+    Create(wizard, ImportPage);
+}
+
+bool ocWizImport::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
+{
+    ocWiz::Create(parent, id, pos, size, style);
+    CreateControls();
+    GetSizer()->Fit(this);
+    GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
+    return true;
+}
+
+wxSizer* ocWizImport::CommandRow(int pictureId, const wxString& picture, int buttonId, const wxString& label)
+{
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticBitmap(this, pictureId, GetBitmapResource(picture)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    row->Add(new wxButton(this, buttonId, label), 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    return row;
+}
+
+wxSizer* ocWizImport::QuickTipChoices()
+{
+    wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+    wxRadioButton* show = new wxRadioButton(this, ShowTipsId, _("Automatically show quick tips"), wxDefaultPosition,
+                                            wxDefaultSize, wxRB_GROUP);
+    show->SetValidator(ocRadioValidator(&m_QuickTipChoice, 0, true));
+    column->Add(show, 0, wxLEFT | wxRIGHT | wxTOP, 5);
+    column->Add(new wxRadioButton(this, DontShowTipsId, _("Do not automatically show quick tips")), 0, wxALL, 5);
+    return column;
+}
+
+wxSizer* ocWizImport::InterfaceChoices()
+{
+    wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+    wxRadioButton* wizard = new wxRadioButton(this, WizardId, _("Next time use the Wizard interface"),
+                                              wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    wizard->SetValidator(ocRadioValidator(&m_InterfaceChoice, 0, true));
+    column->Add(wizard, 0, wxLEFT | wxRIGHT | wxTOP, 5);
+    column->Add(new wxRadioButton(this, ClassicId, _("Next time use the Classic interface")), 0, wxALL, 5);
+    return column;
+}
+
+void ocWizImport::CreateControls()
+{
+    m_ImportBitmap = nullptr;
+    m_TipText1 = m_TipText2 = m_TipText3 = m_TipText4 = nullptr;
+    DestroyChildren();
+
+    wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
+    SetSizer(top, true);
+    wxWindow* title = MakeTitle(_("Import your images"));
+    wxSizer* import = CommandRow(ImportBitmapId, "toolbar_bitmaps/import_images.xpm", ImportId, _("Import..."));
+    m_ImportBitmap = static_cast<wxStaticBitmap*>(FindWindow(ImportBitmapId));
+    wxSizer* right90 =
+        CommandRow(RotateRightBitmapId, "toolbar_bitmaps/rotate_right_90.xpm", ocID_ROTATE_RIGHT_90, _("Rotate &right 90"));
+    wxSizer* left90 =
+        CommandRow(RotateLeftBitmapId, "toolbar_bitmaps/rotate_left_90.xpm", ocID_ROTATE_LEFT_90, _("Rotate &left 90"));
+    wxSizer* half = CommandRow(Rotate180BitmapId, "toolbar_bitmaps/rotate_180.xpm", ocID_ROTATE_180, _("Rotate &180"));
+    wxSizer* reverse =
+        CommandRow(ReverseBitmapId, "toolbar_bitmaps/reverse.xpm", ocID_REVERSE_SELECTED, _("Reverse order"));
+    m_TipText1 = NewTipText(TipText1Id);
+
+    switch (m_Layout)
+    {
+    case WizardLayoutHorizontal:
+    {
+        top->Add(title, 0, wxALL, 5);
+        wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+        top->Add(row, 0, wxEXPAND);
+        wxBoxSizer* first = new wxBoxSizer(wxVERTICAL);
+        row->Add(first, 3, wxEXPAND | wxRIGHT, 5);
+        first->Add(import, 0, wxEXPAND);
+        first->Add(m_TipText1, 0, wxEXPAND | wxALL, 5);
+        wxBoxSizer* second = new wxBoxSizer(wxVERTICAL);
+        row->Add(second, 3, wxEXPAND | wxRIGHT, 5);
+        for (wxSizer* command : {right90, half})
+            second->Add(command, 0, wxEXPAND);
+        wxBoxSizer* third = new wxBoxSizer(wxVERTICAL);
+        row->Add(third, 3, wxEXPAND | wxRIGHT, 5);
+        for (wxSizer* command : {left90, reverse})
+            third->Add(command, 0, wxEXPAND);
+        top->Add(new wxStaticLine(this, wxID_STATIC), 0, wxEXPAND | wxALL, 5);
+        wxBoxSizer* choices = new wxBoxSizer(wxHORIZONTAL);
+        top->Add(choices, 0, wxEXPAND | wxALL, 5);
+        wxBoxSizer* tips = new wxBoxSizer(wxHORIZONTAL);
+        choices->Add(tips, 1, wxALIGN_CENTER_VERTICAL);
+        tips->Add(NewPicture("miscellaneous_bitmaps/tip.xpm"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        tips->Add(QuickTipChoices(), 0, wxALIGN_CENTER_VERTICAL);
+        choices->Add(InterfaceChoices(), 1, wxALIGN_CENTER_VERTICAL);
+        break;
+    }
+    case WizardLayoutVertical:
+    {
+        top->Add(title, 0, wxALL, 5);
+        wxBoxSizer* importRow = new wxBoxSizer(wxHORIZONTAL);
+        top->Add(importRow, 0, wxEXPAND);
+        importRow->Add(20, 5);
+        wxBoxSizer* importColumn = new wxBoxSizer(wxVERTICAL);
+        importRow->Add(importColumn, 1, wxEXPAND | wxRIGHT, 5);
+        importColumn->Add(import, 0, wxEXPAND);
+        importRow->Add(20, 5);
+        top->Add(m_TipText1, 0, wxEXPAND | wxALL, 5);
+        wxBoxSizer* commandRow = new wxBoxSizer(wxHORIZONTAL);
+        top->Add(commandRow, 0, wxEXPAND);
+        commandRow->Add(20, 5);
+        wxBoxSizer* commands = new wxBoxSizer(wxVERTICAL);
+        commandRow->Add(commands, 1, wxALIGN_CENTER_VERTICAL);
+        for (wxSizer* command : {right90, left90, half, reverse})
+            commands->Add(command, 0, wxEXPAND);
+        commandRow->Add(20, 5);
+        wxBoxSizer* tips = new wxBoxSizer(wxHORIZONTAL);
+        top->Add(tips);
+        tips->Add(NewPicture("miscellaneous_bitmaps/tip.xpm"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+        tips->Add(QuickTipChoices(), 0, wxALIGN_CENTER_VERTICAL);
+        top->Add(new wxStaticLine(this, wxID_STATIC), 0, wxEXPAND | wxALL, 5);
+        top->Add(InterfaceChoices());
+        break;
+    }
+    default:
+    {
+        wxBoxSizer* titleRow = new wxBoxSizer(wxHORIZONTAL);
+        top->Add(titleRow, 0, wxEXPAND);
+        titleRow->Add(title, 1, wxALL, 5);
+        wxBoxSizer* upper = new wxBoxSizer(wxHORIZONTAL);
+        top->Add(upper, 0, wxEXPAND);
+        upper->Add(40, 5);
+        wxBoxSizer* importColumn = new wxBoxSizer(wxVERTICAL);
+        upper->Add(importColumn, 3, wxEXPAND | wxRIGHT, 5);
+        wxBoxSizer* importRow = new wxBoxSizer(wxHORIZONTAL);
+        importColumn->Add(importRow);
+        importRow->Add(import, 2, wxALIGN_CENTER_VERTICAL);
+        importRow->Add(5, 5, 1);
+        importColumn->Add(m_TipText1, 0, wxEXPAND | wxALL, 5);
+        wxBoxSizer* pictureColumn = new wxBoxSizer(wxVERTICAL);
+        upper->Add(pictureColumn, 2, wxLEFT, 5);
+        pictureColumn->Add(NewPicture("wizard_bitmaps/wiz_import.xpm"), 0, wxALIGN_RIGHT | wxALL, 5);
+
+        wxBoxSizer* lower = new wxBoxSizer(wxHORIZONTAL);
+        top->Add(lower, 0, wxEXPAND);
+        lower->Add(40, 5);
+        wxBoxSizer* commands = new wxBoxSizer(wxVERTICAL);
+        lower->Add(commands, 2, wxEXPAND | wxRIGHT, 5);
+        for (wxSizer* command : {right90, left90, half, reverse})
+            commands->Add(command, 0, wxEXPAND);
+        wxBoxSizer* tipColumn = new wxBoxSizer(wxVERTICAL);
+        lower->Add(tipColumn, 3, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+        m_TipText2 = NewTipText(TipText2Id);
+        m_TipText3 = NewTipText(TipText3Id);
+        m_TipText4 = NewTipText(TipText4Id);
+        for (wxStaticText* tip : {m_TipText2, m_TipText3, m_TipText4})
+        {
+            wxBoxSizer* tipRow = new wxBoxSizer(wxHORIZONTAL);
+            tipColumn->Add(tipRow, 0, tip == m_TipText4 ? wxEXPAND : wxEXPAND | wxBOTTOM, 5);
+            tipRow->Add(NewPicture("miscellaneous_bitmaps/tip.xpm"), 0, wxLEFT | wxTOP | wxBOTTOM, 5);
+            tipRow->Add(tip, 1, wxALL, 5);
+        }
+        tipColumn->Add(5, 5, 1, wxALIGN_CENTER_HORIZONTAL);
+        top->Add(new wxStaticLine(this, wxID_STATIC), 0, wxEXPAND | wxALL, 5);
+        wxBoxSizer* choices = new wxBoxSizer(wxHORIZONTAL);
+        top->Add(choices, 0, wxEXPAND | wxALL, 5);
+        choices->Add(5, 5, 1);
+        choices->Add(InterfaceChoices(), 1, wxALIGN_CENTER_VERTICAL);
+        break;
+    }
+    }
+    ocWiz::CreateControls();
+}
+
+bool ocWizImport::IsFirstPage()
+{
+    return true;
+}
+
+bool ocWizImport::IsPageComplete()
+{
+    return GetImageCount() >= 2;
+}
+
+int ocWizImport::OnWizardNext()
+{
+    if (!Validate() || !TransferDataFromWindow())
+        return -1;
+    return ocWiz::OnWizardNext();
+}
+
+void ocWizImport::UpdateTips()
+{
+    SetWrappedTip(m_TipText1, _("Make certain that your images are correctly oriented and in order from left to right "
+                                "in the main window."));
+    SetWrappedTip(m_TipText2,
+                  _("To move individual images to their correct positions, click and drag them in the main window."));
+    SetWrappedTip(m_TipText3, _("To delete images, select them in the main window and type the DELETE key."));
+    SetWrappedTip(m_TipText4, _("Use the Help button at the bottom of each Wizard dialog to view the help for the "
+                                "current Wizard step."));
+    ocWiz::InitDialog();
+}
+
+ArrayOfTipItem* ocWizImport::Tip()
+{
+    m_Tips.Clear();
+    m_Tips.Add(TipItem(wxS("Instructions for Import your images"), 0));
+    m_Tips.Add(TipItem(
+        _("To move individual images to their correct positions, click and drag them in the main window."), 0));
+    m_Tips.Add(TipItem(_("To delete images, select them in the main window and type the DELETE key."), 0));
+    m_Tips.Add(TipItem(
+        _("Use the Help button at the bottom of each Wizard dialog to view the help for the current Wizard step."), 0));
+    m_Tips.Add(TipItem(ocWizard::GetBitmapResource("button_bitmaps/tip_button.xpm"),
+                       _("Use the light bulb button at any time to show the quick tip for the current Wizard step."),
+                       0));
+    return &m_Tips;
+}
+
+void ocWizImport::UpdateImportRotation()
+{
+    if (m_ImportBitmap)
+        m_ImportBitmap->SetBitmap(GetBitmapResource("import_images"));
+}
+
+wxBitmap ocWizImport::GetBitmapResource(const wxString& name)
+{
+    if (name == wxS("toolbar_bitmaps/import_images.xpm") || name == wxS("import_images"))
+    {
+        static const wchar_t* const byRotation[] = {L"import_images", L"import_right_90", L"import_180",
+                                                    L"import_left_90"};
+        const int rotation = m_Frame ? m_Frame->m_ImportRotation : 0;
+        const ocBitmap picture = ocWiz::GetBitmapResource(byRotation[rotation >= 0 && rotation <= 3 ? rotation : 0]);
+        if (picture.IsOk())
+            return picture;
+    }
+    return PagePicture(name);
+}
+
+// ---- handlers ----
+
+void ocWizImport::OnShowTips(wxCommandEvent&)
+{
+    TransferDataFromWindow();
+    WriteProfileBool("show tips", true);
+    if (m_Wizard)
+        m_Wizard->m_TipsShown.clear();
+    // Every silenced message comes back, the quick tips among them.
+    if (wxConfigBase* config = wxConfigBase::Get())
+        config->DeleteGroup(wxS("/Settings/Tips"));
+    PopupTip(Tip());
+}
+
+void ocWizImport::OnDontShowTips(wxCommandEvent&)
+{
+    TransferDataFromWindow();
+    WriteProfileBool("show tips", false);
+}
+
+void ocWizImport::OnImport(wxCommandEvent&)
+{
+    m_Frame->ProcessCommand(ocID_IMPORT_IMAGES);
+    DoSetActive();
+}
+
+void ocWizImport::OnImportUpdate(wxUpdateUIEvent& event)
+{
+    event.Enable(!m_Frame || !m_Frame->m_WizardRestarted);
+}
+
+void ocWizImport::OnFrameCommand(wxCommandEvent& event)
+{
+    // The buttons carry the ids of the frame's own commands, which act on the thumbnail selection.
+    m_Frame->ProcessCommand(event.GetId());
+}
+
+void ocWizImport::OnWizard(wxCommandEvent&)
+{
+    TransferDataFromWindow();
+    WriteProfileBool("use wizard", true);
+}
+
+void ocWizImport::OnClassic(wxCommandEvent&)
+{
+    TransferDataFromWindow();
+    WriteProfileBool("use wizard", false);
+}

@@ -1,0 +1,54 @@
+// The wizard's first page, "Import your images": imports, turns and orders the photographs,
+// chooses which of them the panorama is made from, and keeps two preferences that outlive the
+// wizard (automatic quick tips, and the wizard or the classic interface for new documents).
+#pragma once
+
+#include "wizard/ocWiz.h"
+
+class wxSizer;
+class wxStaticBitmap;
+class wxStaticText;
+
+class ocWizImport : public ocWiz
+{
+    wxDECLARE_CLASS(ocWizImport);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    ocWizImport(ocFrame* frame, ocWizard* wizard);
+
+    bool Create(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = 0);
+    void CreateControls() override;
+    bool IsFirstPage() override;
+    bool IsPageComplete() override;
+    void UpdateTips() override;
+    ArrayOfTipItem* Tip() override;
+    int OnWizardNext() override;
+    // The picture beside "Import..." follows the frame's import rotation.
+    virtual void UpdateImportRotation();
+
+    wxBitmap GetBitmapResource(const wxString& name);
+
+    int m_InterfaceChoice;  // 0 the wizard, 1 the classic interface for new documents
+    int m_QuickTipChoice;   // 0 quick tips pop up by themselves, 1 they do not
+    wxStaticBitmap* m_ImportBitmap;
+    wxStaticText* m_TipText1;
+    wxStaticText* m_TipText2;
+    wxStaticText* m_TipText3;
+    wxStaticText* m_TipText4;
+
+private:
+    // A command's picture and its button, side by side.
+    wxSizer* CommandRow(int pictureId, const wxString& picture, int buttonId, const wxString& label);
+    wxSizer* QuickTipChoices();
+    wxSizer* InterfaceChoices();
+
+    void OnShowTips(wxCommandEvent& event);
+    void OnDontShowTips(wxCommandEvent& event);
+    void OnImport(wxCommandEvent& event);
+    void OnImportUpdate(wxUpdateUIEvent& event);
+    void OnFrameCommand(wxCommandEvent& event);
+    void OnWizard(wxCommandEvent& event);
+    void OnClassic(wxCommandEvent& event);
+};

@@ -1,0 +1,98 @@
+// The wizard's fixture: the main frame shown on the test display with a new project holding the
+// three hill photographs as the wizard's source images, fresh "Wizard" settings, and helpers that
+// press the wizard's buttons as a user does.
+#pragma once
+
+#include "support/app/octest_app.h"
+
+#include "frame/ocFrame.h"
+#include "wizard/ocWiz.h"
+#include "wizard/ocWizard.h"
+
+#include "dialogs/ocTip.h"
+#include "document/ocPanoramaDoc.h"
+
+#include <gtest/gtest.h>
+#include <wx/config.h>
+
+#include <memory>
+#include <vector>
+
+class WizardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* group : {"/Wizard", "/Settings/Wizard bar", "/Settings/Tips", "/Settings/Toolbars"})
+            wxConfigBase::Get()->DeleteGroup(group);
+        frame = std::make_unique<octest::MainFrame>();
+        (*frame)->SetSize(wxSize(1000, 700));
+        (*frame)->Show();
+        doc = octest::NewProject();
+        ASSERT_NE(doc, nullptr);
+        photos = octest::ImportHill(doc);
+    }
+
+    void TearDown() override
+    {
+        if (doc)
+            doc->Modify(false);
+        frame.reset();
+        octest::Idle();
+    }
+
+    ocFrame* Frame() const { return frame->get(); }
+    ocWizard* Wizard() const { return Frame()->m_Wizard; }
+    ocWiz* Active() const { return Wizard() ? Wizard()->GetActivePage() : nullptr; }
+    int ActiveId() const { return Active() ? Active()->GetId() : 0; }
+
+    // Starts the wizard at a step code, as the restart commands do.
+    void Start(unsigned int step = 11000) { Frame()->DoFileNewWizard(nullptr, nullptr, step); }
+
+    // Clicks a button of the wizard container, as the toolkit reports a click.
+    void Press(int id)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(Wizard()->FindWindow(id));
+        Wizard()->GetEventHandler()->ProcessEvent(click);
+    }
+
+    // Whether the container's update rule enables a button.
+    bool Enabled(int id)
+    {
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(Wizard()->FindWindow(id));
+        Wizard()->GetEventHandler()->ProcessEvent(update);
+        return update.GetSetEnabled() && update.GetEnabled();
+    }
+
+    // The page title's label: the step caption.
+    wxString Caption() const { return Active()->FindWindow(ocWiz::TitleId)->GetLabel(); }
+
+    // Docks or floats the wizard as the docking manager reports it (0 floating, 1 top ... 4 left).
+    void Dock(int side)
+    {
+        wxFrameManagerEvent layout(wxEVT_AUI_LAYOUT);
+        layout.direction = side;
+        Wizard()->GetEventHandler()->ProcessEvent(layout);
+    }
+
+    std::unique_ptr<octest::MainFrame> frame;
+    ocPanoramaDoc* doc = nullptr;
+    std::vector<ocImage*> photos;
+};
+
+// Counts the tip dialogs that would be shown, with their ids, and answers them with OK.
+struct TipRecorder
+{
+    TipRecorder()
+        : hook([this](wxDialog* dialog) {
+              if (ocTip* tip = dynamic_cast<ocTip*>(dialog))
+                  ids.push_back(tip->m_tipId);
+              return static_cast<int>(wxID_OK);
+          })
+    {
+    }
+    std::vector<wxString> ids;
+    octest::AnswerDialogs hook;
+};

@@ -1,0 +1,362 @@
+// The wizard container and the page protocol on the real frame: walking the pages with Next and
+// Back, the step captions, validation that keeps a page, the arrangements that follow the pane's
+// docking side, the quick tips, ending the wizard, and the two-answer question dialog.
+#include "wizard_fixture.h"
+
+#include "dialogs/dialog_driver.h"
+
+#include "wizard/ocWizCamera.h"
+#include "wizard/ocWizFinish.h"
+#include "wizard/ocWizSave.h"
+#include "wizard/ocWizImport.h"
+#include "wizard/ocWizMethod.h"
+#include "wizard/ocWizardQ.h"
+
+#include "dialogs/ocTextCtrl.h"
+#include "services/ocApp.h"
+
+#include "document/ocPanoramaImage.h"
+
+#include <wx/button.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+
+namespace
+{
+const int Next = wxID_FORWARD;
+const int Back = wxID_BACKWARD;
+}  // namespace
+
+TEST_F(WizardTest, NextAndBackWalkTheFullyAutomaticRouteWithStepCaptions)
+{
+    Start();
+    ASSERT_NE(Wizard(), nullptr);
+    EXPECT_EQ(Frame()->m_Manager.GetPane(wxS("settings")).window, Wizard());
+    ASSERT_EQ(ActiveId(), ocWiz::ImportPage);
+    // Activation writes the caption with one blank after it.
+    EXPECT_EQ(Caption(), "1/7 - Import your images ");
+    EXPECT_FALSE(Enabled(Back));
+    EXPECT_TRUE(Enabled(Next));
+
+    struct Step
+    {
+        int page;
+        const char* caption;
+        int code;
+    } route[] = {
+        {ocWiz::MethodPage, "2/7 - Choose stitching method ", 11700},
+        {ocWiz::CameraPage, "3/7 - Describe your camera ", 11100},
+        {ocWiz::QualityPage, "4/7 - Control image quality ", 11200},
+        {ocWiz::KindPage, "5/7 - Select panorama type ", 11300},
+    };
+    for (const Step& step : route)
+    {
+        Press(Next);
+        ASSERT_EQ(ActiveId(), step.page) << step.caption;
+        EXPECT_EQ(Caption(), step.caption);
+        EXPECT_EQ(doc->m_WizardStep, step.code);
+        EXPECT_TRUE(Enabled(Back));
+    }
+    // Back counts the steps down again and lands on the neighbour.
+    Press(Back);
+    EXPECT_EQ(ActiveId(), ocWiz::QualityPage);
+    EXPECT_EQ(Frame()->m_WizardStep, 4);
+    Press(Back);
+    Press(Back);
+    EXPECT_EQ(ActiveId(), ocWiz::MethodPage);
+
+    // Semi-automatic stitching counts nine steps; document stitching skips the camera.
+    Frame()->m_WizMethod->m_Method = StitchSemiAutomatic;
+    Frame()->m_WizMethod->TransferDataToWindow();
+    Press(Next);
+    EXPECT_EQ(ActiveId(), ocWiz::CameraPage);
+    EXPECT_EQ(Caption(), "3/9 - Describe your camera ");
+    Press(Back);
+    Frame()->m_WizMethod->m_Method = StitchManualDocument;
+    Frame()->m_WizMethod->TransferDataToWindow();
+    Press(Next);
+    EXPECT_EQ(ActiveId(), ocWiz::QualityPage);
+    EXPECT_EQ(Caption(), "3/7 - Control image quality ");
+    Press(Back);
+    EXPECT_EQ(ActiveId(), ocWiz::MethodPage);
+}
+
+TEST_F(WizardTest, CreatePageBuildsThePanoramaOfTheHillPhotographsAtTheWidthAsked)
+{
+    Start();
+    for (int page : {ocWiz::MethodPage, ocWiz::CameraPage, ocWiz::QualityPage, ocWiz::KindPage, ocWiz::FinishPage})
+    {
+        Press(Next);
+        ASSERT_EQ(ActiveId(), page);
+    }
+    EXPECT_EQ(Caption(), "6/7 - Create your panorama ");
+    ocWizFinish* create = Frame()->m_WizFinish;
+    create->m_PrepareImage = 0;
+    create->m_SpecifyDimension = 1;
+    create->m_Units = 0;
+    create->m_Dimension = 900;
+    create->TransferDataToWindow(true);
+
+    Press(Next);
+    ASSERT_EQ(ActiveId(), ocWiz::SavePage);
+    EXPECT_EQ(Frame()->m_WizardStep, 7);
+    ocPanoramaImage* built = doc->m_BuiltPanorama;
+    ASSERT_NE(built, nullptr);
+    // Three overlapping photographs side by side make an image much wider than one of them.
+    const ocImage* photo = photos[0];
+    EXPECT_GT(static_cast<double>(built->m_Width) / built->m_Height,
+              1.5 * static_cast<double>(photo->m_Width) / photo->m_Height);
+    // The cropped panorama is resized to 900 pixels wide with its aspect, then sharpened (on by
+    // default); the save page gets the last of them.
+    ocImage* cropped = Frame()->m_WizardCropped;
+    ocImage* resized = Frame()->m_WizardResized;
+    ASSERT_NE(cropped, nullptr);
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(resized->m_Width, 900);
+    EXPECT_NEAR(resized->m_Height, 900.0 * cropped->m_Height / cropped->m_Width, 1.0);
+    ocImage* final = Frame()->m_WizSave->m_FinalImage;
+    ASSERT_NE(final, nullptr);
+    EXPECT_EQ(final, Frame()->m_WizardSharpened);
+    EXPECT_EQ(final->m_Width, 900);
+    EXPECT_EQ(Frame()->GetCurrentImage(), final);
+    EXPECT_EQ(app->GetProfileFloat("Wizard", "dimension", 0), 900);
+}
+
+TEST_F(WizardTest, NextNeedsTwoSourceImagesAndAValidPage)
+{
+    doc->HighlightImage(photos[1], false);
+    doc->HighlightImage(photos[2], false);
+    Start();
+    EXPECT_FALSE(Enabled(Next));
+    doc->HighlightImage(photos[1], true);
+    EXPECT_TRUE(Enabled(Next));
+
+    // Semi-automatic stitching leads from the method page to the camera page.
+    Press(Next);
+    ASSERT_EQ(ActiveId(), ocWiz::MethodPage);
+    Frame()->m_WizMethod->m_Method = 1;
+    Frame()->m_WizMethod->TransferDataToWindow(true);
+    Press(Next);
+    ASSERT_EQ(ActiveId(), ocWiz::CameraPage);
+    ocWizCamera* camera = Frame()->m_WizCamera;
+    // A typed focal length outside the field's range keeps the page, the step and the settings.
+    camera->m_AutoFocal = false;
+    camera->EnableControlsForCameraFormat();
+    camera->TransferDataToWindow(true);
+    const int step = Frame()->m_WizardStep;
+    camera->m_FocalText->ChangeValue("5000");
+    camera->m_FocalText->MarkDirty();
+    Press(Next);
+    EXPECT_EQ(ActiveId(), ocWiz::CameraPage);
+    EXPECT_EQ(Frame()->m_WizardStep, step);
+    EXPECT_FALSE(wxConfigBase::Get()->HasEntry("/Wizard/focal length"));
+    // The typed text stays for the user to correct.
+    EXPECT_EQ(camera->m_FocalText->GetValue(), "5000");
+    camera->m_FocalText->ChangeValue("35");
+    camera->m_FocalText->MarkDirty();
+    Press(Next);
+    EXPECT_EQ(ActiveId(), ocWiz::QualityPage);
+    EXPECT_EQ(app->GetProfileFloat("Wizard", "focal length", 0), 35);
+}
+
+TEST_F(WizardTest, ButtonsWaitWhileAnotherDialogHoldsChanges)
+{
+    Start();
+    Dock(4);
+    {
+        octest::ChangedDialog changed;
+        for (int id : {Next, Back, int(wxID_CANCEL), int(wxID_HELP), int(ocWizard::TipButtonId)})
+            EXPECT_FALSE(Enabled(id)) << id;
+    }
+    EXPECT_TRUE(Enabled(Next));
+    EXPECT_TRUE(Enabled(wxID_CANCEL));
+    EXPECT_TRUE(Enabled(ocWizard::TipButtonId));
+}
+
+TEST_F(WizardTest, ArrangementFollowsTheDockingSide)
+{
+    Start();
+    struct Case
+    {
+        int side;
+        WizardLayout layout;
+        bool tipButton;
+    } cases[] = {{4, WizardLayoutVertical, true},  {1, WizardLayoutHorizontal, true}, {3, WizardLayoutHorizontal, true},
+                 {2, WizardLayoutVertical, true},  {0, WizardLayoutFloating, false},  {5, WizardLayoutFloating, false}};
+    for (const Case& c : cases)
+    {
+        Dock(c.side);
+        EXPECT_EQ(Wizard()->m_Layout, c.layout) << c.side;
+        EXPECT_EQ(Active()->m_Layout, c.layout) << c.side;
+        EXPECT_EQ(Wizard()->FindWindow(ocWizard::TipButtonId) != nullptr, c.tipButton) << c.side;
+        // The buttons and the page are rebuilt, the choices stay.
+        EXPECT_NE(Wizard()->FindWindow(Next), nullptr);
+        EXPECT_EQ(Frame()->GetDefaultItem(), Wizard()->FindWindow(Next));
+        // Rebuilt controls write the caption bare, an activation with one blank after it.
+        EXPECT_EQ(Caption().Strip(wxString::trailing), "1/7 - Import your images");
+    }
+    // The import page shows its quick-tip choice only while docked.
+    EXPECT_EQ(Active()->FindWindow(12353), nullptr);
+    Dock(4);
+    EXPECT_NE(Active()->FindWindow(12353), nullptr);
+    // The wide arrangement puts the buttons right of the page, the others below it.
+    Dock(1);
+    Wizard()->SetSize(Wizard()->m_Size[WizardLayoutHorizontal]);
+    Wizard()->Layout();
+    EXPECT_GT(Wizard()->FindWindow(Next)->GetPosition().x, Active()->GetRect().GetRight());
+    Dock(0);
+    Wizard()->SetSize(Wizard()->m_Size[WizardLayoutFloating]);
+    Wizard()->Layout();
+    EXPECT_GT(Wizard()->FindWindow(Next)->GetPosition().y, Active()->GetRect().GetBottom());
+    // Every arrangement has a size that holds its largest page.
+    for (const wxSize& size : Wizard()->m_Size)
+        EXPECT_GT(size.x, 0);
+
+    // The pane's close button never closes the wizard: it floats or docks it.
+    wxPaneInfo& pane = Frame()->m_Manager.GetPane(Wizard());
+    const bool floating = (pane.state & wxPaneInfo::PaneFloating) != 0;
+    pane.state |= wxPaneInfo::PaneHidden;
+    wxFrameManagerEvent close(wxEVT_AUI_CLOSE);
+    close.pane = &pane;
+    Wizard()->GetEventHandler()->ProcessEvent(close);
+    EXPECT_NE((pane.state & wxPaneInfo::PaneFloating) != 0, floating);
+    EXPECT_EQ(pane.state & wxPaneInfo::PaneHidden, 0u);
+}
+
+TEST_F(WizardTest, QuickTipPopsUpOncePerRunWhileDockedAndTheBulbAlwaysShowsIt)
+{
+    Start();
+    Dock(4);
+    ocWiz* import = Active();
+    {
+        TipRecorder tips;
+        import->PopupTip(import->Tip());
+        import->PopupTip(import->Tip());
+        ASSERT_EQ(tips.ids.size(), 1u);
+        EXPECT_EQ(tips.ids[0], "wizard quick tip/Instructions for Import your images");
+        // The light bulb shows it again, under no id, so it cannot be silenced.
+        Press(ocWizard::TipButtonId);
+        ASSERT_EQ(tips.ids.size(), 2u);
+        EXPECT_EQ(tips.ids[1], "");
+    }
+    // Floating, nothing pops up by itself.
+    Dock(0);
+    Press(Next);
+    {
+        TipRecorder tips;
+        Active()->PopupTip(Active()->Tip());
+        EXPECT_TRUE(tips.ids.empty());
+    }
+    // A new wizard run shows the tips again.
+    Start();
+    Dock(4);
+    {
+        TipRecorder tips;
+        Active()->PopupTip(Active()->Tip());
+        EXPECT_EQ(tips.ids.size(), 1u);
+    }
+}
+
+TEST_F(WizardTest, QuickTipWaitsForTwoImportedImagesAndStopsWhenSwitchedOff)
+{
+    doc->m_ImportedImages.DeleteObject(photos[1]);
+    doc->m_ImportedImages.DeleteObject(photos[2]);
+    Start();
+    Dock(4);
+    ocWiz* page = Active();
+    TipRecorder tips;
+    ocEvent popup(ocEVT_OC_POPUPTIP);
+    page->GetEventHandler()->ProcessEvent(popup);
+    EXPECT_TRUE(tips.ids.empty());
+    EXPECT_TRUE(page->m_Timer.IsRunning());
+    // The second image arrives; the timer's next check shows the tip.
+    doc->m_ImportedImages.Append(photos[1]);
+    page->m_Timer.Stop();
+    wxTimerEvent tick(page->m_Timer);
+    page->GetEventHandler()->ProcessEvent(tick);
+    EXPECT_EQ(tips.ids.size(), 1u);
+
+    // "Do not automatically show quick tips" stops every page's tip; turning them on again brings
+    // back the silenced messages and shows this page's tip at once.
+    wxConfigBase::Get()->Write("/Settings/Tips/some silenced message", 5100);
+    ocWizImport* import = Frame()->m_WizImport;
+    wxRadioButton* off = wxStaticCast(import->FindWindow(12354), wxRadioButton);
+    off->SetValue(true);
+    wxCommandEvent chooseOff(wxEVT_RADIOBUTTON, 12354);
+    import->GetEventHandler()->ProcessEvent(chooseOff);
+    EXPECT_FALSE(app->GetProfileBool("Wizard", "show tips", true));
+    Press(Next);
+    Active()->PopupTip(Active()->Tip());
+    EXPECT_EQ(tips.ids.size(), 1u);
+    Press(Back);
+    wxStaticCast(import->FindWindow(12353), wxRadioButton)->SetValue(true);
+    wxCommandEvent chooseOn(wxEVT_RADIOBUTTON, 12353);
+    import->GetEventHandler()->ProcessEvent(chooseOn);
+    EXPECT_TRUE(app->GetProfileBool("Wizard", "show tips", false));
+    EXPECT_FALSE(wxConfigBase::Get()->HasGroup("/Settings/Tips"));
+    EXPECT_EQ(tips.ids.size(), 2u);
+}
+
+TEST_F(WizardTest, CancelEndsTheWizardFromTheFramesQueue)
+{
+    Start();
+    Press(Next);
+    ocPanoramaImage* preview = doc->CreatePanoramaImage(StitchAutomatic, &doc->m_HighlightedImages, false);
+    Frame()->m_WizardPreview = preview;
+    Press(wxID_CANCEL);
+    // The page's handler has finished; the frame takes the wizard down when it is idle.
+    EXPECT_NE(Wizard(), nullptr);
+    EXPECT_EQ(Frame()->m_WizardPreview, nullptr);
+    EXPECT_EQ(doc->m_AllImages.Find(static_cast<ocImage*>(preview)), nullptr);
+    octest::Idle();
+    EXPECT_EQ(Wizard(), nullptr);
+    EXPECT_EQ(Frame()->m_WizImport, nullptr);
+    EXPECT_EQ(Frame()->m_Manager.GetPane(wxS("settings")).window, nullptr);
+    EXPECT_EQ(doc->m_WizardStep, 0);
+    // Ending twice is harmless.
+    Frame()->WizardDone();
+    EXPECT_EQ(Wizard(), nullptr);
+}
+
+TEST(WizardQuestion, AnswersWithTheButtonPressedAndReturnClicksTheDefault)
+{
+    octest::Interactive interactive;
+    struct Case
+    {
+        bool defaultRight;
+        int press;  // 0: Return
+        int answer;
+    } cases[] = {{false, ocWizardQ::LeftId, ocWizardQ::LeftId},
+                 {false, ocWizardQ::RightId, ocWizardQ::RightId},
+                 {true, wxID_CANCEL, wxID_CANCEL},
+                 {false, 0, ocWizardQ::LeftId},
+                 {true, 0, ocWizardQ::RightId}};
+    for (const Case& c : cases)
+    {
+        ocWizardQ question("Go to the next pair or the next step?", "Next &pair", "Next &step", c.defaultRight,
+                           nullptr);
+        EXPECT_EQ(question.m_QuestionText->GetLabel(), "Go to the next pair or the next step?");
+        EXPECT_EQ(question.m_RightButton->GetLabel(), "Next &step");
+        octest::WhenModal([&c](wxDialog* dialog) {
+            if (c.press)
+            {
+                octest::Press(dialog, c.press);
+                return;
+            }
+            wxKeyEvent key(wxEVT_CHAR);
+            key.m_keyCode = WXK_RETURN;
+            dialog->GetEventHandler()->ProcessEvent(key);
+        });
+        EXPECT_EQ(question.ShowModal(), c.answer);
+    }
+}
+
+TEST(WizardQuestion, KeepsTheCallersTextsWhenTheLanguageChanges)
+{
+    ocWizardQ question("Question?", "Left", "Right", false, nullptr);
+    question.LoadDialogStrings();
+    EXPECT_EQ(question.m_QuestionText->GetLabel(), "Question?");
+    EXPECT_EQ(question.m_LeftButton->GetLabel(), "Left");
+    EXPECT_EQ(question.m_RightButton->GetLabel(), "Right");
+    EXPECT_EQ(question.GetDefaultItem(), static_cast<wxWindow*>(question.m_LeftButton));
+}
