@@ -37,20 +37,59 @@ inline void PrintTo(const wxSize& s, std::ostream* os)
 
 namespace docktest
 {
-// Lets pending events run; with a condition, until it holds (or a generous number of rounds).
-inline bool Pump(const std::function<bool()>& until = nullptr, int rounds = 200)
+// Lets pending events run; with a condition, until it holds. A loaded X server can take seconds
+// to deliver what a test caused, so the bound is time, not a count of rounds.
+inline bool Pump(const std::function<bool()>& until = nullptr)
 {
-    for (int i = 0; i < rounds; ++i)
+    const wxLongLong deadline = wxGetLocalTimeMillis() + 10000;
+    for (int i = 0;; ++i)
     {
         wxTheApp->Yield(true);
         if (until && until())
             return true;
         if (!until && i >= 5)
             return true;
+        if (wxGetLocalTimeMillis() > deadline)
+            return until ? until() : true;
         wxMilliSleep(2);
     }
-    return until ? until() : true;
 }
+
+// Simulated pointer input that waits, after each step, until the X server has the pointer where
+// it was sent or the button in its new state, then lets the events that causes run: a busy
+// machine delivers synthetic input late, and a drag whose motion arrives after the release is a
+// different drag.
+class Pointer
+{
+public:
+    void MoveTo(const wxPoint& screen)
+    {
+        m_sim.MouseMove(screen);
+        EXPECT_TRUE(Pump([&] { return wxGetMousePosition() == screen; }))
+            << "the pointer did not reach " << screen.x << "," << screen.y;
+        Pump();
+    }
+    void Press(wxMouseButton button = wxMOUSE_BTN_LEFT)
+    {
+        m_sim.MouseDown(button);
+        EXPECT_TRUE(Pump([button] { return IsDown(button); })) << "the press did not arrive";
+        Pump();
+    }
+    void Release(wxMouseButton button = wxMOUSE_BTN_LEFT)
+    {
+        m_sim.MouseUp(button);
+        EXPECT_TRUE(Pump([button] { return !IsDown(button); })) << "the release did not arrive";
+        Pump();
+    }
+
+private:
+    static bool IsDown(wxMouseButton button)
+    {
+        const wxMouseState state = wxGetMouseState();
+        return button == wxMOUSE_BTN_RIGHT ? state.RightIsDown() : state.LeftIsDown();
+    }
+    wxUIActionSimulator m_sim;
+};
 
 class DockFrame
 {
@@ -120,19 +159,12 @@ public:
     // Presses at `from`, drags in small steps to `to` and releases (client coordinates).
     void Drag(const wxPoint& from, const wxPoint& to, int steps = 6)
     {
-        wxUIActionSimulator sim;
-        sim.MouseMove(ToScreen(from));
-        Pump();
-        sim.MouseDown();
-        Pump();
+        Pointer pointer;
+        pointer.MoveTo(ToScreen(from));
+        pointer.Press();
         for (int i = 1; i <= steps; ++i)
-        {
-            sim.MouseMove(ToScreen(from + (to - from) * i / steps));
-            Pump();
-        }
-        sim.MouseUp();
-        Pump([] { return !wxGetMouseState().LeftIsDown(); });
-        Pump();
+            pointer.MoveTo(ToScreen(from + (to - from) * i / steps));
+        pointer.Release();
     }
     void Click(const wxPoint& at) { Drag(at, at, 0); }
 

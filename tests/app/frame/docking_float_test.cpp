@@ -30,22 +30,15 @@ struct FloatScene
     // `whileHeld` before the release.
     void MoveByTitle(const wxPoint& to, const std::function<void()>& whileHeld = nullptr)
     {
-        wxUIActionSimulator sim;
+        Pointer pointer;
         const wxPoint from = Frame()->GetPosition() + wxPoint(40, 6);
-        sim.MouseMove(from);
-        Pump();
-        sim.MouseDown();
-        Pump();
+        pointer.MoveTo(from);
+        pointer.Press();
         for (int i = 1; i <= 8; ++i)
-        {
-            sim.MouseMove(from + (to - from) * i / 8);
-            Pump();
-        }
+            pointer.MoveTo(from + (to - from) * i / 8);
         if (whileHeld)
             whileHeld();
-        sim.MouseUp();
-        Pump([] { return !wxGetMouseState().LeftIsDown(); });
-        Pump();
+        pointer.Release();
     }
 
     DockFrame f;

@@ -205,16 +205,13 @@ TEST(DockMouse, ReleasingOutsideAButtonCancelsItAndHoverRedrawsButtons)
     EXPECT_NE(std::find(art->calls.begin(), art->calls.end(), pressed), art->calls.end());
     EXPECT_EQ(art->calls.back().second, wxPaneButton::ButtonStateNormal);
 
-    wxUIActionSimulator sim;
-    sim.MouseMove(f.ToScreen(Centre(pinRect)));
-    Pump();
+    Pointer pointer;
+    pointer.MoveTo(f.ToScreen(Centre(pinRect)));
     art->calls.clear();
-    sim.MouseMove(f.ToScreen(Centre(closeRect)));
-    Pump();
+    pointer.MoveTo(f.ToScreen(Centre(closeRect)));
     EXPECT_EQ(art->calls, (std::vector<std::pair<int, int>>{{wxPaneButton::ButtonPin, wxPaneButton::ButtonStateNormal},
                                                            {wxPaneButton::ButtonClose, wxPaneButton::ButtonStateHover}}));
-    sim.MouseMove(f.ToScreen(Centre(f.Pane(pane).rect)));
-    Pump();
+    pointer.MoveTo(f.ToScreen(Centre(f.Pane(pane).rect)));
 }
 
 TEST(DockMouse, CaptionTearsOffOnlyBeyondTheDragThreshold)
@@ -258,26 +255,20 @@ TEST(DockMouse, ToolbarIsDraggedLiveFromDockToDock)
     // button is still held, and the drag goes on along the dock.
     const wxPoint grab = Centre(gripper);
     const wxPoint target(bottomDock.x + 300, bottomDock.y + bottomDock.height / 2);
-    wxUIActionSimulator sim;
-    sim.MouseMove(f.ToScreen(grab));
-    Pump();
-    sim.MouseDown();
-    Pump();
+    Pointer pointer;
+    pointer.MoveTo(f.ToScreen(grab));
+    pointer.Press();
     bool floated = false;
     for (int i = 1; i <= 10; ++i)
     {
-        sim.MouseMove(f.ToScreen(grab + (target - grab) * i / 10));
-        Pump();
+        pointer.MoveTo(f.ToScreen(grab + (target - grab) * i / 10));
         floated |= f.Pane(dragged).frame != nullptr;
     }
     EXPECT_TRUE(floated);
     EXPECT_EQ(f.Pane(dragged).direction, wxPaneInfo::DockBottom);
     EXPECT_EQ(f.manager.GetAction(), wxFrameManager::ActionDragToolbar);
-    sim.MouseMove(f.ToScreen(target + wxPoint(40, 0)));
-    Pump();
-    sim.MouseUp();
-    Pump([] { return !wxGetMouseState().LeftIsDown(); });
-    Pump();
+    pointer.MoveTo(f.ToScreen(target + wxPoint(40, 0)));
+    pointer.Release();
     EXPECT_EQ(f.Pane(dragged).direction, wxPaneInfo::DockBottom);
     EXPECT_FALSE(f.Pane(dragged).frame);
     EXPECT_FALSE(f.Pane(dragged).state & (wxPaneInfo::PaneFloating | wxPaneInfo::PaneActionMarker));

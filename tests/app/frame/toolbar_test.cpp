@@ -254,16 +254,12 @@ struct ToolBarScene
     }
     void Press(int id, wxMouseButton button = wxMOUSE_BTN_LEFT)
     {
-        sim.MouseMove(bar->ClientToScreen(Middle(id)));
-        Pump();
-        sim.MouseDown(button);
-        Pump();
+        pointer.MoveTo(bar->ClientToScreen(Middle(id)));
+        pointer.Press(button);
     }
     void Release(wxMouseButton button = wxMOUSE_BTN_LEFT)
     {
-        sim.MouseUp(button);
-        Pump([] { return !wxGetMouseState().LeftIsDown() && !wxGetMouseState().RightIsDown(); });
-        Pump();
+        pointer.Release(button);
     }
     void FireHoldTimer()
     {
@@ -277,7 +273,7 @@ struct ToolBarScene
     wxMenu rotateMenu, restartMenu, contextMenu;
     RecordingToolBar* bar;
     std::vector<int> commands;
-    wxUIActionSimulator sim;
+    Pointer pointer;
 };
 }  // namespace
 
