@@ -46,6 +46,9 @@ bool ocApplication::fZoomOut = false;
 
 wxBEGIN_EVENT_TABLE(ocApplication, ocApp)
     EVT_MENU(wxID_HELP_CONTENTS, ocApplication::OnHelpContents)
+    EVT_MENU(ocID_NEW_PROJECT_WIZARD, ocApplication::OnFileNewWizard)
+    EVT_MENU(ocID_OPTIONS, ocApplication::OnOptions)
+    EVT_MENU(wxID_ABOUT, ocApplication::OnAbout)
     EVT_OC(ocEVT_OC_LANGUAGE, ocApplication::OnLanguageChange)
 wxEND_EVENT_TABLE()
 

@@ -136,6 +136,9 @@ public:
     static ocApplication* Get();
 
     void OnHelpContents(wxCommandEvent& event);
+    void OnFileNewWizard(wxCommandEvent& event);
+    void OnOptions(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
     void OnLanguageChange(ocEvent& event);
 
     // The hotkeys (key codes, -1 for none) and whether each is held.

@@ -71,8 +71,9 @@ TEST_F(FrameSaveTest, WithoutAnImageNothingIsAskedOrWritten)
 {
     EXPECT_EQ((*frame)->DoFileSaveImageAs(nullptr, nullptr, nullptr), "");
     EXPECT_EQ((*frame)->m_FileSaveDialog, nullptr);
-    // The overlap region is no image to save.
-    (*frame)->SetMode(PanoramaModeOverlap, ChoiceKeep);
+    // The overlap region is no image to save. (Entering it needs a stitched panorama; only the
+    // mode matters to the command.)
+    (*frame)->m_Mode = PanoramaModeOverlap;
     const std::string said = octest::Messages([&] {
         wxCommandEvent command(wxEVT_MENU, ocID_SAVE_IMAGE_AS);
         (*frame)->ProcessWindowEvent(command);

@@ -1,0 +1,59 @@
+// The menu commands the application answers for the main frame: they must reach their dialog or
+// the wizard from the frame's menu, and the About box must stay away while work is pending.
+#include "support/app/octest_app.h"
+
+#include "frame/ocCommandIds.h"
+#include "frame/ocFrame.h"
+#include "options/ocOptions.h"
+#include "startup/ocAbout.h"
+#include "wizard/ocWizard.h"
+
+#include "document/ocPanoramaDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/docview.h>
+
+namespace
+{
+// Sends a menu command to the frame as its menu bar would, and returns the class names of the
+// modal dialogs it opened (each answered with Cancel).
+std::vector<wxString> Command(ocFrame* frame, int id)
+{
+    std::vector<wxString> opened;
+    octest::AnswerDialogs cancel([&](wxDialog* dialog) {
+        opened.push_back(dialog->GetClassInfo()->GetClassName());
+        return wxID_CANCEL;
+    });
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(command);
+    return opened;
+}
+}  // namespace
+
+TEST(MenuCommands, OptionsAndAboutOpenTheirDialogsFromTheFrame)
+{
+    octest::MainFrame frame;
+    octest::NewProject();
+    EXPECT_EQ(Command(frame.get(), ocID_OPTIONS), std::vector<wxString>{"ocOptions"});
+    EXPECT_EQ(Command(frame.get(), wxID_ABOUT), std::vector<wxString>{"ocAbout"});
+}
+
+TEST(MenuCommands, AboutWaitsWhileADialogHoldsChanges)
+{
+    octest::MainFrame frame;
+    {
+        octest::ChangedDialog changed;
+        EXPECT_TRUE(Command(frame.get(), wxID_ABOUT).empty());
+    }
+    EXPECT_EQ(Command(frame.get(), wxID_ABOUT), std::vector<wxString>{"ocAbout"});
+}
+
+TEST(MenuCommands, NewProjectWithTheWizardOpensAProjectAtTheFirstStep)
+{
+    octest::MainFrame frame;
+    Command(frame.get(), ocID_NEW_PROJECT_WIZARD);
+    ASSERT_TRUE(frame->m_Doc);
+    EXPECT_TRUE(frame->m_Wizard);
+}
