@@ -38,7 +38,6 @@ wxBEGIN_EVENT_TABLE(ocFrame, wxDocParentFrame)
     EVT_UPDATE_UI(ocID_SAVE_IMAGE_AS, ocFrame::OnUpdateFileSaveviewas)
     EVT_MENU(ocID_SAVE_ARCHIVE, ocFrame::OnFileSaveArchive)
     EVT_UPDATE_UI(ocID_SAVE_ARCHIVE, ocFrame::OnUpdateFileSaveArchive)
-    EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, ocFrame::OnMRUFile)
     EVT_UPDATE_UI_RANGE(wxID_FILE1, wxID_FILE9, ocFrame::OnUpdateMRUFile)
     // The stitching wizard.
     EVT_OC(ocEVT_OC_WIZARDDONE, ocFrame::OnOC_WizardDone)

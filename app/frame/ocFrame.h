@@ -363,7 +363,7 @@ public:
     void OnEnglish(wxCommandEvent& event);
     void OnTimers(wxCommandEvent& event);
 
-    // Saving images and project archives, the recent projects and the last web page exported.
+    // Saving images and project archives, and the last web page exported.
     // The save-image dialog, made with the frame as parent on first use and kept.
     virtual ocSaveImageDialog* GetFileSaveDialog();
     // Runs the save-image dialog for `image` and the hotspots, and exports the image as chosen.
@@ -372,7 +372,6 @@ public:
     wxString DoFileSaveImageAs(ocImage* image, ocImage* result, const ListOfDecorations* hotspots);
     void OnFileSaveviewas(wxCommandEvent& event);
     void OnFileSaveArchive(wxCommandEvent& event);
-    void OnMRUFile(wxCommandEvent& event);
     void OnUpdateFileSaveviewas(wxUpdateUIEvent& event);
     void OnUpdateFileSaveArchive(wxUpdateUIEvent& event);
 

@@ -1,5 +1,5 @@
 // The frame's end of saving: the current image written through the save-image dialog and the
-// chosen exporter, the project saved as an archive, recent projects reopened, the last web page
+// chosen exporter, the project saved as an archive, the last web page
 // exported shown again, and the two file dialogs the frame keeps for the run.
 #include "frame/ocFrame.h"
 
@@ -161,33 +161,6 @@ void ocFrame::OnFileSaveArchive(wxCommandEvent&)
     if (wxView* view = doc->GetFirstView())
         view->OnChangeFilename();
     application->ArrangeTemplatesForOpen();
-}
-
-void ocFrame::OnMRUFile(wxCommandEvent& event)
-{
-    wxDocManager* manager = GetDocumentManager();
-    const int n = event.GetId() - wxID_FILE1;
-    const wxString path = manager ? manager->GetHistoryFile(static_cast<size_t>(n)) : wxString();
-    if (path.empty())
-        return;
-    // A project folder stands for the project stream inside it.
-    const bool exists = wxFileName::FileExists(path) ||
-                        wxFileName::FileExists(path + wxFileName::GetPathSeparator() + "OCP.ocp");
-    if (!exists)
-    {
-        manager->RemoveFileFromHistory(static_cast<size_t>(n));
-        wxLogError(_("The file '%s' doesn't exist and couldn't be opened.\nIt has been removed from the most "
-                     "recently used files list."),
-                   path);
-        return;
-    }
-    if (!manager->CreateDocument(path, wxDOC_SILENT))
-    {
-        manager->RemoveFileFromHistory(static_cast<size_t>(n));
-        wxLogError(_("The file '%s' couldn't be opened.\nIt has been removed from the most recently used files "
-                     "list."),
-                   path);
-    }
 }
 
 void ocFrame::OnUpdateFileSaveviewas(wxUpdateUIEvent& event)

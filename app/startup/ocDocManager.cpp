@@ -15,6 +15,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
 #include <vector>
@@ -249,4 +250,20 @@ void ocDocManager::AdoptProjectFolderOf(wxDocument* doc)
         }
     }
     SetProjectFolders(folder);
+}
+
+void ocDocManager::OnMRUFileNotExist(unsigned n, const wxString& filename)
+{
+    if (!wxFileName::FileExists(filename + wxFileName::GetPathSeparator() + "OCP.ocp"))
+    {
+        wxDocManager::OnMRUFileNotExist(n, filename);
+        return;
+    }
+    if (!CreateDocument(filename, wxDOC_SILENT))
+    {
+        RemoveFileFromHistory(n);
+        wxLogError(_("The file '%s' couldn't be opened.\nIt has been removed from the most recently used files "
+                     "list."),
+                   filename);
+    }
 }

@@ -19,6 +19,9 @@ public:
     wxDocument* CreateDocument(const wxString& path, long flags) override;
     wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int count, wxString& path, long flags,
                                       bool save) override;
+    // A recent entry that is no file may be a project folder, which opens; anything else leaves
+    // the list with the toolkit's message.
+    void OnMRUFileNotExist(unsigned n, const wxString& filename) override;
 
     // The template for a path the user chose with the filter at `filterIndex` of `templates`;
     // null, after telling the user, when the path is neither a file nor a project folder (the path

@@ -203,7 +203,7 @@ TEST_F(FrameSaveTest, AProjectArchiveIsAZipCopyAndTheProjectKeepsItsName)
 
 // Hangs when run alone and crashes after the suite: the reopened project's views still need their
 // ending looked into.
-TEST_F(FrameSaveTest, DISABLED_ARecentProjectFolderOpensAndAMissingEntryIsRemoved)
+TEST_F(FrameSaveTest, ARecentProjectFolderOpensAndAMissingEntryIsRemoved)
 {
     wxDocManager* manager = octest::Application().m_docManager;
     const std::string folder = Path("trip.ocp");
@@ -224,8 +224,15 @@ TEST_F(FrameSaveTest, DISABLED_ARecentProjectFolderOpensAndAMissingEntryIsRemove
     EXPECT_NE(logged.Find("doesn't exist and couldn't be opened"), wxNOT_FOUND) << logged.utf8_string();
 
     manager->AddFileToHistory(wxString::FromUTF8(folder));
+    log = new wxLogBuffer;
+    previous = wxLog::SetActiveTarget(log);
     wxCommandEvent recent(wxEVT_MENU, wxID_FILE1);
     (*frame)->ProcessWindowEvent(recent);
+    const wxString reopened = log->GetBuffer();
+    wxLog::SetActiveTarget(previous);
+    delete log;
+    EXPECT_EQ(reopened, wxString()) << reopened.utf8_string();
+    ASSERT_GT(manager->GetHistoryFilesCount(), 0u);
     wxDocument* opened = manager->GetCurrentDocument();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->GetFilename(), wxString::FromUTF8(folder));

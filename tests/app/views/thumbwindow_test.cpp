@@ -33,7 +33,7 @@ protected:
         // Landscape images fill the box's width; the portrait one its height.
         images = {MakeImage(doc, 300, 200, Sample{65535, 0, 0}), MakeImage(doc, 300, 200, Sample{0, 65535, 0}),
                   MakeImage(doc, 200, 300, Sample{0, 0, 65535}), MakeImage(doc, 300, 150, Sample{30000, 30000, 30000})};
-        (*frame)->SetSize(wxSize(700, 300));
+        (*frame)->SetSize(wxSize(700, 380));
         ASSERT_TRUE((*frame)->SetMode(PanoramaModeThumbnails, ChoiceKeep));
         strip = dynamic_cast<ocThumbWindow*>((*frame)->m_Splitter->GetWindow2());
         ASSERT_NE(strip, nullptr);

@@ -73,7 +73,7 @@ bool Pump(const std::function<bool()>& until)
 void ViewFixture::SetUp()
 {
     frame = std::make_unique<octest::MainFrame>();
-    (*frame)->SetSize(wxSize(700, 500));
+    (*frame)->SetSize(wxSize(800, 700));
     (*frame)->Show();
     doc = dynamic_cast<ocPanoramaDoc*>(octest::Application().m_docManager->CreateDocument(wxString(), wxDOC_NEW));
     ASSERT_NE(doc, nullptr);
