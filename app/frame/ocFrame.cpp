@@ -320,6 +320,12 @@ ocFrame::~ocFrame()
         state->m_window = nullptr;
     if (app)
         app->DestroyingFrame(this);
+    // Views of projects still open must not keep this frame as theirs.
+    if (wxDocManager* manager = GetDocumentManager())
+        for (wxDocument* doc : manager->GetDocumentsVector())
+            for (wxView* view : doc->GetViewsVector())
+                if (view->GetFrame() == this)
+                    view->SetFrame(nullptr);
     m_Manager.UnInit();
     // The image windows, destroyed after the frame, must not find the tool windows any more.
     delete m_Histogram;
