@@ -43,12 +43,14 @@ protected:
         for (const char* group : {"/Settings/Automatic recovery", "/Settings/Initial folders", "/Settings/Recent folders",
                                   "/Settings/Sounds", "/Settings/Colors", "/Settings/Compatibility", "/Settings/Tips"})
             wxConfigBase::Get()->DeleteGroup(group);
+        m_recovery = app->m_autoRecovery;
         m_options.reset(new ocOptions(nullptr));
     }
     void TearDown() override
     {
         m_options.reset();
-        app->m_autoRecovery = true;
+        // Left on, it would give later tests' projects recovery copies, and those ask to be saved on closing.
+        app->m_autoRecovery = m_recovery;
         for (const char* group : {"/Settings/Automatic recovery", "/Settings/Initial folders", "/Settings/Recent folders",
                                   "/Settings/Sounds", "/Settings/Tips"})
             wxConfigBase::Get()->DeleteGroup(group);
@@ -72,6 +74,7 @@ protected:
     }
 
     std::unique_ptr<ocOptions> m_options;
+    bool m_recovery = false;
 };
 
 TEST_F(Pages, RecoveryStartsOnAndTurningItOffDisablesAllButBrowse)

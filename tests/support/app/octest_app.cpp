@@ -58,6 +58,9 @@ MainFrame::MainFrame()
 MainFrame::~MainFrame()
 {
     wxDocManager* manager = Application().m_docManager;
+    // Test projects are thrown away: a modified one would ask to be saved and stay open for the next test.
+    for (wxDocument* doc : manager->GetDocumentsVector())
+        doc->Modify(false);
     manager->CloseDocuments(true);
     // The manager outlives the frame: its recent-file list must not keep the frame's menus.
     if (wxFileHistory* history = manager->GetFileHistory())
