@@ -4,4 +4,5 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${OC_BUILD_DIR:-$here/build}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${OC_BUILD_TYPE:-RelWithDebInfo} >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+# OC_JOBS limits the compilers run at once on a shared machine.
+cmake --build "$build" --parallel "${OC_JOBS:-$(nproc)}"
