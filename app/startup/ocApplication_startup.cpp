@@ -127,6 +127,10 @@ bool ocApplication::OnInit()
     Marker("16");
     OfferRecovery();
     OpenFirstDocument();
+    wxArrayString named = argv.GetArguments();
+    if (!named.empty())
+        named.RemoveAt(0);
+    OpenCommandLineFiles(named);
     Marker("18");
     Marker("19");
 
@@ -355,4 +359,22 @@ void ocApplication::OpenFirstDocument()
     ocFrame* frame = GetFrame();
     if (frame && !frame->m_Doc && m_docManager)
         m_docManager->CreateDocument(wxString(), wxDOC_NEW);
+    if (frame && GetProfileBool("Wizard", "use wizard", true))
+        frame->DoFileNewWizard(nullptr, nullptr, ocID_WIZARD_IMPORT);
+}
+
+void ocApplication::OpenCommandLineFiles(const wxArrayString& paths)
+{
+    ocFrame* frame = GetFrame();
+    if (!frame || paths.empty())
+        return;
+    // The project remembers where its files are, not where the program was started.
+    wxArrayString absolute;
+    for (const wxString& path : paths)
+    {
+        wxFileName name(path);
+        name.MakeAbsolute();
+        absolute.Add(name.GetFullPath());
+    }
+    frame->DoDropFiles(0, 0, absolute);
 }
