@@ -187,7 +187,6 @@ void ocToolBarOptions::CreateControls()
     columns->Add(contents, 1, wxEXPAND | wxRIGHT, 5);
 
     wxBoxSizer* moves = new wxBoxSizer(wxVERTICAL);
-    moves->AddSpacer(5);
     moves->Add(5, 50);
     AddButtons(this, moves,
                {{ID_ADD, "<--"}, {ID_REMOVE, "-->"}, {ID_UP, wxTRANSLATE("Move up")}, {ID_DOWN, wxTRANSLATE("Move down")}});
