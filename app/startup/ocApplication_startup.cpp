@@ -6,6 +6,7 @@
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
+#include "options/ocOptions.h"
 #include "startup/AppResources.h"
 #include "startup/ocDocManager.h"
 #include "startup/ocEula.h"
@@ -293,6 +294,12 @@ void ocApplication::AskLanguage()
     if (GetProfileString("Settings/Languages", "language", wxString()).empty())
     {
         Marker("11.2.1");
+        // The first run lets the user pick a language before anything else is said; the
+        // dialog opens on its language page.
+        {
+            ocOptions options(nullptr);
+            options.ShowModal();
+        }
         const wxString language = GetProfileString("Settings/Languages", "language", wxString());
         Cor_Trace(kTraceStartup, "11.2.3", L"%s", static_cast<const wchar_t*>(language.wc_str()));
         if (language.empty())
