@@ -41,14 +41,19 @@ ocRect PixelBox(double x, double y)
     return ocRect(px, px + 1, py, py + 1);
 }
 
-// The centre of a pane's view, in scrolled (scaled) pixels.
-ocPoint ViewCentre(ocPanoramaWindow* pane)
+// Where an image pixel lies in a pane's window.
+Vector2 InWindow(ocPanoramaWindow* pane, Vector2 pixel)
 {
-    const wxRect client = pane->GetClientRect();
     const ocPoint scroll = pane->GetScroll();
-    return ocRect(client.x + scroll.x, client.x + scroll.x + client.width, client.y + scroll.y,
-                  client.y + scroll.y + client.height)
-        .CenterPoint();
+    const double k = pane->GetScale();
+    return Vector2(pixel.x * k - scroll.x, pixel.y * k - scroll.y);
+}
+
+// The image pixel of an end of a stitching point shown in a pane.
+Vector2 PixelOf(ocStitchDecoration* point, bool thisEnd, ocImage* image)
+{
+    const Vector2 p = thisEnd ? point->GetThisSpotWarped() : point->GetThatSpotWarped();
+    return Vector2(p.x + image->m_Width / 2.0, p.y + image->m_Height / 2.0);
 }
 
 // Whether the Alt key and the key that stands for the Mac's Command key are both held.
@@ -117,13 +122,11 @@ void ocWizStitch::DecorationChanged(ocDecoration* decoration)
     const bool thisEnd = pane == (pairView ? pairView->m_LeftPane : nullptr);
     ocImage* image = pane ? pane->GetCurrentImage() : nullptr;
     double scale = 1;
-    Vector2 offset;
+    Vector2 onScreen;
     if (pane && image)
     {
-        const Vector2 p = thisEnd ? point->GetThisSpotWarped() : point->GetThatSpotWarped();
-        const ocPoint centre = ViewCentre(pane);
         scale = pane->GetScale();
-        offset = Vector2(p.x + image->m_Width / 2.0 - centre.x / scale, p.y + image->m_Height / 2.0 - centre.y / scale);
+        onScreen = InWindow(pane, PixelOf(point, thisEnd, image));
     }
 
     // Only the pair view's own handling: a plain window has handled the change already and
@@ -137,8 +140,12 @@ void ocWizStitch::DecorationChanged(ocDecoration* decoration)
 
     if (pane && image)
     {
-        const Vector2 p = thisEnd ? point->GetThisSpotWarped() : point->GetThatSpotWarped();
-        pane->SetScale(scale, Vector2(p.x + image->m_Width / 2.0 - offset.x, p.y + image->m_Height / 2.0 - offset.y));
+        // The window's position, not its centre, is kept: the solve may show or hide a scroll
+        // bar, which moves the centre.
+        const Vector2 pixel = PixelOf(point, thisEnd, image);
+        const wxSize client = pane->GetClientSize();
+        pane->SetScale(scale, Vector2(pixel.x - (onScreen.x - client.x / 2.0) / scale,
+                                      pixel.y - (onScreen.y - client.y / 2.0) / scale));
     }
 
     const bool solved = first && first->m_SimplexSolved;

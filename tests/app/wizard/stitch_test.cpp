@@ -19,6 +19,9 @@
 #include "document/ocPanoramaImage.h"
 #include "services/ocApp.h"
 
+#include <wx/checkbox.h>
+
+#include <cmath>
 #include <functional>
 #include <random>
 #include <utility>
@@ -376,4 +379,178 @@ TEST_F(StitchPageTest, AcceptingManualStitchingChangesTheMethodEverywhere)
         points += dynamic_cast<ocStitchDecoration*>(decoration) ? 1 : 0;
     EXPECT_EQ(points, 9);
     EXPECT_EQ(Wrappers()[0]->m_DefinedMarkers, 9);
+}
+
+TEST_F(StitchPageTest, ARingPairsTheLastImageWithTheFirst)
+{
+    Prepare(StitchManual, ConfidenceGuess, true);
+    Activate();
+    EXPECT_EQ(Rows(Page()->m_ImagePairs), "1::2,2::3,3::1");
+}
+
+// The hill pair on screen with points of a known camera, solved.
+class StitchPairViewTest : public StitchPageTest
+{
+protected:
+    void SetUp() override
+    {
+        StitchPageTest::SetUp();
+        Prepare(StitchSemiAutomatic);
+        Frame()->m_WizCamera->m_FocalLength = Millimetres(450);
+        AddCameraPoints(solvertest::Camera{450, 0.0, 3.0, 1.0, 0, 400, 300}, 20, 12);
+        Activate();
+        octest::Idle();
+        view = wxDynamicCast(Frame()->GetPanoramaWindow(), ocDualWindow);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(Wrappers()[0]->m_SimplexSolved);
+    }
+
+    // Where the point's end on the pane's image lies in the pane's window.
+    Vector2 OnScreen(ocPanoramaWindow* pane, ocStitchDecoration* point)
+    {
+        const Vector2 p = pane == view->m_LeftPane ? point->GetThisSpotWarped() : point->GetThatSpotWarped();
+        ocImage* image = pane->GetCurrentImage();
+        const double k = pane->GetScale();
+        const ocPoint scroll = pane->GetScroll();
+        return Vector2((p.x + image->m_Width / 2.0) * k - scroll.x, (p.y + image->m_Height / 2.0) * k - scroll.y);
+    }
+
+    // The pane's view centre in image pixels.
+    Vector2 ViewCentre(ocPanoramaWindow* pane)
+    {
+        const wxSize client = pane->GetClientSize();
+        const ocPoint scroll = pane->GetScroll();
+        const double k = pane->GetScale();
+        return Vector2((scroll.x + client.x / 2.0) / k, (scroll.y + client.y / 2.0) / k);
+    }
+
+    ocDualWindow* view = nullptr;
+};
+
+TEST_F(StitchPairViewTest, AnEditedPointStaysOnTheScreenWhileTheSolveMovesIt)
+{
+    ocPanoramaWindow* pane = view->m_LeftPane;
+    // A point well off the centre, where a change of lens moves it most.
+    ocStitchDecoration* point = nullptr;
+    for (ocDecoration* decoration : *pane->GetDecorationList())
+    {
+        ocStitchDecoration* candidate = dynamic_cast<ocStitchDecoration*>(decoration);
+        const Vector2 w = candidate ? candidate->GetThisSpotWarped() : Vector2(0, 0);
+        if (candidate && std::hypot(w.x, w.y) > 60 && std::hypot(w.x, w.y) < 120)
+            point = candidate;
+    }
+    ASSERT_NE(point, nullptr);
+    // A wrong tilt, which the solve puts right again.
+    Panorama()->SetPitch(Wrappers()[0], 12.0, false, view);
+    Frame()->SetZoomIndexFor(4);
+    const Vector2 at = point->GetThisSpotWarped();
+    pane->SetScale(4, Vector2(at.x + pane->GetCurrentImage()->m_Width / 2.0,
+                              at.y + pane->GetCurrentImage()->m_Height / 2.0));
+    const Vector2 before = OnScreen(pane, point);
+    const Vector2 warpedBefore = point->GetThisSpotWarped();
+
+    Dialogs dialogs;
+    Page()->DecorationChanged(point);
+    EXPECT_NEAR(Wrappers()[0]->m_Pitch, 3.0, 0.3);
+    const Vector2 warpedAfter = point->GetThisSpotWarped();
+    EXPECT_GT(std::hypot(warpedAfter.x - warpedBefore.x, warpedAfter.y - warpedBefore.y), 2.0);
+    const Vector2 after = OnScreen(pane, point);
+    EXPECT_NEAR(after.x, before.x, 1.5);
+    EXPECT_NEAR(after.y, before.y, 1.5);
+    EXPECT_EQ(pane->GetScale(), 4);
+    // The solved pair gives no advice; only the zoom tip comes, once.
+    ASSERT_EQ(dialogs.seen.size(), 1u);
+    EXPECT_EQ(dialogs.seen[0].id, kTipPrefix + "momentary zoom");
+}
+
+TEST_F(StitchPairViewTest, DeletingACompletePointSolvesAgainAtTheSelectionChange)
+{
+    ocPanoramaWindow* pane = view->m_LeftPane;
+    ocStitchDecoration* point = view->FindStitchDecoration(pane, '3');
+    ASSERT_NE(point, nullptr);
+    doc->m_ImagesChanged = false;
+    point->SetSelected(true);
+    pane->DeleteDecorations();
+
+    EXPECT_EQ(view->FindStitchDecoration(view->m_RightPane, '3'), nullptr);
+    EXPECT_FALSE(Page()->m_PointDeleted);
+    EXPECT_TRUE(doc->m_ImagesChanged);
+    ocAlignableImage* first = Wrappers()[0];
+    EXPECT_EQ(first->m_DefinedMarkers, 11);
+    int kept = 0;
+    for (ocDecoration* decoration : *first->GetDecorations())
+    {
+        ocStitchDecoration* left = dynamic_cast<ocStitchDecoration*>(decoration);
+        kept += left ? 1 : 0;
+        EXPECT_NE(left ? left->GetId() : 0, '3');
+    }
+    EXPECT_EQ(kept, 11);
+    EXPECT_EQ(Page()->m_Markers->GetCount(), 11u);
+    EXPECT_EQ(Page()->m_Markers->FindString("3", true), wxNOT_FOUND);
+    EXPECT_EQ(Page()->m_ImagePairs->GetFieldString(0, 0), "11");
+}
+
+TEST_F(StitchPairViewTest, ChoosingAPointInTheListSelectsAndCentresIt)
+{
+    ocFieldBox* points = Page()->m_Markers;
+    const int row = points->FindString("7", true);
+    ASSERT_GE(row, 0);
+    Frame()->SetZoomIndexFor(4);
+    view->SetScale(4);
+    points->SetSelection(row);
+    wxCommandEvent chosen(wxEVT_LISTBOX, ocWizStitch::MarkersId);
+    chosen.SetInt(row);
+    Page()->GetEventHandler()->ProcessEvent(chosen);
+
+    for (ocPanoramaWindow* pane : {view->m_LeftPane, view->m_RightPane})
+    {
+        ocStitchDecoration* point = view->FindStitchDecoration(pane, '7');
+        ASSERT_NE(point, nullptr);
+        EXPECT_TRUE(point->GetSelected());
+        EXPECT_FALSE(view->FindStitchDecoration(pane, '6')->GetSelected());
+        // One point fits at any scale: the scale stays and the point comes to the centre.
+        EXPECT_EQ(pane->GetScale(), 4);
+        const Vector2 p = pane == view->m_LeftPane ? point->GetThisSpotWarped() : point->GetThatSpotWarped();
+        ocImage* image = pane->GetCurrentImage();
+        const Vector2 centre = ViewCentre(pane);
+        EXPECT_NEAR(centre.x, p.x + image->m_Width / 2, 2.0);
+        EXPECT_NEAR(centre.y, p.y + image->m_Height / 2, 2.0);
+    }
+}
+
+TEST_F(StitchPageTest, TheRotateAllBoxSwitchesBetweenSemiAutomaticAndManualAfterConfirmation)
+{
+    Prepare(StitchSemiAutomatic);
+    Activate();
+    wxCheckBox* box = wxDynamicCast(Page()->FindWindow(ocWizStitch::RotateAllId), wxCheckBox);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->GetValue());
+    auto click = [&](bool ticked) {
+        box->SetValue(ticked);
+        wxCommandEvent event(wxEVT_CHECKBOX, ocWizStitch::RotateAllId);
+        event.SetInt(ticked);
+        event.SetEventObject(box);
+        Page()->GetEventHandler()->ProcessEvent(event);
+    };
+    {
+        // Cancel keeps the method and puts the tick back.
+        Dialogs dialogs([](const Shown&) { return wxID_CANCEL; });
+        click(false);
+        ASSERT_EQ(dialogs.seen.size(), 1u);
+        EXPECT_TRUE(dialogs.seen[0].text.Contains("manual photo stitching"));
+        EXPECT_EQ(Frame()->m_WizMethod->m_Method, StitchSemiAutomatic);
+        EXPECT_TRUE(box->GetValue());
+    }
+    doc->m_ImagesChanged = false;
+    Dialogs dialogs;
+    click(false);
+    EXPECT_EQ(Frame()->m_WizMethod->m_Method, StitchManual);
+    EXPECT_EQ(Panorama()->m_StitchingMethod, StitchManual);
+    EXPECT_TRUE(Panorama()->m_WizSettings.m_MethodSet);
+    EXPECT_TRUE(doc->m_ImagesChanged);
+    EXPECT_FALSE(box->GetValue());
+    click(true);
+    EXPECT_TRUE(dialogs.seen.back().text.Contains("semi-automatic photo stitching"));
+    EXPECT_EQ(Frame()->m_WizMethod->m_Method, StitchSemiAutomatic);
+    EXPECT_TRUE(box->GetValue());
 }
