@@ -20,6 +20,7 @@
 #include "services/ocApp.h"
 
 #include <wx/checkbox.h>
+#include <wx/stattext.h>
 
 #include <cmath>
 #include <functional>
@@ -190,6 +191,13 @@ TEST_F(StitchPageTest, FollowsTheKindPageForManualPhotosAndListsThePairs)
     Dock(0);
     EXPECT_EQ(Rows(Page()->m_ImagePairs), "1::2,2::3");
     EXPECT_EQ(Page()->m_ImagePairs->GetSelection(), 0);
+    // Floating, the tip text leaves out the legend, which stands beside it as controls.
+    ASSERT_NE(Page()->m_TipText, nullptr);
+    const wxString tip = Page()->m_TipText->GetLabel();
+    EXPECT_TRUE(tip.Contains("Select") && tip.Contains("Help")) << tip;
+    EXPECT_FALSE(tip.Contains("Match") || tip.Contains("Excellent")) << tip;
+    EXPECT_TRUE(Page()->m_ZoomHint->GetLabel().Contains("500%"));
+    EXPECT_FALSE(Page()->m_ZoomHint->GetLabel().Contains("%%"));
 
     // Back asks first with two pairs; the wizard step goes back to the kind page in the
     // thumbnail view.
