@@ -718,7 +718,7 @@ void ocWizStitch::DoSetActive()
 
 // ---- leaving ----
 
-int ocWizStitch::NextOrBackSituation(bool next) const
+int ocWizStitch::NextOrBackSituation(bool next)
 {
     const int rows = m_ImagePairs ? static_cast<int>(m_ImagePairs->GetCount()) : 0;
     const int selection = m_ImagePairs ? m_ImagePairs->GetSelection() : -1;
@@ -727,7 +727,7 @@ int ocWizStitch::NextOrBackSituation(bool next) const
         index += 8;
     if (Method() != StitchSemiAutomatic)
         index += 4;
-    if (const_cast<ocWizStitch*>(this)->IsFullySolved(false))
+    if (IsFullySolved(false))
         index += 2;
     if (next ? selection == rows - 1 : selection == 0)
         index += 1;

@@ -135,10 +135,13 @@ private:
     static void AlignUnder(ocFieldBox* list, wxWindow* textHeader, wxWindow* const fieldHeaders[3]);
 
     // Navigation.
-    // What the behaviour string asks: 'I' another pair, 'W' another wizard step, else ask.
-    int NextOrBackSituation(bool next) const;
-    // True to go on to another wizard step, false when another pair was shown or the user
-    // cancelled.
+    // The character of the behaviour string that applies: 8 with two pairs or more, plus 4 for
+    // a method other than semi-automatic, plus 2 when solved enough, plus 1 at the last pair
+    // (Next) or the first (Back).
+    int NextOrBackSituation(bool next);
+    // What the behaviour string asks ('I' another pair, 'W' another wizard step, anything else
+    // a question): true to go on to another wizard step, false when another pair was shown or
+    // the user cancelled.
     bool LeaveForWizardStep(bool next);
 
     // Advice after an edit that left the pair unsolved.
