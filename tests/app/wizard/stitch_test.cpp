@@ -394,6 +394,13 @@ TEST_F(StitchPageTest, ARingPairsTheLastImageWithTheFirst)
     Prepare(StitchManual, ConfidenceGuess, true);
     Activate();
     EXPECT_EQ(Rows(Page()->m_ImagePairs), "1::2,2::3,3::1");
+    // The frame's previous and next commands step through the pairs, wrapping at both ends.
+    Frame()->DoPrevImageOrSeam();
+    EXPECT_EQ(Page()->m_ImagePairs->GetSelection(), 2);
+    Frame()->DoNextImageOrSeam();
+    EXPECT_EQ(Page()->m_ImagePairs->GetSelection(), 0);
+    Frame()->DoNextImageOrSeam();
+    EXPECT_EQ(Page()->m_ImagePairs->GetSelection(), 1);
 }
 
 // The hill pair on screen with points of a known camera, solved.
@@ -523,6 +530,21 @@ TEST_F(StitchPairViewTest, ChoosingAPointInTheListSelectsAndCentresIt)
         const Vector2 centre = ViewCentre(pane);
         EXPECT_NEAR(centre.x, p.x + image->m_Width / 2, 2.0);
         EXPECT_NEAR(centre.y, p.y + image->m_Height / 2, 2.0);
+    }
+
+    // Points that do not fit make the view zoom out until they do.
+    for (unsigned int row = 0; row < points->GetCount(); ++row)
+        points->Select(static_cast<int>(row), true);
+    Page()->GetEventHandler()->ProcessEvent(chosen);
+    ocPanoramaWindow* pane = view->m_LeftPane;
+    EXPECT_LT(pane->GetScale(), 4);
+    const wxSize client = pane->GetClientSize();
+    for (ocDecoration* decoration : *pane->GetDecorationList())
+    {
+        ocStitchDecoration* point = dynamic_cast<ocStitchDecoration*>(decoration);
+        ASSERT_TRUE(point && point->GetSelected());
+        const Vector2 at = OnScreen(pane, point);
+        EXPECT_TRUE(at.x >= 0 && at.x < client.x && at.y >= 0 && at.y < client.y) << at.x << " " << at.y;
     }
 }
 
