@@ -19,13 +19,14 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocOverlap, ocCompletion);
 
-ocOverlap::ocOverlap() : ocCompletion(ID_OVERLAP, wxString(), wxString())
+// Made by its class name, the window has no parent.
+ocOverlap::ocOverlap() : ocOverlap(nullptr)
 {
-    m_modal = false;
 }
 
-ocOverlap::ocOverlap(wxWindow* parent) : ocOverlap()
+ocOverlap::ocOverlap(wxWindow* parent) : ocCompletion(ID_OVERLAP, wxString(), wxString())
 {
+    m_modal = false;
     Create(parent, ID_OVERLAP, "Overlap region", wxDefaultPosition, wxDefaultSize, ocDialogLayout::ToolStyle);
 }
 

@@ -62,6 +62,7 @@ public:
                 long style) override;
     void CreateControls() override;
     void InitDialog() override;
+    bool LoadDialogStrings() override;
 
     // Takes the window that shows the overlap and, through its current image, the pair's view;
     // the controls are filled from the pair's second image and the document.
@@ -131,6 +132,8 @@ private:
     double FocalLengthPixels(double millimetres) const;
     double FocalLengthMillimetres(double pixels) const;
     void FillFromPair();
+    // The ranges of the sliders and spin arrows, which their validators do not set.
+    void SetRanges();
     void SetAlignView();
     void RepaintOverlap();
     // Shows the groups of task t and hides the others.

@@ -265,14 +265,12 @@ void ocOverlap::CreateControls()
     ocDialogLayout::FitToSizer(this);
 }
 
-void ocOverlap::InitDialog()
+void ocOverlap::SetRanges()
 {
-    wxSlider* exposure = wxStaticCast(FindWindow(ID_EXPOSURE_SLIDER), wxSlider);
-    exposure->SetRange(-100, 100);
-    ShowTask(m_Task);
-    wxStaticCast(FindWindow(ID_BARREL_AMOUNT_SPIN), wxSpinButton)->SetRange(-1000, 1000);
+    wxStaticCast(FindWindow(ID_EXPOSURE_SLIDER), wxSlider)->SetRange(-100, 100);
     wxStaticCast(FindWindow(ID_FALLOFF_AMOUNT_SLIDER), wxSlider)->SetRange(0, 100);
     wxStaticCast(FindWindow(ID_FALLOFF_SIZE_SLIDER), wxSlider)->SetRange(0, 100);
+    wxStaticCast(FindWindow(ID_BARREL_AMOUNT_SPIN), wxSpinButton)->SetRange(-1000, 1000);
     wxStaticCast(FindWindow(ID_FOCAL_LENGTH_SPIN), wxSpinButton)->SetRange(10, 10000);
     // Every step is vetoed, so the arrows rest where both of them still step.
     for (int id : {ID_BARREL_AMOUNT_SPIN, ID_FOCAL_LENGTH_SPIN})
@@ -280,5 +278,20 @@ void ocOverlap::InitDialog()
         wxSpinButton* spin = wxStaticCast(FindWindow(id), wxSpinButton);
         spin->SetValue((spin->GetMin() + spin->GetMax()) / 2);
     }
+}
+
+void ocOverlap::InitDialog()
+{
+    SetRanges();
+    ShowTask(m_Task);
     ocLocalizedDialog::InitDialog();
+}
+
+// The controls are made anew in the new language, all hidden: the task's groups come back.
+bool ocOverlap::LoadDialogStrings()
+{
+    const bool loaded = ocCompletion::LoadDialogStrings();
+    SetRanges();
+    ShowTask(m_Task);
+    return loaded;
 }

@@ -208,6 +208,13 @@ TEST_F(OverlapTest, EachTaskShowsItsGroupsAndTheOverlapDecorationsItWorksOn)
 {
     EXPECT_TRUE(tool->IsShown());
     EXPECT_EQ(tool->GetTitle(), "Overlap region");
+    // Made by its class name, the window stands on its own.
+    ocOverlap* made = dynamic_cast<ocOverlap*>(wxCreateDynamicObject("ocOverlap"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetParent(), nullptr);
+    EXPECT_NE(made->GetSizer(), nullptr);
+    made->Destroy();
+
     struct Case
     {
         int radio;
@@ -248,6 +255,15 @@ TEST_F(OverlapTest, EachTaskShowsItsGroupsAndTheOverlapDecorationsItWorksOn)
     EXPECT_EQ(view->m_View, AlignViewCompare);
     Radio(ocOverlap::ID_BLEND);
     EXPECT_EQ(view->m_View, AlignViewBlend);
+
+    // Made again in another language, the window shows the same task with working controls.
+    tool->LoadDialogStrings();
+    EXPECT_TRUE(tool->GetSizer()->IsShown(tool->m_FineTuningGroup));
+    EXPECT_FALSE(tool->GetSizer()->IsShown(tool->m_ExposureGroup));
+    EXPECT_TRUE(wxStaticCast(tool->FindWindow(ocOverlap::ID_TASK_FINETUNING), wxRadioButton)->GetValue());
+    Radio(ocOverlap::ID_TASK_EXPOSURE);
+    EXPECT_TRUE(tool->GetSizer()->IsShown(tool->m_ExposureGroup));
+    EXPECT_EQ(wxStaticCast(tool->FindWindow(ocOverlap::ID_EXPOSURE_SLIDER), wxSlider)->GetMin(), -100);
 }
 
 TEST_F(OverlapTest, TheImageShiftButtonsStepOnTheirScheduleAndBringTheImageBack)
@@ -367,6 +383,21 @@ TEST_F(OverlapTest, TheTileShiftMovesTheOneSelectedTileAndRefusesOtherwise)
 TEST_F(OverlapTest, LensFieldsAreClampedAndReachTheImagesThePanoramaAndTheProject)
 {
     Radio(ocOverlap::ID_TASK_WARP);
+    EXPECT_NEAR(tool->m_FocalLength, kTrueMillimetres, 0.5);
+    // A converter in front of the lens shortens the focal length the photographs show.
+    doc->m_FocalLengthConverter = true;
+    doc->m_FocalLengthFactor = 0.5;
+    tool->SetWindow(window);
+    EXPECT_NEAR(tool->m_FocalLength, 2 * kTrueMillimetres, 1);
+    wxStaticText* converter = nullptr;
+    for (wxWindow* child : tool->GetChildren())
+        if (child->GetValidator() && child->IsKindOf(wxCLASSINFO(wxStaticText)))
+            converter = wxStaticCast(child, wxStaticText);
+    ASSERT_NE(converter, nullptr);
+    EXPECT_EQ(converter->GetLabel(), "Wide angle or tele converter: 0.5");
+    doc->m_FocalLengthConverter = false;
+    tool->SetWindow(window);
+    EXPECT_EQ(converter->GetLabel(), "");
     EXPECT_NEAR(tool->m_FocalLength, kTrueMillimetres, 0.5);
     const double pixelsPerMillimetre = kCamera.width / 36.0;
     struct Case
@@ -587,4 +618,13 @@ TEST_F(OverlapTest, TheSeamButtonsMoveToTheNextPairAndRefillTheExposure)
     Click(ocOverlap::ID_PREVIOUS_SEAM);
     EXPECT_EQ(view->GetSecondImage(), wrappers[1]);
     EXPECT_EQ(tool->m_ExposurePosition, 0);
+
+    // The application's exposure reset shows the pair's exposure again, only in the exposure task.
+    wrappers[1]->m_ExposureAdjustment = -25;
+    app->ResetExposureRatio(window);
+    EXPECT_EQ(tool->m_ExposurePosition, -25);
+    Radio(ocOverlap::ID_TASK_ALIGNMENT);
+    wrappers[1]->m_ExposureAdjustment = 10;
+    app->ResetExposureRatio(window);
+    EXPECT_EQ(tool->m_ExposurePosition, -25);
 }
