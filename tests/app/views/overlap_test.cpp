@@ -522,6 +522,19 @@ TEST_F(OverlapTest, FalloffFieldsAndSlidersSetTheCorrection)
         EXPECT_EQ(Text(ocOverlap::ID_FALLOFF_AMOUNT), wxString::Format("%.4g", amount * 100));
     }
     EXPECT_FALSE(tool->m_SliderDragging);
+
+    // Advice that comes while a drag updates the windows waits for the end of the drag step.
+    tool->m_SliderDragging = true;
+    tool->SlowUpdate();
+    EXPECT_FALSE(tool->GetSizer()->IsShown(tool->m_TipRow));
+    tool->m_SliderDragging = false;
+    Slide(ocOverlap::ID_FALLOFF_SIZE_SLIDER, 50, wxEVT_SCROLL_THUMBTRACK);
+    EXPECT_TRUE(tool->GetSizer()->IsShown(tool->m_TipRow));
+    EXPECT_EQ(TipText(), "If screen updates are slow, reduce the zoom scale.");
+    EXPECT_TRUE(tool->m_PendingTip.empty());
+    // Another task clears it.
+    Radio(ocOverlap::ID_TASK_FINETUNING);
+    EXPECT_FALSE(tool->GetSizer()->IsShown(tool->m_TipRow));
 }
 
 TEST_F(OverlapTest, TheExposureSliderScalesTheSecondImageAgainstItsSavedExposure)
