@@ -8,7 +8,9 @@
 #include "align/align_support.h"
 
 #include "frame/ocFrame.h"
+#include "views/ocHistogram.h"
 #include "views/ocOverlap.h"
+#include "dialogs/ocColorTool.h"
 
 #include "align/ocAlignRect.h"
 #include "dialogs/ocContinuousButton.h"
@@ -557,9 +559,19 @@ TEST_F(OverlapTest, TheExposureSliderScalesTheSecondImageAgainstItsSavedExposure
         EXPECT_NEAR(B()->m_ExposureRatio, B()->m_Exposure / B()->m_ReferenceExposure, 1e-12);
         EXPECT_EQ(B()->m_ExposureAdjustment, c.position);
     }
-    // A drag step works the same; the slider never marks the project.
+    // A drag step works the same, and the colour tool and the histogram follow the overlap while
+    // it is dragged; the slider never marks the project.
+    ocFrame* f = frame->get();
+    ASSERT_TRUE(f->m_ColorTool && f->m_Histogram);
+    f->m_ColorTool->SetWindow(nullptr);
+    f->m_Histogram->SetWindow(nullptr);
+    Slide(ocOverlap::ID_EXPOSURE_SLIDER, 30, wxEVT_SCROLL_PAGEUP);
+    EXPECT_EQ(f->m_ColorTool->GetWindow(), nullptr);
     Slide(ocOverlap::ID_EXPOSURE_SLIDER, 100, wxEVT_SCROLL_THUMBTRACK);
     EXPECT_NEAR(B()->m_Exposure, saved * 2, 1e-9);
+    EXPECT_EQ(f->m_ColorTool->GetWindow(), window);
+    EXPECT_EQ(f->m_Histogram->GetWindow(), window);
+    EXPECT_FALSE(tool->m_SliderDragging);
     EXPECT_FALSE(doc->IsModified());
     doc->m_ColorCorrection.m_Negative = false;
 }
