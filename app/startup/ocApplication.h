@@ -45,6 +45,8 @@ public:
     void ProcessingComplete() override;
     // The frame's colour tool, bound to the document, takes the correction the document settled on.
     void DocumentColorFinal(ocPanoramaDoc* doc) override;
+    // The overlap window of the window's frame shows the pair's exposure again while it works on it.
+    void ResetExposureRatio(ocWindow* window) override;
 
     // The part of the current image the main panorama window shows, in its client coordinates;
     // empty without a frame, a panorama window or an image.
