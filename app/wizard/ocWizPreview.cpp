@@ -48,16 +48,6 @@ int Rint(double value)
 {
     return static_cast<int>(std::nearbyint(value));
 }
-
-// The sources of a panorama as alignable images, in order.
-std::vector<ocAlignableImage*> Sources(ocPanoramaImage* panorama)
-{
-    std::vector<ocAlignableImage*> sources;
-    if (panorama)
-        for (ocImage* image : *panorama->GetSourceImages())
-            sources.push_back(dynamic_cast<ocAlignableImage*>(image));
-    return sources;
-}
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(ocWizPreview, ocWiz)
@@ -132,6 +122,15 @@ ocPanoramaImage* ocWizPreview::Preview() const
 ocPanoramaWindow* ocWizPreview::Window() const
 {
     return m_Frame ? m_Frame->GetPanoramaWindow() : nullptr;
+}
+
+std::vector<ocAlignableImage*> ocWizPreview::SourcesOf(ocPanoramaImage* panorama)
+{
+    std::vector<ocAlignableImage*> sources;
+    if (panorama)
+        for (ocImage* image : *panorama->GetSourceImages())
+            sources.push_back(dynamic_cast<ocAlignableImage*>(image));
+    return sources;
 }
 
 // ---- controls ----
@@ -377,7 +376,7 @@ void ocWizPreview::DoSetActive()
         m_RollMax = high.thisRoll;
     }
 
-    const std::vector<ocAlignableImage*> sources = Sources(Working());
+    const std::vector<ocAlignableImage*> sources = SourcesOf(Working());
     if (m_PairList)
     {
         m_PairList->Clear();
@@ -437,7 +436,7 @@ void ocWizPreview::DoPreview()
         return;
     const bool fresh = Preview() == nullptr;
     working->SetAlignableSize();
-    const std::vector<ocAlignableImage*> sources = Sources(working);
+    const std::vector<ocAlignableImage*> sources = SourcesOf(working);
     for (ocAlignableImage* source : sources)
         if (!source)
             return;
@@ -485,7 +484,7 @@ void ocWizPreview::DoPreview()
     if (!preview)
         return;
     const double shrink = arShrink[m_ZoomIndex];
-    const std::vector<ocAlignableImage*> copies = Sources(preview);
+    const std::vector<ocAlignableImage*> copies = SourcesOf(preview);
     for (ocAlignableImage* copy : copies)
     {
         ocImage* reduced = copy ? copy->m_Source : nullptr;
@@ -596,7 +595,7 @@ void ocWizPreview::ShowImagepairs()
     ocPanoramaImage* working = Working();
     if (!working || !m_PairList)
         return;
-    const std::vector<ocAlignableImage*> sources = Sources(working);
+    const std::vector<ocAlignableImage*> sources = SourcesOf(working);
     const int rows = static_cast<int>(m_PairList->GetCount());
     for (int i = 0; i < rows && i < static_cast<int>(sources.size()); ++i)
     {
@@ -614,7 +613,7 @@ void ocWizPreview::ShowImagepairs()
 
 void ocWizPreview::ShowSeam(int a)
 {
-    const std::vector<ocAlignableImage*> sources = Sources(Working());
+    const std::vector<ocAlignableImage*> sources = SourcesOf(Working());
     if (a < 0 || a + 1 >= static_cast<int>(sources.size()))
         return;
     ocImage* left = sources[a] ? sources[a]->m_Source : nullptr;
@@ -695,7 +694,7 @@ void ocWizPreview::OnImagepairDoubleClicked(wxCommandEvent&)
     ocPanoramaImage* working = Working();
     if (!wxGetKeyState(WXK_CONTROL) || !wxGetKeyState(WXK_ALT) || !working || !m_PairList)
         return;
-    const std::vector<ocAlignableImage*> sources = Sources(working);
+    const std::vector<ocAlignableImage*> sources = SourcesOf(working);
     wxString text;
     const int rows = static_cast<int>(m_PairList->GetCount());
     for (int i = 0; i < rows && i < static_cast<int>(sources.size()); ++i)

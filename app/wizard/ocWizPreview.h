@@ -11,6 +11,7 @@
 #include "align/Vector.h"
 
 #include <initializer_list>
+#include <vector>
 
 class ocAlignableImage;
 class ocFieldBox;
@@ -126,6 +127,10 @@ private:
     ocPanoramaImage* Working() const;
     ocPanoramaImage* Preview() const;
     ocPanoramaWindow* Window() const;
+    // The sources of a panorama as alignable images, in order; none without a panorama.
+    static std::vector<ocAlignableImage*> SourcesOf(ocPanoramaImage* panorama);
+    // Whether the preview maps latitude linearly (spherical) rather than by its tangent.
+    bool Spherical() const;
     // The solver found nothing acceptable, or the preview could not be stitched: `text`, the
     // advice to go back, and the thumbnails, which keep Next disabled.
     void ReportFailure(const wxString& text);

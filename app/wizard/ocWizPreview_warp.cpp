@@ -94,15 +94,6 @@ double GridOffset(double value)
     return value;
 }
 
-std::vector<ocAlignableImage*> Wrappers(ocPanoramaImage* panorama)
-{
-    std::vector<ocAlignableImage*> wrappers;
-    if (panorama)
-        for (ocImage* image : *panorama->GetSourceImages())
-            wrappers.push_back(dynamic_cast<ocAlignableImage*>(image));
-    return wrappers;
-}
-
 bool IsStraightUp(const Vector3& axis)
 {
     // A NaN component compares unequal and so counts as a tilt.
@@ -119,29 +110,29 @@ void ocWizPreview::ClearAnchors()
 
 // ---- the stitched coordinate system ----
 
-Vector2 ocWizPreview::ToPixel(double longitude, double latitude) const
+bool ocWizPreview::Spherical() const
 {
     const ocPanoramaImage* preview = m_Frame ? m_Frame->m_WizardPreview : nullptr;
-    const bool spherical = !preview || preview->m_Projection == ProjectionSpherical;
-    const double t = spherical ? latitude : std::tan(latitude);
+    return !preview || preview->m_Projection == ProjectionSpherical;
+}
+
+Vector2 ocWizPreview::ToPixel(double longitude, double latitude) const
+{
+    const double t = Spherical() ? latitude : std::tan(latitude);
     return Add(m_Origin, Add(Scale(m_AxisU, m_ScaleU * longitude), Scale(m_AxisV, m_ScaleV * t)));
 }
 
 void ocWizPreview::FromPixel(Vector2 pixel, double* longitude, double* latitude) const
 {
-    const ocPanoramaImage* preview = m_Frame ? m_Frame->m_WizardPreview : nullptr;
-    const bool spherical = !preview || preview->m_Projection == ProjectionSpherical;
     const Vector2 d = Sub(pixel, m_Origin);
     *longitude = Dot(d, m_AxisU) / m_ScaleU;
     const double t = Dot(d, m_AxisV) / m_ScaleV;
-    *latitude = spherical ? t : std::atan(t);
+    *latitude = Spherical() ? t : std::atan(t);
 }
 
 double ocWizPreview::HorizonOffset(double pitchDegrees) const
 {
-    const ocPanoramaImage* preview = m_Frame ? m_Frame->m_WizardPreview : nullptr;
-    const bool spherical = !preview || preview->m_Projection == ProjectionSpherical;
-    return m_ScaleV * (spherical ? pitchDegrees * Degree : std::tan(pitchDegrees * Degree));
+    return m_ScaleV * (Spherical() ? pitchDegrees * Degree : std::tan(pitchDegrees * Degree));
 }
 
 Vector2 ocWizPreview::WarpedCentre(ocAlignableImage* wrapper)
@@ -160,7 +151,7 @@ void ocWizPreview::SetupStitchedCoordinateSystem()
     m_AxisU = Vector2(1, 0);
     m_AxisV = Vector2(0, 1);
     m_ScaleU = m_ScaleV = preview->m_FocalLength;
-    std::vector<ocAlignableImage*> sources = Wrappers(preview);
+    std::vector<ocAlignableImage*> sources = SourcesOf(preview);
     for (ocAlignableImage* source : sources)
         if (!source)
             return;
@@ -214,7 +205,7 @@ bool ocWizPreview::CheckWarp(Vector3 axis)
     if (!preview)
         return false;
     const Matrix3 R = GetRotationForAxis(axis);
-    for (ocAlignableImage* source : Wrappers(preview))
+    for (ocAlignableImage* source : SourcesOf(preview))
     {
         if (!source)
             continue;
@@ -498,7 +489,7 @@ void ocWizPreview::ApplyWarp()
     if (!preview || !working)
         return;
     ocPanoramaWindow* window = m_Frame->GetPanoramaWindow();
-    const std::vector<ocAlignableImage*> copies = Wrappers(preview), sources = Wrappers(working);
+    const std::vector<ocAlignableImage*> copies = SourcesOf(preview), sources = SourcesOf(working);
     const size_t n = sources.size();
     for (size_t i = 0; i < copies.size() && i < n; ++i)
     {
