@@ -78,10 +78,6 @@ struct Messages
                   wxString text;
                   for (size_t i = 0; i < tip->m_items->GetCount(); ++i)
                       text += tip->m_items->Item(i).m_text;
-                  // A new project has no folder for swap files: its offer to retry is declined,
-                  // as a run without user interaction declines it.
-                  if (text.StartsWith("Could not write"))
-                      return static_cast<int>(wxID_CANCEL);
                   texts.push_back(text);
               }
               return static_cast<int>(wxID_OK);
