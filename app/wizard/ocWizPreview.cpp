@@ -428,20 +428,9 @@ int ocWizPreview::FirstZoomIndex(int extentHeight, int clientHeight)
     return index;
 }
 
-void ocWizPreview::DoPreview()
+std::vector<ocPoint> ocWizPreview::SourceBoxes(const std::vector<ocAlignableImage*>& sources, int* extentHeight)
 {
-    ocPanoramaDoc* doc = Document();
-    ocPanoramaImage* working = Working();
-    if (!doc || !working || !m_Frame)
-        return;
-    const bool fresh = Preview() == nullptr;
-    working->SetAlignableSize();
-    const std::vector<ocAlignableImage*> sources = SourcesOf(working);
-    for (ocAlignableImage* source : sources)
-        if (!source)
-            return;
-
-    // Every source's box in the full-size extent, from the offsets between neighbours.
+    // A source's position is the sum of the offsets after the first; the boxes start at (0, 0).
     std::vector<ocPoint> box(sources.size());
     int minX = 0, minY = 0;
     for (size_t k = 1; k < sources.size(); ++k)
@@ -450,41 +439,39 @@ void ocWizPreview::DoPreview()
         minX = std::min(minX, box[k].x);
         minY = std::min(minY, box[k].y);
     }
-    int extentHeight = 0;
+    *extentHeight = 0;
     for (size_t k = 0; k < sources.size(); ++k)
     {
         box[k] = ocPoint(box[k].x - minX, box[k].y - minY);
-        extentHeight = std::max(extentHeight, box[k].y + sources[k]->AlignableHeight());
+        *extentHeight = std::max(*extentHeight, box[k].y + sources[k]->AlignableHeight());
     }
+    return box;
+}
 
-    m_Frame->SetMode(PanoramaModeSingleImage, ChoiceKeep);
-    ocPanoramaWindow* window = Window();
-    bool rebuilt = false;
-    if (fresh)
+void ocWizPreview::MakePreview(const std::vector<ocAlignableImage*>& sources, double shrink)
+{
+    ocPanoramaDoc* doc = Document();
+    ocPanoramaImage* working = Working();
+    ListOfImages reduced;
+    // A ring's last source repeats the first: the preview makes its own repeat.
+    const size_t used = sources.size() - (working->GetConnectEnds() ? 1 : 0);
+    for (size_t k = 0; k < used; ++k)
     {
-        m_ZoomIndex = FirstZoomIndex(extentHeight, window ? window->GetClientSize().y : 0);
-        const double shrink = arShrink[m_ZoomIndex];
-        ListOfImages reduced;
-        const size_t used = sources.size() - (working->GetConnectEnds() ? 1 : 0);
-        for (size_t k = 0; k < used; ++k)
-        {
-            ocImage* image = sources[k]->m_Source;
-            ocResampledImage* small = new ocResampledImage(image, Rint(image->m_Width / shrink),
-                                                           Rint(image->m_Height / shrink), true, 0, "resized", 0, 0);
-            reduced.Append(small);
-            small->SetDocument(doc);
-            small->SetColor(&doc->m_ColorCorrection);
-            doc->AddImageToList(small, &doc->m_AllImages);
-        }
-        m_Frame->m_WizardPreview = doc->CreatePanoramaImage(static_cast<StitchingMethod>(working->m_StitchingMethod),
-                                                            &reduced, working->GetConnectEnds());
-        rebuilt = true;
+        ocImage* image = sources[k]->m_Source;
+        ocResampledImage* small = new ocResampledImage(image, Rint(image->m_Width / shrink),
+                                                       Rint(image->m_Height / shrink), true, 0, "resized", 0, 0);
+        reduced.Append(small);
+        small->SetDocument(doc);
+        small->SetColor(&doc->m_ColorCorrection);
+        doc->AddImageToList(small, &doc->m_AllImages);
     }
-    ocPanoramaImage* preview = Preview();
-    if (!preview)
-        return;
-    const double shrink = arShrink[m_ZoomIndex];
-    const std::vector<ocAlignableImage*> copies = SourcesOf(preview);
+    m_Frame->m_WizardPreview = doc->CreatePanoramaImage(static_cast<StitchingMethod>(working->m_StitchingMethod),
+                                                        &reduced, working->GetConnectEnds());
+}
+
+bool ocWizPreview::ResizeCopies(const std::vector<ocAlignableImage*>& copies, double shrink)
+{
+    bool resized = false;
     for (ocAlignableImage* copy : copies)
     {
         ocImage* reduced = copy ? copy->m_Source : nullptr;
@@ -496,10 +483,17 @@ void ocWizPreview::DoPreview()
         {
             reduced->SetWidthAndHeight(w, h);
             reduced->Invalidate();
-            rebuilt = true;
+            resized = true;
         }
     }
+    return resized;
+}
 
+void ocWizPreview::TakeWorkingSettings(ocPanoramaImage* preview, const std::vector<ocAlignableImage*>& sources,
+                                       const std::vector<ocPoint>& box, double shrink)
+{
+    ocPanoramaImage* working = Working();
+    const std::vector<ocAlignableImage*> copies = SourcesOf(preview);
     preview->m_StitchingMethod = working->m_StitchingMethod;
     preview->SetFilmPlane(working->m_FilmPlane);
     preview->SetProjection(working->m_Projection);
@@ -507,20 +501,19 @@ void ocWizPreview::DoPreview()
     preview->SetFocalLength(working->m_FocalLength / shrink, UpdateWrappers, nullptr);
     preview->SetBarrelAmount(working->m_BarrelAmount, UpdateWrappers, nullptr);
     preview->SetWidthAndHeight(Rint(working->m_Width / shrink), Rint(working->m_Height / shrink));
-    const size_t pairs = std::min(sources.size(), copies.size());
-    for (size_t k = 0; k < pairs; ++k)
-    {
-        if (!copies[k])
-            continue;
-        copies[k]->SetProjection(sources[k]->m_Projection);
-        preview->SetPitch(copies[k], sources[k]->m_Pitch, true, nullptr);
-        preview->SetRoll(copies[k], sources[k]->m_Roll, true, nullptr);
-    }
+    const size_t count = std::min(sources.size(), copies.size());
+    for (size_t k = 0; k < count; ++k)
+        if (copies[k])
+        {
+            copies[k]->SetProjection(sources[k]->m_Projection);
+            preview->SetPitch(copies[k], sources[k]->m_Pitch, true, nullptr);
+            preview->SetRoll(copies[k], sources[k]->m_Roll, true, nullptr);
+        }
     preview->SetAlignableSize();
 
     // Each absolute position is rounded on its own, so that rounding errors do not add up.
     ocPoint previous(0, 0);
-    for (size_t k = 0; k < pairs; ++k)
+    for (size_t k = 0; k < count; ++k)
     {
         const ocPoint q(Rint(box[k].x / shrink), Rint(box[k].y / shrink));
         if (copies[k])
@@ -528,7 +521,7 @@ void ocWizPreview::DoPreview()
         previous = q;
     }
 
-    for (size_t k = 0; k < pairs; ++k)
+    for (size_t k = 0; k < count; ++k)
     {
         if (!copies[k])
             continue;
@@ -544,9 +537,40 @@ void ocWizPreview::DoPreview()
             copies[k]->AddTailDecoration(copy);
         }
     }
+}
+
+void ocWizPreview::DoPreview()
+{
+    ocPanoramaDoc* doc = Document();
+    ocPanoramaImage* working = Working();
+    if (!doc || !working || !m_Frame)
+        return;
+    const bool fresh = Preview() == nullptr;
+    working->SetAlignableSize();
+    const std::vector<ocAlignableImage*> sources = SourcesOf(working);
+    for (ocAlignableImage* source : sources)
+        if (!source)
+            return;
+    int extentHeight = 0;
+    const std::vector<ocPoint> box = SourceBoxes(sources, &extentHeight);
+
+    m_Frame->SetMode(PanoramaModeSingleImage, ChoiceKeep);
+    ocPanoramaWindow* window = Window();
+    if (fresh)
+    {
+        m_ZoomIndex = FirstZoomIndex(extentHeight, window ? window->GetClientSize().y : 0);
+        MakePreview(sources, arShrink[m_ZoomIndex]);
+    }
+    ocPanoramaImage* preview = Preview();
+    if (!preview)
+        return;
+    const double shrink = arShrink[m_ZoomIndex];
+    const bool rebuilt = ResizeCopies(SourcesOf(preview), shrink) || fresh;
+    TakeWorkingSettings(preview, sources, box, shrink);
 
     const bool fineTune = doc->m_AutoFineTune;
     doc->m_AutoFineTune = false;
+    // A stitch that made or resized nothing is quick enough to need no progress window.
     app->SilentProgress(!rebuilt);
     const wxString error = preview->Stitch(true, ConfidenceCertain, false, false);
     app->SilentProgress(false);

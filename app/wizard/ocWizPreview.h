@@ -9,6 +9,7 @@
 
 #include "align/Matrix.h"
 #include "align/Vector.h"
+#include "decorations/ocRect.h"
 
 #include <initializer_list>
 #include <vector>
@@ -129,6 +130,15 @@ private:
     ocPanoramaWindow* Window() const;
     // The sources of a panorama as alignable images, in order; none without a panorama.
     static std::vector<ocAlignableImage*> SourcesOf(ocPanoramaImage* panorama);
+    // Every source's box in the full-size extent, and the extent's height.
+    static std::vector<ocPoint> SourceBoxes(const std::vector<ocAlignableImage*>& sources, int* extentHeight);
+    // The preview panorama over new downscaled copies of the photographs.
+    void MakePreview(const std::vector<ocAlignableImage*>& sources, double shrink);
+    // Gives the downscaled copies the size of `shrink`; true when any changed.
+    static bool ResizeCopies(const std::vector<ocAlignableImage*>& copies, double shrink);
+    // The working panorama's lens, tilts, offsets and stitching points, scaled to the preview.
+    void TakeWorkingSettings(ocPanoramaImage* preview, const std::vector<ocAlignableImage*>& sources,
+                             const std::vector<ocPoint>& box, double shrink);
     // Whether the preview maps latitude linearly (spherical) rather than by its tangent.
     bool Spherical() const;
     // The solver found nothing acceptable, or the preview could not be stitched: `text`, the
