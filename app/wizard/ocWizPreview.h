@@ -150,6 +150,8 @@ private:
     Vector2 GridPoint(const Matrix3& back, double longitudeDegrees, double latitudeDegrees) const;
     // Whether `p` lies farther than 10 pixels from every set anchor among `anchors`.
     bool FarFromAnchors(Vector2 p, std::initializer_list<int> anchors) const;
+    // Whether grid line j of `values` (latitudes or longitudes) is not drawn.
+    bool GridLineLeftOut(int j, const double* values) const;
     int AddGridPoint(ocPolylineDecoration* grid, Vector2 p, bool join, int handle, int size);
     // The "Apply warp" of the preview's orientation onto the working panorama.
     void ApplyWarp();

@@ -314,6 +314,18 @@ bool ocWizPreview::FarFromAnchors(Vector2 p, std::initializer_list<int> anchors)
     return true;
 }
 
+bool ocWizPreview::GridLineLeftOut(int j, const double* values) const
+{
+    // Values 0 and 1 are the lines through anchors 0 and 1; a grid line too close to one of
+    // those gives way to it.
+    if (j < 2)
+        return !m_AnchorSet[j];
+    for (int k = 0; k < 2; ++k)
+        if (m_AnchorSet[k] && std::fabs(values[j] - values[k]) < 2)
+            return true;
+    return false;
+}
+
 int ocWizPreview::AddGridPoint(ocPolylineDecoration* grid, Vector2 p, bool join, int handle, int size)
 {
     const int index = grid->AddPoint(p, join, handle, size);
@@ -328,9 +340,7 @@ void ocWizPreview::AddLatitudesToGrid(ocPolylineDecoration* grid, double* latitu
     const bool* set = m_AnchorSet;
     for (int j = 0; j < latitudeCount; ++j)
     {
-        if (j < 2 ? !set[j]
-                  : (set[0] && std::fabs(latitudes[j] - latitudes[0]) < 2) ||
-                        (set[1] && std::fabs(latitudes[j] - latitudes[1]) < 2))
+        if (GridLineLeftOut(j, latitudes))
             continue;
         Vector2 previous;
         for (int i = 2; i < longitudeCount; ++i)
@@ -358,9 +368,7 @@ void ocWizPreview::AddLongitudesToGrid(ocPolylineDecoration* grid, double* latit
     const double wrap = m_Frame->m_WizardPreview->m_FocalLength * Pi;
     for (int j = 0; j < longitudeCount; ++j)
     {
-        if (j < 2 ? !set[j]
-                  : (set[0] && std::fabs(longitudes[j] - longitudes[0]) < 2) ||
-                        (set[1] && std::fabs(longitudes[j] - longitudes[1]) < 2))
+        if (GridLineLeftOut(j, longitudes))
             continue;
         Vector2 previous;
         for (int i = 2; i < latitudeCount; ++i)
