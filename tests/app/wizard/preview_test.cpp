@@ -312,6 +312,14 @@ TEST_F(PreviewTest, WithoutAnySolutionActivationSaysSoAndStaysIncomplete)
     EXPECT_FALSE(UpdateEnables(ocWizPreview::PairListId));
     EXPECT_FALSE(UpdateEnables(ocWizPreview::ZoomComboId));
     EXPECT_FALSE(UpdateEnables(ocWizPreview::ApplyWarpId));
+    // "Apply default warp" solves from scratch and fails the same way.
+    Frame()->SetMode(PanoramaModeSingleImage, ChoiceKeep);
+    wxCommandEvent standard(wxEVT_BUTTON, ocWizPreview::DefaultWarpId);
+    page->GetEventHandler()->ProcessEvent(standard);
+    ASSERT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(messages.texts[1], messages.texts[0]);
+    EXPECT_FALSE(page->m_Solved);
+    EXPECT_EQ(Frame()->m_Mode, PanoramaModeThumbnails);
 }
 
 TEST_F(PreviewTest, RingGetsAClosingPairRowAndTheZoomComboOffersRoundedPercentages)
