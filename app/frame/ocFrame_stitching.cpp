@@ -8,6 +8,8 @@
 #include "views/ocPanoramaWindow.h"
 #include "views/ocThumbWindow.h"
 #include "wizard/ocWizStitch.h"
+#include "wizard/ocWizPreview.h"
+#include "wizard/ocWizard.h"
 
 #include "align/ocAlignableImage.h"
 #include "decorations/ocSeam.h"
@@ -249,6 +251,15 @@ void ocFrame::DoPrevImageOrSeam()
 
 void ocFrame::StepImageOrSeam(bool next)
 {
+    if (m_Wizard && m_WizPreview && m_Wizard->GetActivePage() == m_WizPreview)
+    {
+        wxBusyCursor busy;
+        if (next)
+            m_WizPreview->DoNextSeam();
+        else
+            m_WizPreview->DoPrevSeam();
+        return;
+    }
     ocImage* image = GetCurrentImage();
     if (!image)
         return;
