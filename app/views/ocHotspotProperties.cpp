@@ -128,7 +128,7 @@ wxStaticText* RowLabel(wxWindow* parent, const wxString& text)
 }
 }  // namespace
 
-ocHotspotProperties::ocHotspotProperties() : ocCompletion(ID_HOTSPOT_PROPERTIES, wxString(), wxString())
+ocHotspotProperties::ocHotspotProperties() : ocHotspotProperties(nullptr, nullptr, nullptr, wxString())
 {
 }
 

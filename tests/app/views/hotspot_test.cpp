@@ -13,6 +13,7 @@
 #include "decorations/ocRectDecoration.h"
 #include "decorations/ocSpotDecoration.h"
 #include "dialogs/ocColorWell.h"
+#include "dialogs/ocNamedBitmap.h"
 #include "dialogs/ocTextCtrl.h"
 #include "dialogs/ocTip.h"
 #include "document/ocPanoramaDoc.h"
@@ -560,4 +561,21 @@ TEST_F(HotspotTest, OkAndTheCloseBoxLeaveHotspotModeWithTheHotspotsKept)
         EXPECT_EQ(window->GetDecorationList()->GetCount(), closeBox ? 2u : 1u);
         Flush();
     }
+}
+
+TEST(HotspotPalette, MadeByNameWithItsButtonPicturesAndTheEditButtonsDisabled)
+{
+    ocHotspotProperties* made = dynamic_cast<ocHotspotProperties*>(wxCreateDynamicObject("ocHotspotProperties"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetTitle(), "Hotspot properties");
+    for (int id = ocHotspotProperties::ID_HOTSPOT_SELECT; id <= ocHotspotProperties::ID_POINT_DELETE; ++id)
+    {
+        wxBitmapButton* button = wxDynamicCast(made->FindWindow(id), wxBitmapButton);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->GetBitmapLabel().GetSize(), wxSize(19, 19)) << id;
+        EXPECT_EQ(button->IsEnabled(), id < ocHotspotProperties::ID_POLYGON_MOVE) << id;
+    }
+    EXPECT_FALSE(ocHotspotProperties::GetBitmapResource("button_bitmaps/unknown.xpm").IsOk());
+    EXPECT_EQ(ocNamedBitmap::GetByName(L"select").GetSize(), wxSize(19, 19));
+    made->Destroy();
 }
