@@ -45,13 +45,14 @@ wxStaticBoxSizer* ocDialogLayout::AddProfileBox(wxWindow* dialog, wxSizer* into,
     return box;
 }
 
-wxSizer* ocDialogLayout::CreateButtonRow(wxWindow* dialog)
+wxSizer* ocDialogLayout::CreateButtonRow(wxWindow* dialog, bool withCancel)
 {
     wxStdDialogButtonSizer* buttons = new wxStdDialogButtonSizer;
     wxButton* ok = new wxButton(dialog, wxID_OK, _("&OK"));
     ok->SetDefault();
     buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(dialog, wxID_CANCEL, _("&Cancel")));
+    if (withCancel)
+        buttons->AddButton(new wxButton(dialog, wxID_CANCEL, _("&Cancel")));
     buttons->AddButton(new wxButton(dialog, wxID_HELP, _("&Help")));
     buttons->Realize();
     return buttons;

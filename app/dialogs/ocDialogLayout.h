@@ -31,8 +31,9 @@ public:
     // profile list (24) and "Save settings to a profile..." (25); *combo receives the list.
     static wxStaticBoxSizer* AddProfileBox(wxWindow* dialog, wxSizer* into, wxComboBox** combo);
 
-    // The standard row "&OK" (the default button), "&Cancel", "&Help".
-    static wxSizer* CreateButtonRow(wxWindow* dialog);
+    // The standard row "&OK" (the default button), "&Cancel", "&Help"; without the cancel button
+    // for windows whose OK only closes them.
+    static wxSizer* CreateButtonRow(wxWindow* dialog, bool withCancel = true);
 
     // A static text that keeps `width` and shows its label wrapped to it.
     static wxStaticText* CreateWrappedText(wxWindow* parent, int id, const wxString& label, int width);

@@ -164,13 +164,7 @@ void ocProfileOrganizer::CreateControls()
                 wxALIGN_CENTER_VERTICAL | wxALL, 3);
     top->Add(legend, 0, wxLEFT | wxRIGHT, 5);
 
-    wxStdDialogButtonSizer* buttons = new wxStdDialogButtonSizer;
-    wxButton* ok = new wxButton(this, wxID_OK, _("&OK"));
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(this, wxID_HELP, _("&Help")));
-    buttons->Realize();
-    top->Add(buttons, 0, wxEXPAND | wxALL, 5);
+    top->Add(ocDialogLayout::CreateButtonRow(this, false), 0, wxEXPAND | wxALL, 5);
     SetSizer(top);
 }
 

@@ -7,6 +7,7 @@
 #include "frame/ocCommandIds.h"
 #include "startup/ocDropTarget.h"
 #include "views/ocOverlap.h"
+#include "views/ocHotspotProperties.h"
 #include "views/ocPanoramaWindow.h"
 #include "views/ocThumbWindow.h"
 #include "dialogs/ocColorTool.h"
@@ -166,9 +167,9 @@ ocCompletion* ocFrame::NewStepPanel(ocImage* image, ocPanoramaWindow* window)
         return new ocFilter(m_Doc, image, window, wxString(), wxDefaultPosition);
     case PanoramaModeSharpen:
         return new ocUnsharpDialog(m_Doc, image, window, wxString(), wxDefaultPosition);
+    case PanoramaModeHotspots:
+        return new ocHotspotProperties(m_Doc, image, window, wxString());
     default:
-        // The hotspot palette joins here once the program has one; until then hotspots are kept and
-        // dropped through the frame's commands.
         return nullptr;
     }
 }

@@ -1,6 +1,7 @@
 #include "views/ocHistogram.h"
 
 #include "views/ocPanoramaWindow.h"
+#include "views/ocThumbWindow.h"
 #include "dialogs/ocColorTool.h"
 #include "frame/ocFrame.h"
 
@@ -191,7 +192,8 @@ void ocHistogram::SetWindow(ocActivatedWindow* window)
 void ocHistogram::ComputeHistogramFor(ocImage* image)
 {
     ocPanoramaWindow* window = dynamic_cast<ocPanoramaWindow*>(m_Window);
-    if (window && window->GetCurrentImage() == image)
+    ocThumbWindow* strip = dynamic_cast<ocThumbWindow*>(m_Window);
+    if ((window && window->GetCurrentImage() == image) || (strip && strip->SelectedImages()->Member(image)))
         ComputeHistogram();
 }
 
@@ -229,6 +231,17 @@ void ocHistogram::AccumulateHistogram(ocPanoramaWindow* window)
                       std::min(pos.y + size.height, image->m_Height));
     if (!rect.IsEmpty())
         AccumulateHistogram(image, rect);
+}
+
+void ocHistogram::AccumulateHistogram(ocThumbWindow* strip)
+{
+    for (ocImage* image : *strip->SelectedImages())
+    {
+        ocImage* thumbnail = image->m_Thumbnail;
+        if (!thumbnail || thumbnail->Lazy() || thumbnail->Busy() || thumbnail->IsOutOfDate())
+            continue;
+        AccumulateHistogram(thumbnail, ocRect(0, thumbnail->m_Width, 0, thumbnail->m_Height));
+    }
 }
 
 void ocHistogram::AccumulateHistogram(ocImage* image, ocRect rect)
@@ -329,11 +342,17 @@ void ocHistogram::ComputeHistogram()
     if (!IsShown())
         return;
     ocPanoramaWindow* window = dynamic_cast<ocPanoramaWindow*>(m_Window);
+    ocThumbWindow* strip = dynamic_cast<ocThumbWindow*>(m_Window);
     m_Has16 = window && window->GetCurrentImage() && window->GetCurrentImage()->Has45BitImage();
+    if (strip)
+        for (ocImage* image : *strip->SelectedImages())
+            m_Has16 = m_Has16 || (image->m_Thumbnail && image->m_Thumbnail->Has45BitImage());
     const int width = PanelWidth();
     ResetBins(width);
     if (window)
         AccumulateHistogram(window);
+    else if (strip)
+        AccumulateHistogram(strip);
     if (!m_Has16)
         FillGaps(width);
     Normalise(width);

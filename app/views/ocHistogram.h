@@ -18,6 +18,7 @@ class ocColorCorrection;
 class ocColorTool;
 class ocFrame;
 class ocImage;
+class ocThumbWindow;
 class ocPanoramaDoc;
 class ocPanoramaWindow;
 
@@ -80,6 +81,9 @@ public:
     // Measures again only when the image is the one measured.
     virtual void ComputeHistogramFor(ocImage* image);
     virtual void AccumulateHistogram(ocPanoramaWindow* window);
+    // The whole thumbnails of the strip's selected images, in list order; thumbnails not ready
+    // to read (lazy, busy or out of date) are left out.
+    virtual void AccumulateHistogram(ocThumbWindow* strip);
     // rect: left, right, top, bottom in image pixels, right and bottom exclusive.
     virtual void AccumulateHistogram(ocImage* image, ocRect rect);
 

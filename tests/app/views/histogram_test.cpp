@@ -2,6 +2,7 @@
 #include "views_fixture.h"
 
 #include "views/ocHistogram.h"
+#include "views/ocThumbWindow.h"
 #include "dialogs/ocColorTool.h"
 #include "frame/ocFrame.h"
 
@@ -11,6 +12,7 @@
 
 #include <wx/button.h>
 #include <wx/radiobut.h>
+#include <wx/splitter.h>
 
 #include <cmath>
 
@@ -173,4 +175,66 @@ TEST_F(HistogramTest, MeasuresOnlyWhileShown)
     Histogram()->ComputeHistogram();
     EXPECT_EQ(Histogram()->Bins(0, 0), nullptr);
     EXPECT_EQ(Histogram()->GetWindow(), window);
+}
+
+TEST_F(HistogramTest, ThumbnailStripMeasuresTheSelectedImagesThumbnails)
+{
+    ocImage* dark = MakeImage(doc, 80, 40, Sample{Level(0.3), Level(0.3), Level(0.3)});
+    ocImage* light = MakeImage(doc, 60, 60, Sample{Level(0.7), Level(0.7), Level(0.7)});
+    ocImage* unselected = MakeImage(doc, 50, 50, Sample{0, 0, 0});
+    ASSERT_TRUE((*frame)->SetMode(PanoramaModeThumbnails, ChoiceKeep));
+    ocThumbWindow* strip = dynamic_cast<ocThumbWindow*>((*frame)->m_Splitter->GetWindow2());
+    ASSERT_NE(strip, nullptr);
+    // The strip makes the thumbnails as it paints; the frame loads them.
+    ASSERT_TRUE(Pump([&] {
+        strip->Refresh();
+        strip->Update();
+        Flush();
+        for (ocImage* image : {dark, light, unselected})
+            if (!image->m_Thumbnail || image->m_Thumbnail->Lazy())
+                return false;
+        return true;
+    }));
+    ListOfImages two;
+    two.Append(dark);
+    two.Append(light);
+    strip->SelectImages(&two);
+    Histogram()->Show(true);
+    Histogram()->SetWindow(strip);
+    Histogram()->ComputeHistogram();
+    const double darkPixels = dark->m_Thumbnail->m_Width * dark->m_Thumbnail->m_Height;
+    const double lightPixels = light->m_Thumbnail->m_Width * light->m_Thumbnail->m_Height;
+
+    const int width = Histogram()->GetPanel()->GetClientSize().x;
+    // Resampling may move a level by a unit: the counts are taken from the bins around it.
+    auto around = [this, width](int channel, double level) {
+        const long long at = Level(level) * static_cast<long long>(width) / 65536;
+        double sum = 0;
+        for (long long i = at - 2; i <= at + 2; ++i)
+            sum += Histogram()->Bins(0, channel)[i];
+        return sum;
+    };
+    const double most = std::max(darkPixels, lightPixels);
+    EXPECT_TRUE(Histogram()->Has16());
+    EXPECT_EQ(Histogram()->Count(0), darkPixels + lightPixels);
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_DOUBLE_EQ(around(c, 0.3), darkPixels / most) << c;
+        EXPECT_DOUBLE_EQ(around(c, 0.7), lightPixels / most) << c;
+        EXPECT_EQ(Histogram()->Bins(0, c)[0], 0.0) << "the unselected black image is not measured";
+        const double mean = (0.3 * darkPixels + 0.7 * lightPixels) / (darkPixels + lightPixels);
+        EXPECT_NEAR(Histogram()->Mean(0, c), width * mean, 0.05);
+    }
+
+    // A selected image whose thumbnail is out of date, or has none, adds nothing.
+    dark->m_Thumbnail->OutOfDate(true);
+    Histogram()->ComputeHistogramFor(dark);
+    EXPECT_EQ(Histogram()->Count(0), lightPixels);
+    delete light->m_Thumbnail;
+    light->m_Thumbnail = nullptr;
+    Histogram()->ComputeHistogramFor(unselected);
+    EXPECT_EQ(Histogram()->Count(0), lightPixels) << "an unselected image does not measure again";
+    Histogram()->ComputeHistogramFor(light);
+    EXPECT_EQ(Histogram()->Count(0), 0);
+    EXPECT_EQ(Histogram()->Mean(0, 0), 0);
 }
