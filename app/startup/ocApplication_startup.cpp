@@ -81,6 +81,7 @@ bool ocApplication::OnInit()
         exit(1);
     if (!ocApp::OnInit(BuildText()))
         return false;
+    InstallCrashLog();
 
     m_initializing = true;
     Marker("2");
@@ -129,6 +130,7 @@ bool ocApplication::OnInit()
     OpenFirstDocument();
     Marker("18");
     Marker("19");
+    OfferCrashReports();
 
     m_initializing = false;
     Marker("99");
