@@ -140,7 +140,7 @@ TEST_F(ViewCommands, ProjectPropertiesRebuildTheImagesOnlyWhenThePixelDepthChang
     EXPECT_EQ(doc->m_Background8, 0xFF);
 }
 
-TEST_F(ViewCommands, SoftProofingTogglesAndToolWindowsAreShown)
+TEST_F(ViewCommands, SoftProofingAndNegativeToggleAndToolWindowsAreShown)
 {
     const bool proofing = doc->m_EnableSoftProofing;
     Command(ocID_SOFT_PROOFING);
@@ -155,6 +155,11 @@ TEST_F(ViewCommands, SoftProofingTogglesAndToolWindowsAreShown)
     frame->m_ColorTool->Hide();
     Command(ocID_COLOR_PANEL);
     EXPECT_TRUE(frame->m_ColorTool->IsShown());
+    const bool negative = frame->m_ColorTool->m_Negative;
+    Command(ocID_POSITIVE_NEGATIVE);
+    EXPECT_EQ(frame->m_ColorTool->m_Negative, !negative);
+    Command(ocID_POSITIVE_NEGATIVE);
+    EXPECT_EQ(frame->m_ColorTool->m_Negative, negative);
     frame->m_ColorTool->Hide();
     frame->m_Histogram->Hide();
 }
