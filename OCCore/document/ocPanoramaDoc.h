@@ -179,6 +179,8 @@ public:
     // Project properties.
     unsigned short m_Background16;
     unsigned char m_Background8;
+    // The background value and sample mask that follow the sample size and the negative switch.
+    void ComputeBackground();
     int m_Use45BitPixels;
     bool m_SwapOutImages;
     bool m_Imported8Bit;

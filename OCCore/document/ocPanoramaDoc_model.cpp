@@ -36,6 +36,12 @@ void ocPanoramaDoc::TellAll()
     UpdateAllViews(nullptr, nullptr);
 }
 
+void ocPanoramaDoc::ComputeBackground()
+{
+    m_Background16 = m_ColorCorrection.m_Negative && m_Use45BitPixels == SampleSize16 ? 0 : 0xFFFF;
+    m_Background8 = static_cast<unsigned char>(m_Background16 & 0xFF);
+}
+
 void ocPanoramaDoc::AddImageToList(ocImage* image, ListOfImages* list)
 {
     if (!list->Find(image))

@@ -83,7 +83,10 @@ std::string Cor_UserTempFolderNative(bool create)
     return folder + "/";
 }
 
-wxString Cor_RecoveryFolder()
+namespace
+{
+// "$XDG_STATE_HOME/oculith/<name>/" (else under ~/.local/state), made private when missing.
+wxString PrivateStateFolder(const char* name)
 {
     const char* state = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
@@ -96,10 +99,21 @@ wxString Cor_RecoveryFolder()
         return wxString();
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    folder += "/oculith/recovery";
+    folder += std::string("/oculith/") + name;
     if (!MakePrivateFolder(folder) || !IsPrivateFolder(folder))
         return wxString();
     return wxString((folder + "/").c_str(), *wxConvFileName);
+}
+}  // namespace
+
+wxString Cor_RecoveryFolder()
+{
+    return PrivateStateFolder("recovery");
+}
+
+wxString Cor_CrashFolder()
+{
+    return PrivateStateFolder("crashes");
 }
 
 wxString Cor_UserTempFolder()

@@ -29,6 +29,9 @@ OCCORE_API std::string Cor_UserTempFolderNative(bool create);
 // (else under ~/.local/state), made with mode 0700 when missing. Empty unless it is a real folder
 // of this user that no one else may write to.
 OCCORE_API wxString Cor_RecoveryFolder();
+// The user's private folder for the program's crash logs, "$XDG_STATE_HOME/oculith/crashes/", made
+// and checked the same way.
+OCCORE_API wxString Cor_CrashFolder();
 
 // A new unique file in `folder`: the folder, the prefix, a number that rises for the life of the
 // process, then `extension`. The name is claimed by creating the file exclusively (an existing

@@ -1,4 +1,5 @@
 #include "dialogs/ocProjectProperties.h"
+#include "align/ocAlignableImage.h"
 
 #include "dialogs/ocDialogLayout.h"
 #include "dialogs/ocNavigatingScrolledWindow.h"
@@ -351,7 +352,11 @@ bool ocProjectProperties::RebuildForPixelDepth(ocPanoramaDoc* doc, int previousS
         image->Invalidate();
         if (image->m_Thumbnail)
             image->m_Thumbnail->Invalidate();
+        // Exposures were matched on samples of the old depth.
+        if (ocAlignableImage* alignable = wxDynamicCast(image, ocAlignableImage))
+            alignable->m_ExposureRatio = -1.0;
     }
+    doc->ComputeBackground();
     doc->UpdateAllViews(nullptr, nullptr);
     return true;
 }

@@ -35,7 +35,8 @@ public:
 
     // After the dialog stored its pixel depth into the document: when the sample size or the
     // 8-bit limit of imported images differs from what the images were made with, every image
-    // and thumbnail is made again and the views refresh. True when that happened.
+    // and thumbnail is made again (exposures to be matched again), the background follows the new
+    // depth and the views refresh. True when that happened.
     static bool RebuildForPixelDepth(ocPanoramaDoc* doc, int previousSampleSize, bool previousImported8Bit);
 
     // One row of per-type choices: the type's shown name and the two flags it edits.

@@ -37,6 +37,7 @@ class ocPanoramaDoc;
 class ocPanoramaImage;
 class ocPanoramaWindow;
 class ocSaveImageDialog;
+class ocExport;
 class ocThumbWindow;
 class ocWiz;
 class ocWizard;
@@ -366,6 +367,33 @@ public:
     void OnEnglish(wxCommandEvent& event);
     void OnTimers(wxCommandEvent& event);
 
+    // --- View, tool and help commands ---
+    void OnProfileorganizer(wxCommandEvent& event);
+    void OnViewProjectProperties(wxCommandEvent& event);
+    void OnUpdateViewProjectProperties(wxUpdateUIEvent& event);
+    void OnProjectnotes(wxCommandEvent& event);
+    void OnViewColormanagement(wxCommandEvent& event);
+    void OnViewImageproperties(wxCommandEvent& event);
+    // The rule of the image property, panoramic property and notes commands.
+    void OnUpdateViewImageproperties(wxUpdateUIEvent& event);
+    void OnViewImagenotes(wxCommandEvent& event);
+    void OnColorpanel(wxCommandEvent& event);
+    void OnPositiveNegative(wxCommandEvent& event);
+    void OnHistogram(wxCommandEvent& event);
+    void OnSoftproofing(wxCommandEvent& event);
+    void OnUpdateApprove(wxUpdateUIEvent& event);
+    void OnHelp(wxHelpEvent& event);
+    void OnHelpContext(wxCommandEvent& event);
+    void OnUpdateHelpContext(wxUpdateUIEvent& event);
+    void OnHelpBatch(wxCommandEvent& event);
+    void OnPdf(wxCommandEvent& event);
+    void OnPdfBatch(wxCommandEvent& event);
+    void OnSoftwareUpdate(wxCommandEvent& event);
+    // Return and Enter press the default item when it is an enabled button.
+    void OnChar(wxKeyEvent& event);
+    // The window of the docking pane that holds `window` (also in a floating frame), or null.
+    wxWindow* DockedPaneHolding(wxWindow* window);
+
     // Saving images and project archives, and the last web page exported.
     // The save-image dialog, made with the frame as parent on first use and kept.
     virtual ocSaveImageDialog* GetFileSaveDialog();
@@ -373,6 +401,11 @@ public:
     // The chosen path once the user confirmed a file of a known type, else empty; `result` is not
     // used.
     wxString DoFileSaveImageAs(ocImage* image, ocImage* result, const ListOfDecorations* hotspots);
+    // Exports `image` to `path` with the exporter and the settings chosen in the save-image dialog.
+    bool ExportAsChosen(ocSaveImageDialog* dialog, ocExport* exporter, ocImage* image, const wxString& path,
+                        const ListOfDecorations* hotspots);
+    // Asks whether to send a file to support; `question` names the file and ends before the address.
+    static bool AskSendFile(const wxString& question);
     void OnFileSaveviewas(wxCommandEvent& event);
     void OnFileSaveArchive(wxCommandEvent& event);
     void OnUpdateFileSaveviewas(wxUpdateUIEvent& event);
@@ -545,6 +578,12 @@ private:
     struct StageUpdate;
     void UpdatePanoramas(const StageUpdate& update, bool showInOverlap);
     void ShowAutoStitchTip(bool camera);
+    // View and help commands.
+    // The image the properties command edits: the lower pane's result image, or its current image
+    // when there is no result or the result is an imported image.
+    ocImage* PropertiesImage();
+    // Opens a document of the resource folder, or says it cannot.
+    void OpenResourceDocument(const wxString& relative);
 
     void ReadImportRotation();
     void LoadRecentFiles();

@@ -92,8 +92,7 @@ void ocFrame::DoImportImages()
 void ocFrame::TakeFirstImageSettings(ocImage* image)
 {
     m_Doc->m_Use45BitPixels = image->GetSampleSize();
-    m_Doc->m_Background16 = m_Doc->m_ColorCorrection.m_Negative && m_Doc->m_Use45BitPixels == SampleSize16 ? 0 : 0xFFFF;
-    m_Doc->m_Background8 = static_cast<unsigned char>(m_Doc->m_Background16 & 0xFF);
+    m_Doc->ComputeBackground();
     m_Doc->m_Imported8Bit = m_Doc->m_Use45BitPixels != SampleSize16;
     m_Doc->m_DefaultWorkingColorProfile = IsNone(image->m_Profile) ? *m_Doc->AssignProfile() : image->m_Profile;
 }

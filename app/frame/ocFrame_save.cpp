@@ -25,19 +25,28 @@
 
 namespace
 {
-// Asks whether to send a file to support; `question` names the file and ends before the address.
-bool AskSendFile(const wxString& question)
+bool UsableCommand(const ocFrame* frame)
+{
+    return frame->m_Doc && !ocLocalizedDialog::UnappliedChangesExcept(nullptr);
+}
+}  // namespace
+
+bool ocFrame::AskSendFile(const wxString& question)
 {
     const wxString text = Cor_Message("%1\n%2", question + Cor_SupportAddress() + "?",
                                       _("This will use your internet connection."));
     return app->MessageBox(text, wxYES | wxNO | wxICON_QUESTION, 0) == wxID_YES;
 }
 
-bool UsableCommand(const ocFrame* frame)
+bool ocFrame::ExportAsChosen(ocSaveImageDialog* dialog, ocExport* exporter, ocImage* image, const wxString& path,
+                             const ListOfDecorations* hotspots)
 {
-    return frame->m_Doc && !ocLocalizedDialog::UnappliedChangesExcept(nullptr);
+    return exporter &&
+           exporter->Export(this, image, path, hotspots, Vector2(1.0, 1.0), Vector2(0.0, 0.0), dialog->WebPageName(),
+                            dialog->WantUpdateHtml() ? dialog->GetFindHtml() : nullptr, dialog->GetWebInfo(),
+                            dialog->GetThumbInfo(), dialog->WantPreview(), dialog->GetFileSize(),
+                            dialog->WantFileSize());
 }
-}  // namespace
 
 ocSaveImageDialog* ocFrame::GetFileSaveDialog()
 {
@@ -79,11 +88,7 @@ wxString ocFrame::DoFileSaveImageAs(ocImage* image, ocImage*, const ListOfDecora
     ocExport* exporter = ocSaveImageDialog::ExporterOf(record);
     m_HtmlPreviewFile.clear();
     m_HtmlPreviewReady = false;
-    const bool exported =
-        exporter && exporter->Export(this, image, path, hotspots, Vector2(1.0, 1.0), Vector2(0.0, 0.0),
-                                     dialog->WebPageName(), dialog->WantUpdateHtml() ? dialog->GetFindHtml() : nullptr,
-                                     dialog->GetWebInfo(), dialog->GetThumbInfo(), dialog->WantPreview(),
-                                     dialog->GetFileSize(), dialog->WantFileSize());
+    const bool exported = ExportAsChosen(dialog, exporter, image, path, hotspots);
     if (exported)
     {
         if (dialog->WantHtml() && exporter->CanCreateHtml() && exporter->CanPreview())

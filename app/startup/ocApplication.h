@@ -20,6 +20,8 @@ class ocPanoramaDoc;
 class ocSplash;
 class ocEvent;
 struct ocRLE;
+class ocImage;
+class wxWindow;
 
 // The program's build identity, in the form of the core's OCCore_BuildString.
 extern "C" const char* const Oculith_BuildString;
@@ -139,6 +141,33 @@ public:
     ocFrame* GetFrame() const;
     // The process's application object as the program's own class; null when another class made it.
     static ocApplication* Get();
+
+    // Screen capture: the capture key's timer photographs the window under the pointer.
+    void CaptureScreen(wxTimerEvent& event);
+    // The window a capture at `window` shows: the main frame, a floating pane's frame or one of
+    // the program's dialogs holding it; null for the whole screen.
+    wxWindow* CaptureTarget(wxWindow* window) const;
+    // The target rectangle of a screen image grown over the window's surroundings (its shadow)
+    // up to lines of one colour; a target wholly off the image stays as it is.
+    static wxRect CaptureShadow(ocImage* screen, const wxRect& target);
+    // Loads the screen image `png`, cuts out `target` (empty: the whole screen), grown over the
+    // shadow when the Alt key was held, and offers the cut for saving.
+    void OfferCapture(ocFrame* frame, const wxString& png, wxPoint pointer, wxRect target);
+    // The save-image dialog on a capture: the export as chosen, or after a cancel with the
+    // support keys held, the offer to send it.
+    void SaveCapture(ocFrame* frame, ocImage* image);
+    // Writes the capture as a JPEG copy and sends it to support when the user agrees.
+    void SendCapture(ocPanoramaDoc* doc, ocImage* image);
+
+    // Crash logs: a fatal signal appends a backtrace to "Oculith.crash.log" in the user's crash
+    // folder; the start-up offers the logs written since the program was installed.
+    static void InstallCrashLog();
+    // The crash logs not older than the program and its licence file: the "Oculith*.crash" files,
+    // else "Oculith.crash.log".
+    wxArrayString CrashReports() const;
+    // Asks for each log whether to send it to support, delete it or leave it; nothing unless the
+    // support service takes crash reports.
+    void OfferCrashReports();
 
     void OnHelpContents(wxCommandEvent& event);
     void OnFileNewWizard(wxCommandEvent& event);

@@ -82,6 +82,7 @@ bool ocApplication::OnInit()
         exit(1);
     if (!ocApp::OnInit(BuildText()))
         return false;
+    InstallCrashLog();
 
     m_initializing = true;
     Marker("2");
@@ -134,6 +135,7 @@ bool ocApplication::OnInit()
     OpenCommandLineFiles(named);
     Marker("18");
     Marker("19");
+    OfferCrashReports();
 
     m_initializing = false;
     Marker("99");

@@ -7,3 +7,6 @@ target_link_libraries(${target} PRIVATE X11::X11)
 add_dependencies(${target} oculith)
 # The update check talks to a service the tests start on 127.0.0.1.
 target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/services/LocalServers.cpp)
+# The screen capture runs the save-image dialog's fixture on the image windows' fixture.
+target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/app/options/save_fixture.cpp
+  ${CMAKE_SOURCE_DIR}/tests/app/views/views_fixture.cpp)
