@@ -176,6 +176,8 @@ private:
     // clean and take the controls' values, false when that failed or nothing was typed.
     void NoteTyping(ocTextCtrl* field);
     bool TakeEnteredField(ocTextCtrl* field);
+    // Moves what follows the URL's first "#" into the anchor; false when there is none.
+    bool SplitAnchor();
     // The hotspot's URL from the URL and anchor fields.
     void StoreURL();
     // Repaints a tool or edit button in its normal or selected look.

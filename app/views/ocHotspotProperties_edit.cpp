@@ -193,12 +193,7 @@ void ocHotspotProperties::LoadFields(ocHotspot* hotspot)
     m_Text = hotspot ? hotspot->GetText() : wxString();
     m_URL = hotspot ? hotspot->GetURL() : wxString();
     m_Anchor.clear();
-    const int hash = m_URL.Find('#');
-    if (hash != wxNOT_FOUND)
-    {
-        m_Anchor = m_URL.Mid(hash + 1);
-        m_URL.Truncate(hash);
-    }
+    SplitAnchor();
     m_Show = hotspot ? hotspot->GetShow() : HotspotShowNormal;
     m_ColorWell->SetColor(hotspot ? hotspot->GetColor() : kWhite);
     m_IsBookmark = hotspot && hotspot->GetIsBookmark();
@@ -353,6 +348,16 @@ bool ocHotspotProperties::TakeEnteredField(ocTextCtrl* field)
     return true;
 }
 
+bool ocHotspotProperties::SplitAnchor()
+{
+    const int hash = m_URL.Find('#');
+    if (hash == wxNOT_FOUND)
+        return false;
+    m_Anchor = m_URL.Mid(hash + 1);
+    m_URL.Truncate(hash);
+    return true;
+}
+
 void ocHotspotProperties::StoreURL()
 {
     if (!m_Hotspot)
@@ -383,13 +388,8 @@ void ocHotspotProperties::OnHotspotUrlEnter(wxCommandEvent&)
 {
     if (!TakeEnteredField(m_UrlField))
         return;
-    const int hash = m_URL.Find('#');
-    if (hash != wxNOT_FOUND)
-    {
-        m_Anchor = m_URL.Mid(hash + 1);
-        m_URL.Truncate(hash);
+    if (SplitAnchor())
         TransferDataToWindow(true);
-    }
     StoreURL();
 }
 
