@@ -4,6 +4,7 @@
 #include "frame/ocFrame.h"
 
 #include "frame/ocCommandIds.h"
+#include "wizard/ocWiz.h"
 #include "views/ocOverlap.h"
 #include "views/ocPanoramaWindow.h"
 #include "views/ocThumbWindow.h"
@@ -222,6 +223,7 @@ void ocFrame::OnDuplicateimages(wxCommandEvent&)
             m_Doc->HighlightImage(clone, true);
         m_Doc->AddImageToList(clone, strip->GetImageList());
     }
+    WizardUpdate();
 }
 
 void ocFrame::DoNextImageOrSeam()
@@ -236,10 +238,19 @@ void ocFrame::DoPrevImageOrSeam()
 
 void ocFrame::StepImageOrSeam(bool next)
 {
+    wxBusyCursor busy;
+    // The stitching-points and preview pages step through their image pairs instead.
+    if (WizardShows(ocID_WIZARD_STITCH) || WizardShows(ocID_WIZARD_PREVIEW))
+    {
+        if (next)
+            ActiveWizardPage()->DoNextSeam();
+        else
+            ActiveWizardPage()->DoPrevSeam();
+        return;
+    }
     ocImage* image = GetCurrentImage();
     if (!image)
         return;
-    wxBusyCursor busy;
     ocPanoramaWindow* window = GetPanoramaWindow();
     ocAlignImage* view = wxDynamicCast(image, ocAlignImage);
     if (m_Mode == PanoramaModeOverlap && view && m_AdviceImageA && m_AdviceImageB)
