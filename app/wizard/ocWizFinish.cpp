@@ -296,10 +296,8 @@ void ocWizFinish::StoreWizardSettings(ocWizSettings& r)
 
 wxArrayString ocWizFinish::TipTexts()
 {
-    wxArrayString texts;
-    for (const wxString& text : {PreparationTip(), SizeTip(), CreateTip()})
-        texts.Add(text);
-    return texts;
+    const wxString texts[] = {PreparationTip(), SizeTip(), CreateTip()};
+    return wxArrayString(WXSIZEOF(texts), texts);
 }
 
 std::vector<wxWindow*> ocWizFinish::InlineTips()

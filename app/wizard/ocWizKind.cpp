@@ -356,10 +356,8 @@ void ocWizKind::StoreWizardSettings(ocWizSettings& r)
 
 wxArrayString ocWizKind::TipTexts()
 {
-    wxArrayString texts;
-    for (const wxString& text : {TypeTip(), CircleTip(), ProjectionTip()})
-        texts.Add(text);
-    return texts;
+    const wxString texts[] = {TypeTip(), CircleTip(), ProjectionTip()};
+    return wxArrayString(WXSIZEOF(texts), texts);
 }
 
 std::vector<wxWindow*> ocWizKind::InlineTips()

@@ -316,10 +316,8 @@ void ocWizQuality::StoreWizardSettings(ocWizSettings& r)
 
 wxArrayString ocWizQuality::TipTexts()
 {
-    wxArrayString texts;
-    for (const wxString& text : {FineTuneTip(), ExposureTip(), SharpenTip()})
-        texts.Add(text);
-    return texts;
+    const wxString texts[] = {FineTuneTip(), ExposureTip(), SharpenTip()};
+    return wxArrayString(WXSIZEOF(texts), texts);
 }
 
 std::vector<wxWindow*> ocWizQuality::InlineTips()

@@ -215,10 +215,8 @@ int ocWizSave::OnWizardBack()
 
 wxArrayString ocWizSave::TipTexts()
 {
-    wxArrayString texts;
-    for (const wxString& text : {ProjectTip(), PrintTip(), DoneTip()})
-        texts.Add(text);
-    return texts;
+    const wxString texts[] = {ProjectTip(), PrintTip(), DoneTip()};
+    return wxArrayString(WXSIZEOF(texts), texts);
 }
 
 std::vector<wxWindow*> ocWizSave::InlineTips()

@@ -13,7 +13,9 @@
 #include "support/octest.h"
 
 #include <wx/docview.h>
+#include <wx/image.h>
 #include <wx/splitter.h>
+#include <wx/statbmp.h>
 
 namespace
 {
@@ -247,4 +249,51 @@ TEST_F(WizardCommands, DeletingImagesRefreshesTheActivePage)
     EXPECT_EQ(doc->m_ImportedImages.GetCount(), 1u);
     EXPECT_NE(title->GetLabel(), "stale");
     EXPECT_FALSE(import->IsPageComplete());
+}
+
+TEST_F(WizardCommands, StitchWithTheWizardTakesTheSelectedThumbnails)
+{
+    Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
+    ocThumbWindow* imported = Strip(false);
+    ListOfImages chosen;
+    chosen.Append(photos[0]);
+    imported->SelectImages(&chosen);
+    octest::AnswerDialogs answer([](wxDialog*) { return static_cast<int>(wxID_OK); });
+    wxCommandEvent stitch(wxEVT_MENU, ocID_STITCH_WIZARD);
+    Frame()->GetEventHandler()->ProcessEvent(stitch);
+    EXPECT_EQ(Wizard(), nullptr);
+
+    chosen.Append(photos[2]);
+    Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
+    Strip(false)->SelectImages(&chosen);
+    Frame()->GetEventHandler()->ProcessEvent(stitch);
+    ASSERT_NE(Wizard(), nullptr);
+    EXPECT_EQ(ActiveId(), ocWiz::MethodPage);
+    ASSERT_NE(doc->m_WizardPanorama, nullptr);
+    const ListOfImages* sources = doc->m_WizardPanorama->GetSourceImages();
+    // A full-circle panorama repeats its first image at the end.
+    ASSERT_GE(sources->GetCount(), 2u);
+    EXPECT_EQ(sources->Item(0)->GetData()->m_Source, photos[0]);
+    EXPECT_EQ(sources->Item(1)->GetData()->m_Source, photos[2]);
+    for (ocImage* wrapper : *sources)
+        EXPECT_NE(wrapper->m_Source, photos[1]);
+}
+
+TEST_F(WizardCommands, TheImportPagesPictureFollowsTheImportRotation)
+{
+    Frame()->SetImportRotation(0);
+    Start();
+    ocWizImport* import = Frame()->m_WizImport;
+    ASSERT_NE(import->m_ImportBitmap, nullptr);
+    auto pixels = [](const wxBitmap& bitmap) {
+        const wxImage image = bitmap.ConvertToImage();
+        return std::vector<unsigned char>(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3);
+    };
+    const std::vector<unsigned char> upright = pixels(import->m_ImportBitmap->GetBitmap());
+    Frame()->SetImportRotation(1);
+    const std::vector<unsigned char> turned = pixels(import->m_ImportBitmap->GetBitmap());
+    EXPECT_NE(turned, upright);
+    EXPECT_EQ(turned, pixels(ocWiz::GetBitmapResource("import_right_90")));
+    Frame()->SetImportRotation(0);
+    EXPECT_EQ(pixels(import->m_ImportBitmap->GetBitmap()), upright);
 }
