@@ -183,6 +183,9 @@ public:
     void DoReverseSelected();
     // Inserts the selected images into the panorama selection, or removes them.
     void DoHighlightSelected(bool insert);
+    // The strip whose selection the image commands take: the upper strip, or the lower one when
+    // nothing is selected above in the thumbnails mode; null without strips.
+    ocThumbWindow* CommandStrip() const;
     void OnRotateImported(wxCommandEvent& event);
     void OnUpdateRotateImported(wxUpdateUIEvent& event);
     void OnReverse(wxCommandEvent& event);
@@ -206,6 +209,9 @@ public:
     // --- Processing stages ---
     // Stitches the command images into a new panorama; `connectEnds` makes it 360 degrees.
     void Stitch(bool connectEnds);
+    // The images a stitch command works on: the first non-empty of the upper and the lower strip's
+    // selection, then of their whole lists; null when all are empty.
+    const ListOfImages* ImagesToStitch();
     // Whether a command works on the selected thumbnails (wxID_YES), the current image (wxID_NO)
     // or stops (wxID_CANCEL).
     int ProcessThumbnails(bool activate);

@@ -298,8 +298,13 @@ bool ocFrame::DoDropFiles(int, int, const wxArrayString& paths)
         return projects.empty() || (application && application->DoOpenFiles(projects) == wxID_OK);
     }
     if (!m_Doc)
-        GetDocumentManager()->CreateDocument(wxEmptyString, wxDOC_NEW | wxDOC_SILENT);
-    if (m_Wizard && (WizardPastImport() || m_WizardRestarted))
+    {
+        // Silent creation would look for a template by the (empty) path and make nothing.
+        GetDocumentManager()->CreateDocument(wxEmptyString, wxDOC_NEW);
+        if (m_Doc && app->GetProfileBool("Wizard", "use wizard", true))
+            DoFileNewWizard(nullptr, nullptr, ocID_WIZARD_IMPORT);
+    }
+    if (WizardBlocksImages())
         return false;
     DoImportFiles(images, -1);
     return true;

@@ -556,6 +556,8 @@ void ocFrame::Reset()
     if (m_Doc)
         m_Doc->Modify(false);
     m_Doc = nullptr;
+    // The wizard works on the project that is going; its images go with the project.
+    WizardDone();
     m_Mode = PanoramaModeOverlapPending;
     m_MouseMode = 0;
     m_ZoomIndex = ClosestZoomIndex(1.0);

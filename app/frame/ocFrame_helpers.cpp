@@ -32,13 +32,19 @@ ocThumbWindow* ocFrame::LowerStrip() const
     return dynamic_cast<ocThumbWindow*>(m_Splitter->GetWindow2());
 }
 
-ListOfImages* ocFrame::CommandSelection() const
+ocThumbWindow* ocFrame::CommandStrip() const
 {
     ocThumbWindow* upper = UpperStrip();
-    ListOfImages* selection = upper ? upper->SortSelectedImages() : nullptr;
+    const ListOfImages* selection = upper ? upper->SortSelectedImages() : nullptr;
     if ((!selection || selection->IsEmpty()) && LowerStrip())
-        selection = LowerStrip()->SortSelectedImages();
-    return selection;
+        return LowerStrip();
+    return upper;
+}
+
+ListOfImages* ocFrame::CommandSelection() const
+{
+    ocThumbWindow* strip = CommandStrip();
+    return strip ? strip->SortSelectedImages() : nullptr;
 }
 
 bool ocFrame::Usable() const

@@ -216,6 +216,7 @@ void ocFrame::DoImportFiles(wxArrayString& paths, int filterIndex)
     m_Doc->SetCurrentImage(imported.IsEmpty() ? nullptr : imported.GetLast()->GetData());
     m_Doc->UpdateAllViews(nullptr, nullptr);
     m_Doc->Modify(true);
+    WizardUpdate();
 }
 
 void ocFrame::OnImportimages(wxCommandEvent&)
@@ -409,6 +410,7 @@ void ocFrame::OnDeleteimages(wxCommandEvent&)
         if (m_Mode == PanoramaModeSingleImage || (m_Mode >= PanoramaModeTrimRectangle && m_Mode <= PanoramaModeHotspots))
             SetMode(PanoramaModeThumbnails, ChoiceKeep);
     }
+    WizardUpdate();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "frame/ocFrame.h"
 
 #include "frame/ocCommandIds.h"
+#include "wizard/ocWizImport.h"
 #include "frame/ocMenuTable.h"
 #include "frame/ocToolBar.h"
 #include "views/ocThumbWindow.h"
@@ -35,6 +36,8 @@ void ocFrame::SetImportRotation(ImageRotation rotation)
                                              m_aImportRotationDropdown) % 4;
     app->WriteProfileInt(kImport, "rotation", rotation);
     SetImportToolIcon(rotation);
+    if (m_WizImport)
+        m_WizImport->UpdateImportRotation();
 
     const MapIntToToolbarIcon::iterator row = ocToolBar::ToolBarIcons.find(ocID_IMPORT_IMAGES);
     const ocBitmap bitmap = GetBitmapForId(ocID_IMPORT_IMAGES);
@@ -130,13 +133,8 @@ void ocFrame::DoHighlightSelected(bool insert)
 {
     if (!m_Doc)
         return;
-    ocThumbWindow* strip = UpperStrip();
+    ocThumbWindow* strip = CommandStrip();
     ListOfImages* selection = strip ? strip->SortSelectedImages() : nullptr;
-    if ((!selection || selection->IsEmpty()) && LowerStrip())
-    {
-        strip = LowerStrip();
-        selection = strip->SortSelectedImages();
-    }
     if (!selection)
         return;
     if (insert && RefuseDerivedFromPanorama(selection))

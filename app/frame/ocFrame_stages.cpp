@@ -68,11 +68,8 @@ void ShowError(const wxString& text)
 // ---------------------------------------------------------------------------------------------------
 // Stitching
 
-void ocFrame::Stitch(bool connectEnds)
+const ListOfImages* ocFrame::ImagesToStitch()
 {
-    if (!m_Doc)
-        return;
-    wxBusyCursor busy;
     ocThumbWindow* upper = UpperStrip();
     ocThumbWindow* lower = LowerStrip();
     // The selection comes before the whole list, the results before the imported images.
@@ -80,13 +77,18 @@ void ocFrame::Stitch(bool connectEnds)
                                         lower ? lower->SortSelectedImages() : nullptr,
                                         upper ? upper->GetImageList() : nullptr,
                                         lower ? lower->GetImageList() : nullptr};
-    const ListOfImages* images = nullptr;
     for (const ListOfImages* candidate : candidates)
         if (candidate && !candidate->IsEmpty())
-        {
-            images = candidate;
-            break;
-        }
+            return candidate;
+    return nullptr;
+}
+
+void ocFrame::Stitch(bool connectEnds)
+{
+    if (!m_Doc)
+        return;
+    wxBusyCursor busy;
+    const ListOfImages* images = ImagesToStitch();
     if (!images)
         return;
     ocPanoramaImage* panorama = m_Doc->Stitch(images, connectEnds);

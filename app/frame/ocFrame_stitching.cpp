@@ -4,6 +4,7 @@
 #include "frame/ocFrame.h"
 
 #include "frame/ocCommandIds.h"
+#include "wizard/ocWiz.h"
 #include "views/ocOverlap.h"
 #include "views/ocPanoramaWindow.h"
 #include "views/ocThumbWindow.h"
@@ -225,45 +226,34 @@ void ocFrame::OnDuplicateimages(wxCommandEvent&)
             m_Doc->HighlightImage(clone, true);
         m_Doc->AddImageToList(clone, strip->GetImageList());
     }
+    WizardUpdate();
 }
 
 void ocFrame::DoNextImageOrSeam()
 {
-    if (WizardShows(ocID_WIZARD_STITCH) && m_WizStitch)
-    {
-        wxBusyCursor busy;
-        m_WizStitch->DoNextSeam();
-        return;
-    }
     StepImageOrSeam(true);
 }
 
 void ocFrame::DoPrevImageOrSeam()
 {
-    if (WizardShows(ocID_WIZARD_STITCH) && m_WizStitch)
-    {
-        wxBusyCursor busy;
-        m_WizStitch->DoPrevSeam();
-        return;
-    }
     StepImageOrSeam(false);
 }
 
 void ocFrame::StepImageOrSeam(bool next)
 {
-    if (m_Wizard && m_WizPreview && m_Wizard->GetActivePage() == m_WizPreview)
+    wxBusyCursor busy;
+    // The stitching-points and preview pages step through their image pairs instead.
+    if (WizardShows(ocID_WIZARD_STITCH) || WizardShows(ocID_WIZARD_PREVIEW))
     {
-        wxBusyCursor busy;
         if (next)
-            m_WizPreview->DoNextSeam();
+            ActiveWizardPage()->DoNextSeam();
         else
-            m_WizPreview->DoPrevSeam();
+            ActiveWizardPage()->DoPrevSeam();
         return;
     }
     ocImage* image = GetCurrentImage();
     if (!image)
         return;
-    wxBusyCursor busy;
     ocPanoramaWindow* window = GetPanoramaWindow();
     ocAlignImage* view = wxDynamicCast(image, ocAlignImage);
     if (m_Mode == PanoramaModeOverlap && view && m_AdviceImageA && m_AdviceImageB)

@@ -306,11 +306,10 @@ void ocFrame::WizardHighlightSourceImages()
                 m_Doc->HighlightImage(wrapper->m_Source, true);
                 sources.Append(wrapper->m_Source);
             }
-    // The strips show the imported and the computed images in their lists' order.
+    // The sources gather, in their panorama's order, where the first of them stands in each strip.
     if (!sources.IsEmpty())
-        for (ListOfImages* list : {&m_Doc->m_ImportedImages, &m_Doc->m_ResultImages})
-            if (!list->IsEmpty())
-                m_Doc->MoveImagesBeforeInList(&sources, list->GetFirst()->GetData(), list);
+        for (ListOfImages* list : {&m_Doc->m_ResultImages, &m_Doc->m_ImportedImages})
+            m_Doc->MoveImagesBeforeInList(&sources, sources.GetFirst()->GetData(), list);
     m_Doc->m_ShowHighlights = true;
     m_Doc->UpdateAllViews(nullptr, nullptr);
 }
@@ -644,6 +643,8 @@ void ocFrame::DoRestartWizard(ocImage* image, unsigned int step)
 
 void ocFrame::OnRestartWizard(wxCommandEvent& event)
 {
+    if (!GetCurrentImage() && ProcessThumbnails(true) == wxID_CANCEL)
+        return;
     if (!HideColorTool())
         return;
     DoRestartWizard(GetCurrentImage(), static_cast<unsigned int>(event.GetId()));
@@ -654,9 +655,7 @@ void ocFrame::OnStitchWizard(wxCommandEvent&)
     if (!m_Doc)
         return;
     wxBusyCursor busy;
-    // The highlighted images are the ones chosen for a panorama, else every imported image.
-    const ListOfImages* images =
-        m_Doc->m_HighlightedImages.IsEmpty() ? &m_Doc->m_ImportedImages : &m_Doc->m_HighlightedImages;
+    const ListOfImages* images = ImagesToStitch();
     if (!images || images->GetCount() < 2)
     {
         app->MessageBox(_("You must select at least two images to stitch."), wxOK | wxICON_ERROR, 0);

@@ -83,10 +83,12 @@ public:
     void OnViewThumbpanoramicproperties(wxCommandEvent& event);
     void OnViewThumbproperties(wxCommandEvent& event);
     void OnFilePrint(wxCommandEvent& event);
+    void OnRestartWizard(wxCommandEvent& event);
     void OnUpdateShowimage(wxUpdateUIEvent& event);
     void OnUpdateShowsource(wxUpdateUIEvent& event);
     void OnUpdateViewThumbproperties(wxUpdateUIEvent& event);
     void OnUpdateViewThumbpanoramicproperties(wxUpdateUIEvent& event);
+    void OnUpdateRestartWizard(wxUpdateUIEvent& event);
 
     // Frees the strips' shared font when the program ends.
     static void ApplicationCleanup();

@@ -41,11 +41,14 @@ wxBEGIN_EVENT_TABLE(ocThumbWindow, ocActivatedWindow)
     EVT_MENU(ocID_IMAGE_NOTES, ocThumbWindow::OnViewThumbnotes)
     EVT_MENU(ocID_PANORAMIC_PROPERTIES, ocThumbWindow::OnViewThumbpanoramicproperties)
     EVT_MENU(ocID_IMAGE_PROPERTIES, ocThumbWindow::OnViewThumbproperties)
+    EVT_MENU_RANGE(ocID_WIZARD_IMPORT, ocID_WIZARD_PREVIEW, ocThumbWindow::OnRestartWizard)
     EVT_UPDATE_UI(ocID_SHOW_IMAGE, ocThumbWindow::OnUpdateShowimage)
     EVT_UPDATE_UI(ocID_SHOW_SOURCE, ocThumbWindow::OnUpdateShowsource)
     EVT_UPDATE_UI(ocID_IMAGE_NOTES, ocThumbWindow::OnUpdateViewThumbproperties)
     EVT_UPDATE_UI(ocID_PANORAMIC_PROPERTIES, ocThumbWindow::OnUpdateViewThumbpanoramicproperties)
     EVT_UPDATE_UI(ocID_IMAGE_PROPERTIES, ocThumbWindow::OnUpdateViewThumbproperties)
+    EVT_UPDATE_UI(ocID_RESTART_WIZARD, ocThumbWindow::OnUpdateRestartWizard)
+    EVT_UPDATE_UI_RANGE(ocID_WIZARD_IMPORT, ocID_WIZARD_PREVIEW, ocThumbWindow::OnUpdateRestartWizard)
     EVT_MENU(wxID_PRINT, ocThumbWindow::OnFilePrint)
     EVT_MOUSE_CAPTURE_LOST(ocThumbWindow::OnCaptureLost)
 wxEND_EVENT_TABLE()
@@ -381,6 +384,25 @@ void ocThumbWindow::OnViewThumbnotes(wxCommandEvent&)
 
 void ocThumbWindow::OnFilePrint(wxCommandEvent&)
 {
+}
+
+void ocThumbWindow::OnRestartWizard(wxCommandEvent& event)
+{
+    ocImage* image = CommandImage();
+    ocFrame* frame = GetFrame();
+    if (image && frame)
+        frame->DoRestartWizard(image, static_cast<unsigned int>(event.GetId()));
+}
+
+void ocThumbWindow::OnUpdateRestartWizard(wxUpdateUIEvent& event)
+{
+    if (!m_ImageList)
+        return;
+    ocFrame* frame = GetFrame();
+    if (frame && OneSelected())
+        frame->DoUpdateRestartWizardFor(CommandImage(), event);
+    else
+        event.Enable(false);
 }
 
 void ocThumbWindow::OnUpdateShowimage(wxUpdateUIEvent& event)

@@ -190,19 +190,53 @@ void ocWiz::DoSetActive()
     TransferDataToWindow();
 }
 
+wxArrayString ocWiz::TipTexts()
+{
+    return wxArrayString();
+}
+
+std::vector<wxWindow*> ocWiz::InlineTips()
+{
+    return {};
+}
+
 void ocWiz::UpdateTips()
+{
+    const std::vector<wxWindow*> controls = InlineTips();
+    if (controls.empty())
+        return;
+    const wxArrayString texts = TipTexts();
+    const size_t last = controls.size() - 1;
+    for (size_t i = 0; i < last && i < texts.size(); ++i)
+        SetWrappedTip(controls[i], texts[i]);
+    wxString rest;
+    for (size_t i = last; i < texts.size(); ++i)
+        rest += (rest.empty() ? wxString() : wxString(wxS("\n\n"))) + texts[i];
+    SetWrappedTip(controls[last], rest);
+}
+
+void ocWiz::StoreWizardSettings(ocWizSettings&)
 {
 }
 
 void ocWiz::SaveWizardSettingsForRecovery()
 {
     if (ocPanoramaDoc* doc = Document())
+    {
+        StoreWizardSettings(doc->m_WizSettings);
         doc->Modify(true);
+    }
 }
 
 ArrayOfTipItem* ocWiz::Tip()
 {
-    return nullptr;
+    if (m_TipKey.empty())
+        return nullptr;
+    m_Tips.Clear();
+    m_Tips.Add(TipItem(m_TipKey, 0));
+    for (const wxString& text : TipTexts())
+        m_Tips.Add(TipItem(text, 0));
+    return &m_Tips;
 }
 
 wxString ocWiz::Title()
@@ -288,6 +322,14 @@ void ocWiz::OnSetActive()
 void ocWiz::OnWizUpdate(wxUpdateUIEvent&)
 {
     Enable(true);
+}
+
+void ocWiz::DoNextSeam()
+{
+}
+
+void ocWiz::DoPrevSeam()
+{
 }
 
 // ---- settings ----

@@ -10,12 +10,15 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include <vector>
+
 class ocDecoration;
 class ocEvent;
 class ocFrame;
 class ocImage;
 class ocPanoramaDoc;
 class ocWizard;
+class ocWizSettings;
 class wxStaticBitmap;
 class wxStaticText;
 
@@ -67,8 +70,13 @@ public:
     virtual bool IsFirstPage();
     virtual bool IsPageComplete();
     virtual void DoSetActive();
+    // Fills the inline tips of the current layout from TipTexts(); when a layout has fewer tip
+    // controls than texts, its last control shows the remaining texts one paragraph each.
     virtual void UpdateTips();
+    // Stores the page's section of the document's wizard settings (StoreWizardSettings) and marks
+    // the document modified, which schedules its recovery copy.
     virtual void SaveWizardSettingsForRecovery();
+    // The quick tip: m_TipKey followed by TipTexts(); no list when the page has no key.
     virtual ArrayOfTipItem* Tip();
     virtual void PopupTip(const ArrayOfTipItem* tip);
     virtual wxString Title();
@@ -84,6 +92,10 @@ public:
     virtual void OnWizardCancel();
     virtual void OnSetActive();
     virtual void OnWizUpdate(wxUpdateUIEvent& event);
+    // The frame's next and previous image-or-seam commands, while a page that steps through the
+    // image pairs (stitching points, preview) is active; other pages ignore them.
+    virtual void DoNextSeam();
+    virtual void DoPrevSeam();
 
     bool Validate() override;
     bool TransferDataToWindow() override;
@@ -124,6 +136,8 @@ public:
     WizardLayout m_Layout;
     bool m_Initialized;
     ArrayOfTipItem m_Tips;
+    // The untranslated name of the page's quick tip (its first item), set by the page.
+    wxString m_TipKey;
     wxTimer m_Timer;
     bool m_ShowSourceImages;
     bool m_HideComputedThumbnails;
@@ -132,6 +146,13 @@ public:
 
 protected:
     ocPanoramaDoc* Document() const;
+    // The page's translated tip texts: the quick tip's items and, in the same order, the inline tips.
+    virtual wxArrayString TipTexts();
+    // The inline tip controls of the current layout in the order of TipTexts; null where the layout
+    // has none.
+    virtual std::vector<wxWindow*> InlineTips();
+    // Writes the page's section of the wizard settings record.
+    virtual void StoreWizardSettings(ocWizSettings& settings);
     // Starts the quick-tip timer once.
     void RetryTipIn(int milliseconds);
     // Sets the label of a static text (when it exists) and wraps it at the control's width.

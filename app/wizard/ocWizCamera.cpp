@@ -522,16 +522,12 @@ void ocWizCamera::OnWizardCancel()
     ocWiz::OnWizardCancel();
 }
 
-void ocWizCamera::SaveWizardSettingsForRecovery()
+void ocWizCamera::StoreWizardSettings(ocWizSettings& r)
 {
     if (m_AutoFocal)
         m_Confidence = ConfidenceDetect;
-    ocPanoramaDoc* doc = Document();
-    if (!doc)
-        return;
-    ocWizSettings& r = doc->m_WizSettings;
     // A change of the lens geometry makes every pair solve its stitching points again.
-    if (doc->m_WizardPanorama &&
+    if (Document()->m_WizardPanorama &&
         (!r.m_CameraSet || r.m_CameraFormat != m_FormatName || r.m_CameraManufacturer != m_Make ||
          r.m_CameraModel != m_Model || r.m_FilmHeight != m_FilmHeight || r.m_FilmWidth != m_FilmWidth ||
          r.m_HFOV != StoredHfov() || r.m_FocalLength != m_FocalLength || r.m_FocalLengthConverter != m_Converter ||
@@ -551,7 +547,6 @@ void ocWizCamera::SaveWizardSettingsForRecovery()
     r.m_FocalLengthConfidence = static_cast<Confidence>(m_Confidence);
     r.m_AutoBarrelCorrection = m_AutoBarrel;
     r.m_AutoFalloffCorrection = m_AutoFalloff;
-    ocWiz::SaveWizardSettingsForRecovery();
 }
 
 wxBitmap ocWizCamera::GetBitmapResource(const wxString& name)

@@ -28,7 +28,6 @@ public:
     bool IsPageComplete() override;
     void DoSetActive() override;
     void UpdateTips() override;
-    void SaveWizardSettingsForRecovery() override;
     ArrayOfTipItem* Tip() override;
     int OnWizardNext() override;
     void OnWizardCancel() override;
@@ -79,6 +78,9 @@ public:
     ocTextCtrl* m_FactorText;
     wxSizer* m_CorrectionGroup;
     wxStaticText* m_CorrectionTipText;
+
+protected:
+    void StoreWizardSettings(ocWizSettings& settings) override;
 
 private:
     void MakeControls();

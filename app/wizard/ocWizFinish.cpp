@@ -82,6 +82,7 @@ ocWizFinish::ocWizFinish(ocFrame* frame, ocWizard* wizard)
       m_TipText2(nullptr),
       m_TipText3(nullptr)
 {
+    m_TipKey = wxS("Instructions for Create your panorama");
     m_Dimension = GetProfileFloat("dimension", -1.0);
     m_PrepareImage = GetProfileInt("prepare image", 1);
     m_Units = GetProfileInt("units", 0);
@@ -284,34 +285,24 @@ void ocWizFinish::DoSetActive()
     ocWiz::DoSetActive();
 }
 
-void ocWizFinish::SaveWizardSettingsForRecovery()
+void ocWizFinish::StoreWizardSettings(ocWizSettings& r)
 {
-    if (ocPanoramaDoc* doc = Document())
-    {
-        ocWizSettings& r = doc->m_WizSettings;
-        r.m_FinishSet = true;
-        r.m_PrepareImage = m_PrepareImage;
-        r.m_SpecifyDimension = m_SpecifyDimension;
-        r.m_Dimension = m_Dimension;
-        r.m_Units = m_Units;
-    }
-    ocWiz::SaveWizardSettingsForRecovery();
+    r.m_FinishSet = true;
+    r.m_PrepareImage = m_PrepareImage;
+    r.m_SpecifyDimension = m_SpecifyDimension;
+    r.m_Dimension = m_Dimension;
+    r.m_Units = m_Units;
 }
 
-void ocWizFinish::UpdateTips()
+wxArrayString ocWizFinish::TipTexts()
 {
-    SetWrappedTip(m_TipText1, PreparationTip());
-    SetWrappedTip(m_TipText2, SizeTip());
-    SetWrappedTip(m_TipText3, CreateTip());
+    const wxString texts[] = {PreparationTip(), SizeTip(), CreateTip()};
+    return wxArrayString(WXSIZEOF(texts), texts);
 }
 
-ArrayOfTipItem* ocWizFinish::Tip()
+std::vector<wxWindow*> ocWizFinish::InlineTips()
 {
-    m_Tips.Clear();
-    m_Tips.Add(TipItem(wxS("Instructions for Create your panorama"), 0));
-    for (const wxString& text : {PreparationTip(), SizeTip(), CreateTip()})
-        m_Tips.Add(TipItem(text, 0));
-    return &m_Tips;
+    return {m_TipText1, m_TipText2, m_TipText3};
 }
 
 int ocWizFinish::OnWizardNext()

@@ -25,9 +25,6 @@ public:
     bool TransferDataToWindow(bool all) override;
     bool IsPageComplete() override;
     void DoSetActive() override;
-    void UpdateTips() override;
-    void SaveWizardSettingsForRecovery() override;
-    ArrayOfTipItem* Tip() override;
     int OnWizardBack() override;
     int OnWizardNext() override;
 
@@ -52,6 +49,11 @@ public:
     wxRadioButton* m_CentimetresRadio;
     wxStaticText* m_TipText2;
     wxStaticText* m_TipText3;
+
+protected:
+    wxArrayString TipTexts() override;
+    std::vector<wxWindow*> InlineTips() override;
+    void StoreWizardSettings(ocWizSettings& settings) override;
 
 private:
     wxString OutputFormat() const;

@@ -2,6 +2,7 @@
 
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
+#include "views/ocThumbWindow.h"
 #include "wizard/ocWizard.h"
 
 #include "dialogs/ocNamedBitmap.h"
@@ -25,14 +26,18 @@ enum
     ShowTipsId = 12353,
     DontShowTipsId = 12354,
     ImportId = 12355,
+    InsertId = 12356,
+    RemoveId = 12357,
     WizardId = 12358,
     ClassicId = 12359,
     ImportBitmapId = 12360,
     TipText1Id = 12361,
     RotateRightBitmapId = 12362,
     Rotate180BitmapId = 12363,
+    InsertBitmapId = 12364,
     RotateLeftBitmapId = 12365,
     ReverseBitmapId = 12366,
+    RemoveBitmapId = 12367,
     TipText2Id = 12368,
     TipText3Id = 12369,
     TipText4Id = 12370,
@@ -53,6 +58,10 @@ wxBEGIN_EVENT_TABLE(ocWizImport, ocWiz)
     EVT_UPDATE_UI(ocID_ROTATE_180, ocWizImport::OnImportUpdate)
     EVT_BUTTON(ocID_REVERSE_SELECTED, ocWizImport::OnFrameCommand)
     EVT_UPDATE_UI(ocID_REVERSE_SELECTED, ocWizImport::OnImportUpdate)
+    EVT_BUTTON(InsertId, ocWizImport::OnInsert)
+    EVT_UPDATE_UI(InsertId, ocWizImport::OnInsertUpdate)
+    EVT_BUTTON(RemoveId, ocWizImport::OnRemove)
+    EVT_UPDATE_UI(RemoveId, ocWizImport::OnRemoveUpdate)
     EVT_RADIOBUTTON(WizardId, ocWizImport::OnWizard)
     EVT_RADIOBUTTON(ClassicId, ocWizImport::OnClassic)
 wxEND_EVENT_TABLE()
@@ -65,6 +74,7 @@ ocWizImport::ocWizImport(ocFrame* frame, ocWizard* wizard)
       m_TipText3(nullptr),
       m_TipText4(nullptr)
 {
+    m_TipKey = wxS("Instructions for Import your images");
     m_InterfaceChoice = GetProfileBool("use wizard", true) ? 0 : 1;
     m_QuickTipChoice = GetProfileBool("show tips", true) ? 0 : 1;
     Create(wizard, ImportPage);
@@ -128,6 +138,8 @@ void ocWizImport::CreateControls()
     wxSizer* half = CommandRow(Rotate180BitmapId, "toolbar_bitmaps/rotate_180.xpm", ocID_ROTATE_180, _("Rotate &180"));
     wxSizer* reverse =
         CommandRow(ReverseBitmapId, "toolbar_bitmaps/reverse.xpm", ocID_REVERSE_SELECTED, _("Reverse order"));
+    wxSizer* insert = CommandRow(InsertBitmapId, "toolbar_bitmaps/image_insert.xpm", InsertId, _("Insert images"));
+    wxSizer* remove = CommandRow(RemoveBitmapId, "toolbar_bitmaps/image_remove.xpm", RemoveId, _("Remove images"));
     m_TipText1 = NewTipText(TipText1Id);
 
     switch (m_Layout)
@@ -143,11 +155,11 @@ void ocWizImport::CreateControls()
         first->Add(m_TipText1, 0, wxEXPAND | wxALL, 5);
         wxBoxSizer* second = new wxBoxSizer(wxVERTICAL);
         row->Add(second, 3, wxEXPAND | wxRIGHT, 5);
-        for (wxSizer* command : {right90, half})
+        for (wxSizer* command : {right90, half, insert})
             second->Add(command, 0, wxEXPAND);
         wxBoxSizer* third = new wxBoxSizer(wxVERTICAL);
         row->Add(third, 3, wxEXPAND | wxRIGHT, 5);
-        for (wxSizer* command : {left90, reverse})
+        for (wxSizer* command : {left90, reverse, remove})
             third->Add(command, 0, wxEXPAND);
         top->Add(new wxStaticLine(this, wxID_STATIC), 0, wxEXPAND | wxALL, 5);
         wxBoxSizer* choices = new wxBoxSizer(wxHORIZONTAL);
@@ -175,7 +187,7 @@ void ocWizImport::CreateControls()
         commandRow->Add(20, 5);
         wxBoxSizer* commands = new wxBoxSizer(wxVERTICAL);
         commandRow->Add(commands, 1, wxALIGN_CENTER_VERTICAL);
-        for (wxSizer* command : {right90, left90, half, reverse})
+        for (wxSizer* command : {right90, left90, half, reverse, insert, remove})
             commands->Add(command, 0, wxEXPAND);
         commandRow->Add(20, 5);
         wxBoxSizer* tips = new wxBoxSizer(wxHORIZONTAL);
@@ -210,7 +222,7 @@ void ocWizImport::CreateControls()
         lower->Add(40, 5);
         wxBoxSizer* commands = new wxBoxSizer(wxVERTICAL);
         lower->Add(commands, 2, wxEXPAND | wxRIGHT, 5);
-        for (wxSizer* command : {right90, left90, half, reverse})
+        for (wxSizer* command : {right90, left90, half, reverse, insert, remove})
             commands->Add(command, 0, wxEXPAND);
         wxBoxSizer* tipColumn = new wxBoxSizer(wxVERTICAL);
         lower->Add(tipColumn, 3, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
@@ -253,27 +265,35 @@ int ocWizImport::OnWizardNext()
     return ocWiz::OnWizardNext();
 }
 
+wxArrayString ocWizImport::TipTexts()
+{
+    wxArrayString texts;
+    texts.Add(_("Make certain that your images are correctly oriented and in order from left to right in the main "
+                "window."));
+    texts.Add(_("To move individual images to their correct positions, click and drag them in the main window."));
+    texts.Add(_("To delete images, select them in the main window and type the DELETE key."));
+    texts.Add(_("Use the Help button at the bottom of each Wizard dialog to view the help for the current Wizard "
+                "step."));
+    return texts;
+}
+
+std::vector<wxWindow*> ocWizImport::InlineTips()
+{
+    return {m_TipText1, m_TipText2, m_TipText3, m_TipText4};
+}
+
 void ocWizImport::UpdateTips()
 {
-    SetWrappedTip(m_TipText1, _("Make certain that your images are correctly oriented and in order from left to right "
-                                "in the main window."));
-    SetWrappedTip(m_TipText2,
-                  _("To move individual images to their correct positions, click and drag them in the main window."));
-    SetWrappedTip(m_TipText3, _("To delete images, select them in the main window and type the DELETE key."));
-    SetWrappedTip(m_TipText4, _("Use the Help button at the bottom of each Wizard dialog to view the help for the "
-                                "current Wizard step."));
+    ocWiz::UpdateTips();
     ocWiz::InitDialog();
 }
 
 ArrayOfTipItem* ocWizImport::Tip()
 {
-    m_Tips.Clear();
-    m_Tips.Add(TipItem(wxS("Instructions for Import your images"), 0));
-    m_Tips.Add(TipItem(
-        _("To move individual images to their correct positions, click and drag them in the main window."), 0));
-    m_Tips.Add(TipItem(_("To delete images, select them in the main window and type the DELETE key."), 0));
-    m_Tips.Add(TipItem(
-        _("Use the Help button at the bottom of each Wizard dialog to view the help for the current Wizard step."), 0));
+    ocWiz::Tip();
+    // The quick tip leaves out the orientation text, which stays beside the import buttons, and
+    // ends with the light bulb.
+    m_Tips.RemoveAt(1);
     m_Tips.Add(TipItem(ocWizard::GetBitmapResource("button_bitmaps/tip_button.xpm"),
                        _("Use the light bulb button at any time to show the quick tip for the current Wizard step."),
                        0));
@@ -335,6 +355,50 @@ void ocWizImport::OnFrameCommand(wxCommandEvent& event)
 {
     // The buttons carry the ids of the frame's own commands, which act on the thumbnail selection.
     m_Frame->ProcessCommand(event.GetId());
+}
+
+bool ocWizImport::CanInsertOrRemove(InsertRemove what)
+{
+    ocPanoramaDoc* doc = Document();
+    ocThumbWindow* strip = m_Frame ? m_Frame->CommandStrip() : nullptr;
+    const ListOfImages* selection = strip ? strip->SortSelectedImages() : nullptr;
+    if (!doc || !selection || selection->IsEmpty() || doc->m_HighlightedImages.IsEmpty() ||
+        !strip->GetImageList()->Find(doc->m_HighlightedImages.GetFirst()->GetData()))
+        return false;
+    bool someHighlighted = false;
+    bool someOther = false;
+    for (ocImage* image : *selection)
+        (doc->m_HighlightedImages.Find(image) ? someHighlighted : someOther) = true;
+    if (what == Insert)
+        return someOther;
+    if (what != Remove || !someHighlighted)
+        return false;
+    for (ocImage* image : doc->m_HighlightedImages)
+        if (!selection->Find(image))
+            return true;
+    return false;
+}
+
+void ocWizImport::OnInsert(wxCommandEvent&)
+{
+    if (CanInsertOrRemove(Insert))
+        m_Frame->DoHighlightSelected(true);
+}
+
+void ocWizImport::OnInsertUpdate(wxUpdateUIEvent& event)
+{
+    event.Enable(CanInsertOrRemove(Insert));
+}
+
+void ocWizImport::OnRemove(wxCommandEvent&)
+{
+    if (CanInsertOrRemove(Remove))
+        m_Frame->DoHighlightSelected(false);
+}
+
+void ocWizImport::OnRemoveUpdate(wxUpdateUIEvent& event)
+{
+    event.Enable(CanInsertOrRemove(Remove));
 }
 
 void ocWizImport::OnWizard(wxCommandEvent&)

@@ -28,6 +28,15 @@ public:
     // The picture beside "Import..." follows the frame's import rotation.
     virtual void UpdateImportRotation();
 
+    enum InsertRemove
+    {
+        Insert = 1,
+        Remove = 2,
+    };
+    // Whether the selected thumbnails can join (Insert) or leave (Remove) the panorama's source
+    // images; removing never leaves the panorama without sources.
+    bool CanInsertOrRemove(InsertRemove what);
+
     wxBitmap GetBitmapResource(const wxString& name);
 
     int m_InterfaceChoice;  // 0 the wizard, 1 the classic interface for new documents
@@ -37,6 +46,10 @@ public:
     wxStaticText* m_TipText2;
     wxStaticText* m_TipText3;
     wxStaticText* m_TipText4;
+
+protected:
+    wxArrayString TipTexts() override;
+    std::vector<wxWindow*> InlineTips() override;
 
 private:
     // A command's picture and its button, side by side.
@@ -49,6 +62,10 @@ private:
     void OnImport(wxCommandEvent& event);
     void OnImportUpdate(wxUpdateUIEvent& event);
     void OnFrameCommand(wxCommandEvent& event);
+    void OnInsert(wxCommandEvent& event);
+    void OnInsertUpdate(wxUpdateUIEvent& event);
+    void OnRemove(wxCommandEvent& event);
+    void OnRemoveUpdate(wxUpdateUIEvent& event);
     void OnWizard(wxCommandEvent& event);
     void OnClassic(wxCommandEvent& event);
 };

@@ -79,6 +79,7 @@ ocWizKind::ocWizKind(ocFrame* frame, ocWizard* wizard)
       m_PerspectiveRadio(nullptr),
       m_TipText3(nullptr)
 {
+    m_TipKey = wxS("Instructions for Select panorama type");
     m_PanoramaType = GetProfileString("panorama type", ImageFileOnly);
     const int circle = GetProfileInt("360 degree panorama", -1);
     if (circle < 0)
@@ -345,33 +346,23 @@ int ocWizKind::OnWizardNext()
     return method != StitchAutomatic ? StitchPage : FinishPage;
 }
 
-void ocWizKind::SaveWizardSettingsForRecovery()
+void ocWizKind::StoreWizardSettings(ocWizSettings& r)
 {
-    if (ocPanoramaDoc* doc = Document())
-    {
-        ocWizSettings& r = doc->m_WizSettings;
-        r.m_KindSet = true;
-        r.m_PanoramaType = m_PanoramaType;
-        r.m_360DegreePanorama = m_Panorama360;
-        r.m_Projection = m_Projection;
-    }
-    ocWiz::SaveWizardSettingsForRecovery();
+    r.m_KindSet = true;
+    r.m_PanoramaType = m_PanoramaType;
+    r.m_360DegreePanorama = m_Panorama360;
+    r.m_Projection = m_Projection;
 }
 
-void ocWizKind::UpdateTips()
+wxArrayString ocWizKind::TipTexts()
 {
-    SetWrappedTip(m_TipText1, TypeTip());
-    SetWrappedTip(m_TipText2, CircleTip());
-    SetWrappedTip(m_TipText3, ProjectionTip());
+    const wxString texts[] = {TypeTip(), CircleTip(), ProjectionTip()};
+    return wxArrayString(WXSIZEOF(texts), texts);
 }
 
-ArrayOfTipItem* ocWizKind::Tip()
+std::vector<wxWindow*> ocWizKind::InlineTips()
 {
-    m_Tips.Clear();
-    m_Tips.Add(TipItem(wxS("Instructions for Select panorama type"), 0));
-    for (const wxString& text : {TypeTip(), CircleTip(), ProjectionTip()})
-        m_Tips.Add(TipItem(text, 0));
-    return &m_Tips;
+    return {m_TipText1, m_TipText2, m_TipText3};
 }
 
 wxBitmap ocWizKind::GetBitmapResource(const wxString& name)

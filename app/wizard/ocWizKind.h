@@ -28,9 +28,6 @@ public:
     bool TransferDataToWindow(bool all) override;
     bool IsPageComplete() override;
     void DoSetActive() override;
-    void UpdateTips() override;
-    void SaveWizardSettingsForRecovery() override;
-    ArrayOfTipItem* Tip() override;
     int OnWizardNext() override;
 
     // Enables the projections the output format and the camera allow; a refused projection
@@ -58,6 +55,11 @@ public:
     wxRadioButton* m_CylindricalRadio;
     wxRadioButton* m_PerspectiveRadio;
     wxStaticText* m_TipText3;
+
+protected:
+    wxArrayString TipTexts() override;
+    std::vector<wxWindow*> InlineTips() override;
+    void StoreWizardSettings(ocWizSettings& settings) override;
 
 private:
     bool PlainOutput() const;

@@ -54,6 +54,7 @@ wxEND_EVENT_TABLE()
 
 ocWizLearn::ocWizLearn(ocFrame* frame, ocWizard* wizard) : ocWiz(frame, wizard)
 {
+    m_TipKey = wxS("Instructions for Learn more about...");
     m_StepFormat = wxS("%2");
     m_ShowSourceImages = false;
     m_ShowComputedThumbnails = true;
@@ -173,18 +174,12 @@ void ocWizLearn::DoSetActive()
     ocWiz::DoSetActive();
 }
 
-void ocWizLearn::UpdateTips()
+wxArrayString ocWizLearn::TipTexts()
 {
-}
-
-ArrayOfTipItem* ocWizLearn::Tip()
-{
-    m_Tips.Clear();
-    m_Tips.Add(TipItem(wxS("Instructions for Learn more about..."), 0));
-    m_Tips.Add(TipItem(_("Use the buttons to open sections of the Troubleshooting Guide or to visit web pages at The "
-                         "Oculith web site."),
-                       0));
-    return &m_Tips;
+    wxArrayString texts;
+    texts.Add(_("Use the buttons to open sections of the Troubleshooting Guide or to visit web pages at The "
+                "Oculith web site."));
+    return texts;
 }
 
 int ocWizLearn::OnWizardBack()

@@ -20,13 +20,14 @@ public:
     void CreateControls() override;
     bool IsPageComplete() override;
     void DoSetActive() override;
-    void UpdateTips() override;
-    ArrayOfTipItem* Tip() override;
     int OnWizardBack() override;
     void OnSetActive() override;
     static wxBitmap GetBitmapResource(const wxString& name);
     // The address of one of the product web site's pages ("faq.html"...).
     static wxString WebPage(const wxString& page);
+
+protected:
+    wxArrayString TipTexts() override;
 
 private:
     // A button with its icon in front; `flags` are the borders of both.

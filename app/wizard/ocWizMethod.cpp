@@ -56,6 +56,7 @@ wxEND_EVENT_TABLE()
 
 ocWizMethod::ocWizMethod(ocFrame* frame, ocWizard* wizard) : ocWiz(frame, wizard), m_TipText(nullptr)
 {
+    m_TipKey = wxS("Instructions for Choose stitching method");
     m_Method = GetProfileInt("stitching method", 0);
     Create(wizard, MethodPage);
 }
@@ -148,33 +149,20 @@ bool ocWizMethod::IsPageComplete()
     return GetImageCount() > 1;
 }
 
-void ocWizMethod::UpdateTips()
+wxArrayString ocWizMethod::TipTexts()
 {
-    if (!m_TipText)
-        return;
-    wxString text;
-    for (const wxString& description : MethodDescriptions())
-        text += (text.empty() ? wxString() : wxString("\n\n")) + description;
-    SetWrappedTip(m_TipText, text);
+    return MethodDescriptions();
 }
 
-void ocWizMethod::SaveWizardSettingsForRecovery()
+std::vector<wxWindow*> ocWizMethod::InlineTips()
 {
-    if (ocPanoramaDoc* doc = Document())
-    {
-        doc->m_WizSettings.m_MethodSet = true;
-        doc->m_WizSettings.m_StitchingMethod = static_cast<StitchingMethod>(m_Method);
-    }
-    ocWiz::SaveWizardSettingsForRecovery();
+    return {m_TipText};
 }
 
-ArrayOfTipItem* ocWizMethod::Tip()
+void ocWizMethod::StoreWizardSettings(ocWizSettings& r)
 {
-    m_Tips.Clear();
-    m_Tips.Add(TipItem(wxS("Instructions for Choose stitching method"), 0));
-    for (const wxString& text : MethodDescriptions())
-        m_Tips.Add(TipItem(text, 0));
-    return &m_Tips;
+    r.m_MethodSet = true;
+    r.m_StitchingMethod = static_cast<StitchingMethod>(m_Method);
 }
 
 int ocWizMethod::OnWizardNext()

@@ -20,14 +20,16 @@ public:
     void InitDialog() override;
     void CreateControls() override;
     bool IsPageComplete() override;
-    void UpdateTips() override;
-    void SaveWizardSettingsForRecovery() override;
-    ArrayOfTipItem* Tip() override;
     int OnWizardNext() override;
     static wxBitmap GetBitmapResource(const wxString& name);
 
     int m_Method;  // a StitchingMethod
     wxStaticText* m_TipText;
+
+protected:
+    wxArrayString TipTexts() override;
+    std::vector<wxWindow*> InlineTips() override;
+    void StoreWizardSettings(ocWizSettings& settings) override;
 
 private:
     // The two groups of method buttons; `lastBorder` is the document button's border.

@@ -279,7 +279,7 @@ void ocWizPreview::OnWizardCancel()
 
 ArrayOfTipItem* ocWizPreview::Tip()
 {
-    m_Tips.Clear();
+    // The quick tip's name follows the stitching method.
     const int method = Method();
     static const wchar_t* const keys[] = {
         L"Instructions for Preview at low resolution, fully automatic photo stitch",
@@ -287,51 +287,48 @@ ArrayOfTipItem* ocWizPreview::Tip()
         L"Instructions for Preview at low resolution, manual photo stitch",
         L"Instructions for Preview at low resolution, manual document stitch",
     };
-    m_Tips.Add(TipItem(method >= 0 && method <= 3 ? wxString(keys[method])
-                                                  : wxString("Instructions for Preview at low resolution"),
-                       0));
-    m_Tips.Add(TipItem(_("Select from the \"Images\" list box to highlight the overlap between one image and the next."),
-                       0));
+    m_TipKey = method >= 0 && method <= 3 ? wxString(keys[method]) : wxString("Instructions for Preview at low resolution");
+    return ocWiz::Tip();
+}
+
+wxArrayString ocWizPreview::TipTexts()
+{
+    wxArrayString texts;
+    texts.Add(_("Select from the \"Images\" list box to highlight the overlap between one image and the next."));
     const wxString goBack =
         _("If you are not satisfied with the alignment, return to the previous Wizard step to add or edit the "
           "stitching points.");
-    switch (method)
+    switch (Method())
     {
     case StitchAutomatic:
-        m_Tips.Add(TipItem(_("If you are not satisfied with the image alignment, you may need to use semi-automatic "
-                             "or manual stitching instead."),
-                           0));
+        texts.Add(_("If you are not satisfied with the image alignment, you may need to use semi-automatic "
+                    "or manual stitching instead."));
         break;
     case StitchSemiAutomatic:
-        m_Tips.Add(TipItem(goBack, 0));
-        m_Tips.Add(TipItem(_("If you cannot get satisfactory results, you may need to use manual stitching instead."),
-                           0));
+        texts.Add(goBack);
+        texts.Add(_("If you cannot get satisfactory results, you may need to use manual stitching instead."));
         break;
     case StitchManual:
-        m_Tips.Add(TipItem(goBack, 0));
-        m_Tips.Add(TipItem(_("For manual stitching, you may adjust the image warping by dragging the dots and then "
-                             "applying the warp."),
-                           0));
+        texts.Add(goBack);
+        texts.Add(_("For manual stitching, you may adjust the image warping by dragging the dots and then "
+                    "applying the warp."));
         break;
     default:
-        m_Tips.Add(TipItem(goBack, 0));
+        texts.Add(goBack);
         break;
     }
-    m_Tips.Add(TipItem(_("Use the Help button for full instructions."), 0));
-    return &m_Tips;
+    texts.Add(_("Use the Help button for full instructions."));
+    return texts;
+}
+
+std::vector<wxWindow*> ocWizPreview::InlineTips()
+{
+    return {m_TipText};
 }
 
 void ocWizPreview::UpdateTips()
 {
-    if (m_TipText)
-    {
-        const ArrayOfTipItem* tips = Tip();
-        wxString text;
-        for (size_t i = 0; i < tips->GetCount(); ++i)
-            if (!tips->Item(i).m_text.empty())
-                text += (text.empty() ? wxString() : wxString("\n\n")) + tips->Item(i).m_text;
-        SetWrappedTip(m_TipText, text);
-    }
+    ocWiz::UpdateTips();
     if (m_PairList)
     {
         const wxPoint origin = m_PairList->ClientToScreen(wxPoint(0, 0));

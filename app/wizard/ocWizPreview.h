@@ -55,6 +55,8 @@ public:
     void DoSetActive() override;
     void UpdateTips() override;
     ArrayOfTipItem* Tip() override;
+    wxArrayString TipTexts() override;
+    std::vector<wxWindow*> InlineTips() override;
     void DecorationChanged(ocDecoration* decoration) override;
     int OnWizardBack() override;
     int OnWizardNext() override;
@@ -68,8 +70,8 @@ public:
 
     // Selects pair row `a` and has the window centre that pair's seam.
     void ShowSeam(int a);
-    void DoNextSeam();
-    void DoPrevSeam();
+    void DoNextSeam() override;
+    void DoPrevSeam() override;
     // Writes every pair row's stitching-point count and solved mark.
     void ShowImagepairs();
     // Runs the stitching-point solver on the working panorama, from scratch with `reset`; false

@@ -75,6 +75,7 @@ ocWizQuality::ocWizQuality(ocFrame* frame, ocWizard* wizard)
       m_AmountCombo(nullptr),
       m_TipText3(nullptr)
 {
+    m_TipKey = wxS("Instructions for Control image quality");
     m_AutoExposure = GetProfileBool("auto exposure", true);
     m_AutoCorrection = GetProfileBool("auto correction", true);
     m_Brightness = GetProfileFloat("brightness", 0.5);
@@ -301,37 +302,27 @@ int ocWizQuality::OnWizardBack()
     return DocumentMethod() ? MethodPage : CameraPage;
 }
 
-void ocWizQuality::SaveWizardSettingsForRecovery()
+void ocWizQuality::StoreWizardSettings(ocWizSettings& r)
 {
-    if (ocPanoramaDoc* doc = Document())
-    {
-        ocWizSettings& r = doc->m_WizSettings;
-        r.m_QualitySet = true;
-        r.m_AutoExposure = m_AutoExposure;
-        r.m_AutoCorrection = m_AutoCorrection;
-        r.m_Brightness = m_Brightness;
-        r.m_AutoFineTune = m_AutoFineTune;
-        r.m_AutoImproveQuality = m_AutoImproveQuality;
-        r.m_Sharpen = m_Sharpen;
-        r.m_SharpenAmount = m_SharpenAmount;
-    }
-    ocWiz::SaveWizardSettingsForRecovery();
+    r.m_QualitySet = true;
+    r.m_AutoExposure = m_AutoExposure;
+    r.m_AutoCorrection = m_AutoCorrection;
+    r.m_Brightness = m_Brightness;
+    r.m_AutoFineTune = m_AutoFineTune;
+    r.m_AutoImproveQuality = m_AutoImproveQuality;
+    r.m_Sharpen = m_Sharpen;
+    r.m_SharpenAmount = m_SharpenAmount;
 }
 
-void ocWizQuality::UpdateTips()
+wxArrayString ocWizQuality::TipTexts()
 {
-    SetWrappedTip(m_TipText1, FineTuneTip());
-    SetWrappedTip(m_TipText2, ExposureTip());
-    SetWrappedTip(m_TipText3, SharpenTip());
+    const wxString texts[] = {FineTuneTip(), ExposureTip(), SharpenTip()};
+    return wxArrayString(WXSIZEOF(texts), texts);
 }
 
-ArrayOfTipItem* ocWizQuality::Tip()
+std::vector<wxWindow*> ocWizQuality::InlineTips()
 {
-    m_Tips.Clear();
-    m_Tips.Add(TipItem(wxS("Instructions for Control image quality"), 0));
-    for (const wxString& text : {FineTuneTip(), ExposureTip(), SharpenTip()})
-        m_Tips.Add(TipItem(text, 0));
-    return &m_Tips;
+    return {m_TipText1, m_TipText2, m_TipText3};
 }
 
 wxBitmap ocWizQuality::GetBitmapResource(const wxString& name)

@@ -23,9 +23,6 @@ public:
     void CreateControls() override;
     bool TransferDataToWindow(bool all) override;
     bool IsPageComplete() override;
-    void UpdateTips() override;
-    void SaveWizardSettingsForRecovery() override;
-    ArrayOfTipItem* Tip() override;
     int OnWizardBack() override;
     int OnWizardNext() override;
     static wxBitmap GetBitmapResource(const wxString& name);
@@ -42,6 +39,11 @@ public:
     wxStaticText* m_TipText2;
     wxComboBox* m_AmountCombo;
     wxStaticText* m_TipText3;
+
+protected:
+    wxArrayString TipTexts() override;
+    std::vector<wxWindow*> InlineTips() override;
+    void StoreWizardSettings(ocWizSettings& settings) override;
 
 private:
     // The brightness one radio step stands for ("Settings" "exposure step").

@@ -76,6 +76,7 @@ ocWizSave::ocWizSave(ocFrame* frame, ocWizard* wizard)
       m_TipText2(nullptr),
       m_TipText3(nullptr)
 {
+    m_TipKey = wxS("Instructions for Save & print your panorama");
     m_HideComputedThumbnails = true;
     m_ShowSourceImages = false;
     m_ShowComputedThumbnails = false;
@@ -212,20 +213,15 @@ int ocWizSave::OnWizardBack()
     return ocWiz::OnWizardBack();
 }
 
-void ocWizSave::UpdateTips()
+wxArrayString ocWizSave::TipTexts()
 {
-    SetWrappedTip(m_TipText1, ProjectTip());
-    SetWrappedTip(m_TipText2, PrintTip());
-    SetWrappedTip(m_TipText3, DoneTip());
+    const wxString texts[] = {ProjectTip(), PrintTip(), DoneTip()};
+    return wxArrayString(WXSIZEOF(texts), texts);
 }
 
-ArrayOfTipItem* ocWizSave::Tip()
+std::vector<wxWindow*> ocWizSave::InlineTips()
 {
-    m_Tips.Clear();
-    m_Tips.Add(TipItem(wxS("Instructions for Save & print your panorama"), 0));
-    for (const wxString& text : {ProjectTip(), PrintTip(), DoneTip()})
-        m_Tips.Add(TipItem(text, 0));
-    return &m_Tips;
+    return {m_TipText1, m_TipText2, m_TipText3};
 }
 
 wxBitmap ocWizSave::GetBitmapResource(const wxString& name)

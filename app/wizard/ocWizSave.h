@@ -20,8 +20,6 @@ public:
     void CreateControls() override;
     bool IsPageComplete() override;
     void DoSetActive() override;
-    void UpdateTips() override;
-    ArrayOfTipItem* Tip() override;
     int OnWizardBack() override;
     void OnSetActive() override;
     static wxBitmap GetBitmapResource(const wxString& name);
@@ -32,6 +30,10 @@ public:
     wxStaticText* m_TipText1;
     wxStaticText* m_TipText2;
     wxStaticText* m_TipText3;
+
+protected:
+    wxArrayString TipTexts() override;
+    std::vector<wxWindow*> InlineTips() override;
 
 private:
     // Three commands: an icon and a button each, the buttons taking the room.

@@ -69,8 +69,8 @@ public:
     // Runs the working panorama's solver (afresh for every pair with `reset`), copies the pair
     // view's edited points back into the pair's first image and refreshes the pair rows.
     void DetectFromMarkers(bool reset);
-    void DoNextSeam();
-    void DoPrevSeam();
+    void DoNextSeam() override;
+    void DoPrevSeam() override;
 
     // The page's pictures by file-like name: the page base's, then the dots and the checkmark.
     static wxBitmap GetBitmapResource(const wxString& name);

@@ -1,0 +1,299 @@
+// The frame's commands that reach into the wizard: restarting it at a step for a panorama from
+// the thumbnail strip's menu, starting it when photographs are dropped on an empty frame, the
+// import page's Insert and Remove buttons, and the page refresh after image commands.
+#include "wizard_fixture.h"
+
+#include "frame/ocCommandIds.h"
+#include "views/ocThumbWindow.h"
+#include "wizard/ocWizImport.h"
+
+#include "document/ocPanoramaImage.h"
+#include "services/ocApp.h"
+#include "stages/ocCropImage.h"
+#include "support/octest.h"
+
+#include <wx/docview.h>
+#include <wx/image.h>
+#include <wx/splitter.h>
+#include <wx/statbmp.h>
+
+namespace
+{
+class WizardCommands : public WizardTest
+{
+protected:
+    ocThumbWindow* Strip(bool upper) const
+    {
+        wxSplitterWindow* splitter = Frame()->m_Splitter;
+        return dynamic_cast<ocThumbWindow*>(upper ? splitter->GetWindow1() : splitter->GetWindow2());
+    }
+
+    // A panorama of the photographs whose wizard settings hold `method` (-1: no method), and a
+    // crop of it among the results, as an earlier wizard run leaves them.
+    ocImage* CroppedPanorama(int method, std::vector<ocImage*> from = {})
+    {
+        ListOfImages sources;
+        for (ocImage* photo : from.empty() ? photos : from)
+            sources.Append(photo);
+        panorama = doc->CreatePanoramaImage(StitchAutomatic, &sources, false);
+        panorama->m_WizSettings.m_MethodSet = method >= 0;
+        panorama->m_WizSettings.m_StitchingMethod = static_cast<StitchingMethod>(method < 0 ? 0 : method);
+        doc->AddImageToList(panorama, &doc->m_ResultImages);
+        ocCropImage* crop = new ocCropImage(panorama);
+        crop->SetDocument(doc);
+        doc->AddImageToList(crop, &doc->m_ResultImages);
+        Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
+        return crop;
+    }
+
+    // Selects `images` in the results strip and asks its menu whether command `id` is offered.
+    bool Offered(int id, const std::vector<ocImage*>& images)
+    {
+        ocThumbWindow* strip = Strip(true);
+        ListOfImages selection;
+        for (ocImage* image : images)
+            selection.Append(image);
+        strip->SelectImages(&selection);
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(strip);
+        strip->GetEventHandler()->ProcessEvent(update);
+        return update.GetSetEnabled() && update.GetEnabled();
+    }
+
+    void Choose(int id)
+    {
+        wxCommandEvent menu(wxEVT_MENU, id);
+        Strip(true)->GetEventHandler()->ProcessEvent(menu);
+    }
+
+    ocPanoramaImage* panorama = nullptr;
+};
+}  // namespace
+
+TEST_F(WizardCommands, TheStripOffersTheRestartStepsThatSuitThePanoramasMethod)
+{
+    const int steps[] = {11000, 11700, 11100, 11200, 11300, 11800, 11900, 11400, 11500, 11600, 11923};
+    struct Case
+    {
+        int method;
+        const char* offered;  // one letter per step above: y offered, n not
+    };
+    const Case cases[] = {
+        {-1, "yyyyynnyyyy"},
+        {StitchAutomatic, "yyyyynnyyyy"},
+        {StitchSemiAutomatic, "yyyyyyyyyyy"},
+        {StitchManualDocument, "yynynyyyyyy"},
+    };
+    for (const Case& c : cases)
+    {
+        ocImage* crop = CroppedPanorama(c.method);
+        for (size_t i = 0; i < std::size(steps); ++i)
+            EXPECT_EQ(Offered(steps[i], {crop}), c.offered[i] == 'y') << c.method << " " << steps[i];
+    }
+    // An image with no panorama behind it, two images, or a running wizard: nothing is offered.
+    ocImage* crop = CroppedPanorama(StitchSemiAutomatic);
+    for (int id : {11000, 11923})
+    {
+        Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
+        EXPECT_FALSE(Offered(id, {photos[0]})) << id;
+        EXPECT_FALSE(Offered(id, {crop, panorama})) << id;
+    }
+    Start();
+    Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
+    EXPECT_FALSE(Offered(11923, {crop}));
+}
+
+TEST_F(WizardCommands, RestartingFromTheStripOpensTheStepForThePanorama)
+{
+    struct Case
+    {
+        int method;
+        int step;
+        int page;
+        int number;
+    };
+    const Case cases[] = {
+        {StitchManualDocument, 11200, ocWiz::QualityPage, 3},
+        {StitchSemiAutomatic, 11200, ocWiz::QualityPage, 4},
+        {StitchAutomatic, 11200, ocWiz::QualityPage, 4},
+        {StitchAutomatic, 11400, ocWiz::FinishPage, 6},
+    };
+    for (const Case& c : cases)
+    {
+        ocImage* crop = CroppedPanorama(c.method);
+        ASSERT_TRUE(Offered(c.step, {crop}));
+        Choose(c.step);
+        ASSERT_NE(Wizard(), nullptr) << c.step;
+        EXPECT_EQ(ActiveId(), c.page) << c.method;
+        EXPECT_EQ(Frame()->m_WizardStep, c.number) << c.method;
+        EXPECT_EQ(doc->m_BuiltPanorama, panorama);
+        // The wizard works on a copy; the panorama the results derive from stays untouched.
+        ASSERT_NE(doc->m_WizardPanorama, nullptr);
+        EXPECT_NE(doc->m_WizardPanorama, panorama);
+        EXPECT_EQ(doc->m_WizardPanorama->GetSourceImages()->GetCount(), photos.size());
+        EXPECT_TRUE(Frame()->m_WizardRestarted);
+        EXPECT_FALSE(doc->m_ImagesChanged);
+        EXPECT_TRUE(doc->IsModified());
+        Frame()->WizardDone();
+        EXPECT_NE(doc->m_ResultImages.Find(panorama), nullptr);
+    }
+}
+
+TEST_F(WizardCommands, ARestartedWizardHighlightsThePanoramasSourcesGatheredInItsOrder)
+{
+    ocImage* crop = CroppedPanorama(StitchSemiAutomatic, {photos[2], photos[0]});
+    ASSERT_TRUE(Offered(11000, {crop}));
+    Choose(11000);
+    ASSERT_NE(Wizard(), nullptr);
+    std::vector<ocImage*> order(doc->m_ImportedImages.begin(), doc->m_ImportedImages.end());
+    EXPECT_EQ(order, (std::vector<ocImage*>{photos[1], photos[2], photos[0]}));
+    EXPECT_EQ(doc->m_HighlightedImages.GetCount(), 2u);
+    EXPECT_EQ(doc->m_HighlightedImages.Find(photos[1]), nullptr);
+    EXPECT_TRUE(doc->m_ShowHighlights);
+}
+
+TEST_F(WizardCommands, DroppingPhotographsOnAnEmptyFrameStartsTheWizardUnlessTurnedOff)
+{
+    wxArrayString paths;
+    for (const char* name : {"hill/1Hill.JPG", "hill/2Hill.JPG"})
+        paths.Add(wxString::FromUTF8(octest::DataPath(name)));
+    // Importing may warn about colour profiles; such notes are answered with OK.
+    octest::AnswerDialogs answer([](wxDialog*) { return static_cast<int>(wxID_OK); });
+    for (bool useWizard : {true, false})
+    {
+        doc->Modify(false);
+        ASSERT_TRUE(app->m_docManager->CloseDocuments(true));
+        ASSERT_EQ(Frame()->m_Doc, nullptr);
+        app->WriteProfileBool("Wizard", "use wizard", useWizard);
+        EXPECT_TRUE(Frame()->DoDropFiles(0, 0, paths));
+        doc = Frame()->m_Doc;
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->m_ImportedImages.GetCount(), 2u) << useWizard;
+        EXPECT_EQ(Wizard() != nullptr, useWizard);
+        if (useWizard)
+        {
+            EXPECT_EQ(ActiveId(), ocWiz::ImportPage);
+            // The import page counts the dropped photographs as the panorama's sources.
+            EXPECT_TRUE(Active()->IsPageComplete());
+        }
+    }
+}
+
+TEST_F(WizardCommands, InsertAndRemoveFollowTheSelectionAgainstThePanoramasSources)
+{
+    Start();
+    Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
+    ocWizImport* import = Frame()->m_WizImport;
+    ocThumbWindow* imported = Strip(false);
+    ASSERT_NE(imported, nullptr);
+    auto select = [&](const std::vector<ocImage*>& images) {
+        ListOfImages selection;
+        for (ocImage* image : images)
+            selection.Append(image);
+        imported->SelectImages(&selection);
+    };
+    auto press = [&](int id) {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(import->FindWindow(id));
+        import->GetEventHandler()->ProcessEvent(click);
+    };
+    const int InsertButton = 12356;
+    const int RemoveButton = 12357;
+    ASSERT_NE(import->FindWindow(InsertButton), nullptr);
+    ASSERT_NE(import->FindWindow(RemoveButton), nullptr);
+
+    // Every photograph is a source: nothing to insert, and removing all would leave none.
+    select({photos[0], photos[1], photos[2]});
+    EXPECT_FALSE(import->CanInsertOrRemove(ocWizImport::Insert));
+    EXPECT_FALSE(import->CanInsertOrRemove(ocWizImport::Remove));
+    select({});
+    EXPECT_FALSE(import->CanInsertOrRemove(ocWizImport::Remove));
+
+    select({photos[1]});
+    EXPECT_FALSE(import->CanInsertOrRemove(ocWizImport::Insert));
+    ASSERT_TRUE(import->CanInsertOrRemove(ocWizImport::Remove));
+    press(RemoveButton);
+    EXPECT_EQ(doc->m_HighlightedImages.Find(photos[1]), nullptr);
+    EXPECT_EQ(doc->m_HighlightedImages.GetCount(), 2u);
+
+    select({photos[1]});
+    ASSERT_TRUE(import->CanInsertOrRemove(ocWizImport::Insert));
+    press(InsertButton);
+    EXPECT_NE(doc->m_HighlightedImages.Find(photos[1]), nullptr);
+    EXPECT_EQ(doc->m_HighlightedImages.GetCount(), 3u);
+
+    // Without sources there is nothing to join or leave.
+    doc->m_HighlightedImages.Clear();
+    select({photos[0]});
+    EXPECT_FALSE(import->CanInsertOrRemove(ocWizImport::Insert));
+    EXPECT_FALSE(import->CanInsertOrRemove(ocWizImport::Remove));
+}
+
+TEST_F(WizardCommands, DeletingImagesRefreshesTheActivePage)
+{
+    Start();
+    Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
+    ocWiz* import = Active();
+    ASSERT_TRUE(import->IsPageComplete());
+    ocThumbWindow* imported = Strip(false);
+    ListOfImages doomed;
+    doomed.Append(photos[1]);
+    doomed.Append(photos[2]);
+    imported->SelectImages(&doomed);
+    imported->SetActive();
+    // The page's step caption is rewritten from the project when the frame refreshes it.
+    wxWindow* title = import->FindWindow(ocWiz::TitleId);
+    title->SetLabel("stale");
+    wxCommandEvent remove(wxEVT_MENU, ocID_DELETE_SELECTED);
+    Frame()->GetEventHandler()->ProcessEvent(remove);
+    EXPECT_EQ(doc->m_ImportedImages.GetCount(), 1u);
+    EXPECT_NE(title->GetLabel(), "stale");
+    EXPECT_FALSE(import->IsPageComplete());
+}
+
+TEST_F(WizardCommands, StitchWithTheWizardTakesTheSelectedThumbnails)
+{
+    Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
+    ocThumbWindow* imported = Strip(false);
+    ListOfImages chosen;
+    chosen.Append(photos[0]);
+    imported->SelectImages(&chosen);
+    octest::AnswerDialogs answer([](wxDialog*) { return static_cast<int>(wxID_OK); });
+    wxCommandEvent stitch(wxEVT_MENU, ocID_STITCH_WIZARD);
+    Frame()->GetEventHandler()->ProcessEvent(stitch);
+    EXPECT_EQ(Wizard(), nullptr);
+
+    chosen.Append(photos[2]);
+    Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
+    Strip(false)->SelectImages(&chosen);
+    Frame()->GetEventHandler()->ProcessEvent(stitch);
+    ASSERT_NE(Wizard(), nullptr);
+    EXPECT_EQ(ActiveId(), ocWiz::MethodPage);
+    ASSERT_NE(doc->m_WizardPanorama, nullptr);
+    const ListOfImages* sources = doc->m_WizardPanorama->GetSourceImages();
+    // A full-circle panorama repeats its first image at the end.
+    ASSERT_GE(sources->GetCount(), 2u);
+    EXPECT_EQ(sources->Item(0)->GetData()->m_Source, photos[0]);
+    EXPECT_EQ(sources->Item(1)->GetData()->m_Source, photos[2]);
+    for (ocImage* wrapper : *sources)
+        EXPECT_NE(wrapper->m_Source, photos[1]);
+}
+
+TEST_F(WizardCommands, TheImportPagesPictureFollowsTheImportRotation)
+{
+    Frame()->SetImportRotation(0);
+    Start();
+    ocWizImport* import = Frame()->m_WizImport;
+    ASSERT_NE(import->m_ImportBitmap, nullptr);
+    auto pixels = [](const wxBitmap& bitmap) {
+        const wxImage image = bitmap.ConvertToImage();
+        return std::vector<unsigned char>(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3);
+    };
+    const std::vector<unsigned char> upright = pixels(import->m_ImportBitmap->GetBitmap());
+    Frame()->SetImportRotation(1);
+    const std::vector<unsigned char> turned = pixels(import->m_ImportBitmap->GetBitmap());
+    EXPECT_NE(turned, upright);
+    EXPECT_EQ(turned, pixels(ocWiz::GetBitmapResource("import_right_90")));
+    Frame()->SetImportRotation(0);
+    EXPECT_EQ(pixels(import->m_ImportBitmap->GetBitmap()), upright);
+}
