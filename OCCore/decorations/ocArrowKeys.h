@@ -5,7 +5,6 @@
 #include "decorations/ocRect.h"
 
 #include <wx/event.h>
-#include <wx/utils.h>
 
 namespace ocArrowKeys
 {
@@ -29,7 +28,9 @@ inline bool Step(const wxKeyEvent& event, ocPoint& step)
     default:
         return false;
     }
-    if (event.ShiftDown() && !wxGetKeyState(WXK_MENU))
+    // The command modifier (Ctrl here) is read from the event itself, so a key held elsewhere on
+    // the display never changes the step.
+    if (event.ShiftDown() && !event.ControlDown())
         step = ocPoint(step.x * 10, step.y * 10);
     return true;
 }

@@ -7,9 +7,11 @@
 
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImageCap.h"
+#include "services/Cor_Path.h"
 #include "stages/ocColorCorrection.h"
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include <set>
 
@@ -216,6 +218,15 @@ bool ocImage::WriteSwapFile()
     wxString base = doc->GetFilename();
     if (doc->m_Recovered && !doc->m_SavedAsProject && !doc->m_AutoSaveName.empty())
         base = doc->m_AutoSaveName + wxS(".ocp");
+    // A project never saved has only a name ("unnamed1"): its swap files go to the user's private
+    // temporary folder, never into whatever folder the program was started from.
+    if (!wxFileName(base).IsAbsolute())
+    {
+        const wxString temp = Cor_UserTempFolder();
+        if (temp.empty())
+            return false;
+        base = doc->m_FolderProject ? temp : temp + wxFileName(base).GetFullName();
+    }
     const bool wide = Has45BitImage();
     const wxString suffix = wide ? wxS("$.tiff$") : wxS("$.bmp$");
     // The numbering does not look at the disk; a file that is already there is never replaced.

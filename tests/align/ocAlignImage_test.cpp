@@ -180,16 +180,19 @@ TEST(AlignImage, HandDragAndArrowKeysMoveTheRightImage)
     EXPECT_GT(s.window->repaints, 0);
     s.window->m_lButtonDown = false;
 
+    // Shift takes steps of ten, unless the command key is held with it.
     struct Case
     {
         int key;
-        bool shift;
+        bool shift, control;
         int dx, dy;
-    } cases[] = {{WXK_LEFT, false, 74, -3}, {WXK_DOWN, false, 74, -2}, {WXK_RIGHT, true, 84, -2},
-                 {WXK_UP, true, 84, -12}, {'A', false, 84, -12}};
+    } cases[] = {{WXK_LEFT, false, false, 74, -3}, {WXK_DOWN, false, false, 74, -2},
+                 {WXK_RIGHT, true, false, 84, -2}, {WXK_UP, true, false, 84, -12},
+                 {WXK_LEFT, true, true, 83, -12}, {WXK_RIGHT, true, true, 84, -12},
+                 {'A', false, false, 84, -12}};
     for (const Case& c : cases)
     {
-        wxKeyEvent key = Key(c.key, c.shift);
+        wxKeyEvent key = Key(c.key, c.shift, c.control);
         EXPECT_EQ(s.view->OnKeyDown(s.window, key, ocPoint(0, 0)), nullptr);
         EXPECT_EQ(s.w[1]->m_DeltaX, c.dx) << c.key;
         EXPECT_EQ(s.w[1]->m_DeltaY, c.dy) << c.key;

@@ -87,11 +87,12 @@ struct ViewScene : panotest::Scene
     ViewWindow* window;
 };
 
-inline wxKeyEvent Key(int code, bool shift = false)
+inline wxKeyEvent Key(int code, bool shift = false, bool control = false)
 {
     wxKeyEvent key(wxEVT_KEY_DOWN);
     key.m_keyCode = code;
     key.m_shiftDown = shift;
+    key.m_controlDown = control;
     return key;
 }
 } // namespace viewtest

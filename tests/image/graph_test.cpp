@@ -3,6 +3,7 @@
 #include "probe.h"
 
 #include "image/ocMultiSourceImage.h"
+#include "services/Cor_Path.h"
 #include "support/octest.h"
 
 #include <gtest/gtest.h>
@@ -116,14 +117,20 @@ TEST_F(Chain, MarkingAndSwappingOutUnmarkedSources)
     EXPECT_TRUE(b->IsMarked());
     EXPECT_TRUE(c->IsMarked());
 
+    // A swap file that cannot be written leaves the image resident and without a file.
+    doc.SetFilename(wxS("/nonexistent/p.ocp"));
+    b->SwapOut(true);
+    EXPECT_FALSE(b->Lazy());
+    EXPECT_TRUE(b->m_FileName.empty());
+    doc.SetFilename(wxString());
+
     ocImage::UnmarkAll();
     a->m_FileName = wxS("/nonexistent/a.jpg");
     c->SwapOutUnmarkedSources();
     EXPECT_TRUE(a->Lazy()) << "a source with a file is freed";
-    // b keeps its pixels: the image writers that make swap files are not part of this module yet,
-    // and a swap file that cannot be written leaves the image resident.
-    EXPECT_FALSE(b->Lazy());
-    EXPECT_TRUE(b->m_FileName.empty());
+    // b exists nowhere else: a project without a file swaps it into the user's temporary folder.
+    EXPECT_TRUE(b->Lazy());
+    EXPECT_TRUE(b->m_FileName.StartsWith(Cor_UserTempFolder())) << b->m_FileName;
 
     ocImage::UnmarkAll();
     b->Mark(true);

@@ -4,10 +4,12 @@
 #include "save_support.h"
 
 #include "image/ocImageCap.h"
+#include "services/Cor_Path.h"
 #include "services/ocApp.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 
 #include <filesystem>
 
@@ -381,6 +383,30 @@ TEST_F(Save, SwappedOutSixteenBitImageLeavesAnExactTiffThatGoesWithTheImage)
 
     delete probe;
     EXPECT_FALSE(wxFileExists(file));
+}
+
+TEST_F(Save, AProjectNeverSavedSwapsIntoTheUsersTemporaryFolder)
+{
+    // A new project's name is not a path: its files must not land in the working folder.
+    const wxString temp = Cor_UserTempFolder();
+    ASSERT_FALSE(temp.empty());
+    doc.SetFilename(wxS("unnamed3"));
+    for (const bool folderProject : {true, false})
+    {
+        doc.m_FolderProject = folderProject;
+        auto probe = std::make_unique<ProbeImage>(&doc, 6, 5);
+        probe->ComputeRaster();
+        probe->SwapOut(true);
+        const wxString file = probe->m_FileName;
+        EXPECT_TRUE(file.StartsWith(temp)) << file;
+        EXPECT_EQ(wxFileName(file).GetFullName(), folderProject ? wxString("warped_1$.tiff$")
+                                                                : wxString("unnamed3_warped_1$.tiff$"));
+        EXPECT_TRUE(wxFileExists(file)) << file;
+        EXPECT_TRUE(probe->Lazy());
+        probe.reset();
+        EXPECT_FALSE(wxFileExists(file)) << "a swap file goes with its image";
+        doc.m_FileNames.clear();
+    }
 }
 
 TEST_F(Save, SwappedOutEightBitImageWritesABmpAndNeverReplacesAForeignFile)

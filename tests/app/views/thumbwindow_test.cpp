@@ -14,6 +14,7 @@
 
 #include <wx/splitter.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace viewstest;
@@ -33,7 +34,9 @@ protected:
         // Landscape images fill the box's width; the portrait one its height.
         images = {MakeImage(doc, 300, 200, Sample{65535, 0, 0}), MakeImage(doc, 300, 200, Sample{0, 65535, 0}),
                   MakeImage(doc, 200, 300, Sample{0, 0, 65535}), MakeImage(doc, 300, 150, Sample{30000, 30000, 30000})};
-        (*frame)->SetSize(wxSize(700, 380));
+        // Every cell in sight, the strip still a little narrower than its row: the strip asks only for
+        // the thumbnails it shows.
+        (*frame)->SetSize(wxSize(1000, 380));
         ASSERT_TRUE((*frame)->SetMode(PanoramaModeThumbnails, ChoiceKeep));
         strip = dynamic_cast<ocThumbWindow*>((*frame)->m_Splitter->GetWindow2());
         ASSERT_NE(strip, nullptr);
@@ -155,7 +158,9 @@ TEST_F(ThumbWindowTest, HintsForOtherListsChangeNothing)
     ocHint own(PanoramaHintList);
     own.m_List = &doc->m_ImportedImages;
     strip->OnUpdate(nullptr, &own);
-    EXPECT_EQ(strip->GetVirtualSize().x, before.x - Width(3) - 10);
+    // (A window never reports a virtual width below its client's.)
+    EXPECT_EQ(strip->GetVirtualSize().x, std::max(before.x - Width(3) - 10, strip->GetClientSize().x));
+    EXPECT_LT(strip->GetVirtualSize().x, before.x);
     EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(strip->Anchor(), 0);
     EXPECT_EQ(strip->AnchorEnd(), -1);
