@@ -65,7 +65,17 @@ bool ocWiz::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& s
 {
     const bool created = wxPanel::Create(parent, id, pos, size, style | wxTAB_TRAVERSAL, wxPanelNameStr);
     Hide();
-    return created;
+    if (!created)
+        return false;
+    // Called from the page's own constructor, so the page's CreateControls builds its controls.
+    CreateControls();
+    if (wxSizer* sizer = GetSizer())
+    {
+        sizer->Fit(this);
+        sizer->SetSizeHints(this);
+    }
+    Centre(wxBOTH);
+    return true;
 }
 
 ocPanoramaDoc* ocWiz::Document() const

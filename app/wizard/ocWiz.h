@@ -58,6 +58,8 @@ public:
     ocWiz(ocFrame* frame, ocWizard* wizard);
     ~ocWiz() override;
 
+    // Makes the hidden panel and the page's controls for its layout; pages call it from their own
+    // constructor.
     bool Create(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = 0);
 

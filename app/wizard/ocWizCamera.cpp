@@ -108,16 +108,6 @@ ocWizCamera::ocWizCamera(ocFrame* frame, ocWizard* wizard)
     Create(wizard, CameraPage);
 }
 
-bool ocWizCamera::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
-{
-    ocWiz::Create(parent, id, pos, size, style);
-    CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
-}
-
 int ocWizCamera::FormatKind() const
 {
     return CP::TypeOfFormat(m_FormatIndex);

@@ -18,8 +18,6 @@ class ocWizCamera : public ocWiz
 public:
     ocWizCamera(ocFrame* frame, ocWizard* wizard);
 
-    bool Create(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = 0);
     bool Validate() override;
     bool TransferDataToWindow() override;
     void InitDialog() override;

@@ -93,16 +93,6 @@ ocWizFinish::ocWizFinish(ocFrame* frame, ocWizard* wizard)
     Create(wizard, FinishPage);
 }
 
-bool ocWizFinish::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
-{
-    ocWiz::Create(parent, id, pos, size, style);
-    CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
-}
-
 wxString ocWizFinish::OutputFormat() const
 {
     return m_Frame && m_Frame->m_WizKind ? m_Frame->m_WizKind->m_PanoramaType : wxString("Image file only");

@@ -17,8 +17,6 @@ class ocWizFinish : public ocWiz
 public:
     ocWizFinish(ocFrame* frame, ocWizard* wizard);
 
-    bool Create(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = 0);
     bool TransferDataToWindow() override;
     void InitDialog() override;
     void CreateControls() override;

@@ -80,16 +80,6 @@ ocWizImport::ocWizImport(ocFrame* frame, ocWizard* wizard)
     Create(wizard, ImportPage);
 }
 
-bool ocWizImport::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
-{
-    ocWiz::Create(parent, id, pos, size, style);
-    CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
-}
-
 wxSizer* ocWizImport::CommandRow(int pictureId, const wxString& picture, int buttonId, const wxString& label)
 {
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);

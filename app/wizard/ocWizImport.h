@@ -17,8 +17,6 @@ class ocWizImport : public ocWiz
 public:
     ocWizImport(ocFrame* frame, ocWizard* wizard);
 
-    bool Create(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = 0);
     void CreateControls() override;
     bool IsFirstPage() override;
     bool IsPageComplete() override;

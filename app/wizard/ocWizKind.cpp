@@ -97,16 +97,6 @@ ocWizKind::ocWizKind(ocFrame* frame, ocWizard* wizard)
     Create(wizard, KindPage);
 }
 
-bool ocWizKind::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
-{
-    ocWiz::Create(parent, id, pos, size, style);
-    CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
-}
-
 bool ocWizKind::PlainOutput() const
 {
     return m_PanoramaType == ImageFileOnly || m_PanoramaType == Layered;

@@ -19,8 +19,6 @@ class ocWizKind : public ocWiz
 public:
     ocWizKind(ocFrame* frame, ocWizard* wizard);
 
-    bool Create(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = 0);
     bool TransferDataToWindow() override;
     bool TransferDataFromWindow() override;
     void InitDialog() override;

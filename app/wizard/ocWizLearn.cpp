@@ -62,16 +62,6 @@ ocWizLearn::ocWizLearn(ocFrame* frame, ocWizard* wizard) : ocWiz(frame, wizard)
     Create(wizard, LearnPage);
 }
 
-bool ocWizLearn::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
-{
-    ocWiz::Create(parent, id, pos, size, style);
-    CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
-}
-
 void ocWizLearn::InitDialog()
 {
     ocWiz::InitDialog();

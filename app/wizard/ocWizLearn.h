@@ -14,8 +14,6 @@ class ocWizLearn : public ocWiz
 public:
     ocWizLearn(ocFrame* frame, ocWizard* wizard);
 
-    bool Create(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = 0);
     void InitDialog() override;
     void CreateControls() override;
     bool IsPageComplete() override;

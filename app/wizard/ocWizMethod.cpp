@@ -58,18 +58,8 @@ ocWizMethod::ocWizMethod(ocFrame* frame, ocWizard* wizard) : ocWiz(frame, wizard
 {
     m_TipKey = wxS("Instructions for Choose stitching method");
     m_Method = GetProfileInt("stitching method", 0);
-    Create(wizard, MethodPage);
-}
-
-bool ocWizMethod::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
-{
     SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY);
-    ocWiz::Create(parent, id, pos, size, style);
-    CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    Create(wizard, MethodPage);
 }
 
 void ocWizMethod::InitDialog()

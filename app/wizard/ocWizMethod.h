@@ -15,8 +15,6 @@ class ocWizMethod : public ocWiz
 public:
     ocWizMethod(ocFrame* frame, ocWizard* wizard);
 
-    bool Create(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = 0);
     void InitDialog() override;
     void CreateControls() override;
     bool IsPageComplete() override;

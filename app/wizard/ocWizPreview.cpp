@@ -91,16 +91,6 @@ ocWizPreview::ocWizPreview(ocFrame* frame, ocWizard* wizard)
     Create(wizard, PreviewPage);
 }
 
-bool ocWizPreview::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
-{
-    ocWiz::Create(parent, id, pos, size, style);
-    CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
-}
-
 // ---- context ----
 
 int ocWizPreview::Method() const

@@ -83,18 +83,8 @@ ocWizQuality::ocWizQuality(ocFrame* frame, ocWizard* wizard)
     m_AutoImproveQuality = GetProfileBool("auto improve quality", true);
     m_Sharpen = GetProfileBool("sharpen", true);
     m_SharpenAmount = GetProfileInt("sharpen amount", 100);
-    Create(wizard, QualityPage);
-}
-
-bool ocWizQuality::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
-{
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    ocWiz::Create(parent, id, pos, size, style);
-    CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    Create(wizard, QualityPage);
 }
 
 double ocWizQuality::ExposureStep()

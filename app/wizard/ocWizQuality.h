@@ -16,8 +16,6 @@ class ocWizQuality : public ocWiz
 public:
     ocWizQuality(ocFrame* frame, ocWizard* wizard);
 
-    bool Create(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = 0);
     bool TransferDataToWindow() override;
     bool TransferDataFromWindow() override;
     void CreateControls() override;

@@ -83,16 +83,6 @@ ocWizSave::ocWizSave(ocFrame* frame, ocWizard* wizard)
     Create(wizard, SavePage);
 }
 
-bool ocWizSave::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
-{
-    ocWiz::Create(parent, id, pos, size, style);
-    CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
-}
-
 // ---- controls ----
 
 wxSizer* ocWizSave::CommandGroup(const int* ids, const wchar_t* const* labels, const wchar_t* const* icons)

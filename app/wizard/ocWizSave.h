@@ -15,8 +15,6 @@ class ocWizSave : public ocWiz
 public:
     ocWizSave(ocFrame* frame, ocWizard* wizard);
 
-    bool Create(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = 0);
     void CreateControls() override;
     bool IsPageComplete() override;
     void DoSetActive() override;

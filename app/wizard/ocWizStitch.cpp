@@ -169,16 +169,6 @@ ocWizStitch::ocWizStitch(ocFrame* frame, ocWizard* wizard)
     Create(wizard, StitchPage);
 }
 
-bool ocWizStitch::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
-{
-    ocWiz::Create(parent, id, pos, size, style);
-    CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
-}
-
 // ---- the document's side ----
 
 int ocWizStitch::Method() const

@@ -35,8 +35,6 @@ public:
 
     ocWizStitch(ocFrame* frame, ocWizard* wizard);
 
-    bool Create(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
-                const wxSize& size = wxDefaultSize, long style = 0);
     bool TransferDataToWindow() override;
     void CreateControls() override;
     bool TransferDataToWindow(bool all) override;
