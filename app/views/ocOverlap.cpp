@@ -23,7 +23,7 @@ void ocOverlap::SetWindow(ocActivatedWindow* window)
 {
     ocCompletion::SetWindow(window);
     m_OverlapWindow = dynamic_cast<ocPanoramaWindow*>(window);
-    m_AlignImage = m_OverlapWindow ? wxDynamicCast(m_OverlapWindow->GetCurrentImage(), ocAlignImage) : nullptr;
+    m_AlignImage = m_OverlapWindow ? dynamic_cast<ocAlignImage*>(m_OverlapWindow->GetCurrentImage()) : nullptr;
     m_Panorama = m_AlignImage ? m_AlignImage->m_Panorama : nullptr;
 }
 
@@ -36,9 +36,9 @@ void ocOverlap::ShowTask(AlignTask task)
         if (task != AlignTaskExposureAndFalloff)
             m_OverlapWindow->ShowPreviewRect(false);
         for (ocDecoration* decoration : *m_OverlapWindow->GetDecorationList())
-            if (wxDynamicCast(decoration, ocAlignRect))
+            if (dynamic_cast<ocAlignRect*>(decoration))
                 decoration->SetVisible(task == AlignTaskFineTuning);
-            else if (wxDynamicCast(decoration, ocStitchDecoration))
+            else if (dynamic_cast<ocStitchDecoration*>(decoration))
                 decoration->SetVisible(false);
         if (task == AlignTaskExposureAndFalloff)
             m_OverlapWindow->ShowPreviewRect(true);
