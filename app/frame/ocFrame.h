@@ -348,6 +348,9 @@ public:
     void LoadToolbar(ocToolBarState* state);
     // `show` 1 shows, 0 hides, negative follows the state.
     void ShowToolbar(ocToolBarState* state, int show);
+    // A toolbar about to go: its pane leaves the layout and its window is destroyed; the state
+    // stays the caller's to delete.
+    void DropToolbarWindow(ocToolBarState* state);
     void OnViewToolbar(wxCommandEvent& event);
     void OnUpdateViewToolbar(wxUpdateUIEvent& event);
     void OnViewStatusbar(wxCommandEvent& event);

@@ -7,6 +7,7 @@
 #include "views/ocOverlap.h"
 #include "views/ocPanoramaWindow.h"
 #include "views/ocThumbWindow.h"
+#include "wizard/ocWizStitch.h"
 
 #include "align/ocAlignableImage.h"
 #include "decorations/ocSeam.h"
@@ -226,11 +227,23 @@ void ocFrame::OnDuplicateimages(wxCommandEvent&)
 
 void ocFrame::DoNextImageOrSeam()
 {
+    if (WizardShows(ocID_WIZARD_STITCH) && m_WizStitch)
+    {
+        wxBusyCursor busy;
+        m_WizStitch->DoNextSeam();
+        return;
+    }
     StepImageOrSeam(true);
 }
 
 void ocFrame::DoPrevImageOrSeam()
 {
+    if (WizardShows(ocID_WIZARD_STITCH) && m_WizStitch)
+    {
+        wxBusyCursor busy;
+        m_WizStitch->DoPrevSeam();
+        return;
+    }
     StepImageOrSeam(false);
 }
 

@@ -68,6 +68,12 @@ void ocFrame::DestroyToolbarWindow(ocToolBarState* state)
     state->m_window = nullptr;
 }
 
+void ocFrame::DropToolbarWindow(ocToolBarState* state)
+{
+    DestroyToolbarWindow(state);
+    m_Manager.Update();
+}
+
 void ocFrame::LoadToolbars()
 {
     for (ocToolBarState* state : ocToolBar::ToolBars)

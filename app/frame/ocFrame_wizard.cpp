@@ -11,6 +11,7 @@
 #include "wizard/ocWizMethod.h"
 #include "wizard/ocWizQuality.h"
 #include "wizard/ocWizSave.h"
+#include "wizard/ocWizStitch.h"
 #include "wizard/ocWizard.h"
 
 #include "dialogs/ocTiming.h"
@@ -327,6 +328,8 @@ ocWiz* ocFrame::WizardPageForStep(int code) const
         return m_WizQuality;
     case ocID_WIZARD_KIND:
         return m_WizKind;
+    case ocID_WIZARD_STITCH:
+        return m_WizStitch;
     case ocID_WIZARD_FINISH:
         return m_WizFinish;
     case ocID_WIZARD_SAVE:
@@ -345,6 +348,7 @@ void ocFrame::CreateWizardPages()
     m_WizCamera = new ocWizCamera(this, m_Wizard);
     m_WizQuality = new ocWizQuality(this, m_Wizard);
     m_WizKind = new ocWizKind(this, m_Wizard);
+    m_WizStitch = new ocWizStitch(this, m_Wizard);
     m_WizFinish = new ocWizFinish(this, m_Wizard);
     m_WizSave = new ocWizSave(this, m_Wizard);
     m_WizLearn = new ocWizLearn(this, m_Wizard);
@@ -414,7 +418,8 @@ void ocFrame::DoFileNewWizard(const ListOfImages* images, ocWizSettings* setting
 
     for (ocWiz* page : {static_cast<ocWiz*>(m_WizImport), static_cast<ocWiz*>(m_WizMethod),
                         static_cast<ocWiz*>(m_WizCamera), static_cast<ocWiz*>(m_WizQuality),
-                        static_cast<ocWiz*>(m_WizKind), static_cast<ocWiz*>(m_WizFinish),
+                        static_cast<ocWiz*>(m_WizKind), static_cast<ocWiz*>(m_WizStitch),
+                        static_cast<ocWiz*>(m_WizFinish),
                         static_cast<ocWiz*>(m_WizSave), static_cast<ocWiz*>(m_WizLearn)})
         if (page)
             m_Wizard->AddPage(page);

@@ -2,6 +2,7 @@
 
 #include "options/ocOptionsPage.h"
 #include "options/ocOptionsPages.h"
+#include "options/ocToolBarOptions.h"
 
 #include "dialogs/ocDialogLayout.h"
 #include "services/Cor_Trace.h"
@@ -38,6 +39,7 @@ ocOptions::ocOptions(wxWindow* parent)
       m_Listbook(nullptr),
       m_LanguageOptions(nullptr),
       m_TipOptions(nullptr),
+      m_ToolBarOptions(nullptr),
       m_ColorOptions(nullptr),
       m_SoundOptions(nullptr),
       m_FolderOptions(nullptr),
@@ -87,6 +89,7 @@ void ocOptions::CreateControls()
     m_Building = true;
     MakePage(&m_LanguageOptions, wxTRANSLATE("Language"));
     MakePage(&m_TipOptions, wxTRANSLATE("Popup tips"));
+    MakePage(&m_ToolBarOptions, wxTRANSLATE("Toolbars"));
     MakePage(&m_ColorOptions, wxTRANSLATE("Colors"));
     MakePage(&m_SoundOptions, wxTRANSLATE("Sounds"));
     MakePage(&m_FolderOptions, wxTRANSLATE("Folders"));

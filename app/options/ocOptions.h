@@ -14,6 +14,7 @@ class ocPanoramaDoc;
 class ocOptionsPage;
 class ocLanguageOptions;
 class ocTipOptions;
+class ocToolBarOptions;
 class ocColorOptions;
 class ocSoundOptions;
 class ocFolderOptions;
@@ -62,6 +63,7 @@ public:
     wxListbook* m_Listbook;
     ocLanguageOptions* m_LanguageOptions;
     ocTipOptions* m_TipOptions;
+    ocToolBarOptions* m_ToolBarOptions;
     ocColorOptions* m_ColorOptions;
     ocSoundOptions* m_SoundOptions;
     ocFolderOptions* m_FolderOptions;

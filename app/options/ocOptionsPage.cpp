@@ -2,6 +2,8 @@
 
 #include "options/ocOptions.h"
 
+#include "frame/ocFrame.h"
+
 #include "dialogs/ocNumberValidator.h"
 #include "dialogs/ocTextCtrl.h"
 #include "services/Cor_Format.h"
@@ -142,6 +144,11 @@ void ocOptionsPage::FieldEdited(int id)
 void ocOptionsPage::OnTransferFromWindow(wxCommandEvent&)
 {
     TransferDataFromWindow();
+}
+
+ocFrame* ocOptionsPage::MainFrame()
+{
+    return app ? dynamic_cast<ocFrame*>(app->m_mainFrame) : nullptr;
 }
 
 wxString ocOptionsPage::WithSeparator(wxString folder)

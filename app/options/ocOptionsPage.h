@@ -6,6 +6,7 @@
 #include <wx/panel.h>
 #include <wx/string.h>
 
+class ocFrame;
 class ocOptions;
 
 class ocOptionsPage : public wxPanel
@@ -43,6 +44,8 @@ public:
     bool CheckExistence(wxString what, wxString folder, bool writable);
     // `folder` with a path separator at its end.
     static wxString WithSeparator(wxString folder);
+    // The program's main frame, or null before it exists (and in a program without one).
+    static ocFrame* MainFrame();
 
 protected:
     // The panel, the controls and the fit every page's construction ends with.

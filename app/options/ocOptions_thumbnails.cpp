@@ -1,8 +1,9 @@
 // The "Thumbnails" page: the bounding boxes of imported and computed thumbnails.
 #include "options/ocOptionsPages.h"
 
-#include "dialogs/ocDialogLayout.h"
+#include "frame/ocFrame.h"
 
+#include "dialogs/ocDialogLayout.h"
 #include "dialogs/ocNumberValidator.h"
 #include "dialogs/ocTextCtrl.h"
 #include "services/CoreGlobals.h"
@@ -98,6 +99,12 @@ bool ocThumbnailOptions::Apply()
     {
         *s.global = s.value;
         app->WriteProfileInt(kSection, s.key, s.value);
+    }
+    // The strips take the new bounds now, not at the next start.
+    if (ocFrame* frame = MainFrame())
+    {
+        frame->SetImportedThumbSize();
+        frame->SetComputedThumbSize();
     }
     return true;
 }

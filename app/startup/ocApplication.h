@@ -121,6 +121,9 @@ public:
     void ProbeTemporaryFolder();
     void CheckRecoveryFolder();
     void OpenFirstDocument();
+    // Files named on the command line arrive as files dropped on the main window do: projects are
+    // opened, images imported into the open project.
+    void OpenCommandLineFiles(const wxArrayString& paths);
 
     // Document templates: put the manager in the arrangement in which its open dialog offers the
     // project and compatibility templates, or in which only the project-folder template saves.

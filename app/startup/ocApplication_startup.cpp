@@ -6,6 +6,7 @@
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
+#include "options/ocOptions.h"
 #include "startup/AppResources.h"
 #include "startup/ocDocManager.h"
 #include "startup/ocEula.h"
@@ -127,6 +128,10 @@ bool ocApplication::OnInit()
     Marker("16");
     OfferRecovery();
     OpenFirstDocument();
+    wxArrayString named = argv.GetArguments();
+    if (!named.empty())
+        named.RemoveAt(0);
+    OpenCommandLineFiles(named);
     Marker("18");
     Marker("19");
 
@@ -289,6 +294,12 @@ void ocApplication::AskLanguage()
     if (GetProfileString("Settings/Languages", "language", wxString()).empty())
     {
         Marker("11.2.1");
+        // The first run lets the user pick a language before anything else is said; the
+        // dialog opens on its language page.
+        {
+            ocOptions options(nullptr);
+            options.ShowModal();
+        }
         const wxString language = GetProfileString("Settings/Languages", "language", wxString());
         Cor_Trace(kTraceStartup, "11.2.3", L"%s", static_cast<const wchar_t*>(language.wc_str()));
         if (language.empty())
@@ -355,4 +366,22 @@ void ocApplication::OpenFirstDocument()
     ocFrame* frame = GetFrame();
     if (frame && !frame->m_Doc && m_docManager)
         m_docManager->CreateDocument(wxString(), wxDOC_NEW);
+    if (frame && GetProfileBool("Wizard", "use wizard", true))
+        frame->DoFileNewWizard(nullptr, nullptr, ocID_WIZARD_IMPORT);
+}
+
+void ocApplication::OpenCommandLineFiles(const wxArrayString& paths)
+{
+    ocFrame* frame = GetFrame();
+    if (!frame || paths.empty())
+        return;
+    // The project remembers where its files are, not where the program was started.
+    wxArrayString absolute;
+    for (const wxString& path : paths)
+    {
+        wxFileName name(path);
+        name.MakeAbsolute();
+        absolute.Add(name.GetFullPath());
+    }
+    frame->DoDropFiles(0, 0, absolute);
 }

@@ -137,6 +137,9 @@ void ocApplication::RunUpdateDialog(UpdateOption mode, const wxString& reply)
 
 void ocApplication::ScheduledUpdateCheck()
 {
+    // Without a service to ask, every start-up dialog would offer a check that cannot succeed.
+    if (GetProfileString(kUpdates, kUrl, wxString()).empty())
+        return;
     const wxString group = m_majorVersion;
     const wxString last = GetProfileString(group, "last check for updates", wxString());
     const int schedule = GetProfileInt(group, "schedule check for updates", 0);

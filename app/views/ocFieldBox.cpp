@@ -585,11 +585,13 @@ void ocFieldBox::DrawField(wxDC& dc, const FieldInfo& field, int x, int yOffset,
         dc.DrawBitmap(field.m_Bitmap, x, top + OffsetIn(yOffset, m_RowHeight, field.m_Bitmap.GetHeight()), true);
         return;
     }
+    if (!field.m_Dot.IsOk())
+        return;
     const wxColour background = GetBackgroundColour();
     const bool sameAsBackground = background.IsOk() && field.m_Dot.Red() == background.Red() &&
                                   field.m_Dot.Green() == background.Green() &&
                                   field.m_Dot.Blue() == background.Blue();
-    if (!field.m_Dot.IsOk() || sameAsBackground)
+    if (sameAsBackground)
         return;
     dc.SetPen(wxPen(field.m_Dot, 1));
     dc.SetBrush(wxBrush(field.m_Dot));

@@ -2,6 +2,7 @@
 // approving and editing results, the single-source stages on the current image or on thumbnails,
 // deleting and rotating, dropped files, and the project's trimming and stage properties.
 #include "commands_fixture.h"
+#include "dialogs/dialog_driver.h"
 
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
@@ -248,6 +249,30 @@ TEST_F(Stages, ACommandOnTheCurrentImageAsksAboutADifferentSelectedThumbnail)
     EXPECT_EQ(frame->ProcessThumbnails(false), wxID_YES);
     EXPECT_EQ(frame->m_Mode, PanoramaModeThumbnails);
     EXPECT_EQ(ocActivatedWindow::pActive, UpperStrip());
+}
+
+TEST_F(Stages, AStageOverSelectedThumbnailsMakesOneResultOfEachWithOneRunOfTheDialog)
+{
+    std::vector<ocImage*> images = {Import(), Import(50, 40)};
+    viewstest::Flush();
+    for (int id : {ocID_ENHANCE, ocID_SHARPEN, ocID_RESIZE})
+    {
+        Select(LowerStrip(), images);
+        ASSERT_TRUE(Enabled(id)) << id;
+        const size_t before = doc->m_ResultImages.GetCount();
+        int dialogs = 0;
+        octest::WhenModal([&dialogs](wxDialog* dialog) {
+            ++dialogs;
+            octest::Press(dialog, wxID_OK);
+        });
+        Command(id);
+        EXPECT_EQ(dialogs, 1) << id;
+        ASSERT_EQ(doc->m_ResultImages.GetCount(), before + 2) << id;
+        for (size_t i = 0; i < images.size(); ++i)
+            EXPECT_EQ(At(doc->m_ResultImages, before + i)->m_Source, images[i]) << id << " " << i;
+        EXPECT_EQ(UpperStrip()->SelectedImages()->GetCount(), 2u) << "the new images are selected";
+        EXPECT_TRUE(LowerStrip()->SelectedImages()->IsEmpty());
+    }
 }
 
 TEST_F(Stages, AFlatPhotographIsNoPanoramaToConvert)

@@ -8,12 +8,16 @@
 #include "options/ocOptions.h"
 #include "options/ocOptionsPages.h"
 
+#include "frame/ocFrame.h"
+#include "views/ocThumbWindow.h"
+
 #include "services/CoreGlobals.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/config.h>
 #include <wx/listbook.h>
+#include <wx/splitter.h>
 
 #include <functional>
 
@@ -62,7 +66,7 @@ TEST_F(OptionsDialog, OpensOnLanguageFirstThenOnThePageLastShown)
                   first = options->m_Listbook->GetSelection();
                   // Nothing changed: Apply is off, and OK applies nothing.
                   EXPECT_FALSE(ApplyEnabled(options));
-                  options->m_Listbook->SetSelection(3);
+                  options->m_Listbook->SetSelection(4);
                   octest::Press(options, wxID_CANCEL);
               }),
               wxID_CANCEL);
@@ -74,7 +78,7 @@ TEST_F(OptionsDialog, OpensOnLanguageFirstThenOnThePageLastShown)
         label = options->m_Listbook->GetPageText(second);
         octest::Press(options, wxID_OK);
     });
-    EXPECT_EQ(second, 3);
+    EXPECT_EQ(second, 4);
     EXPECT_EQ(label, "Sounds");
     EXPECT_FALSE(wxConfigBase::Get()->HasGroup("/Settings/Sounds"));
 }
@@ -106,7 +110,7 @@ TEST_F(OptionsDialog, ARefusedEntryKeepsItsPageCurrentAndNothingIsApplied)
     const std::string shown = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(stayed);
     EXPECT_TRUE(vetoed);
-    EXPECT_EQ(current, 6);
+    EXPECT_EQ(current, 7);
     EXPECT_EQ(unapplied, 0);
     EXPECT_NE(shown.find("Please enter an integer between 10 and 1000"), std::string::npos) << shown;
     EXPECT_EQ(result, wxID_OK);
@@ -117,7 +121,7 @@ TEST_F(OptionsDialog, ARefusedEntryKeepsItsPageCurrentAndNothingIsApplied)
 
 TEST_F(OptionsDialog, ApplyKeepsTheDialogOpenAndCancelLeavesWhatWasApplied)
 {
-    ocOptions::m_Page = 6;
+    ocOptions::m_Page = 7;
     Run([&](ocOptions* options) {
         ocThumbnailOptions* thumbs = octest::PageOf<ocThumbnailOptions>(*options);
         octest::Type(thumbs, ocThumbnailOptions::ID_COMPUTED_WIDTH, "321");
@@ -134,6 +138,32 @@ TEST_F(OptionsDialog, ApplyKeepsTheDialogOpenAndCancelLeavesWhatWasApplied)
     // Every key is written, the unchanged ones with their values.
     EXPECT_EQ(app->GetProfileInt("Settings/Thumbnails", "computed height", 0), m_sizes[3]);
     EXPECT_EQ(app->GetProfileInt("Settings/Thumbnails", "imported width", 0), m_sizes[0]);
+}
+
+TEST_F(OptionsDialog, AppliedThumbnailBoundsResizeBothStripsAtOnce)
+{
+    octest::MainFrame frame;
+    ASSERT_NE(octest::NewProject(), nullptr);
+    ASSERT_TRUE(frame->SetMode(PanoramaModeThumbnails, ChoiceKeep));
+    ocThumbWindow* imported = dynamic_cast<ocThumbWindow*>(frame->m_Splitter->GetWindow2());
+    ocThumbWindow* computed = dynamic_cast<ocThumbWindow*>(frame->m_Splitter->GetWindow1());
+    ASSERT_NE(imported, nullptr);
+    ASSERT_NE(computed, nullptr);
+    const int computedWidth = computed->ThumbWidth();
+
+    ocOptions options(frame.get());
+    options.InitDialog();
+    ocThumbnailOptions* thumbs = octest::PageOf<ocThumbnailOptions>(options);
+    octest::Type(thumbs, ocThumbnailOptions::ID_IMPORTED_WIDTH, "150");
+    octest::Type(thumbs, ocThumbnailOptions::ID_COMPUTED_HEIGHT, "77");
+    // Typed is not applied.
+    EXPECT_EQ(imported->ThumbWidth(), m_sizes[0]);
+    EXPECT_EQ(computed->ThumbHeight(), m_sizes[3]);
+    octest::Press(&options, wxID_APPLY);
+    EXPECT_EQ(imported->ThumbWidth(), 150);
+    EXPECT_EQ(imported->ThumbHeight(), m_sizes[1]);
+    EXPECT_EQ(computed->ThumbHeight(), 77);
+    EXPECT_EQ(computed->ThumbWidth(), computedWidth);
 }
 
 TEST_F(OptionsDialog, ThumbnailBoundsAreTenToAThousand)

@@ -5,6 +5,7 @@
 #include "support/octest.h"
 
 #include "dialogs/dialog_driver.h"
+#include "options/ocOptions.h"
 #include "startup/ocApplication.h"
 #include "startup/ocSplash.h"
 
@@ -18,9 +19,12 @@
 #include <gtest/gtest.h>
 #include <wx/config.h>
 #include <wx/dir.h>
+#include <wx/listbook.h>
 #include <wx/statbmp.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -121,12 +125,25 @@ TEST_F(RecoveryFolder, AFolderThatCannotTakeCopiesSwitchesRecoveryOffAndSaysWhy)
 TEST(StartupSettings, LanguageDefaultsToEnglishAndTheCoreTakesSoundBlendingAndRecovery)
 {
     ocApplication& application = octest::Application();
+    // The first run asks with the options dialog, parentless and on its language page; closing
+    // it without a choice leaves English. A chosen language asks nothing.
+    std::vector<std::pair<wxWindow*, int>> asked;
+    octest::AnswerDialogs answer([&](wxDialog* dialog) {
+        ocOptions* options = dynamic_cast<ocOptions*>(dialog);
+        asked.emplace_back(dialog->GetParent(), options ? options->m_Listbook->GetSelection() : -2);
+        return int(wxID_CANCEL);
+    });
+    ocOptions::m_Page = -1;
     app->WriteProfileString("Settings/Languages", "language", wxString());
     application.AskLanguage();
     EXPECT_EQ(app->GetProfileString("Settings/Languages", "language", wxString()), "en_US");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, nullptr);
+    EXPECT_EQ(asked[0].second, 0);
     app->WriteProfileString("Settings/Languages", "language", "de");
     application.AskLanguage();
     EXPECT_EQ(app->GetProfileString("Settings/Languages", "language", wxString()), "de");
+    EXPECT_EQ(asked.size(), 1u);
     app->WriteProfileString("Settings/Languages", "language", "en_US");
 
     app->WriteProfileBool("Settings/Sounds", "play completion sound", false);

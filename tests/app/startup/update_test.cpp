@@ -228,6 +228,48 @@ TEST_F(Update, ReminderCountsTheDaysAndTheChoicesComeFromTheSettings)
     EXPECT_FALSE(tomorrow);
 }
 
+TEST_F(Update, StartUpShowsTheDialogOnlyWhenTheScheduleAndTheServiceCallForIt)
+{
+    octest::LocalHttpServer server({{200, "[uptodate]\n"}, {200, "[version update] 5.3\n"}});
+    struct Case
+    {
+        const char* what;
+        bool service;
+        int schedule, daysAgo;  // daysAgo < 0: never checked
+        int shown;              // the mode shown, or -1 for none
+    } cases[] = {
+        {"no service: nothing to offer", false, 0, -1, -1},
+        {"first start", true, 0, -1, UpdateInstructions},
+        {"automatic, not yet due", true, 0, 3, -1},
+        {"automatic, due and up to date", true, 0, 8, -1},
+        {"automatic, due and an update", true, 0, 8, UpdateAvailable},
+        {"ask each time, due", true, 1, 8, UpdateReminder},
+        {"never", true, 2, 30, -1},
+    };
+    for (const Case& c : cases)
+    {
+        Clear();
+        if (c.service)
+            Serve(server);
+        app->WriteProfileInt("5", "schedule check for updates", c.schedule);
+        if (c.daysAgo >= 0)
+            app->WriteProfileString("5", "last check for updates", DaysAgo(c.daysAgo));
+        int shown = -1;
+        octest::WhenModal([&](wxDialog* dialog) {
+            ocSoftwareUpdate* update = dynamic_cast<ocSoftwareUpdate*>(dialog);
+            if (!update)
+                return;
+            const Shown s = Look(update);
+            shown = s.instructions ? UpdateInstructions : s.days ? UpdateReminder : s.update ? UpdateAvailable : 99;
+            octest::Press(dialog, wxID_CANCEL);
+        });
+        m_app.ScheduledUpdateCheck();
+        // When no dialog came, the waiting answer is spent here rather than on a later case.
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(shown, c.shown) << c.what;
+    }
+}
+
 TEST(About, BuildLinesShareTheirColumnsAndDropLeadingZeros)
 {
     unsigned long name = 1, version = 1;

@@ -325,6 +325,8 @@ TEST_F(FieldBoxTest, PaintsSelectionTextAndDotsButNotBackgroundDots)
     m_box->SetBackgroundColour(wxColour(0, 0, 255));
     m_box->SetFieldDot(0, 0, wxColour(255, 0, 0));
     m_box->SetFieldDot(0, 1, wxColour(0, 0, 255));
+    // A row's field may hold no dot at all: it paints nothing.
+    m_box->SetFieldDot(1, 0, wxNullColour);
     m_box->Select(1, true);
     const wxImage shown = uitest::Shown(m_box);
     const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
@@ -332,5 +334,6 @@ TEST_F(FieldBoxTest, PaintsSelectionTextAndDotsButNotBackgroundDots)
     EXPECT_EQ(uitest::Pixel(shown, 104, kRow / 2 - 1), wxColour(255, 0, 0));
     EXPECT_EQ(uitest::Pixel(shown, 154, kRow / 2 - 1), window);
     EXPECT_EQ(uitest::Pixel(shown, 190, kRow + 10), highlight);
+    EXPECT_EQ(uitest::Pixel(shown, 104, kRow + kRow / 2 - 1), highlight);
     EXPECT_EQ(uitest::Pixel(shown, 190, 3 * kRow), window);
 }
