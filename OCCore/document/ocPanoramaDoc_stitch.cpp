@@ -286,7 +286,7 @@ int ocPanoramaDoc::Panoramas(StitchingMethod method)
 {
     int count = 0;
     for (ocImage* image : m_ResultImages)
-        if (ocPanoramaImage* panorama = wxDynamicCast(image, ocPanoramaImage))
+        if (ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(image))
             if (method == StitchAny || panorama->m_StitchingMethod == method)
                 ++count;
     return count;

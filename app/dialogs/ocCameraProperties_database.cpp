@@ -564,7 +564,7 @@ void ocCameraProperties::EnableControlsForCameraFormat(wxWindow* window, int for
     EnableControl(window, ID_HFOV, k == CameraTypeSwingLens && !hfovUnknown);
     EnableControl(window, ID_DOCUMENT_STITCHING, k == CameraTypeSwingLens);
     EnableControl(window, ID_MAKE, database);
-    wxComboBox* makes = wxDynamicCast(window->FindWindow(ID_MAKE), wxComboBox);
+    wxComboBox* makes = dynamic_cast<wxComboBox*>(window->FindWindow(ID_MAKE));
     EnableControl(window, ID_MODEL,
                   database && makes && makes->GetSelection() != wxNOT_FOUND && !makes->GetStringSelection().empty());
     for (wxSizer* group : {lensGroup1, lensGroup2, lensGroup3})
@@ -588,9 +588,9 @@ void ocCameraProperties::EnableControlsForCameraFormat(wxWindow* window, int for
     if (known)
     {
         const wxString instructions = InstructionsForCameraFormat(format);
-        if (wxStaticText* text = wxDynamicCast(window->FindWindow(ID_INSTRUCTIONS), wxStaticText))
+        if (wxStaticText* text = dynamic_cast<wxStaticText*>(window->FindWindow(ID_INSTRUCTIONS)))
             ocDialogLayout::SetWrappedLabel(text, instructions);
-        if (wxStaticText* text = wxDynamicCast(window->FindWindow(ID_RECOMMENDATION), wxStaticText))
+        if (wxStaticText* text = dynamic_cast<wxStaticText*>(window->FindWindow(ID_RECOMMENDATION)))
         {
             wxString recommendation = instructions;
             if (k != CameraTypeSwingLens)

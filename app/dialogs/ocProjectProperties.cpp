@@ -353,7 +353,7 @@ bool ocProjectProperties::RebuildForPixelDepth(ocPanoramaDoc* doc, int previousS
         if (image->m_Thumbnail)
             image->m_Thumbnail->Invalidate();
         // Exposures were matched on samples of the old depth.
-        if (ocAlignableImage* alignable = wxDynamicCast(image, ocAlignableImage))
+        if (ocAlignableImage* alignable = dynamic_cast<ocAlignableImage*>(image))
             alignable->m_ExposureRatio = -1.0;
     }
     doc->ComputeBackground();

@@ -345,12 +345,17 @@ ocFrame::~ocFrame()
         state->m_window = nullptr;
     if (app)
         app->DestroyingFrame(this);
-    // Views of projects still open must not keep this frame as theirs.
+    // Views of projects still open must not keep this frame as theirs, nor the recent-file list its menus.
     if (wxDocManager* manager = GetDocumentManager())
+    {
         for (wxDocument* doc : manager->GetDocumentsVector())
             for (wxView* view : doc->GetViewsVector())
                 if (view->GetFrame() == this)
                     view->SetFrame(nullptr);
+        if (wxMenuBar* bar = GetMenuBar())
+            for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+                manager->FileHistoryRemoveMenu(bar->GetMenu(i));
+    }
     m_Manager.UnInit();
     // The image windows, destroyed after the frame, must not find the tool windows any more.
     delete m_Histogram;

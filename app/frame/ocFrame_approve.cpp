@@ -142,7 +142,7 @@ void ocFrame::DoApprove()
         ReturnToPanorama();
         break;
     case PanoramaModeCrop:
-        if (ocCropImage* crop = wxDynamicCast(result, ocCropImage))
+        if (ocCropImage* crop = dynamic_cast<ocCropImage*>(result))
         {
             crop->SetCroppedSize(ocSize(0, 0));
             CommitAndShow(crop);
@@ -213,22 +213,22 @@ bool ocFrame::ActivateImage(ocImage* image, ocImage* result)
         if (mode < 0)
             mode = m_Mode;
     }
-    else if (wxDynamicCast(result, ocCropImage))
+    else if (dynamic_cast<ocCropImage*>(result))
         mode = PanoramaModeCrop;
-    else if (!result && wxDynamicCast(image, ocPanoramaImage) && WizardAtEnd())
+    else if (!result && dynamic_cast<ocPanoramaImage*>(image) && WizardAtEnd())
         mode = PanoramaModePanorama;
     else if (!result)
         mode = !image->GetHotspots()->IsEmpty() && WizardAtEnd() ? PanoramaModeHotspots : PanoramaModeSingleImage;
-    else if (wxDynamicCast(result, ocFilterImage))
+    else if (dynamic_cast<ocFilterImage*>(result))
         mode = PanoramaModeEnhance;
-    else if (wxDynamicCast(result, ocUnsharpImage))
+    else if (dynamic_cast<ocUnsharpImage*>(result))
         mode = PanoramaModeSharpen;
-    else if (wxDynamicCast(result, ocConvertedImage) || wxDynamicCast(result, ocResampledImage))
+    else if (dynamic_cast<ocConvertedImage*>(result) || dynamic_cast<ocResampledImage*>(result))
     {
         // The stage's dialog opens again once the image shows.
         if (!HideColorTool() || !SetMode(PanoramaModeSingleImage, ChoiceKeep))
             return false;
-        const bool converted = wxDynamicCast(result, ocConvertedImage) != nullptr;
+        const bool converted = dynamic_cast<ocConvertedImage*>(result) != nullptr;
         app->PostEventToFrame(ocEvent(converted ? ocEVT_OC_CONVERTPANORAMA : ocEVT_OC_RESIZE));
         switchMode = false;
     }
@@ -248,7 +248,7 @@ bool ocFrame::ActivateImage(ocImage* image, ocImage* result)
         return false;
     SetCurrentImage(image, result);
 
-    ocCropImage* crop = wxDynamicCast(result, ocCropImage);
+    ocCropImage* crop = dynamic_cast<ocCropImage*>(result);
     ocPanoramaWindow* window = GetPanoramaWindow();
     const bool cropMode = m_Mode == PanoramaModeTrimRectangle || m_Mode == PanoramaModeTrimCorners ||
                           m_Mode == PanoramaModeTrimFixed || m_Mode == PanoramaModeCrop;

@@ -119,7 +119,7 @@ ocImage* ocFrame::NewPreviewResult(ocImage* image, ocPanoramaWindow* window)
 
 void ocFrame::ReadSettingsFrom(ocImage* result, ocPanoramaWindow* window)
 {
-    if (ocCropImage* crop = wxDynamicCast(result, ocCropImage))
+    if (ocCropImage* crop = dynamic_cast<ocCropImage*>(result))
     {
         if (IsTrimMode(m_Mode))
         {
@@ -131,7 +131,7 @@ void ocFrame::ReadSettingsFrom(ocImage* result, ocPanoramaWindow* window)
             if (ocCropRect* rect = crop->GetCropRect(window))
                 m_Doc->m_CropStyle = rect->GetStyle();
     }
-    else if (ocFilterImage* filter = wxDynamicCast(result, ocFilterImage))
+    else if (ocFilterImage* filter = dynamic_cast<ocFilterImage*>(result))
     {
         m_Doc->m_CircularlySymmetric = filter->GetCircularlySymmetric();
         m_Doc->m_HorizontallySymmetric = filter->GetHorizontallySymmetric();
@@ -145,7 +145,7 @@ void ocFrame::ReadSettingsFrom(ocImage* result, ocPanoramaWindow* window)
             for (int column = 0; column < 5; ++column)
                 m_Doc->m_Kernel[row][column] = kernel[row][column];
     }
-    else if (ocUnsharpImage* sharpen = wxDynamicCast(result, ocUnsharpImage))
+    else if (ocUnsharpImage* sharpen = dynamic_cast<ocUnsharpImage*>(result))
     {
         m_Doc->m_SharpenAmount = sharpen->m_Amount;
         m_Doc->m_SharpenRadius = sharpen->m_Radius;
@@ -365,7 +365,7 @@ bool ocFrame::CreateResultImage()
     case PanoramaModeTrimCorners:
     case PanoramaModeTrimFixed:
     {
-        ocCropImage* trim = wxDynamicCast(result, ocCropImage);
+        ocCropImage* trim = dynamic_cast<ocCropImage*>(result);
         if (!trim)
             return false;
         // The first trim of a project finds its own size.
@@ -412,7 +412,7 @@ void ocFrame::CommitAdviceDecorations(ocPanoramaWindow* window, ocAlignImage* vi
 bool ocFrame::DeactivateAdvice()
 {
     ocPanoramaWindow* window = GetPanoramaWindow();
-    ocAlignImage* view = window ? wxDynamicCast(window->GetCurrentImage(), ocAlignImage) : nullptr;
+    ocAlignImage* view = window ? dynamic_cast<ocAlignImage*>(window->GetCurrentImage()) : nullptr;
     if (!m_Doc || m_Mode != PanoramaModeOverlap || !m_AdviceImageA || !m_AdviceImageB || !m_AdvicePanorama ||
         !view)
         return true;

@@ -30,7 +30,7 @@ bool ReadFromFile(const ocImage* image)
 
 bool HasSources(ocImage* image)
 {
-    if (wxDynamicCast(image, ocMultiSourceImage))
+    if (dynamic_cast<ocMultiSourceImage*>(image))
         return image->GetSourceImages() != nullptr;
     return image->m_Source != nullptr;
 }
@@ -171,7 +171,7 @@ void ocFrame::OnUpdateHotspot(wxUpdateUIEvent& event)
 
 void ocFrame::OnUpdateOverlapRegion(wxUpdateUIEvent& event)
 {
-    event.Enable(Usable() && wxDynamicCast(GetCurrentImage(), ocPanoramaImage) && WizardAtEnd());
+    event.Enable(Usable() && dynamic_cast<ocPanoramaImage*>(GetCurrentImage()) && WizardAtEnd());
 }
 
 void ocFrame::OnUpdateOpenoverlap(wxUpdateUIEvent& event)
@@ -184,17 +184,17 @@ void ocFrame::OnUpdateOpenoverlap(wxUpdateUIEvent& event)
         if (!decoration)
             decoration = window->GetSingleSelectedDecoration();
     }
-    event.Enable(Usable() && window && wxDynamicCast(decoration, ocSeam) &&
-                 wxDynamicCast(GetCurrentImage(), ocPanoramaImage) && WizardAtEnd());
+    event.Enable(Usable() && window && dynamic_cast<ocSeam*>(decoration) &&
+                 dynamic_cast<ocPanoramaImage*>(GetCurrentImage()) && WizardAtEnd());
 }
 
 void ocFrame::OnUpdateResetoverlap(wxUpdateUIEvent& event)
 {
     ocPanoramaWindow* window = GetPanoramaWindow();
     bool selectedSeam = false;
-    if (Usable() && window && wxDynamicCast(GetCurrentImage(), ocPanoramaImage))
+    if (Usable() && window && dynamic_cast<ocPanoramaImage*>(GetCurrentImage()))
         for (wxListOfDecorationsNode* node = window->FirstDecoration(); node && !selectedSeam; node = node->GetNext())
-            selectedSeam = node->GetData()->GetSelected() && wxDynamicCast(node->GetData(), ocSeam);
+            selectedSeam = node->GetData()->GetSelected() && dynamic_cast<ocSeam*>(node->GetData());
     event.Enable(selectedSeam);
 }
 
@@ -202,16 +202,16 @@ void ocFrame::OnUpdateBlendoverlap(wxUpdateUIEvent& event)
 {
     ocPanoramaWindow* window = GetPanoramaWindow();
     bool changed = false;
-    if (Usable() && window && wxDynamicCast(GetCurrentImage(), ocPanoramaImage))
+    if (Usable() && window && dynamic_cast<ocPanoramaImage*>(GetCurrentImage()))
         for (ocDecoration* decoration : *window->GetDecorationList())
-            if (ocSeam* seam = wxDynamicCast(decoration, ocSeam))
+            if (ocSeam* seam = dynamic_cast<ocSeam*>(decoration))
                 changed = changed || seam->GetChangedLeft() || seam->GetChangedMiddle() || seam->GetChangedRight();
     event.Enable(changed);
 }
 
 void ocFrame::OnUpdateAutoblendoverlap(wxUpdateUIEvent& event)
 {
-    event.Enable(Usable() && wxDynamicCast(GetCurrentImage(), ocPanoramaImage) && WizardAtEnd());
+    event.Enable(Usable() && dynamic_cast<ocPanoramaImage*>(GetCurrentImage()) && WizardAtEnd());
     if (Usable())
         event.Check(app->m_autoBlendOverlap);
 }
@@ -326,7 +326,7 @@ void ocFrame::OnUpdateHistogram(wxUpdateUIEvent& event)
     bool enable = m_Mode != PanoramaModeOverlap && !WizardShows(ocID_WIZARD_STITCH);
     if (enable && m_Histogram)
         if (ocPanoramaWindow* window = dynamic_cast<ocPanoramaWindow*>(m_Histogram->GetWindow()))
-            enable = window->GetCurrentImage() && !wxDynamicCast(window->GetCurrentImage(), ocAlignImage);
+            enable = window->GetCurrentImage() && !dynamic_cast<ocAlignImage*>(window->GetCurrentImage());
     event.Enable(enable);
     if (enable)
         event.Check(m_Histogram && m_Histogram->IsShown());

@@ -42,12 +42,12 @@ ocExtensionInfo* ExtensionWithClass(const wxClassInfo* cls)
 
 ocImage* NewExtensionImage(const ocExtensionInfo* info)
 {
-    return info->m_imageClass ? wxDynamicCast(info->m_imageClass->CreateObject(), ocImage) : nullptr;
+    return info->m_imageClass ? dynamic_cast<ocImage*>(info->m_imageClass->CreateObject()) : nullptr;
 }
 
 ocProfile* NewExtensionDialog(const ocExtensionInfo* info)
 {
-    return info->m_dialogClass ? wxDynamicCast(info->m_dialogClass->CreateObject(), ocProfile) : nullptr;
+    return info->m_dialogClass ? dynamic_cast<ocProfile*>(info->m_dialogClass->CreateObject()) : nullptr;
 }
 
 wxString TitleOf(const ocExtensionInfo* info)
@@ -78,7 +78,7 @@ void ocFrame::OnOC_SetMode(ocEvent& event)
 void ocFrame::OnOC_Resize(ocEvent&)
 {
     ocPanoramaWindow* window = GetPanoramaWindow();
-    ocResampledImage* image = window ? wxDynamicCast(window->GetResultImage(), ocResampledImage) : nullptr;
+    ocResampledImage* image = window ? dynamic_cast<ocResampledImage*>(window->GetResultImage()) : nullptr;
     if (!m_Doc || !image)
         return;
     m_Doc->m_NewWidth = image->m_Width;
@@ -96,7 +96,7 @@ void ocFrame::OnOC_Resize(ocEvent&)
 void ocFrame::OnOC_ConvertPanorama(ocEvent&)
 {
     ocPanoramaWindow* window = GetPanoramaWindow();
-    ocConvertedImage* image = window ? wxDynamicCast(window->GetResultImage(), ocConvertedImage) : nullptr;
+    ocConvertedImage* image = window ? dynamic_cast<ocConvertedImage*>(window->GetResultImage()) : nullptr;
     if (!m_Doc || !image)
         return;
     m_Doc->m_NewProjection = image->m_Projection;
@@ -118,7 +118,7 @@ void ocFrame::OnOC_Extension(ocEvent&)
     ocImage* prototype = m_Doc->AttributesForImageType(image->GetClassInfo());
     if (info->m_kind == 0)
     {
-        ocProfile* dialog = wxDynamicCast(image->Dialog(), ocProfile);
+        ocProfile* dialog = dynamic_cast<ocProfile*>(image->Dialog());
         if (!dialog)
             return;
         dialog->SetDoc(m_Doc);
@@ -161,7 +161,7 @@ void ocFrame::OnOC_CloseHotspot(ocEvent&)
 
 bool ocFrame::OpenExtensionPanel(const ocExtensionInfo* info, ocPanoramaWindow* window, ocImage* source)
 {
-    ocCompletion* dialog = wxDynamicCast(NewExtensionDialog(info), ocCompletion);
+    ocCompletion* dialog = dynamic_cast<ocCompletion*>(NewExtensionDialog(info));
     if (!dialog)
         return false;
     dialog->SetDoc(m_Doc);
@@ -245,7 +245,7 @@ void ocFrame::RunModalExtension(const ocExtensionInfo* info)
         return;
     ocImage* image = NewExtensionImageOver(info, current);
     wxDialog* dialog = image ? image->Dialog() : NewExtensionDialog(info);
-    if (ocProfile* profile = wxDynamicCast(dialog, ocProfile))
+    if (ocProfile* profile = dynamic_cast<ocProfile*>(dialog))
     {
         profile->SetDoc(m_Doc);
         profile->SetSource(current);
@@ -274,7 +274,7 @@ void ocFrame::RunMultiImageExtension(const ocExtensionInfo* info)
             images.Append(image);
     ocImage* image = NewExtensionImage(info);
     wxDialog* dialog = image ? image->Dialog() : NewExtensionDialog(info);
-    if (ocProfile* profile = wxDynamicCast(dialog, ocProfile))
+    if (ocProfile* profile = dynamic_cast<ocProfile*>(dialog))
     {
         profile->SetDoc(m_Doc);
         profile->SetSources(&images);

@@ -53,7 +53,7 @@ bool ClientAreaHolds(wxWindow* window, const wxPoint& screen)
 wxWindow* HelpOwner(wxWindow* window)
 {
     for (; window; window = window->GetParent())
-        if (wxDynamicCast(window, wxDialog) || dynamic_cast<ocToolBar*>(window) ||
+        if (dynamic_cast<wxDialog*>(window) || dynamic_cast<ocToolBar*>(window) ||
             dynamic_cast<ocWizard*>(window) || dynamic_cast<ocWiz*>(window))
             return window;
     return nullptr;
@@ -83,7 +83,7 @@ wxWindow* ocFrame::DockedPaneHolding(wxWindow* window)
 void ocFrame::OnHelp(wxHelpEvent& event)
 {
     int id = event.GetId();
-    if (wxWindow* source = wxDynamicCast(event.GetEventObject(), wxWindow))
+    if (wxWindow* source = dynamic_cast<wxWindow*>(event.GetEventObject()))
     {
         wxWindow* owner = DockedPaneHolding(source);
         if (!owner)
@@ -176,7 +176,7 @@ void ocFrame::OnSoftwareUpdate(wxCommandEvent&)
 void ocFrame::OnChar(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
-    wxButton* button = wxDynamicCast(m_DefaultItem, wxButton);
+    wxButton* button = dynamic_cast<wxButton*>(m_DefaultItem);
     if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && button && button->IsEnabled())
     {
         wxCommandEvent click(wxEVT_BUTTON, button->GetId());

@@ -235,7 +235,7 @@ ocImage* ocFrame::NewRotatedCopy(ocImage* image, ImageRotation quarterTurns)
     app->WriteProfileFloat(section, "angle", quarterTurns == 2 ? 180.0 : (quarterTurns % 2 ? 90.0 : 0.0));
     app->WriteProfileBool(section, "clockwise", quarterTurns != 3);
     app->WriteProfileBool(section, "crop", false);
-    ocImage* copy = wxDynamicCast(m_RotatedImageExtension->m_imageClass->CreateObject(), ocImage);
+    ocImage* copy = dynamic_cast<ocImage*>(m_RotatedImageExtension->m_imageClass->CreateObject());
     if (!copy)
         return nullptr;
     copy->SetSourceImage(image);
@@ -369,7 +369,7 @@ void ocFrame::OnDeleteimages(wxCommandEvent&)
 
     std::vector<ocAlignImage*> views;
     for (ocImage* image : m_Doc->m_AllImages)
-        if (ocAlignImage* view = wxDynamicCast(image, ocAlignImage))
+        if (ocAlignImage* view = dynamic_cast<ocAlignImage*>(image))
             views.push_back(view);
     ocPanoramaWindow* window = GetPanoramaWindow();
     if (window)
@@ -421,10 +421,10 @@ bool ocFrame::ShowSourceOf(ocImage* image)
     wxBusyCursor busy;
     if (!image || !HideColorTool() || !DeactivateResultImage(-1))
         return false;
-    if (ocMultiSourceImage* multi = wxDynamicCast(image, ocMultiSourceImage))
+    if (ocMultiSourceImage* multi = dynamic_cast<ocMultiSourceImage*>(image))
     {
         ListOfImages sources;
-        const bool panorama = wxDynamicCast(image, ocPanoramaImage) != nullptr;
+        const bool panorama = dynamic_cast<ocPanoramaImage*>(image) != nullptr;
         for (ocImage* source : *multi->GetSourceImages())
             if (ocImage* shown = panorama ? source->m_Source : source)
                 sources.Append(shown);

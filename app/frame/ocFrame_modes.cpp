@@ -171,7 +171,7 @@ Vector2 ocFrame::OverlapCentre(PanoramaMode mode, ocImage* previous)
     ocAlignableImage* a = m_AdviceImageA;
     ocAlignableImage* b = m_AdviceImageB;
     wxWindow* lower = m_Splitter->GetWindow2();
-    ocPanoramaImage* panorama = wxDynamicCast(previous, ocPanoramaImage);
+    ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(previous);
     if (!m_AdviceZoomHeight && panorama && a)
     {
         const ocPoint at = panorama->GetPosition(a);
@@ -186,7 +186,7 @@ Vector2 ocFrame::OverlapCentre(PanoramaMode mode, ocImage* previous)
     }
     if (IsExactly(lower, wxCLASSINFO(ocPanoramaWindow)))
         return CentreOf(static_cast<ocPanoramaWindow*>(lower));
-    if (ocDualWindow* dual = wxDynamicCast(lower, ocDualWindow))
+    if (ocDualWindow* dual = dynamic_cast<ocDualWindow*>(lower))
     {
         if (!a || !b)
             return Vector2(0, 0);
@@ -208,7 +208,7 @@ bool ocFrame::ShowOverlapRegion(PanoramaMode mode, Choice split, ocActivatedWind
         return false;
 
     ocImage* previous = GetCurrentImage();
-    ocAlignImage* view = wxDynamicCast(previous, ocAlignImage);
+    ocAlignImage* view = dynamic_cast<ocAlignImage*>(previous);
     if (view)
     {
         CommitAdviceDecorations(GetPanoramaWindow(), view);
@@ -267,12 +267,12 @@ bool ocFrame::ShowOverlapRegion(PanoramaMode mode, Choice split, ocActivatedWind
         Thaw();
         // In the blended single view stitching points are only looked at.
         for (ocDecoration* decoration : *window->GetDecorationList())
-            if (ocStitchDecoration* point = wxDynamicCast(decoration, ocStitchDecoration))
+            if (ocStitchDecoration* point = dynamic_cast<ocStitchDecoration*>(decoration))
                 point->SetMovable(false);
         return true;
     }
 
-    ocDualWindow* dual = wxDynamicCast(m_Splitter->GetWindow2(), ocDualWindow);
+    ocDualWindow* dual = dynamic_cast<ocDualWindow*>(m_Splitter->GetWindow2());
     if (!dual)
     {
         dual = new ocDualWindow(m_Splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "PanoramaWindow");
@@ -303,7 +303,7 @@ bool ocFrame::ShowOverlapRegion(PanoramaMode mode, Choice split, ocActivatedWind
     dual->SetViewMode(static_cast<ViewMode>(m_MouseMode));
     for (ocPanoramaWindow* pane : {dual->m_LeftPane, dual->m_RightPane})
         for (ocDecoration* decoration : *pane->GetDecorationList())
-            if (ocStitchDecoration* stitch = wxDynamicCast(decoration, ocStitchDecoration))
+            if (ocStitchDecoration* stitch = dynamic_cast<ocStitchDecoration*>(decoration))
                 stitch->SetMovable(true);
     return true;
 }

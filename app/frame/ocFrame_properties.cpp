@@ -27,7 +27,7 @@ namespace
 {
 ocCropImage* AsTrimmed(ocImage* image)
 {
-    ocCropImage* crop = wxDynamicCast(image, ocCropImage);
+    ocCropImage* crop = dynamic_cast<ocCropImage*>(image);
     return crop && crop->m_Type == "trimmed" ? crop : nullptr;
 }
 
@@ -221,7 +221,7 @@ void ocFrame::UpdatePanoramas(const StageUpdate& update, bool showInOverlap)
     bool show = true;
     if (m_Mode == PanoramaModePanorama)
     {
-        ocPanoramaImage* panorama = wxDynamicCast(current, ocPanoramaImage);
+        ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(current);
         bool yes = false;
         if (panorama && update.affects(panorama) && (yes = Ask(update.current)))
         {
@@ -235,7 +235,7 @@ void ocFrame::UpdatePanoramas(const StageUpdate& update, bool showInOverlap)
     {
         std::vector<ocPanoramaImage*> affected;
         for (ocImage* image : m_Doc->m_ResultImages)
-            if (ocPanoramaImage* panorama = wxDynamicCast(image, ocPanoramaImage))
+            if (ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(image))
                 if (update.affects(panorama))
                     affected.push_back(panorama);
         if (!affected.empty() && Ask(affected.size() == 1 ? update.one : update.several))
@@ -260,7 +260,7 @@ void ocFrame::ShowAutoStitchTip(bool camera)
     bool tip = false;
     if (m_Mode == PanoramaModePanorama)
     {
-        if (ocPanoramaImage* panorama = wxDynamicCast(GetCurrentImage(), ocPanoramaImage))
+        if (ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(GetCurrentImage()))
             tip = panorama->m_StitchingMethod > (camera ? StitchAutomatic : StitchSemiAutomatic);
     }
     else

@@ -49,7 +49,7 @@ Panoramic PanoramicState(ocImage* image)
     {
         if (image->m_Projection != ProjectionFlat)
             return altered ? Panoramic::Altered : Panoramic::Yes;
-        ocSingleSourceImage* stage = wxDynamicCast(image, ocSingleSourceImage);
+        ocSingleSourceImage* stage = dynamic_cast<ocSingleSourceImage*>(image);
         if (!stage || !stage->m_Source)
             return Panoramic::No;
         // A stage that takes its projection from its source keeps the composition.
@@ -174,7 +174,7 @@ void ocFrame::OnStitchForHdr(wxCommandEvent&)
                            "\n\n";
     bool anyPanorama = false;
     for (ocImage* image : m_Doc->m_ResultImages)
-        anyPanorama = anyPanorama || wxDynamicCast(image, ocPanoramaImage);
+        anyPanorama = anyPanorama || dynamic_cast<ocPanoramaImage*>(image);
     if (!anyPanorama)
     {
         ShowError(Cor_Message(intro + _("You must stitch a panorama normally before using this command.")));
@@ -182,9 +182,9 @@ void ocFrame::OnStitchForHdr(wxCommandEvent&)
     }
     ocImage* last = m_Doc->m_ResultImages.GetLast()->GetData();
     ocImage* model = last;
-    while (ocSingleSourceImage* stage = wxDynamicCast(model, ocSingleSourceImage))
+    while (ocSingleSourceImage* stage = dynamic_cast<ocSingleSourceImage*>(model))
         model = stage->m_Source;
-    ocPanoramaImage* panorama = wxDynamicCast(model, ocPanoramaImage);
+    ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(model);
     if (!panorama)
     {
         ShowError(Cor_Message(intro + _("The final image in the upper thumbnail list must be derived from a panorama.")));

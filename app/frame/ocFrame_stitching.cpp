@@ -34,7 +34,7 @@ std::vector<ocSeam*> SeamsOf(ocPanoramaWindow* window)
 {
     std::vector<ocSeam*> seams;
     for (ocDecoration* decoration : *window->GetDecorationList())
-        if (ocSeam* seam = wxDynamicCast(decoration, ocSeam))
+        if (ocSeam* seam = dynamic_cast<ocSeam*>(decoration))
             seams.push_back(seam);
     return seams;
 }
@@ -55,7 +55,7 @@ void ClearSeamChanges(ocPanoramaWindow* window)
 
 void ocFrame::OnRestitch(wxCommandEvent&)
 {
-    ocPanoramaImage* panorama = wxDynamicCast(GetCurrentImage(), ocPanoramaImage);
+    ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(GetCurrentImage());
     if (m_Mode != PanoramaModePanorama || !panorama)
         return;
     wxBusyCursor busy;
@@ -75,7 +75,7 @@ void ocFrame::OnRestitch(wxCommandEvent&)
 
 void ocFrame::OnReblend(wxCommandEvent&)
 {
-    ocPanoramaImage* panorama = wxDynamicCast(GetCurrentImage(), ocPanoramaImage);
+    ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(GetCurrentImage());
     if (!panorama)
         return;
     wxBusyCursor busy;
@@ -92,7 +92,7 @@ void ocFrame::OnFinetune(wxCommandEvent&)
     ocPanoramaWindow* window = GetPanoramaWindow();
     if (m_Mode == PanoramaModePanorama)
     {
-        ocPanoramaImage* panorama = wxDynamicCast(GetCurrentImage(), ocPanoramaImage);
+        ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(GetCurrentImage());
         if (!panorama)
             return;
         panorama->FineTune();
@@ -103,7 +103,7 @@ void ocFrame::OnFinetune(wxCommandEvent&)
     else if (m_Mode == PanoramaModeOverlap)
     {
         ocOverlap* tool = dynamic_cast<ocOverlap*>(m_StepPanel);
-        ocAlignImage* view = wxDynamicCast(GetCurrentImage(), ocAlignImage);
+        ocAlignImage* view = dynamic_cast<ocAlignImage*>(GetCurrentImage());
         if (!tool)
             return;
         tool->ShowTask(AlignTaskFineTuning);
@@ -120,7 +120,7 @@ void ocFrame::OnClearfinetuning(wxCommandEvent&)
     ocPanoramaWindow* window = GetPanoramaWindow();
     if (m_Mode == PanoramaModePanorama)
     {
-        ocPanoramaImage* panorama = wxDynamicCast(GetCurrentImage(), ocPanoramaImage);
+        ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(GetCurrentImage());
         if (!panorama)
             return;
         panorama->DiscardFineTuning();
@@ -140,7 +140,7 @@ void ocFrame::OnClearfinetuning(wxCommandEvent&)
 void ocFrame::OnBlendoverlap(wxCommandEvent&)
 {
     ocPanoramaWindow* window = GetPanoramaWindow();
-    ocPanoramaImage* panorama = window ? wxDynamicCast(window->GetCurrentImage(), ocPanoramaImage) : nullptr;
+    ocPanoramaImage* panorama = window ? dynamic_cast<ocPanoramaImage*>(window->GetCurrentImage()) : nullptr;
     if (!panorama)
         return;
     panorama->RenderChangedSeams();
@@ -166,7 +166,7 @@ void ocFrame::OnMakehighquality(wxCommandEvent&)
     image->LoadRaw(QualityHigh);
     if (image->m_Thumbnail)
         image->InvalidateThumbnail();
-    if (wxDynamicCast(image, ocPanoramaImage))
+    if (dynamic_cast<ocPanoramaImage*>(image))
         ClearSeamChanges(GetPanoramaWindow());
     m_Doc->Modify(true);
     m_Doc->UpdateAllViews(nullptr, nullptr);
@@ -175,7 +175,7 @@ void ocFrame::OnMakehighquality(wxCommandEvent&)
 void ocFrame::OnResetoverlap(wxCommandEvent&)
 {
     ocPanoramaWindow* window = GetPanoramaWindow();
-    ocPanoramaImage* panorama = window ? wxDynamicCast(window->GetCurrentImage(), ocPanoramaImage) : nullptr;
+    ocPanoramaImage* panorama = window ? dynamic_cast<ocPanoramaImage*>(window->GetCurrentImage()) : nullptr;
     if (!panorama)
         return;
     // The seams are picked first: each replacement changes the list.
@@ -201,8 +201,8 @@ void ocFrame::OnOpenoverlap(wxCommandEvent&)
     ocDecoration* decoration = window->GetCurrentDecoration();
     if (!decoration)
         decoration = window->GetSingleSelectedDecoration();
-    ocSeam* seam = wxDynamicCast(decoration, ocSeam);
-    ocPanoramaImage* panorama = wxDynamicCast(window->GetCurrentImage(), ocPanoramaImage);
+    ocSeam* seam = dynamic_cast<ocSeam*>(decoration);
+    ocPanoramaImage* panorama = dynamic_cast<ocPanoramaImage*>(window->GetCurrentImage());
     if (seam && panorama)
         Advise(panorama, static_cast<ocAlignableImage*>(seam->GetLeftImage()),
                static_cast<ocAlignableImage*>(seam->GetRightImage()), static_cast<AlignTask>(5), ChoiceNo, false);
@@ -255,7 +255,7 @@ void ocFrame::StepImageOrSeam(bool next)
     if (!image)
         return;
     ocPanoramaWindow* window = GetPanoramaWindow();
-    ocAlignImage* view = wxDynamicCast(image, ocAlignImage);
+    ocAlignImage* view = dynamic_cast<ocAlignImage*>(image);
     if (m_Mode == PanoramaModeOverlap && view && m_AdviceImageA && m_AdviceImageB)
     {
         if (window->GetDecorationsDidChange())

@@ -16,7 +16,7 @@ const int kZoomEntries = static_cast<int>(WXSIZEOF(ocFrame::m_ZoomTable));
 // The image window to fit and the image it shows: the first pane of a two-pane view.
 ocPanoramaWindow* FitWindow(ocPanoramaWindow* window)
 {
-    if (ocDualWindow* dual = wxDynamicCast(window, ocDualWindow))
+    if (ocDualWindow* dual = dynamic_cast<ocDualWindow*>(window))
         return dual->m_LeftPane;
     return window;
 }
@@ -141,7 +141,7 @@ void ocFrame::ZoomTo(ocPanoramaWindow* window, double scale, Vector2 point)
     {
         window->SetScale(entry);
         window->SetScaleNormal(entry);
-        if (ocDualWindow* dual = wxDynamicCast(frameWindow, ocDualWindow))
+        if (ocDualWindow* dual = dynamic_cast<ocDualWindow*>(frameWindow))
             dual->SetScale(window, entry, point);
         else
             frameWindow->SetScale(entry, point);

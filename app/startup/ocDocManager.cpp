@@ -55,7 +55,7 @@ wxString WithoutSeparator(const wxString& folder)
 wxWindow* wxFindSuitableParent()
 {
     for (wxWindow* window = wxWindow::FindFocus(); window; window = window->GetParent())
-        if (wxDynamicCast(window, wxDialog) || wxDynamicCast(window, wxFrame))
+        if (dynamic_cast<wxDialog*>(window) || dynamic_cast<wxFrame*>(window))
             return window;
     return wxTheApp->GetTopWindow();
 }

@@ -73,7 +73,7 @@ void ocOverlap::SetWindow(ocActivatedWindow* window)
         m_OverlapWindow->ShowPreviewRect(false);
     ocCompletion::SetWindow(window);
     m_OverlapWindow = dynamic_cast<ocPanoramaWindow*>(window);
-    m_AlignImage = m_OverlapWindow ? wxDynamicCast(m_OverlapWindow->GetCurrentImage(), ocAlignImage) : nullptr;
+    m_AlignImage = m_OverlapWindow ? dynamic_cast<ocAlignImage*>(m_OverlapWindow->GetCurrentImage()) : nullptr;
     m_Panorama = m_AlignImage ? m_AlignImage->m_Panorama : nullptr;
     if (m_AlignImage && SecondImage())
         FillFromPair();
@@ -175,9 +175,9 @@ void ocOverlap::ShowTask(AlignTask t)
         if (!exposure)
             m_OverlapWindow->ShowPreviewRect(false);
         for (ocDecoration* decoration : *m_OverlapWindow->GetDecorationList())
-            if (wxDynamicCast(decoration, ocAlignRect))
+            if (dynamic_cast<ocAlignRect*>(decoration))
                 decoration->SetVisible(t == AlignTaskFineTuning);
-            else if (wxDynamicCast(decoration, ocStitchDecoration))
+            else if (dynamic_cast<ocStitchDecoration*>(decoration))
                 decoration->SetVisible(false);
         if (exposure)
             m_OverlapWindow->ShowPreviewRect(true);
@@ -200,7 +200,7 @@ bool ocOverlap::IsFinetuned()
     if (!m_OverlapWindow)
         return false;
     for (ocDecoration* decoration : *m_OverlapWindow->GetDecorationList())
-        if (wxDynamicCast(decoration, ocAlignRect))
+        if (dynamic_cast<ocAlignRect*>(decoration))
             return true;
     return false;
 }

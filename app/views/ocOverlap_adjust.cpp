@@ -106,7 +106,7 @@ bool ocOverlap::AdjustTileAlignment(int dx, int dy)
         app->MessageBox(this, Cor_Message(_("There are no fine tuning tiles to adjust.")), wxOK, 0);
         return false;
     }
-    ocAlignRect* tile = selected == 1 ? wxDynamicCast(last, ocAlignRect) : nullptr;
+    ocAlignRect* tile = selected == 1 ? dynamic_cast<ocAlignRect*>(last) : nullptr;
     if (!tile)
     {
         app->MessageBox(this, Cor_Message(_("You must select a single fine tuning tile to adjust.")), wxOK, 0);

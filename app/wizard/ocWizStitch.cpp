@@ -677,7 +677,7 @@ void ocWizStitch::DoSetActive()
     const int shown = std::max(0, CurrentImagePair());
     ocPanoramaImage* panorama = Panorama();
     ocPanoramaWindow* window = Window();
-    ocAlignImage* pair = window && wxDynamicCast(window, ocDualWindow)
+    ocAlignImage* pair = window && dynamic_cast<ocDualWindow*>(window)
                              ? dynamic_cast<ocAlignImage*>(window->GetCurrentImage())
                              : nullptr;
     const bool keepLists = pair && panorama && pair->m_Panorama == panorama;

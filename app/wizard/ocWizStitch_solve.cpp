@@ -91,7 +91,7 @@ void ocWizStitch::DetectFromMarkers(bool reset)
         camera->m_FocalLength = doc->m_FocalLength;
 
     // The pair view edits clones of the pair's points: they go back into the pair's first image.
-    ocAlignImage* pair = window && wxDynamicCast(window, ocDualWindow)
+    ocAlignImage* pair = window && dynamic_cast<ocDualWindow*>(window)
                              ? dynamic_cast<ocAlignImage*>(window->GetCurrentImage())
                              : nullptr;
     if (pair && pair->m_Panorama == panorama && pair->GetFirstImage())
@@ -131,7 +131,7 @@ void ocWizStitch::DecorationChanged(ocDecoration* decoration)
 
     // Only the pair view's own handling: a plain window has handled the change already and
     // would report it here again.
-    ocDualWindow* anyPairView = wxDynamicCast(window, ocDualWindow);
+    ocDualWindow* anyPairView = dynamic_cast<ocDualWindow*>(window);
     if (anyPairView)
         anyPairView->OnDecorationChanged(decoration);
     ocAlignableImage* first = ShownFirstImage();
@@ -346,7 +346,7 @@ void ocWizStitch::OnMarkerSelected(wxCommandEvent&)
     ocActivatedWindow* active = ocActivatedWindow::pActive;
     double scale = window->GetScale();
 
-    ocDualWindow* pairView = wxDynamicCast(window, ocDualWindow);
+    ocDualWindow* pairView = dynamic_cast<ocDualWindow*>(window);
     ocPanoramaWindow* panes[2] = {pairView ? pairView->m_LeftPane : window, pairView ? pairView->m_RightPane : nullptr};
     ocImage* a = pairView ? panes[0]->GetCurrentImage() : pair->GetFirstImage();
     ocImage* b = pairView ? panes[1]->GetCurrentImage() : pair->GetSecondImage();

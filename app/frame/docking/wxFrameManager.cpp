@@ -79,7 +79,7 @@ void wxFrameManager::SetFrame(wxFrame* frame)
 {
     m_frame = frame;
     m_frame->PushEventHandler(this);
-    if (wxMDIParentFrame* mdi = wxDynamicCast(frame, wxMDIParentFrame))
+    if (wxMDIParentFrame* mdi = dynamic_cast<wxMDIParentFrame*>(frame))
     {
         wxPaneInfo info;
         info.name = wxS("mdiclient");
@@ -142,7 +142,7 @@ bool wxFrameManager::AddPane(wxWindow* window, const wxPaneInfo& info)
     {
         if (best != wxDefaultSize)
             continue;
-        if (wxToolBar* toolbar = wxDynamicCast(window, wxToolBar))
+        if (wxToolBar* toolbar = dynamic_cast<wxToolBar*>(window))
         {
             best = toolbar->GetBestSize();
             best.y += 1;

@@ -49,11 +49,17 @@ protected:
     void TearDown() override
     {
         if (m_tool)
-        {
-            m_tool->m_unappliedChanges = false;
-            m_tool->Destroy();
-        }
+            CloseTool();
         ToolDialogTest::TearDown();
+    }
+
+    // Deleted at once, as the frame deletes its tool: Destroy() would leave it, with its final-update
+    // timer running, until the next idle time, after this fixture's document is gone.
+    void CloseTool()
+    {
+        m_tool->m_unappliedChanges = false;
+        delete m_tool;
+        m_tool = nullptr;
     }
 
     // The frame's palette, bound to the document and shown.
@@ -221,9 +227,7 @@ TEST_F(ColorTool, NegativeFillsBlankAreasBlackOnlyIn16Bits)
         EXPECT_EQ(m_doc.m_Background8, c.fill8);
         octest::Click(m_tool, T::ID_NEGATIVE, false);
         EXPECT_EQ(m_doc.m_Background16, 0xFFFF);
-        m_tool->m_unappliedChanges = false;
-        m_tool->Destroy();
-        m_tool = nullptr;
+        CloseTool();
     }
 }
 

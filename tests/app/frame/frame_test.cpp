@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
+#include <wx/docview.h>
+#include <wx/filehistory.h>
+#include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 
@@ -243,6 +246,20 @@ TEST_F(Frame, KeepsItsOwnDefaultItem)
     EXPECT_EQ(frame->GetDefaultItem(), first);
     EXPECT_EQ(frame->SetDefaultItem(frame->m_StatusBar), first);
     EXPECT_EQ(frame->GetDefaultItem(), frame->m_StatusBar);
+}
+
+TEST_F(Frame, TheRecentFileListLetsGoOfTheMenusOfAFrameThatGoes)
+{
+    std::optional<octest::MainFrame> frame;
+    frame.emplace();
+    wxFileHistory* history = octest::Application().m_docManager->GetFileHistory();
+    ASSERT_NE(history, nullptr);
+    const wxList menus = history->GetMenus();
+    wxMenuBar* bar = (*frame)->GetMenuBar();
+    EXPECT_TRUE(menus.Member(bar->GetMenu(static_cast<size_t>(bar->FindMenu(_("&File"))))));
+    // The manager outlives the frame; a menu it kept would be updated after being deleted.
+    frame.reset();
+    EXPECT_EQ(history->GetMenus().GetCount(), menus.GetCount() - 1);
 }
 
 TEST_F(Frame, TimersCommandShowsTheTimingWindowWhichGoesWithTheFrame)

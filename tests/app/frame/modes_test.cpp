@@ -84,7 +84,7 @@ TEST_F(Modes, TheSameModeLeavesThePendingResultWhileAnotherModeSettlesIt)
     ASSERT_TRUE(frame->SetMode(PanoramaModeCrop, ChoiceKeep));
     frame->SetCurrentImage(image, nullptr);
     ocImage* preview = frame->m_ResultImage;
-    ASSERT_NE(wxDynamicCast(preview, ocCropImage), nullptr);
+    ASSERT_NE(dynamic_cast<ocCropImage*>(preview), nullptr);
     EXPECT_EQ(preview->m_Type, "cropped");
     EXPECT_NE(doc->m_AllImages.Find(preview), nullptr);
     EXPECT_EQ(doc->m_ResultImages.Find(preview), nullptr);
@@ -148,7 +148,7 @@ TEST_F(Modes, ATrimPreviewTakesTheProjectsTrimSettings)
     doc->m_TrimmedHeight = 20;
     ASSERT_TRUE(frame->SetMode(PanoramaModeTrimFixed, ChoiceKeep));
     frame->SetCurrentImage(image, nullptr);
-    ocCropImage* trim = wxDynamicCast(frame->m_ResultImage, ocCropImage);
+    ocCropImage* trim = dynamic_cast<ocCropImage*>(frame->m_ResultImage);
     ASSERT_NE(trim, nullptr);
     EXPECT_EQ(trim->m_Type, "trimmed");
     EXPECT_EQ(trim->m_Source, image);

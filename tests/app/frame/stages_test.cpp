@@ -66,7 +66,7 @@ protected:
     {
         ImportHills();
         frame->Stitch(false);
-        return wxDynamicCast(frame->GetCurrentImage(), ocPanoramaImage);
+        return dynamic_cast<ocPanoramaImage*>(frame->GetCurrentImage());
     }
 };
 
@@ -133,7 +133,7 @@ TEST_F(Stages, StitchingApprovingAndCroppingAPanorama)
     Command(ocID_APPROVE);
     EXPECT_EQ(frame->m_Mode, PanoramaModeCrop);
     EXPECT_EQ(frame->GetCurrentImage(), panorama);
-    ocCropImage* crop = wxDynamicCast(frame->m_ResultImage, ocCropImage);
+    ocCropImage* crop = dynamic_cast<ocCropImage*>(frame->m_ResultImage);
     ASSERT_NE(crop, nullptr);
 
     // Approving the crop makes it a result, shown on its own.
@@ -158,7 +158,7 @@ TEST_F(Stages, AnOverlapRegionOpensOnTheNextTurnAndApprovingReturnsToThePanorama
     EXPECT_EQ(frame->m_AdviceTask, 3);
     viewstest::Flush();
     ASSERT_EQ(frame->m_Mode, PanoramaModeOverlap);
-    ocAlignImage* view = wxDynamicCast(frame->GetCurrentImage(), ocAlignImage);
+    ocAlignImage* view = dynamic_cast<ocAlignImage*>(frame->GetCurrentImage());
     ASSERT_NE(view, nullptr);
     EXPECT_NE(doc->m_AllImages.Find(view), nullptr);
     EXPECT_EQ(frame->m_AdviceImageA, a);
@@ -349,7 +349,7 @@ TEST_F(Stages, TrimmingPropertiesWithoutATrimmingToolTrimEveryImportedImage)
     EXPECT_EQ(doc->m_AllImages.Find(old), nullptr);
     for (int i = 0; i < 2; ++i)
     {
-        ocCropImage* trimmed = wxDynamicCast(At(doc->m_ResultImages, i), ocCropImage);
+        ocCropImage* trimmed = dynamic_cast<ocCropImage*>(At(doc->m_ResultImages, i));
         ASSERT_NE(trimmed, nullptr);
         EXPECT_EQ(trimmed->m_Type, "trimmed");
         EXPECT_EQ(trimmed->m_Source, images[i]);

@@ -122,7 +122,8 @@ TEST_F(PrintPreviewTest, TheSheetIsDrawnAtTrueSizeWithThePageAtTheUnprintableOff
     EXPECT_TRUE(inside.Red() < 10 && std::abs(inside.Green() - 117) < 5 && std::abs(inside.Blue() - 234) < 5)
         << inside.GetAsString().utf8_string();
     EXPECT_EQ(window->GetStatusBar()->GetStatusText(0), "Page 1 of 2");
-    window->Destroy();
+    // Closed as a user closes it: only then does the frame free the window disabler it made.
+    window->Close(true);
     viewstest::Flush();
 }
 

@@ -260,7 +260,7 @@ TEST_F(HotspotTest, ShapeToolsDrawHotspotsWithRisingAutomaticNames)
     ASSERT_TRUE(dynamic_cast<ocFlagDecoration*>(flag));
     EXPECT_EQ(flag->GetHotspot()->GetName(), "Bookmark1");
     EXPECT_TRUE(flag->GetHotspot()->GetIsBookmark());
-    EXPECT_TRUE(wxDynamicCast(palette->FindWindow(ocHotspotProperties::ID_IS_BOOKMARK), wxCheckBox)->GetValue());
+    EXPECT_TRUE(dynamic_cast<wxCheckBox*>(palette->FindWindow(ocHotspotProperties::ID_IS_BOOKMARK))->GetValue());
 
     // Every new hotspot reached the image with its name, the last one included.
     const std::vector<wxString> expected{"Bookmark1", "Circle1", "Rectangle1", "Spot8", "Spot7", "Spot1"};
@@ -342,7 +342,7 @@ TEST_F(HotspotTest, UrlAnchorTargetTextShowAndColourReachTheHotspot)
     Select(spot);
     EXPECT_EQ(Field(ocHotspotProperties::ID_HOTSPOT_URL)->GetValue(), "a.html");
     EXPECT_EQ(Field(ocHotspotProperties::ID_HOTSPOT_HASH)->GetValue(), "b#c");
-    EXPECT_TRUE(wxDynamicCast(palette->FindWindow(ocHotspotProperties::ID_SHOW_POPUP), wxRadioButton)->GetValue());
+    EXPECT_TRUE(dynamic_cast<wxRadioButton*>(palette->FindWindow(ocHotspotProperties::ID_SHOW_POPUP))->GetValue());
 }
 
 TEST_F(HotspotTest, EmptyAndTakenNamesAreRefused)
@@ -405,7 +405,7 @@ TEST_F(HotspotTest, OnlyOneHotspotIsTheDefaultViewAndMovingTheMarkAsksOnce)
     a->GetHotspot()->SetIsDefaultView(true);
     b->GetHotspot()->SetIsDefaultView(true);
     Select(c);
-    wxCheckBox* box = wxDynamicCast(palette->FindWindow(ocHotspotProperties::ID_IS_DEFAULT_VIEW), wxCheckBox);
+    wxCheckBox* box = dynamic_cast<wxCheckBox*>(palette->FindWindow(ocHotspotProperties::ID_IS_DEFAULT_VIEW));
 
     Answers answers;
     answers.m_answers = {wxID_CANCEL};
@@ -570,7 +570,7 @@ TEST(HotspotPalette, MadeByNameWithItsButtonPicturesAndTheEditButtonsDisabled)
     EXPECT_EQ(made->GetTitle(), "Hotspot properties");
     for (int id = ocHotspotProperties::ID_HOTSPOT_SELECT; id <= ocHotspotProperties::ID_POINT_DELETE; ++id)
     {
-        wxBitmapButton* button = wxDynamicCast(made->FindWindow(id), wxBitmapButton);
+        wxBitmapButton* button = dynamic_cast<wxBitmapButton*>(made->FindWindow(id));
         ASSERT_NE(button, nullptr) << id;
         EXPECT_EQ(button->GetBitmapLabel().GetSize(), wxSize(19, 19)) << id;
         EXPECT_EQ(button->IsEnabled(), id < ocHotspotProperties::ID_POLYGON_MOVE) << id;

@@ -106,7 +106,7 @@ protected:
         ASSERT_EQ((*frame)->m_Mode, PanoramaModeOverlap);
         tool = dynamic_cast<ocOverlap*>((*frame)->m_StepPanel);
         ASSERT_NE(tool, nullptr);
-        view = wxDynamicCast((*frame)->GetCurrentImage(), ocAlignImage);
+        view = dynamic_cast<ocAlignImage*>((*frame)->GetCurrentImage());
         ASSERT_NE(view, nullptr);
         window = (*frame)->GetPanoramaWindow();
         ASSERT_EQ(tool->m_AlignImage, view);
@@ -193,7 +193,7 @@ protected:
     {
         std::vector<ocAlignRect*> tiles;
         for (ocDecoration* decoration : *window->GetDecorationList())
-            if (ocAlignRect* tile = wxDynamicCast(decoration, ocAlignRect))
+            if (ocAlignRect* tile = dynamic_cast<ocAlignRect*>(decoration))
                 tiles.push_back(tile);
         return tiles;
     }

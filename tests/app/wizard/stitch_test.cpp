@@ -182,7 +182,7 @@ TEST_F(StitchPageTest, FollowsTheKindPageForManualPhotosAndListsThePairs)
     // The pair view opens on the first pair once the frame has delivered its posted switch.
     octest::Idle();
     EXPECT_EQ(Frame()->m_Mode, PanoramaModeOverlap);
-    ocDualWindow* view = wxDynamicCast(Frame()->GetPanoramaWindow(), ocDualWindow);
+    ocDualWindow* view = dynamic_cast<ocDualWindow*>(Frame()->GetPanoramaWindow());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Page()->CurrentImagePair(), 0);
 
@@ -330,7 +330,7 @@ TEST_F(StitchPageTest, AnUnsolvableEditOffersEachAdviceOnceAndThenTheZoomTip)
     AddUnrelatedPoints(0);
     Activate();
     octest::Idle();
-    ocDualWindow* view = wxDynamicCast(Frame()->GetPanoramaWindow(), ocDualWindow);
+    ocDualWindow* view = dynamic_cast<ocDualWindow*>(Frame()->GetPanoramaWindow());
     ASSERT_NE(view, nullptr);
     ASSERT_FALSE(Wrappers()[0]->m_SimplexSolved);
     ocStitchDecoration* point = view->FindStitchDecoration(view->m_LeftPane, '1');
@@ -365,7 +365,7 @@ TEST_F(StitchPageTest, AcceptingManualStitchingChangesTheMethodEverywhere)
     AddUnrelatedPoints(0);
     Activate();
     octest::Idle();
-    ocDualWindow* view = wxDynamicCast(Frame()->GetPanoramaWindow(), ocDualWindow);
+    ocDualWindow* view = dynamic_cast<ocDualWindow*>(Frame()->GetPanoramaWindow());
     ASSERT_NE(view, nullptr);
 
     Dialogs dialogs([](const Shown& shown) {
@@ -415,7 +415,7 @@ protected:
         AddCameraPoints(solvertest::Camera{450, 0.0, 3.0, 1.0, 0, 400, 300}, 20, 12);
         Activate();
         octest::Idle();
-        view = wxDynamicCast(Frame()->GetPanoramaWindow(), ocDualWindow);
+        view = dynamic_cast<ocDualWindow*>(Frame()->GetPanoramaWindow());
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(Wrappers()[0]->m_SimplexSolved);
     }
@@ -552,7 +552,7 @@ TEST_F(StitchPageTest, TheRotateAllBoxSwitchesBetweenSemiAutomaticAndManualAfter
 {
     Prepare(StitchSemiAutomatic);
     Activate();
-    wxCheckBox* box = wxDynamicCast(Page()->FindWindow(ocWizStitch::RotateAllId), wxCheckBox);
+    wxCheckBox* box = dynamic_cast<wxCheckBox*>(Page()->FindWindow(ocWizStitch::RotateAllId));
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->GetValue());
     auto click = [&](bool ticked) {

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/docview.h>
-#include <wx/filehistory.h>
-#include <wx/menu.h>
 #include <wx/translation.h>
 
 #include <filesystem>
@@ -62,13 +60,6 @@ MainFrame::~MainFrame()
     for (wxDocument* doc : manager->GetDocumentsVector())
         doc->Modify(false);
     manager->CloseDocuments(true);
-    // The manager outlives the frame: its recent-file list must not keep the frame's menus.
-    if (wxFileHistory* history = manager->GetFileHistory())
-    {
-        const wxList menus = history->GetMenus();
-        for (wxObject* menu : menus)
-            history->RemoveMenu(static_cast<wxMenu*>(menu));
-    }
     delete m_frame;
 }
 
