@@ -16,6 +16,7 @@
 #include <wx/icon.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <vector>
 
 class ocBitmap;
@@ -555,6 +556,9 @@ private:
     void NewImageCommand(StageKind kind);
     void NewImageOfCurrent(StageKind kind);
     void NewImagesOfThumbnails(StageKind kind);
+    // One result of each source made by `make` (null: none) enters the results, is computed and
+    // swapped out; the new images become the upper strip's selection.
+    void AddResultsOf(const std::vector<ocImage*>& sources, const std::function<ocImage*(ocImage*)>& make);
     bool ConvertibleShown(ocImage* image);
     std::vector<ocImage*> ConvertibleAmong(const std::vector<ocImage*>& images);
     // Importing and rotating.

@@ -212,26 +212,7 @@ void ocFrame::RunExtensionOnThumbnails(const ocExtensionInfo* info, bool loadSet
     }
     else if (dialog->ShowModal() == wxID_OK)
     {
-        ListOfImages made;
-        for (ocImage* source : images)
-        {
-            ocImage* image = NewExtensionImageOver(info, source);
-            if (!image)
-                continue;
-            if (!image->Create())
-            {
-                delete image;
-                continue;
-            }
-            m_Doc->AddImageToList(image, &m_Doc->m_ResultImages);
-            image->LoadRaw(QualityNormal);
-            image->SwapOut(true);
-            made.Append(image);
-        }
-        if (ocThumbWindow* lower = LowerStrip())
-            lower->SelectImages(nullptr);
-        if (ocThumbWindow* upper = UpperStrip())
-            upper->SelectImages(&made);
+        AddResultsOf(images, [this, info](ocImage* source) { return NewExtensionImageOver(info, source); });
     }
     dialog->Destroy();
 }

@@ -405,16 +405,24 @@ void ocFrame::NewImagesOfThumbnails(StageKind kind)
     if (kind == StageKind::Convert)
         images = ConvertibleAmong(images);
 
+    AddResultsOf(images, [this, kind](ocImage* source) { return NewStage(kind, source); });
+}
+
+void ocFrame::AddResultsOf(const std::vector<ocImage*>& sources, const std::function<ocImage*(ocImage*)>& make)
+{
     ListOfImages made;
-    for (ocImage* source : images)
+    for (ocImage* source : sources)
     {
-        ocImage* image = NewStage(kind, source);
+        ocImage* image = make(source);
+        if (!image)
+            continue;
         if (!image->Create())
         {
             delete image;
             continue;
         }
         m_Doc->AddImageToList(image, &m_Doc->m_ResultImages);
+        // Computed once now, then kept on disk: a long selection must not hold every result in memory.
         image->LoadRaw(QualityNormal);
         image->SwapOut(true);
         made.Append(image);
