@@ -489,6 +489,18 @@ private:
     WizardStageSet WizardStages() const;
     // The camera, quality and kind pages' choices become the document's project properties.
     void WizardCopyChoicesToDocument();
+    // The groups of values that a project property dialog and the wizard's pages both edit.
+    enum WizardValues
+    {
+        WizardCameraValues = 1,     // the camera page, and the kind page's projection
+        WizardBlendingValues = 2,   // the quality page's exposure choices and brightness
+        WizardFineTuningValues = 4  // the quality page's fine-tuning choice
+    };
+    // While the wizard is open and has no image to save yet, a property dialog edits what its pages
+    // show: the pages' values go to the document before the dialog and come back after it.
+    bool WizardSharesProperties() const;
+    void WizardValuesToDocument(int values);
+    void DocumentToWizardValues(int values);
     // Each stage of the build after the panorama: the result the stage leaves, or null after a
     // failure or a cancel (the image the stage made is deleted, a kept one stays).
     ocImage* WizardCrop(ocPanoramaImage* panorama, bool redo);
@@ -588,6 +600,10 @@ private:
     struct StageUpdate;
     void UpdatePanoramas(const StageUpdate& update, bool showInOverlap);
     void ShowAutoStitchTip(bool camera);
+    // Around a project property dialog: the wizard's pages give the values they share with it
+    // first, and show what it accepted afterwards.
+    void PropertiesFromWizard(int values);
+    void PropertiesToWizard(int values);
     // View and help commands.
     // The image the properties command edits: the lower pane's result image, or its current image
     // when there is no result or the result is an imported image.

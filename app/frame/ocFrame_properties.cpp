@@ -294,9 +294,26 @@ void ocFrame::ShowAutoStitchTip(bool camera)
     }
 }
 
+void ocFrame::PropertiesFromWizard(int values)
+{
+    if (WizardSharesProperties())
+        WizardValuesToDocument(values);
+}
+
+void ocFrame::PropertiesToWizard(int values)
+{
+    if (!WizardSharesProperties())
+        return;
+    DocumentToWizardValues(values);
+    WizardUpdate();
+}
+
 void ocFrame::OnViewFinetuning(wxCommandEvent&)
 {
-    if (!m_Doc || ocFineTuningProperties(m_Doc, this, wxString(), wxDefaultPosition).ShowModal() != wxID_OK)
+    if (!m_Doc)
+        return;
+    PropertiesFromWizard(WizardFineTuningValues);
+    if (ocFineTuningProperties(m_Doc, this, wxString(), wxDefaultPosition).ShowModal() != wxID_OK)
         return;
     if (!m_Wizard)
         UpdatePanoramas({[](ocPanoramaImage*) { return true; }, false,
@@ -304,6 +321,7 @@ void ocFrame::OnViewFinetuning(wxCommandEvent&)
                          kFineTuneSeveral},
                         true);
     m_Doc->Modify(true);
+    PropertiesToWizard(WizardFineTuningValues);
 }
 
 void ocFrame::OnViewCameraproperties(wxCommandEvent&)
@@ -311,6 +329,7 @@ void ocFrame::OnViewCameraproperties(wxCommandEvent&)
     if (!m_Doc)
         return;
     ShowAutoStitchTip(true);
+    PropertiesFromWizard(WizardCameraValues);
     ocCameraProperties dialog(m_Doc, GetCurrentImage(), this, wxString(), wxDefaultPosition);
     if (dialog.ShowModal() != wxID_OK)
         return;
@@ -326,12 +345,14 @@ void ocFrame::OnViewCameraproperties(wxCommandEvent&)
                         false);
     }
     m_Doc->Modify(true);
+    PropertiesToWizard(WizardCameraValues);
 }
 
 void ocFrame::OnViewBlending(wxCommandEvent&)
 {
     if (!m_Doc)
         return;
+    PropertiesFromWizard(WizardBlendingValues);
     ocBlendingProperties dialog(m_Doc, this, wxString(), wxDefaultPosition);
     if (dialog.ShowModal() != wxID_OK)
         return;
@@ -345,6 +366,7 @@ void ocFrame::OnViewBlending(wxCommandEvent&)
                         true);
     }
     m_Doc->Modify(true);
+    PropertiesToWizard(WizardBlendingValues);
 }
 
 void ocFrame::OnViewAlignment(wxCommandEvent&)
@@ -360,4 +382,6 @@ void ocFrame::OnViewAlignment(wxCommandEvent&)
                          [](ocPanoramaImage* panorama) { panorama->Restitch(ConfidenceCertain, ChoiceKeep, ChoiceKeep); },
                          false, kAlignmentCurrent, kAlignmentOne, kAlignmentSeveral},
                         false);
+    // The alignment settings have no page of their own; the pages only catch up.
+    PropertiesToWizard(0);
 }

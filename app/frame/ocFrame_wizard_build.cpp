@@ -57,44 +57,11 @@ wxString StepName(const char* key)
 
 void ocFrame::WizardCopyChoicesToDocument()
 {
+    WizardValuesToDocument(WizardCameraValues | WizardBlendingValues | WizardFineTuningValues);
+    // A focal length left to detection starts from the last stitch, or from a normal lens.
     ocPanoramaDoc* d = m_Doc;
-    if (ocWizCamera* camera = m_WizCamera)
-    {
-        d->m_CameraFormat = camera->m_FormatName;
-        d->m_CameraManufacturer = camera->m_Make;
-        d->m_CameraModel = camera->m_Model;
-        d->m_FilmHeight = camera->m_FilmHeight;
-        d->m_FilmWidth = camera->m_FilmWidth;
-        d->m_FilmLongSide = std::max(camera->m_FilmWidth, camera->m_FilmHeight);
-        d->m_HFOV = camera->StoredHfov();
-        if (camera->m_Confidence != ConfidenceDetect)
-            d->m_FocalLength = camera->m_FocalLength;
-        else if (d->m_BuiltPanorama)
-            d->m_FocalLength = d->m_BuiltPanorama->m_FocalLength;
-        else
-            d->m_FocalLength = d->m_FilmLongSide * 200 / 36;
-        d->m_FocalLengthConverter = camera->m_Converter;
-        d->m_FocalLengthFactor = camera->m_ConverterFactor;
-        d->m_FocalLengthConfidence = static_cast<Confidence>(camera->m_Confidence);
-        d->m_AutoBarrelCorrection = camera->m_AutoBarrel;
-        d->m_BarrelAmount = 0;
-        d->m_AutoFalloffCorrection = camera->m_AutoFalloff;
-        d->m_FalloffAmount = 0;
-        d->m_FalloffSize = 0;
-        d->m_FilmPlane = static_cast<FilmPlane>(camera->m_FilmPlane);
-    }
-    if (ocWizQuality* quality = m_WizQuality)
-    {
-        d->m_AutoExposure = quality->m_AutoExposure;
-        d->m_AutoCorrection = quality->m_AutoCorrection;
-        d->m_Brightness = quality->m_Brightness;
-        d->m_AutoFineTune = quality->m_AutoFineTune;
-    }
-    if (ocWizKind* kind = m_WizKind)
-    {
-        d->m_Projection = kind->m_Projection == 2 ? 0 : kind->m_Projection;
-        d->m_CropStyle = kind->m_Projection == 2 ? 1 : 0;
-    }
+    if (m_WizCamera && m_WizCamera->m_Confidence == ConfidenceDetect)
+        d->m_FocalLength = d->m_BuiltPanorama ? d->m_BuiltPanorama->m_FocalLength : d->m_FilmLongSide * 200 / 36;
 }
 
 bool ocFrame::WizardCreatePanoramaImage(const ListOfImages* images)

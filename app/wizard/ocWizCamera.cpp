@@ -387,6 +387,21 @@ void ocWizCamera::InitDialog()
     ocWiz::InitDialog();
 }
 
+void ocWizCamera::ShowValues()
+{
+    m_FormatLabel = m_FormatName.empty() ? wxString() : wxGetTranslation(m_FormatName);
+    m_FormatIndex = CP::CameraFormatForEnglish(m_FormatName);
+    m_AutoFocal = m_Confidence == ConfidenceDetect;
+    if (!m_AutoFocal)
+        m_ManualConfidence = m_Confidence;
+    for (wxComboBox* list : {m_MakeCombo, m_ModelCombo})
+        if (list)
+            list->Clear();
+    // TransferDataToWindow fills the emptied lists for the new format and make.
+    EnableControlsForCameraFormat();
+    TransferDataToWindow(true);
+}
+
 bool ocWizCamera::TransferDataToWindow()
 {
     return TransferDataToWindow(false);

@@ -35,6 +35,9 @@ public:
     static wxBitmap GetBitmapResource(const wxString& name);
     // The format's kind, -1 without a format.
     int FormatKind() const;
+    // After the members were set from outside (a property dialog's values): the fields that follow
+    // from them, the camera lists and the controls catch up.
+    void ShowValues();
     // The field of view the page stands for: 0 while "Document stitching" is ticked.
     double StoredHfov() const { return m_DocumentStitching ? 0.0 : m_Hfov; }
 

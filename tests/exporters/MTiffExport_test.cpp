@@ -385,7 +385,9 @@ TEST_F(MTiff, AFailedLayerStopsTheRunAfterTheFilesWritten)
         {
             ocImage* made = Stitch::MakeLayers(flags);
             if (made)
+            {
                 EXPECT_EQ(truncate(m_Sources[2]->m_Layer.m_FileName.fn_str(), 10), 0);
+            }
             return made;
         }
     };

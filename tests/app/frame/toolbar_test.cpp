@@ -65,7 +65,9 @@ TEST(ToolBarTable, EveryCommandHasAWordAndRegisteredPictures)
     {
         EXPECT_EQ(row.second->id, row.first);
         if (row.first != ocToolBar::PlaceholderId)
+        {
             EXPECT_EQ(ocToolBar::GetIdForRegistryString(ocToolBar::GetRegistryStringForId(row.first)), row.first);
+        }
         for (int size : {16, 24, 32})
         {
             const wxString name = wxString::Format(wxS("%s_%d"), row.second->icon, size);

@@ -1,11 +1,20 @@
 // The frame's commands that reach into the wizard: restarting it at a step for a panorama from
 // the thumbnail strip's menu, starting it when photographs are dropped on an empty frame, the
-// import page's Insert and Remove buttons, and the page refresh after image commands.
+// import page's Insert and Remove buttons, the page refresh after image commands, and the project
+// property dialogs that edit what the pages show.
 #include "wizard_fixture.h"
 
+#include "dialogs/ocBlendingProperties.h"
+#include "dialogs/ocCameraProperties.h"
+#include "dialogs/ocFineTuningProperties.h"
+#include "dialogs/ocTextCtrl.h"
 #include "frame/ocCommandIds.h"
 #include "views/ocThumbWindow.h"
+#include "wizard/ocWizCamera.h"
 #include "wizard/ocWizImport.h"
+#include "wizard/ocWizKind.h"
+#include "wizard/ocWizQuality.h"
+#include "wizard/ocWizSave.h"
 
 #include "document/ocPanoramaImage.h"
 #include "services/ocApp.h"
@@ -16,6 +25,8 @@
 #include <wx/image.h>
 #include <wx/splitter.h>
 #include <wx/statbmp.h>
+
+#include <functional>
 
 namespace
 {
@@ -64,6 +75,23 @@ protected:
     {
         wxCommandEvent menu(wxEVT_MENU, id);
         Strip(true)->GetEventHandler()->ProcessEvent(menu);
+    }
+
+    // Sends the frame property command `id`; its dialog is handed to `edit` as it was made, and
+    // what `edit` leaves in it is accepted the way OK accepts it.
+    template <class Dialog>
+    void Accept(int id, const std::function<void(Dialog*)>& edit)
+    {
+        octest::AnswerDialogs answer([&](wxDialog* dialog) {
+            if (Dialog* properties = dynamic_cast<Dialog*>(dialog))
+            {
+                edit(properties);
+                properties->SaveToDocument(doc);
+            }
+            return static_cast<int>(wxID_OK);
+        });
+        wxCommandEvent menu(wxEVT_MENU, id);
+        Frame()->GetEventHandler()->ProcessEvent(menu);
     }
 
     ocPanoramaImage* panorama = nullptr;
@@ -296,4 +324,69 @@ TEST_F(WizardCommands, TheImportPagesPictureFollowsTheImportRotation)
     EXPECT_EQ(turned, pixels(ocWiz::GetBitmapResource("import_right_90")));
     Frame()->SetImportRotation(0);
     EXPECT_EQ(pixels(import->m_ImportBitmap->GetBitmap()), upright);
+}
+
+TEST_F(WizardCommands, PropertyDialogsBesideTheWizardEditWhatItsPagesShow)
+{
+    Start();
+    ocWizQuality* quality = Frame()->m_WizQuality;
+    ocWizCamera* camera = Frame()->m_WizCamera;
+    ocWizKind* kind = Frame()->m_WizKind;
+
+    quality->m_AutoFineTune = false;
+    doc->m_AutoFineTune = true;
+    bool shown = true;
+    Accept<ocFineTuningProperties>(ocID_FINE_TUNING_PROPERTIES, [&](ocFineTuningProperties* dialog) {
+        shown = dialog->m_AutoFineTune;
+        dialog->m_AutoFineTune = true;
+    });
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(quality->m_AutoFineTune);
+
+    quality->m_AutoExposure = false;
+    quality->m_AutoCorrection = true;
+    Accept<ocBlendingProperties>(ocID_BLENDING_PROPERTIES, [&](ocBlendingProperties* dialog) {
+        EXPECT_FALSE(dialog->m_AutoExposure);
+        EXPECT_TRUE(dialog->m_AutoCorrection);
+        dialog->m_AutoExposure = true;
+        dialog->m_AutoCorrection = false;
+    });
+    EXPECT_TRUE(quality->m_AutoExposure);
+    EXPECT_FALSE(quality->m_AutoCorrection);
+
+    // A perspective panorama reaches the dialog as a spherical projection with a rectangular crop,
+    // and stays perspective when the dialog leaves the projection alone.
+    camera->m_Confidence = ConfidenceCertain;
+    camera->m_FocalLength = 50;
+    kind->m_Projection = 2;
+    Accept<ocCameraProperties>(ocID_CAMERA_PROPERTIES, [&](ocCameraProperties* dialog) {
+        EXPECT_DOUBLE_EQ(dialog->m_FocalLength, 50);
+        EXPECT_EQ(dialog->m_Projection, 0);
+        EXPECT_EQ(doc->m_CropStyle, 1);
+        dialog->m_FocalLength = 28;
+    });
+    EXPECT_DOUBLE_EQ(camera->m_FocalLength, 28);
+    EXPECT_EQ(camera->m_Confidence, ConfidenceCertain);
+    EXPECT_EQ(camera->m_FocalText->GetValue(), "28");
+    EXPECT_EQ(kind->m_Projection, 2);
+    Accept<ocCameraProperties>(ocID_CAMERA_PROPERTIES,
+                               [](ocCameraProperties* dialog) { dialog->m_Projection = ProjectionCylindrical; });
+    EXPECT_EQ(kind->m_Projection, 1);
+}
+
+TEST_F(WizardCommands, PropertyDialogsLeaveTheWizardAloneOnceItHoldsTheImageToSave)
+{
+    Start();
+    ocWizQuality* quality = Frame()->m_WizQuality;
+    Frame()->m_WizSave->m_FinalImage = photos[0];
+    quality->m_AutoFineTune = false;
+    doc->m_AutoFineTune = true;
+    bool shown = false;
+    Accept<ocFineTuningProperties>(ocID_FINE_TUNING_PROPERTIES, [&](ocFineTuningProperties* dialog) {
+        shown = dialog->m_AutoFineTune;
+        dialog->m_AutoFineTune = true;
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(quality->m_AutoFineTune);
+    Frame()->m_WizSave->m_FinalImage = nullptr;
 }
