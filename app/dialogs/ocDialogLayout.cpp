@@ -1,5 +1,6 @@
 #include "dialogs/ocDialogLayout.h"
 
+#include "dialogs/ocNumberValidator.h"
 #include "dialogs/ocProfile.h"
 #include "dialogs/ocTextCtrl.h"
 
@@ -10,6 +11,7 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/validate.h>
 
 #include <algorithm>
@@ -113,4 +115,32 @@ void ocDialogLayout::CreateTool(ocProfile* dialog, wxWindow* parent, int id, con
     dialog->ocProfile::Create(parent, id, title, pos, size, style);
     dialog->CreateControls();
     FitToSizer(dialog);
+}
+
+bool ocDialogLayout::EnterTypedFields(wxWindow* panel)
+{
+    for (wxWindow* child : panel->GetChildren())
+    {
+        wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(child);
+        if (!text || !text->IsModified())
+            continue;
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
+        enter.SetString(text->GetValue());
+        enter.SetEventObject(text);
+        if (!text->GetEventHandler()->ProcessEvent(enter))
+            continue;
+        ocNumberValidator* number = dynamic_cast<ocNumberValidator*>(text->GetValidator());
+        if (!number)
+            continue;
+        if (!number->ValidateMessage().empty())
+        {
+            panel->wxWindowBase::Validate();
+            return false;
+        }
+        if (ocTextCtrl* tracked = dynamic_cast<ocTextCtrl*>(text))
+            tracked->MarkClean();
+        else
+            text->DiscardEdits();
+    }
+    return panel->wxWindowBase::Validate();
 }

@@ -52,6 +52,10 @@ public:
     static ocTextCtrl* CreateNumberField(wxWindow* parent, int id, const wxValidator& validator, int width = 60);
     // Whether the field `id` holds what its validator accepts; if not, the validator has said why.
     static bool FieldAccepted(wxWindow* dialog, int id);
+    // What was typed counts as entered: each edited text field of `panel` gets the Enter its user
+    // may not have pressed. False, after the validators have said why, when a typed number is
+    // refused; then `panel`'s own validation.
+    static bool EnterTypedFields(wxWindow* panel);
     // A captioned group box.
     static wxStaticBoxSizer* CreateGroup(wxWindow* parent, const wxString& label, int orientation);
 

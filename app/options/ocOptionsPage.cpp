@@ -4,6 +4,7 @@
 
 #include "frame/ocFrame.h"
 
+#include "dialogs/ocDialogLayout.h"
 #include "dialogs/ocNumberValidator.h"
 #include "dialogs/ocTextCtrl.h"
 #include "services/Cor_Format.h"
@@ -88,32 +89,8 @@ bool ocOptionsPage::TransferDataToWindow(bool force)
 
 bool ocOptionsPage::Validate()
 {
-    // What was typed counts as entered: each edited field gets the Enter its user may not have
-    // pressed, so the page holds the typed values before its validators judge them.
-    for (wxWindow* child : GetChildren())
-    {
-        wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(child);
-        if (!text || !text->IsModified())
-            continue;
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
-        enter.SetString(text->GetValue());
-        enter.SetEventObject(text);
-        if (!text->GetEventHandler()->ProcessEvent(enter))
-            continue;
-        ocNumberValidator* number = dynamic_cast<ocNumberValidator*>(text->GetValidator());
-        if (!number)
-            continue;
-        if (!number->ValidateMessage().empty())
-        {
-            wxPanel::Validate();
-            return false;
-        }
-        if (ocTextCtrl* tracked = dynamic_cast<ocTextCtrl*>(text))
-            tracked->MarkClean();
-        else
-            text->DiscardEdits();
-    }
-    return wxPanel::Validate();
+    // The page holds the typed values before its validators judge them.
+    return ocDialogLayout::EnterTypedFields(this);
 }
 
 void ocOptionsPage::InitDialog()

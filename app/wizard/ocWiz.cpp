@@ -8,8 +8,6 @@
 #include "dialogs/ocDialogLayout.h"
 
 #include "dialogs/ocNamedBitmap.h"
-#include "dialogs/ocNumberValidator.h"
-#include "dialogs/ocTextCtrl.h"
 #include "document/ocPanoramaDoc.h"
 #include "align/ocAlignImage.h"
 #include "align/ocAlignableImage.h"
@@ -157,28 +155,8 @@ void ocWiz::InitDialog()
 
 bool ocWiz::Validate()
 {
-    for (wxWindow* child : GetChildren())
-    {
-        wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(child);
-        if (!text || !text->IsModified())
-            continue;
-        // As if the user had pressed Return in the field: the page commits what was typed.
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
-        enter.SetString(text->GetValue());
-        enter.SetEventObject(text);
-        if (!text->GetEventHandler()->ProcessEvent(enter))
-            continue;
-        ocNumberValidator* number = dynamic_cast<ocNumberValidator*>(text->GetValidator());
-        if (!number)
-            continue;
-        if (!number->ValidateMessage().empty())
-            return wxPanel::Validate();
-        if (ocTextCtrl* tracked = dynamic_cast<ocTextCtrl*>(text))
-            tracked->MarkClean();
-        else
-            text->DiscardEdits();
-    }
-    return wxPanel::Validate();
+    // Leaving the page commits what was typed, as Return in each field would.
+    return ocDialogLayout::EnterTypedFields(this);
 }
 
 // ---- the page protocol ----
