@@ -29,7 +29,9 @@ void CameraPageToDocument(const ocWizCamera& camera, ocPanoramaDoc* d)
     d->m_HFOV = camera.StoredHfov();
     d->m_FocalLength = camera.m_FocalLength;
     d->m_FocalLengthConverter = camera.m_Converter;
-    d->m_FocalLengthFactor = camera.m_ConverterFactor;
+    // The stitcher multiplies by the factor whether or not the converter is ticked: a factor typed
+    // and then switched off must not scale the focal length.
+    d->m_FocalLengthFactor = camera.m_Converter ? camera.m_ConverterFactor : 1.0;
     d->m_FocalLengthConfidence = static_cast<Confidence>(camera.m_Confidence);
     d->m_AutoBarrelCorrection = camera.m_AutoBarrel;
     d->m_BarrelAmount = 0;
@@ -52,7 +54,9 @@ void DocumentToCameraPage(const ocPanoramaDoc& d, ocWizCamera* camera)
         camera->m_Hfov = d.m_HFOV;
     camera->m_FocalLength = d.m_FocalLength;
     camera->m_Converter = d.m_FocalLengthConverter;
-    camera->m_ConverterFactor = d.m_FocalLengthFactor;
+    // Without a converter the page keeps the factor it offers when the box is ticked again.
+    if (d.m_FocalLengthConverter)
+        camera->m_ConverterFactor = d.m_FocalLengthFactor;
     camera->m_Confidence = d.m_FocalLengthConfidence;
     camera->m_AutoBarrel = d.m_AutoBarrelCorrection;
     camera->m_AutoFalloff = d.m_AutoFalloffCorrection;

@@ -356,17 +356,22 @@ TEST_F(WizardCommands, PropertyDialogsBesideTheWizardEditWhatItsPagesShow)
 
     // A perspective panorama reaches the dialog as a spherical projection with a rectangular crop,
     // and stays perspective when the dialog leaves the projection alone.
+    // A converter factor typed and then switched off scales nothing.
     camera->m_Confidence = ConfidenceCertain;
     camera->m_FocalLength = 50;
+    camera->m_Converter = false;
+    camera->m_ConverterFactor = 1.5;
     kind->m_Projection = 2;
     Accept<ocCameraProperties>(ocID_CAMERA_PROPERTIES, [&](ocCameraProperties* dialog) {
         EXPECT_DOUBLE_EQ(dialog->m_FocalLength, 50);
+        EXPECT_DOUBLE_EQ(doc->m_FocalLengthFactor, 1.0);
         EXPECT_EQ(dialog->m_Projection, 0);
         EXPECT_EQ(doc->m_CropStyle, 1);
         dialog->m_FocalLength = 28;
     });
     EXPECT_DOUBLE_EQ(camera->m_FocalLength, 28);
     EXPECT_EQ(camera->m_Confidence, ConfidenceCertain);
+    EXPECT_DOUBLE_EQ(camera->m_ConverterFactor, 1.5);
     EXPECT_EQ(camera->m_FocalText->GetValue(), "28");
     EXPECT_EQ(kind->m_Projection, 2);
     Accept<ocCameraProperties>(ocID_CAMERA_PROPERTIES,
