@@ -200,23 +200,7 @@ bool ocLocalizedDialog::ApplyTypedFields()
         if (std::find(m_enteredFields.begin(), m_enteredFields.end(), text) != m_enteredFields.end())
             continue;
         m_enteredFields.push_back(text);
-
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
-        enter.SetString(text->GetValue());
-        enter.SetEventObject(text);
-        if (!text->GetEventHandler()->ProcessEvent(enter))
-            continue;
-        ocNumberValidator* number = dynamic_cast<ocNumberValidator*>(text->GetValidator());
-        if (!number)
-            continue;
-        if (number->ValidateMessage().empty())
-        {
-            if (ocTextCtrl* tracked = dynamic_cast<ocTextCtrl*>(text))
-                tracked->MarkClean();
-            else
-                text->DiscardEdits();
-        }
-        else if (!Validate())
+        if (ocTextCtrl::Enter(text) == ocTextCtrl::EnteredRefused && !Validate())
             return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "dialogs/ocTextCtrl.h"
 
+#include "dialogs/ocNumberValidator.h"
+
 ocTextCtrl::ocTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
                        const wxSize& size, long style, const wxValidator& validator,
                        const wxString& name)
@@ -27,4 +29,23 @@ void ocTextCtrl::DiscardEdits()
 void ocTextCtrl::MarkClean()
 {
     ocTextCtrl::DiscardEdits();
+}
+
+ocTextCtrl::Entered ocTextCtrl::Enter(wxTextCtrl* text)
+{
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
+    enter.SetString(text->GetValue());
+    enter.SetEventObject(text);
+    if (!text->GetEventHandler()->ProcessEvent(enter))
+        return EnteredIgnored;
+    ocNumberValidator* number = dynamic_cast<ocNumberValidator*>(text->GetValidator());
+    if (!number)
+        return EnteredIgnored;
+    if (!number->ValidateMessage().empty())
+        return EnteredRefused;
+    if (ocTextCtrl* tracked = dynamic_cast<ocTextCtrl*>(text))
+        tracked->MarkClean();
+    else
+        text->DiscardEdits();
+    return EnteredAccepted;
 }

@@ -19,6 +19,16 @@ public:
     void DiscardEdits() override;
     virtual void MarkClean();
 
+    // What became of a field given the Enter its user may not have pressed.
+    enum Entered
+    {
+        EnteredIgnored,   // nobody handles Enter there, or it holds no number
+        EnteredAccepted,  // a number its validator accepts; the field now counts as clean
+        EnteredRefused    // a number its validator refuses
+    };
+    // Sends `text` the Enter key's command, as if its user had pressed Return in it.
+    static Entered Enter(wxTextCtrl* text);
+
 private:
     wxString m_cleanValue;
 };

@@ -1,6 +1,5 @@
 #include "dialogs/ocDialogLayout.h"
 
-#include "dialogs/ocNumberValidator.h"
 #include "dialogs/ocProfile.h"
 #include "dialogs/ocTextCtrl.h"
 
@@ -122,25 +121,11 @@ bool ocDialogLayout::EnterTypedFields(wxWindow* panel)
     for (wxWindow* child : panel->GetChildren())
     {
         wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(child);
-        if (!text || !text->IsModified())
-            continue;
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
-        enter.SetString(text->GetValue());
-        enter.SetEventObject(text);
-        if (!text->GetEventHandler()->ProcessEvent(enter))
-            continue;
-        ocNumberValidator* number = dynamic_cast<ocNumberValidator*>(text->GetValidator());
-        if (!number)
-            continue;
-        if (!number->ValidateMessage().empty())
+        if (text && text->IsModified() && ocTextCtrl::Enter(text) == ocTextCtrl::EnteredRefused)
         {
             panel->wxWindowBase::Validate();
             return false;
         }
-        if (ocTextCtrl* tracked = dynamic_cast<ocTextCtrl*>(text))
-            tracked->MarkClean();
-        else
-            text->DiscardEdits();
     }
     return panel->wxWindowBase::Validate();
 }
