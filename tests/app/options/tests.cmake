@@ -2,3 +2,12 @@
 target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app_main.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/views/views_fixture.cpp)
+
+if(OC_SANITIZE)
+  # The options pages make enough widget types for GLib to outgrow its first quark block, which it
+  # then drops on purpose. That block comes from GLib's library constructor, and only the slow
+  # unwinder follows its stack through GLib to the loader's constructor call that
+  # tests/support/lsan.supp names. A later ASAN_OPTIONS entry overrides the common one.
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+    "ASAN_OPTIONS=${OC_SANITIZE_ASAN_OPTIONS}:fast_unwind_on_malloc=0")
+endif()
