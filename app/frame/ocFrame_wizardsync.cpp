@@ -11,6 +11,7 @@
 #include "document/ocPanoramaDoc.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace
 {
@@ -18,49 +19,48 @@ namespace
 // starts as a rectangle.
 const int PerspectiveChoice = 2;
 
+// The camera values the page and the document both hold as they are, handed to `copy` in pairs
+// (page member, document member).
+template <class Page, class Document, class Copy>
+void PairCameraFields(Page& camera, Document& d, Copy copy)
+{
+    copy(camera.m_FormatName, d.m_CameraFormat);
+    copy(camera.m_Make, d.m_CameraManufacturer);
+    copy(camera.m_Model, d.m_CameraModel);
+    copy(camera.m_FilmHeight, d.m_FilmHeight);
+    copy(camera.m_FilmWidth, d.m_FilmWidth);
+    copy(camera.m_FocalLength, d.m_FocalLength);
+    copy(camera.m_Converter, d.m_FocalLengthConverter);
+    copy(camera.m_Confidence, d.m_FocalLengthConfidence);
+    copy(camera.m_AutoBarrel, d.m_AutoBarrelCorrection);
+    copy(camera.m_AutoFalloff, d.m_AutoFalloffCorrection);
+    copy(camera.m_FilmPlane, d.m_FilmPlane);
+}
+
 void CameraPageToDocument(const ocWizCamera& camera, ocPanoramaDoc* d)
 {
-    d->m_CameraFormat = camera.m_FormatName;
-    d->m_CameraManufacturer = camera.m_Make;
-    d->m_CameraModel = camera.m_Model;
-    d->m_FilmHeight = camera.m_FilmHeight;
-    d->m_FilmWidth = camera.m_FilmWidth;
+    PairCameraFields(camera, *d, [](const auto& from, auto& to) { to = static_cast<std::decay_t<decltype(to)>>(from); });
     d->m_FilmLongSide = std::max(camera.m_FilmWidth, camera.m_FilmHeight);
     d->m_HFOV = camera.StoredHfov();
-    d->m_FocalLength = camera.m_FocalLength;
-    d->m_FocalLengthConverter = camera.m_Converter;
     // The stitcher multiplies by the factor whether or not the converter is ticked: a factor typed
     // and then switched off must not scale the focal length.
     d->m_FocalLengthFactor = camera.m_Converter ? camera.m_ConverterFactor : 1.0;
-    d->m_FocalLengthConfidence = static_cast<Confidence>(camera.m_Confidence);
-    d->m_AutoBarrelCorrection = camera.m_AutoBarrel;
+    // Lens corrections found for other settings start again.
     d->m_BarrelAmount = 0;
-    d->m_AutoFalloffCorrection = camera.m_AutoFalloff;
     d->m_FalloffAmount = 0;
     d->m_FalloffSize = 0;
-    d->m_FilmPlane = static_cast<FilmPlane>(camera.m_FilmPlane);
 }
 
 void DocumentToCameraPage(const ocPanoramaDoc& d, ocWizCamera* camera)
 {
-    camera->m_FormatName = d.m_CameraFormat;
-    camera->m_Make = d.m_CameraManufacturer;
-    camera->m_Model = d.m_CameraModel;
-    camera->m_FilmHeight = d.m_FilmHeight;
-    camera->m_FilmWidth = d.m_FilmWidth;
+    PairCameraFields(*camera, d, [](auto& to, const auto& from) { to = static_cast<std::decay_t<decltype(to)>>(from); });
     // An unknown field of view ticks "Document stitching" and keeps the angle the page had.
     camera->m_DocumentStitching = d.m_HFOV <= 0;
     if (d.m_HFOV > 0)
         camera->m_Hfov = d.m_HFOV;
-    camera->m_FocalLength = d.m_FocalLength;
-    camera->m_Converter = d.m_FocalLengthConverter;
     // Without a converter the page keeps the factor it offers when the box is ticked again.
     if (d.m_FocalLengthConverter)
         camera->m_ConverterFactor = d.m_FocalLengthFactor;
-    camera->m_Confidence = d.m_FocalLengthConfidence;
-    camera->m_AutoBarrel = d.m_AutoBarrelCorrection;
-    camera->m_AutoFalloff = d.m_AutoFalloffCorrection;
-    camera->m_FilmPlane = d.m_FilmPlane;
     camera->ShowValues();
 }
 }  // namespace
