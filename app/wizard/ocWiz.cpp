@@ -67,11 +67,8 @@ bool ocWiz::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& s
         return false;
     // Called from the page's own constructor, so the page's CreateControls builds its controls.
     CreateControls();
-    if (wxSizer* sizer = GetSizer())
-    {
-        sizer->Fit(this);
-        sizer->SetSizeHints(this);
-    }
+    if (GetSizer())
+        ocDialogLayout::FitToSizer(this);
     Centre(wxBOTH);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "frame/ocFrame.h"
 
+#include "dialogs/ocDialogLayout.h"
 #include "dialogs/ocLocalizedDialog.h"
 #include "dialogs/ocNamedBitmap.h"
 #include "dialogs/ocTiming.h"
@@ -90,11 +91,8 @@ bool ocWizard::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize
 {
     wxPanel::Create(parent, id, pos, size, style, wxPanelNameStr);
     CreateControls();
-    if (wxSizer* sizer = GetSizer())
-    {
-        sizer->Fit(this);
-        sizer->SetSizeHints(this);
-    }
+    if (GetSizer())
+        ocDialogLayout::FitToSizer(this);
     Centre(wxBOTH);
     return true;
 }
