@@ -231,10 +231,11 @@ void ocWizStitch::OfferAdvice(ocAlignableImage* first, bool solved)
                       "points."),
                     0));
             }
-            list.Add(TipItem(_("There may be a misplaced point that you should move or delete.  To find misplaced "
-                               "stitching points, review the placement of your points at 100%% zoom (or larger) in "
-                               "Split screen view or select Overlay view to show the images superimposed upon each "
-                               "other."),
+            // The catalogue keeps "%%"; the tip shows its items as they stand.
+            list.Add(TipItem(Cor_String(_("There may be a misplaced point that you should move or delete.  To find "
+                                          "misplaced stitching points, review the placement of your points at 100%% "
+                                          "zoom (or larger) in Split screen view or select Overlay view to show the "
+                                          "images superimposed upon each other.")),
                              0));
         }
         else
@@ -283,7 +284,7 @@ void ocWizStitch::ShowZoomTip()
           "other image and hold COMMAND+SHIFT while you place the corresponding point using 500%% zoom.\n\nTo "
           "precisely adjust an existing stitching point, select the point and then hold COMMAND+SHIFT while you "
           "adjust its position in both images using 500%% zoom.");
-    ocTip tip(text, wxS("wizard quick tip/momentary zoom"), this, StitchPage, wxOK, wxID_CANCEL);
+    ocTip tip(Cor_String(text), wxS("wizard quick tip/momentary zoom"), this, StitchPage, wxOK, wxID_CANCEL);
     tip.ShowModal();
     m_ZoomTipShown = true;
 }

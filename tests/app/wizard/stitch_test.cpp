@@ -350,6 +350,9 @@ TEST_F(StitchPageTest, AnUnsolvableEditOffersEachAdviceOnceAndThenTheZoomTip)
     };
     EXPECT_EQ(ids, expected);
     EXPECT_TRUE(dialogs.seen[2].text.Contains("between 5 and 9 stitching points"));
+    // Percent signs are shown single, as the user reads them.
+    EXPECT_TRUE(dialogs.seen[2].text.Contains("at 100% zoom")) << dialogs.seen[2].text;
+    EXPECT_TRUE(dialogs.seen[3].text.Contains("momentary 500% zoom")) << dialogs.seen[3].text;
     EXPECT_FALSE(dialogs.seen[2].question);
     EXPECT_EQ(Frame()->m_WizMethod->m_Method, StitchSemiAutomatic);
     EXPECT_TRUE(doc->m_ImagesChanged);
