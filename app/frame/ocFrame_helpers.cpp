@@ -35,7 +35,7 @@ ocThumbWindow* ocFrame::LowerStrip() const
 ocThumbWindow* ocFrame::CommandStrip() const
 {
     ocThumbWindow* upper = UpperStrip();
-    const ListOfImages* selection = upper ? upper->SortSelectedImages() : nullptr;
+    const ListOfImages* selection = upper ? upper->SelectedImages() : nullptr;
     if ((!selection || selection->IsEmpty()) && LowerStrip())
         return LowerStrip();
     return upper;

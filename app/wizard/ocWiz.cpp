@@ -512,11 +512,15 @@ void ocWiz::ClearStitchingSolutions()
     if (!doc || !doc->m_WizardPanorama)
         return;
     for (ocImage* image : *doc->m_WizardPanorama->GetSourceImages())
-        if (ocAlignableImage* wrapper = dynamic_cast<ocAlignableImage*>(image))
-        {
-            wrapper->m_SimplexPair.valid = false;
-            wrapper->m_SimplexApplied.valid = false;
-        }
+        ForgetSolution(dynamic_cast<ocAlignableImage*>(image));
+}
+
+void ocWiz::ForgetSolution(ocAlignableImage* first)
+{
+    if (!first)
+        return;
+    first->m_SimplexPair.valid = false;
+    first->m_SimplexApplied.valid = false;
 }
 
 ocImage* ocWiz::ShowFinalImage()

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class ocAlignableImage;
 class ocDecoration;
 class ocEvent;
 class ocFrame;
@@ -170,6 +171,8 @@ protected:
     bool SourcesHaveOneSize();
     // The working panorama's pairs are solved afresh from their stitching points.
     void ClearStitchingSolutions();
+    // Clears both stitching-point solution records of a pair's first image.
+    static void ForgetSolution(ocAlignableImage* first);
     // Shows the last build's final image (sharpened, else resized, else cropped, else the built
     // panorama) in the main window, zoomed to fit its height, and moves a floating wizard off it;
     // the image shown, or null when there is none.

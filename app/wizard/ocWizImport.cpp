@@ -351,7 +351,8 @@ bool ocWizImport::CanInsertOrRemove(InsertRemove what)
 {
     ocPanoramaDoc* doc = Document();
     ocThumbWindow* strip = m_Frame ? m_Frame->CommandStrip() : nullptr;
-    const ListOfImages* selection = strip ? strip->SortSelectedImages() : nullptr;
+    // Membership only: the selection's order does not matter here.
+    const ListOfImages* selection = strip ? strip->SelectedImages() : nullptr;
     if (!doc || !selection || selection->IsEmpty() || doc->m_HighlightedImages.IsEmpty() ||
         !strip->GetImageList()->Find(doc->m_HighlightedImages.GetFirst()->GetData()))
         return false;
@@ -361,7 +362,7 @@ bool ocWizImport::CanInsertOrRemove(InsertRemove what)
         (doc->m_HighlightedImages.Find(image) ? someHighlighted : someOther) = true;
     if (what == Insert)
         return someOther;
-    if (what != Remove || !someHighlighted)
+    if (!someHighlighted)
         return false;
     for (ocImage* image : doc->m_HighlightedImages)
         if (!selection->Find(image))

@@ -5,6 +5,7 @@
 #include "views/ocPanoramaWindow.h"
 #include "wizard/ocWizCamera.h"
 #include "wizard/ocWizMethod.h"
+#include "wizard/ocWizStitch.h"
 #include "wizard/ocWizard.h"
 
 #include "align/ocAlignableImage.h"
@@ -28,7 +29,6 @@
 #include <cmath>
 #include <vector>
 
-#include "../button_bitmaps/checked.xpm"
 
 wxIMPLEMENT_CLASS(ocWizPreview, ocWiz);
 
@@ -230,8 +230,9 @@ wxBitmap ocWizPreview::GetBitmapResource(const wxString& name)
     const wxBitmap registered = PagePicture(name);
     if (registered.IsOk())
         return registered;
+    // The solved mark is the stitching page's, so a pair looks the same on both pages.
     if (name == CheckedPicture)
-        return wxBitmap(checked_box_xpm);
+        return ocWizStitch::GetBitmapResource(name);
     return wxNullBitmap;
 }
 

@@ -219,14 +219,6 @@ bool ocWizStitch::DotsShown(const ocAlignableImage* first, bool fullySolved)
     return first && (first->m_SimplexSolved || fullySolved);
 }
 
-void ocWizStitch::ForgetSolution(ocAlignableImage* first)
-{
-    if (!first)
-        return;
-    first->m_SimplexPair.valid = false;
-    first->m_SimplexApplied.valid = false;
-}
-
 wxColour ocWizStitch::DotColour(double e)
 {
     const DotPicture& dot = e > 1 ? kDots[3] : e > 0.5 ? kDots[2] : e > 0.1 ? kDots[1] : kDots[0];
@@ -574,6 +566,7 @@ void ocWizStitch::ShowImagepairs()
     if (!Panorama() || !m_ImagePairs)
         return;
     const bool fullySolved = IsFullySolved(false);
+    const wxBitmap check = GetBitmapResource(kChecked);
     const int rows = static_cast<int>(m_ImagePairs->GetCount());
     for (int row = 0; row < rows; ++row)
     {
@@ -586,7 +579,7 @@ void ocWizStitch::ShowImagepairs()
         m_ImagePairs->SetFieldString(row, 0,
                                      first->m_DefinedMarkers > 0 ? wxString::Format("%d", first->m_DefinedMarkers)
                                                                  : wxString());
-        m_ImagePairs->SetFieldBitmap(row, 1, first->m_SimplexSolved ? GetBitmapResource(kChecked) : wxNullBitmap);
+        m_ImagePairs->SetFieldBitmap(row, 1, first->m_SimplexSolved ? check : wxNullBitmap);
     }
 }
 

@@ -113,8 +113,6 @@ private:
     ocAlignableImage* PairFirst(int pair) const;
     // Whether a pair's dots may show: it is solved, or every pair counts as solved.
     static bool DotsShown(const ocAlignableImage* first, bool fullySolved);
-    // Clears both stitching-point solution records of the pair's first image.
-    static void ForgetSolution(ocAlignableImage* first);
     // After an edit or an accepted advice: the stitching-points-changed flag, the point rows and
     // the controls.
     void AfterPointsChanged(ocAlignableImage* first);
