@@ -59,6 +59,10 @@ public:
     // Deletes the fine tuning of every source; the number of rectangles deleted.
     virtual int DiscardFineTuning();
     virtual bool IsFinetuned();
+    // Whether the window's decoration list holds a fine-tune rectangle, and its one selected
+    // decoration when that is a fine-tune rectangle.
+    static bool HoldsAlignRect(ocWindow* window);
+    static ocAlignRect* SingleSelectedAlignRect(ocWindow* window);
     // The rectangle's area as it looks with its shift applied: 4 bytes a pixel, rows as wide as the
     // rectangle, in a buffer the view reuses.
     unsigned char* AlignedRect(ocAlignRect* rect);
@@ -117,9 +121,5 @@ private:
     void KeepPicturesOverlapping(int& dx, int& dy);
     // The rectangle's shift, measured by correlating the two images over its area.
     void MeasureVector(ocAlignRect* rect);
-    // Whether the window's decoration list holds a fine-tune rectangle, and its one selected
-    // decoration when that is a fine-tune rectangle.
-    static bool HoldsAlignRect(ocWindow* window);
-    static ocAlignRect* SingleSelectedAlignRect(ocWindow* window);
     void Modified();
 };

@@ -361,15 +361,15 @@ bool ocHotspotProperties::Validate()
 
 void ocHotspotProperties::OnOk(wxCommandEvent&)
 {
-    if (!Validate() || !TransferDataFromWindow())
+    // Validate takes the fields' values too.
+    if (!Validate())
         return;
     app->PostEventToFrame(ocEvent(ocEVT_OC_CLOSEHOTSPOT));
     if (m_doc)
         m_doc->PostAutoSave();
     // The edits are in the image already; the frame ends the hotspot mode.
     m_unappliedChanges = false;
-    if (Validate() && TransferDataFromWindow())
-        EndDialog(wxID_OK);
+    EndDialog(wxID_OK);
 }
 
 void ocHotspotProperties::OnClose(wxCloseEvent&)

@@ -88,7 +88,7 @@ wxString NamePrefix(ocDecoration* d)
 
 void ocHotspotProperties::ChooseTool(int tool)
 {
-    if (!Validate() || !TransferDataFromWindow())
+    if (!Validate())
         return;
     m_Tool = tool;
     ClearSelection();
@@ -223,7 +223,7 @@ void ocHotspotProperties::SelectionChanged()
     if (!window)
         return;
     ocDecoration* chosen = window->GetSingleSelectedDecoration();
-    if (m_SelectedDecoration && chosen && chosen != m_SelectedDecoration && (!Validate() || !TransferDataFromWindow()))
+    if (m_SelectedDecoration && chosen && chosen != m_SelectedDecoration && !Validate())
     {
         // The pending edits of the current hotspot must be settled before another is taken.
         chosen->SetSelected(false);

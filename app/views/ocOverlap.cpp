@@ -197,12 +197,7 @@ void ocOverlap::ShowTask(AlignTask t)
 
 bool ocOverlap::IsFinetuned()
 {
-    if (!m_OverlapWindow)
-        return false;
-    for (ocDecoration* decoration : *m_OverlapWindow->GetDecorationList())
-        if (dynamic_cast<ocAlignRect*>(decoration))
-            return true;
-    return false;
+    return m_OverlapWindow && ocAlignImage::HoldsAlignRect(m_OverlapWindow);
 }
 
 bool ocOverlap::IsWarpable(const wxString& question)
@@ -344,12 +339,6 @@ void ocOverlap::OnPreviousSeam(wxCommandEvent&)
 void ocOverlap::OnNextSeam(wxCommandEvent&)
 {
     MoveSeam(ocEVT_OC_NEXT);
-}
-
-void ocOverlap::OnOk(wxCommandEvent& event)
-{
-    if (Validate() && TransferDataFromWindow())
-        event.Skip();
 }
 
 void ocOverlap::OnClose(wxCloseEvent&)

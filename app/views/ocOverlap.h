@@ -159,7 +159,6 @@ private:
     void OnShiftLeftRight(wxSpinEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnPreviousSeam(wxCommandEvent& event);
-    void OnOk(wxCommandEvent& event);
     void OnNextSeam(wxCommandEvent& event);
     void OnAdjustAlignment(wxCommandEvent& event);
     void OnAdjustWarp(wxCommandEvent& event);

@@ -93,20 +93,12 @@ bool ocOverlap::AdjustTileAlignment(int dx, int dy)
 {
     if (!m_OverlapWindow)
         return false;
-    int selected = 0;
-    ocDecoration* last = nullptr;
-    for (ocDecoration* decoration : *m_OverlapWindow->GetDecorationList())
-        if (decoration->GetSelected())
-        {
-            ++selected;
-            last = decoration;
-        }
     if (!IsFinetuned())
     {
         app->MessageBox(this, Cor_Message(_("There are no fine tuning tiles to adjust.")), wxOK, 0);
         return false;
     }
-    ocAlignRect* tile = selected == 1 ? dynamic_cast<ocAlignRect*>(last) : nullptr;
+    ocAlignRect* tile = ocAlignImage::SingleSelectedAlignRect(m_OverlapWindow);
     if (!tile)
     {
         app->MessageBox(this, Cor_Message(_("You must select a single fine tuning tile to adjust.")), wxOK, 0);
@@ -252,11 +244,9 @@ void ocOverlap::DragStep()
     {
         if (frame->m_ColorTool && frame->m_ColorTool->GetWindow() != m_OverlapWindow)
             frame->m_ColorTool->SetWindow(m_OverlapWindow);
+        // Retargeting computes the histogram afresh.
         if (frame->m_Histogram && frame->m_Histogram->GetWindow() != m_OverlapWindow)
-        {
             frame->m_Histogram->SetWindow(m_OverlapWindow);
-            frame->m_Histogram->ComputeHistogram();
-        }
     }
     m_slowUpdateSeconds = 0.2;
     m_SliderDragging = true;

@@ -365,6 +365,7 @@ TEST_F(HotspotTest, EmptyAndTakenNamesAreRefused)
     for (ocDecoration* d : *window->GetDecorationList())
         d->SetSelected(d == b);
     palette->SelectionChanged();
+    ASSERT_EQ(answers.m_texts.size(), 2u);
     EXPECT_EQ(answers.m_texts.back(), "Please enter a name for your hotspot.");
     EXPECT_TRUE(a->GetSelected());
     EXPECT_FALSE(b->GetSelected());
