@@ -43,9 +43,7 @@ ocTextCtrl::Entered ocTextCtrl::Enter(wxTextCtrl* text)
         return EnteredIgnored;
     if (!number->ValidateMessage().empty())
         return EnteredRefused;
-    if (ocTextCtrl* tracked = dynamic_cast<ocTextCtrl*>(text))
-        tracked->MarkClean();
-    else
-        text->DiscardEdits();
+    // Virtual: a tracked field also takes its text as its clean value.
+    text->DiscardEdits();
     return EnteredAccepted;
 }

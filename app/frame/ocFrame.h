@@ -359,6 +359,10 @@ public:
     // A toolbar about to go: its pane leaves the layout and its window is destroyed; the state
     // stays the caller's to delete.
     void DropToolbarWindow(ocToolBarState* state);
+    // The name a toolbar shows: built-in ones translated.
+    static wxString ToolbarCaption(const ocToolBarState* state);
+    // Whether the toolbar's window is in the layout and not hidden.
+    bool ToolbarShown(const ocToolBarState* state);
     void OnViewToolbar(wxCommandEvent& event);
     void OnUpdateViewToolbar(wxUpdateUIEvent& event);
     void OnViewStatusbar(wxCommandEvent& event);
@@ -513,7 +517,6 @@ private:
     void CreateWizardPages();
     void AddWizardPane();
     void DestroyToolbarWindow(ocToolBarState* state);
-    static wxString ToolbarCaption(const ocToolBarState* state);
     // --- shared by the commands ---
     // The strip of the result images (the splitter's upper pane), and the strip of the imported
     // images, which only the thumbnails mode shows.

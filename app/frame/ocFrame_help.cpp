@@ -127,11 +127,8 @@ void ocFrame::OnHelpContext(wxCommandEvent&)
     m_ContextHelp = true;
     // The toolbars' own "What's this?" tools show the check mark while the mode runs.
     for (ocToolBarState* state : ocToolBar::ToolBars)
-    {
-        const wxPaneInfo& pane = state->m_window ? m_Manager.GetPane(state->m_window) : wxNullPaneInfo;
-        if (pane.window && !(pane.state & wxPaneInfo::PaneHidden))
+        if (ToolbarShown(state))
             state->m_window->UpdateWindowUI();
-    }
     // Returns once the user has clicked somewhere.
     wxContextHelp help(nullptr, true);
     m_ContextHelp = false;

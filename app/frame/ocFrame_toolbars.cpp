@@ -106,6 +106,14 @@ wxString ocFrame::ToolbarCaption(const ocToolBarState* state)
     return state->m_builtIn ? wxGetTranslation(state->m_name) : state->m_name;
 }
 
+bool ocFrame::ToolbarShown(const ocToolBarState* state)
+{
+    if (!state->m_window)
+        return false;
+    const wxPaneInfo& pane = m_Manager.GetPane(state->m_window);
+    return pane.window && !(pane.state & wxPaneInfo::PaneHidden);
+}
+
 void ocFrame::LoadToolbar(ocToolBarState* state)
 {
     static const int pixels[] = {16, 24, 32};
@@ -296,13 +304,7 @@ void ocFrame::OnUpdateViewToolbar(wxUpdateUIEvent& event)
     if (index < 0 || index >= static_cast<int>(ocToolBar::ToolBars.GetCount()))
         return;
     ocToolBarState* state = ocToolBar::ToolBars[static_cast<size_t>(index)];
-    bool shown = false;
-    if (state->m_window)
-    {
-        const wxPaneInfo& pane = m_Manager.GetPane(state->m_window);
-        shown = pane.window && !(pane.state & wxPaneInfo::PaneHidden);
-    }
-    event.Check(shown);
+    event.Check(ToolbarShown(state));
 }
 
 void ocFrame::OnViewStatusbar(wxCommandEvent&)

@@ -79,11 +79,6 @@ void AddButtons(wxWindow* page, wxSizer* column, std::initializer_list<ButtonLab
         column->Add(new wxButton(page, button.id, wxGetTranslation(button.label)), 0, wxEXPAND | wxBOTTOM, 5);
 }
 
-wxString ToolbarLabel(const ocToolBarState* state)
-{
-    return state->m_builtIn ? wxGetTranslation(state->m_name) : state->m_name;
-}
-
 // A name that would not be its own settings group: one that holds a path separator or is a
 // path step.
 bool IsPathLike(const wxString& name)
@@ -163,7 +158,7 @@ void ocToolBarOptions::CreateControls()
                                        wxLB_SINGLE | wxSUNKEN_BORDER);
     for (ocToolBarState* state : ocToolBar::ToolBars)
     {
-        const int row = m_ToolBarList->Append(ToolbarLabel(state));
+        const int row = m_ToolBarList->Append(ocFrame::ToolbarCaption(state));
         m_ToolBarList->Check(static_cast<unsigned int>(row), IsShown(state));
     }
     toolbars->Add(m_ToolBarList, 1, wxEXPAND);
@@ -262,12 +257,7 @@ void ocToolBarOptions::Cancel()
 bool ocToolBarOptions::IsShown(ocToolBarState* state)
 {
     ocFrame* frame = MainFrame();
-    if (!frame)
-        return state->m_visible;
-    if (!state->m_window)
-        return false;
-    const wxPaneInfo& pane = frame->m_Manager.GetPane(state->m_window);
-    return pane.window && !(pane.state & wxPaneInfo::PaneHidden);
+    return frame ? frame->ToolbarShown(state) : state->m_visible;
 }
 
 void ocToolBarOptions::RebuildToolbar(ocToolBarState* state)
@@ -438,11 +428,11 @@ void ocToolBarOptions::OnNew(wxCommandEvent&)
     state->m_visible = true;
     state->m_commands = new wxArrayInt;
     ocToolBar::ToolBars.Add(state);
-    RebuildToolbar(state);
     const int row = m_ToolBarList->Append(name);
     m_ToolBarList->Check(static_cast<unsigned int>(row), true);
     m_ToolBarList->SetSelection(row);
     FillContents();
+    // Remaking the View menu builds every toolbar, the new one included.
     RemakeToolbarMenu();
     SetModified(true);
 }
@@ -457,22 +447,9 @@ void ocToolBarOptions::OnRename(wxCommandEvent&)
     const wxString name = ToolbarName(_("Rename toolbar"), old);
     if (name.empty() || name == old)
         return;
-    if (state->m_visible)
-        ShowToolbar(state, 0);
     state->m_name = name;
-    if (ocFrame* frame = MainFrame())
-        if (state->m_window)
-        {
-            wxPaneInfo& pane = frame->m_Manager.GetPane(state->m_window);
-            if (pane.window)
-                pane.name = name;
-        }
-    if (state->m_visible)
-    {
-        ShowToolbar(state, 1);
-        UpdateLayout();
-    }
     m_ToolBarList->SetString(static_cast<unsigned int>(m_ToolBarList->GetSelection()), name);
+    // The toolbars are built again, each pane under its state's name.
     RemakeToolbarMenu();
     SetModified(true);
 }
@@ -483,11 +460,6 @@ void ocToolBarOptions::OnDelete(wxCommandEvent&)
     if (!state || state->m_builtIn)
         return;
     const int row = m_ToolBarList->GetSelection();
-    if (state->m_visible)
-    {
-        ShowToolbar(state, 0);
-        UpdateLayout();
-    }
     if (ocFrame* frame = MainFrame())
         frame->DropToolbarWindow(state);
     ocToolBar::ToolBars.Remove(state);

@@ -7,12 +7,10 @@
 
 void ocApplication::ResetExposureRatio(ocWindow* window)
 {
-    for (wxWindow* w = window; w; w = w->GetParent())
-        if (ocFrame* frame = dynamic_cast<ocFrame*>(w))
-        {
-            ocOverlap* tool = dynamic_cast<ocOverlap*>(frame->m_StepPanel);
-            if (tool && tool->m_Task == AlignTaskExposureAndFalloff)
-                tool->ShowTask(AlignTaskExposureAndFalloff);
-            return;
-        }
+    ocFrame* frame = window ? dynamic_cast<ocFrame*>(window->GetDocParentFrame()) : nullptr;
+    if (!frame)
+        return;
+    ocOverlap* tool = dynamic_cast<ocOverlap*>(frame->m_StepPanel);
+    if (tool && tool->m_Task == AlignTaskExposureAndFalloff)
+        tool->ShowTask(AlignTaskExposureAndFalloff);
 }
