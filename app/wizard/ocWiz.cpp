@@ -515,6 +515,39 @@ void ocWiz::ClearStitchingSolutions()
         ForgetSolution(dynamic_cast<ocAlignableImage*>(image));
 }
 
+wxArrayString ocWiz::PairLabels(ocPanoramaImage* panorama)
+{
+    wxArrayString labels;
+    const int count = panorama ? static_cast<int>(panorama->GetSourceImages()->GetCount()) : 0;
+    if (count < 2)
+        return labels;
+    const int ring = panorama->GetConnectEnds() ? 1 : 0;
+    for (int i = 0; i < count - ring - 1; ++i)
+        labels.Add(wxString::Format("%d::%d", i + 1, i + 2));
+    if (ring)
+        labels.Add(wxString::Format("%d::%d", count - 1, 1));
+    return labels;
+}
+
+wxString ocWiz::SolutionListing(const std::vector<ocAlignableImage*>& firsts)
+{
+    wxString text;
+    for (size_t i = 0; i < firsts.size(); ++i)
+    {
+        const ocAlignableImage* first = firsts[i];
+        if (!first)
+            continue;
+        text += wxString::Format("%d::%d  %d markers %s\n", static_cast<int>(i + 1), static_cast<int>(i + 2),
+                                 first->m_DefinedMarkers, first->m_SimplexSolved ? "done" : "");
+        for (const ocSimplexVector* record : {&first->m_SimplexPair, &first->m_SimplexApplied})
+            if (record->valid)
+                text += wxString::Format("    %9.1f %7.1f %7.1f %7.1f %7.1f %7.1f\n", record->focalLength,
+                                         100 * record->barrel, record->thisPitch, record->thisRoll, record->thatPitch,
+                                         record->thatRoll);
+    }
+    return text;
+}
+
 void ocWiz::ForgetSolution(ocAlignableImage* first)
 {
     if (!first)

@@ -18,6 +18,7 @@ class ocEvent;
 class ocFrame;
 class ocImage;
 class ocPanoramaDoc;
+class ocPanoramaImage;
 class ocWizard;
 class ocWizSettings;
 class wxStaticBitmap;
@@ -173,6 +174,12 @@ protected:
     void ClearStitchingSolutions();
     // Clears both stitching-point solution records of a pair's first image.
     static void ForgetSolution(ocAlignableImage* first);
+    // The pair lists' rows "1::2", "2::3", ...; a full circle's closing pair reads "n-1::1", its
+    // last source repeating the first. None below two sources.
+    static wxArrayString PairLabels(ocPanoramaImage* panorama);
+    // The hidden diagnostic of the pair lists: each pair's points and both solution records, one
+    // pair's first image a row (null ones skipped).
+    static wxString SolutionListing(const std::vector<ocAlignableImage*>& firsts);
     // Shows the last build's final image (sharpened, else resized, else cropped, else the built
     // panorama) in the main window, zoomed to fit its height, and moves a floating wizard off it;
     // the image shown, or null when there is none.

@@ -26,6 +26,7 @@
 #include <wx/utils.h>
 #include <wx/valgen.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -368,12 +369,7 @@ void ocWizPreview::DoSetActive()
     if (m_PairList)
     {
         m_PairList->Clear();
-        const int count = static_cast<int>(sources.size());
-        const bool ring = Working() && Working()->GetConnectEnds();
-        for (int i = 0; i < count - (ring ? 1 : 0) - 1; ++i)
-            m_PairList->Append(wxString::Format("%d::%d", i + 1, i + 2));
-        if (ring)
-            m_PairList->Append(wxString::Format("%d::%d", count - 1, 1));
+        m_PairList->Append(PairLabels(Working()));
         if (pair < static_cast<int>(m_PairList->GetCount()))
             m_PairList->SetSelection(pair);
     }
@@ -706,23 +702,9 @@ void ocWizPreview::OnImagepairDoubleClicked(wxCommandEvent&)
     ocPanoramaImage* working = Working();
     if (!wxGetKeyState(WXK_CONTROL) || !wxGetKeyState(WXK_ALT) || !working || !m_PairList)
         return;
-    const std::vector<ocAlignableImage*> sources = SourcesOf(working);
-    wxString text;
-    const int rows = static_cast<int>(m_PairList->GetCount());
-    for (int i = 0; i < rows && i < static_cast<int>(sources.size()); ++i)
-    {
-        const ocAlignableImage* s = sources[i];
-        if (!s)
-            continue;
-        text += wxString::Format("%d::%d  %d markers %s\n", i + 1, i + 2, s->m_DefinedMarkers,
-                                 s->m_SimplexSolved ? "done" : "");
-        for (const ocSimplexVector* record : {&s->m_SimplexPair, &s->m_SimplexApplied})
-            if (record->valid)
-                text += wxString::Format("    %9.1f %7.1f %7.1f %7.1f %7.1f %7.1f\n", record->focalLength,
-                                         100 * record->barrel, record->thisPitch, record->thisRoll,
-                                         record->thatPitch, record->thatRoll);
-    }
-    app->MessageBox(text, wxOK, 0);
+    std::vector<ocAlignableImage*> firsts = SourcesOf(working);
+    firsts.resize(std::min(firsts.size(), static_cast<size_t>(m_PairList->GetCount())));
+    app->MessageBox(SolutionListing(firsts), wxOK, 0);
 }
 
 void ocWizPreview::OnZoomPercentSelected(wxCommandEvent&)

@@ -680,11 +680,7 @@ void ocWizStitch::DoSetActive()
         const int n = panorama ? static_cast<int>(panorama->GetSourceImages()->GetCount()) : 0;
         if (n > 1)
         {
-            const int connected = panorama->GetConnectEnds() ? 1 : 0;
-            for (int i = 0; i < n - connected - 1; ++i)
-                m_ImagePairs->Append(wxString::Format("%d::%d", i + 1, i + 2));
-            if (connected)
-                m_ImagePairs->Append(wxString::Format("%d::%d", n - 1, 1));
+            m_ImagePairs->Append(PairLabels(panorama));
             ShowSeam(shown);
             bool allStored = true;
             for (int p = 0; p < PairCount(); ++p)

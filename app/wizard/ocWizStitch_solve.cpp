@@ -464,23 +464,11 @@ void ocWizStitch::OnImagepairDoubleClicked(wxCommandEvent&)
     ocPanoramaImage* panorama = Panorama();
     if (!DiagnosticKeysHeld() || !panorama || !m_ImagePairs)
         return;
-    wxString text;
-    const int rows = static_cast<int>(m_ImagePairs->GetCount());
-    for (int i = 0; i < rows; ++i)
-    {
-        ocAlignableImage* first = PairFirst(i);
-        if (!first)
-            continue;
-        text += wxString::Format("%d::%d  %d markers %s\n", i + 1, i + 2, first->m_DefinedMarkers,
-                                 first->m_SimplexSolved ? "done" : "");
-        for (const ocSimplexVector* record : {&first->m_SimplexPair, &first->m_SimplexApplied})
-            if (record->valid)
-                text += wxString::Format("    %9.1f %7.1f %7.1f %7.1f %7.1f %7.1f\n", record->focalLength,
-                                         100 * record->barrel, record->thisPitch, record->thisRoll, record->thatPitch,
-                                         record->thatRoll);
-    }
-    // Finished text: wrapped, never read as a template.
-    app->MessageBox(ocTip::Wrap(text), wxOK, 0);
+    std::vector<ocAlignableImage*> firsts;
+    for (int i = 0; i < static_cast<int>(m_ImagePairs->GetCount()); ++i)
+        firsts.push_back(PairFirst(i));
+    // The message box shows its text as it stands, never as a template.
+    app->MessageBox(SolutionListing(firsts), wxOK, 0);
 }
 
 void ocWizStitch::OnMarkerDoubleClicked(wxCommandEvent&)
@@ -492,5 +480,5 @@ void ocWizStitch::OnMarkerDoubleClicked(wxCommandEvent&)
     for (ocDecoration* decoration : *window->GetDecorationList())
         if (ocStitchDecoration* point = AsPoint(decoration))
             text += wxString::Format("%c: %g\n", static_cast<wxChar>(point->GetId()), point->GetRelativeError());
-    app->MessageBox(ocTip::Wrap(text), wxOK, 0);
+    app->MessageBox(text, wxOK, 0);
 }
