@@ -421,24 +421,9 @@ void ocWizStitch::AlignUnder(ocFieldBox* list, wxWindow* textHeader, wxWindow* c
 
 void ocWizStitch::UpdateTips()
 {
-    if (m_TipText)
-    {
-        // The floating layout shows the legend as controls: its heading and rows stay out.
-        const ArrayOfTipItem* tip = Tip();
-        wxArrayString texts;
-        for (size_t i = 1; i < tip->GetCount(); ++i)
-        {
-            const bool legendFollows = i + 1 < tip->GetCount() && tip->Item(i + 1).m_bitmap.IsOk();
-            if (tip->Item(i).m_bitmap.IsOk() || legendFollows)
-                continue;
-            if (!tip->Item(i).m_text.empty())
-                texts.Add(tip->Item(i).m_text);
-        }
-        wxString joined;
-        for (const wxString& text : texts)
-            joined += (joined.empty() ? wxString() : wxString(wxS("\n\n"))) + text;
-        SetWrappedTip(m_TipText, joined);
-    }
+    // The layout shows the match-quality legend as controls of its own, so the inline tip has only
+    // the texts.
+    ocWiz::UpdateTips();
     if (m_ZoomHint)
         SetWrappedTip(m_ZoomHint, Cor_String(_("Hold COMMAND+SHIFT for momentary 500%% zoom.")));
     if (m_Markers)
@@ -453,6 +438,27 @@ void ocWizStitch::UpdateTips()
     }
 }
 
+wxArrayString ocWizStitch::TipTexts()
+{
+    wxArrayString texts;
+    texts.Add(_("Select from the \"Images\" list box to show a pair of images on screen.  Then select one or more "
+                "stitching points to view them or click on an image to place the next point in numerical sequence."));
+    const int method = Method();
+    if (method == StitchManual)
+        texts.Add(ManualPhotoText());
+    else if (method == StitchManualDocument)
+        texts.Add(ManualDocumentText());
+    else if (method == StitchSemiAutomatic)
+        texts.Add(SemiAutomaticText());
+    texts.Add(_("Use the Help button for full instructions."));
+    return texts;
+}
+
+std::vector<wxWindow*> ocWizStitch::InlineTips()
+{
+    return {m_TipText};
+}
+
 ArrayOfTipItem* ocWizStitch::Tip()
 {
     m_Tips.Clear();
@@ -464,20 +470,14 @@ ArrayOfTipItem* ocWizStitch::Tip()
         "Instructions for Place stitching points, manual document stitch",
     };
     m_Tips.Add(TipItem(method >= 0 && method <= 3 ? keys[method] : "Instructions for Place stitching points", 0));
-    m_Tips.Add(TipItem(_("Select from the \"Images\" list box to show a pair of images on screen.  Then select one or "
-                         "more stitching points to view them or click on an image to place the next point in "
-                         "numerical sequence."),
-                       0));
-    if (method == StitchManual)
-        m_Tips.Add(TipItem(ManualPhotoText(), 0));
-    else if (method == StitchManualDocument)
-        m_Tips.Add(TipItem(ManualDocumentText(), 0));
-    else if (method == StitchSemiAutomatic)
-        m_Tips.Add(TipItem(SemiAutomaticText(), 0));
+    // The legend of the match-quality dots goes before the closing pointer to the help.
+    const wxArrayString texts = TipTexts();
+    for (size_t i = 0; i + 1 < texts.size(); ++i)
+        m_Tips.Add(TipItem(texts[i], 0));
     m_Tips.Add(TipItem(_("Match quality:"), 0));
     for (const DotPicture& dot : kDots)
         m_Tips.Add(TipItem(GetBitmapResource(dot.name), wxGetTranslation(dot.label), 3));
-    m_Tips.Add(TipItem(_("Use the Help button for full instructions."), 0));
+    m_Tips.Add(TipItem(texts.Last(), 0));
     return &m_Tips;
 }
 

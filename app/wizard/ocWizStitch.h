@@ -42,6 +42,8 @@ public:
     void DoSetActive() override;
     void UpdateTips() override;
     ArrayOfTipItem* Tip() override;
+    wxArrayString TipTexts() override;
+    std::vector<wxWindow*> InlineTips() override;
     void DecorationChanged(ocDecoration* decoration) override;
     void DecorationDeleted(ocDecoration* decoration) override;
     void SelectionChanged() override;
