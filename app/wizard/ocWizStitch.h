@@ -17,6 +17,7 @@ class ocDualWindow;
 class ocFieldBox;
 class ocPanoramaImage;
 class ocPanoramaWindow;
+class ocWizCamera;
 class wxSizer;
 class wxStaticBitmap;
 class wxStaticText;
@@ -145,8 +146,11 @@ private:
     // Advice after an edit that left the pair unsolved.
     void OfferAdvice(ocAlignableImage* first, bool solved);
     void ShowZoomTip();
-    // Makes `method` the method page's and the working panorama's, as its own wizard settings
-    // record it too.
+    // Leaves the focal length to detection on the camera page and in the project's and the
+    // working panorama's wizard settings.
+    void DetectFocalLength(ocWizCamera* camera);
+    // Makes `method` the method page's and the working panorama's, as the project's and the
+    // panorama's wizard settings record it too.
     void SetMethod(int method);
 
     void OnImagepairDoubleClicked(wxCommandEvent& event);

@@ -249,17 +249,8 @@ void ocWizStitch::OfferAdvice(ocAlignableImage* first, bool solved)
         if (answer != wxID_YES)
             continue;
 
-        ocPanoramaImage* panorama = Panorama();
         if (advice == AutoFocal)
-        {
-            if (camera)
-                camera->m_Confidence = ConfidenceDetect;
-            if (panorama)
-            {
-                panorama->m_WizSettings.m_CameraSet = true;
-                panorama->m_WizSettings.m_FocalLengthConfidence = ConfidenceDetect;
-            }
-        }
+            DetectFocalLength(camera);
         else
             SetMethod(StitchManual);
         ForgetSolution(first);
@@ -289,10 +280,31 @@ void ocWizStitch::ShowZoomTip()
     m_ZoomTipShown = true;
 }
 
+void ocWizStitch::DetectFocalLength(ocWizCamera* camera)
+{
+    if (camera)
+    {
+        camera->m_Confidence = ConfidenceDetect;
+        // The camera page shows its detection box from this flag and would otherwise take its
+        // manual confidence back at the next focal-length edit.
+        camera->m_AutoFocal = true;
+    }
+    // The working panorama's record is copied from the project's each time this page shows.
+    ocPanoramaDoc* doc = Document();
+    ocPanoramaImage* panorama = Panorama();
+    for (ocWizSettings* settings : {doc ? &doc->m_WizSettings : nullptr, panorama ? &panorama->m_WizSettings : nullptr})
+        if (settings)
+        {
+            settings->m_CameraSet = true;
+            settings->m_FocalLengthConfidence = ConfidenceDetect;
+        }
+}
+
 void ocWizStitch::SetMethod(int method)
 {
-    if (m_Frame && m_Frame->m_WizMethod)
-        m_Frame->m_WizMethod->m_Method = method;
+    ocWizMethod* page = m_Frame ? m_Frame->m_WizMethod : nullptr;
+    if (page)
+        page->m_Method = method;
     ocPanoramaImage* panorama = Panorama();
     if (panorama)
         panorama->m_StitchingMethod = static_cast<StitchingMethod>(method);
@@ -302,6 +314,9 @@ void ocWizStitch::SetMethod(int method)
         panorama->m_WizSettings.m_MethodSet = true;
         panorama->m_WizSettings.m_StitchingMethod = panorama->m_StitchingMethod;
     }
+    // The working panorama's record is copied from the project's each time this page shows.
+    if (page)
+        page->SaveWizardSettingsForRecovery();
 }
 
 void ocWizStitch::DecorationDeleted(ocDecoration* decoration)

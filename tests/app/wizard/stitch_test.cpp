@@ -89,6 +89,7 @@ protected:
         Frame()->m_WizKind->m_Panorama360 = ring;
         Frame()->m_WizMethod->m_Method = method;
         Frame()->m_WizCamera->m_Confidence = confidence;
+        Frame()->m_WizCamera->m_AutoFocal = confidence == ConfidenceDetect;
         ASSERT_TRUE(Frame()->WizardCreatePanoramaImage(nullptr));
     }
 
@@ -147,6 +148,25 @@ protected:
             b.emplace_back(x(random), y(random));
         }
         AddPoints(pair, a, b);
+    }
+
+    // Semi-automatic stitching of a pair edited into points no camera explains, the advice whose
+    // tip id ends in `accepted` answered Yes and any other No; the dialogs the edit showed.
+    std::vector<Shown> AcceptAdvice(Confidence confidence, const wxString& accepted)
+    {
+        Prepare(StitchSemiAutomatic, confidence);
+        AddUnrelatedPoints(0);
+        Activate();
+        octest::Idle();
+        ocDualWindow* view = dynamic_cast<ocDualWindow*>(Frame()->GetPanoramaWindow());
+        EXPECT_NE(view, nullptr);
+        if (!view)
+            return {};
+        Dialogs dialogs([accepted](const Shown& shown) {
+            return shown.id.EndsWith(accepted) ? wxID_YES : shown.question ? wxID_NO : wxID_OK;
+        });
+        Page()->DecorationChanged(view->FindStitchDecoration(view->m_LeftPane, '1'));
+        return dialogs.seen;
     }
 
     // The rows' texts, joined by commas.
@@ -364,21 +384,12 @@ TEST_F(StitchPageTest, AnUnsolvableEditOffersEachAdviceOnceAndThenTheZoomTip)
 
 TEST_F(StitchPageTest, AcceptingManualStitchingChangesTheMethodEverywhere)
 {
-    Prepare(StitchSemiAutomatic, ConfidenceDetect);
-    AddUnrelatedPoints(0);
-    Activate();
-    octest::Idle();
-    ocDualWindow* view = dynamic_cast<ocDualWindow*>(Frame()->GetPanoramaWindow());
-    ASSERT_NE(view, nullptr);
-
-    Dialogs dialogs([](const Shown& shown) {
-        return shown.id.EndsWith("Suggest manual stitching in Place stitching points") ? wxID_YES : wxID_OK;
-    });
-    Page()->DecorationChanged(view->FindStitchDecoration(view->m_LeftPane, '1'));
+    const wxString advice = "Suggest manual stitching in Place stitching points";
+    const std::vector<Shown> seen = AcceptAdvice(ConfidenceDetect, advice);
     // With automatic focal-length detection chosen already, manual stitching is the first advice.
-    ASSERT_FALSE(dialogs.seen.empty());
-    EXPECT_TRUE(dialogs.seen[0].id.EndsWith("Suggest manual stitching in Place stitching points"));
-    EXPECT_TRUE(dialogs.seen[0].question);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen[0].id.EndsWith(advice));
+    EXPECT_TRUE(seen[0].question);
     EXPECT_EQ(Frame()->m_WizMethod->m_Method, StitchManual);
     EXPECT_EQ(Panorama()->m_StitchingMethod, StitchManual);
     EXPECT_TRUE(Panorama()->m_WizSettings.m_MethodSet);
@@ -390,6 +401,25 @@ TEST_F(StitchPageTest, AcceptingManualStitchingChangesTheMethodEverywhere)
         points += dynamic_cast<ocStitchDecoration*>(decoration) ? 1 : 0;
     EXPECT_EQ(points, 9);
     EXPECT_EQ(Wrappers()[0]->m_DefinedMarkers, 9);
+    // The page's next activation takes the working panorama's record from the project's.
+    ASSERT_TRUE(Frame()->WizardCreatePanoramaImage(nullptr));
+    EXPECT_EQ(Panorama()->m_WizSettings.m_StitchingMethod, StitchManual);
+}
+
+TEST_F(StitchPageTest, AcceptingFocalLengthDetectionTicksTheCameraPageBoxAndIsKept)
+{
+    const wxString advice = "Suggest auto-detect focal length in Place stitching points";
+    const std::vector<Shown> seen = AcceptAdvice(ConfidenceGuess, advice);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen[0].id.EndsWith(advice));
+    ocWizCamera* camera = Frame()->m_WizCamera;
+    EXPECT_EQ(camera->m_Confidence, ConfidenceDetect);
+    EXPECT_TRUE(camera->m_AutoFocal);
+    EXPECT_EQ(Frame()->m_WizMethod->m_Method, StitchSemiAutomatic);
+    // The page's next activation takes the working panorama's record from the project's.
+    ASSERT_TRUE(Frame()->WizardCreatePanoramaImage(nullptr));
+    EXPECT_TRUE(Panorama()->m_WizSettings.m_CameraSet);
+    EXPECT_EQ(Panorama()->m_WizSettings.m_FocalLengthConfidence, ConfidenceDetect);
 }
 
 TEST_F(StitchPageTest, ARingPairsTheLastImageWithTheFirst)
@@ -580,6 +610,7 @@ TEST_F(StitchPageTest, TheRotateAllBoxSwitchesBetweenSemiAutomaticAndManualAfter
     EXPECT_EQ(Frame()->m_WizMethod->m_Method, StitchManual);
     EXPECT_EQ(Panorama()->m_StitchingMethod, StitchManual);
     EXPECT_TRUE(Panorama()->m_WizSettings.m_MethodSet);
+    EXPECT_EQ(doc->m_WizSettings.m_StitchingMethod, StitchManual);
     EXPECT_TRUE(doc->m_ImagesChanged);
     EXPECT_FALSE(box->GetValue());
     click(true);
