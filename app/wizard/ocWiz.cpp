@@ -529,16 +529,17 @@ wxArrayString ocWiz::PairLabels(ocPanoramaImage* panorama)
     return labels;
 }
 
-wxString ocWiz::SolutionListing(const std::vector<ocAlignableImage*>& firsts)
+wxString ocWiz::SolutionListing(ocPanoramaImage* panorama, const std::vector<ocAlignableImage*>& firsts)
 {
+    const wxArrayString labels = PairLabels(panorama);
     wxString text;
-    for (size_t i = 0; i < firsts.size(); ++i)
+    for (size_t i = 0; i < firsts.size() && i < labels.size(); ++i)
     {
         const ocAlignableImage* first = firsts[i];
         if (!first)
             continue;
-        text += wxString::Format("%d::%d  %d markers %s\n", static_cast<int>(i + 1), static_cast<int>(i + 2),
-                                 first->m_DefinedMarkers, first->m_SimplexSolved ? "done" : "");
+        text += wxString::Format("%s  %d markers %s\n", labels[i], first->m_DefinedMarkers,
+                                 first->m_SimplexSolved ? "done" : "");
         for (const ocSimplexVector* record : {&first->m_SimplexPair, &first->m_SimplexApplied})
             if (record->valid)
                 text += wxString::Format("    %9.1f %7.1f %7.1f %7.1f %7.1f %7.1f\n", record->focalLength,

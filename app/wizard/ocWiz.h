@@ -178,8 +178,8 @@ protected:
     // last source repeating the first. None below two sources.
     static wxArrayString PairLabels(ocPanoramaImage* panorama);
     // The hidden diagnostic of the pair lists: each pair's points and both solution records, one
-    // pair's first image a row (null ones skipped).
-    static wxString SolutionListing(const std::vector<ocAlignableImage*>& firsts);
+    // pair's first image a row (null ones skipped), under the pair's label in the lists.
+    static wxString SolutionListing(ocPanoramaImage* panorama, const std::vector<ocAlignableImage*>& firsts);
     // Shows the last build's final image (sharpened, else resized, else cropped, else the built
     // panorama) in the main window, zoomed to fit its height, and moves a floating wizard off it;
     // the image shown, or null when there is none.

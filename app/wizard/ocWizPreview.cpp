@@ -704,7 +704,7 @@ void ocWizPreview::OnImagepairDoubleClicked(wxCommandEvent&)
         return;
     std::vector<ocAlignableImage*> firsts = SourcesOf(working);
     firsts.resize(std::min(firsts.size(), static_cast<size_t>(m_PairList->GetCount())));
-    app->MessageBox(SolutionListing(firsts), wxOK, 0);
+    app->MessageBox(SolutionListing(working, firsts), wxOK, 0);
 }
 
 void ocWizPreview::OnZoomPercentSelected(wxCommandEvent&)

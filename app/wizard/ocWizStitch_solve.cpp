@@ -483,7 +483,7 @@ void ocWizStitch::OnImagepairDoubleClicked(wxCommandEvent&)
     for (int i = 0; i < static_cast<int>(m_ImagePairs->GetCount()); ++i)
         firsts.push_back(PairFirst(i));
     // The message box shows its text as it stands, never as a template.
-    app->MessageBox(SolutionListing(firsts), wxOK, 0);
+    app->MessageBox(SolutionListing(panorama, firsts), wxOK, 0);
 }
 
 void ocWizStitch::OnMarkerDoubleClicked(wxCommandEvent&)

@@ -73,6 +73,12 @@ private:
 };
 
 const wxString kTipPrefix = "wizard quick tip/";
+
+// The pair lists' hidden diagnostic, open to the tests.
+struct Listing : ocWiz
+{
+    using ocWiz::SolutionListing;
+};
 }  // namespace
 
 class StitchPageTest : public WizardTest
@@ -427,6 +433,12 @@ TEST_F(StitchPageTest, ARingPairsTheLastImageWithTheFirst)
     Prepare(StitchManual, ConfidenceGuess, true);
     Activate();
     EXPECT_EQ(Rows(Page()->m_ImagePairs), "1::2,2::3,3::1");
+    // The hidden solution listing names the pairs as the list does.
+    std::vector<ocAlignableImage*> firsts = Wrappers();
+    firsts.pop_back();
+    const wxString listing = Listing::SolutionListing(Panorama(), firsts);
+    EXPECT_TRUE(listing.StartsWith("1::2  ")) << listing;
+    EXPECT_TRUE(listing.Contains("\n3::1  ")) << listing;
     // The frame's previous and next commands step through the pairs, wrapping at both ends.
     Frame()->DoPrevImageOrSeam();
     EXPECT_EQ(Page()->m_ImagePairs->GetSelection(), 2);
