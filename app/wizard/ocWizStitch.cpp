@@ -681,7 +681,6 @@ void ocWizStitch::DoSetActive()
         if (n > 1)
         {
             m_ImagePairs->Append(PairLabels(panorama));
-            ShowSeam(shown);
             bool allStored = true;
             for (int p = 0; p < PairCount(); ++p)
                 allStored = allStored && PairFirst(p) && PairFirst(p)->m_SimplexApplied.valid;
