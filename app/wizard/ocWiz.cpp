@@ -12,6 +12,7 @@
 #include "align/ocAlignImage.h"
 #include "align/ocAlignableImage.h"
 #include "decorations/ocSeam.h"
+#include "views/ocFieldBox.h"
 #include "views/ocPanoramaWindow.h"
 #include "document/ocPanoramaImage.h"
 #include "services/Cor_Format.h"
@@ -311,10 +312,38 @@ void ocWiz::OnWizUpdate(wxUpdateUIEvent&)
 
 void ocWiz::DoNextSeam()
 {
+    StepSeam(1);
 }
 
 void ocWiz::DoPrevSeam()
 {
+    StepSeam(-1);
+}
+
+ocFieldBox* ocWiz::PairList() const
+{
+    return nullptr;
+}
+
+void ocWiz::ShowSeam(int)
+{
+}
+
+void ocWiz::StepSeam(int step)
+{
+    ocFieldBox* list = PairList();
+    const int count = list ? static_cast<int>(list->GetCount()) : 0;
+    if (count == 0)
+        return;
+    ShowSeam((list->GetSelection() + step + count) % count);
+    TransferDataToWindow();
+}
+
+void ocWiz::ShowPairRow(ocFieldBox* list, int row, const ocAlignableImage* first, const wxBitmap& check)
+{
+    list->SetFieldString(row, 0,
+                         first->m_DefinedMarkers > 0 ? wxString::Format("%d", first->m_DefinedMarkers) : wxString());
+    list->SetFieldBitmap(row, 1, first->m_SimplexSolved ? check : wxNullBitmap);
 }
 
 // ---- settings ----

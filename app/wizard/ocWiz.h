@@ -15,6 +15,7 @@
 class ocAlignableImage;
 class ocDecoration;
 class ocEvent;
+class ocFieldBox;
 class ocFrame;
 class ocImage;
 class ocPanoramaDoc;
@@ -97,9 +98,9 @@ public:
     virtual void OnSetActive();
     virtual void OnWizUpdate(wxUpdateUIEvent& event);
     // The frame's next and previous image-or-seam commands, while a page that steps through the
-    // image pairs (stitching points, preview) is active; other pages ignore them.
-    virtual void DoNextSeam();
-    virtual void DoPrevSeam();
+    // image pairs (stitching points, preview) is active; pages without a pair list ignore them.
+    void DoNextSeam();
+    void DoPrevSeam();
 
     bool Validate() override;
     bool TransferDataToWindow() override;
@@ -157,6 +158,14 @@ protected:
     virtual std::vector<wxWindow*> InlineTips();
     // Writes the page's section of the wizard settings record.
     virtual void StoreWizardSettings(ocWizSettings& settings);
+    // The list of image pairs of a page that steps through them; null on the other pages.
+    virtual ocFieldBox* PairList() const;
+    // Selects pair row `pair` and shows that pair; only pages with a pair list show one.
+    virtual void ShowSeam(int pair);
+    // Shows the pair `step` rows on from the selected one, wrapping at both ends of the list.
+    void StepSeam(int step);
+    // Writes a pair row's stitching-point count and, when the pair is solved, the mark `check`.
+    static void ShowPairRow(ocFieldBox* list, int row, const ocAlignableImage* first, const wxBitmap& check);
     // Starts the quick-tip timer once.
     void RetryTipIn(int milliseconds);
     // Sets the label of a static text (when it exists) and wraps it at the control's width.

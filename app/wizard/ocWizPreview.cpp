@@ -604,17 +604,11 @@ void ocWizPreview::ShowImagepairs()
     if (!working || !m_PairList)
         return;
     const std::vector<ocAlignableImage*> sources = SourcesOf(working);
+    const wxBitmap check = GetBitmapResource(CheckedPicture);
     const int rows = static_cast<int>(m_PairList->GetCount());
     for (int i = 0; i < rows && i < static_cast<int>(sources.size()); ++i)
-    {
-        const ocAlignableImage* source = sources[i];
-        if (!source)
-            continue;
-        m_PairList->SetFieldString(
-            i, 0, source->m_DefinedMarkers > 0 ? wxString::Format("%d", source->m_DefinedMarkers) : wxString());
-        m_PairList->SetFieldBitmap(
-            i, 1, ocBitmap(source->m_SimplexSolved ? GetBitmapResource(CheckedPicture) : wxBitmap()));
-    }
+        if (sources[i])
+            ShowPairRow(m_PairList, i, sources[i], check);
 }
 
 // ---- seams ----
@@ -654,22 +648,9 @@ void ocWizPreview::ShowSeam(int a)
     }
 }
 
-void ocWizPreview::DoNextSeam()
+ocFieldBox* ocWizPreview::PairList() const
 {
-    if (!m_PairList || m_PairList->GetCount() == 0)
-        return;
-    const int n = static_cast<int>(m_PairList->GetCount());
-    ShowSeam((m_PairList->GetSelection() + 1) % n);
-    TransferDataToWindow();
-}
-
-void ocWizPreview::DoPrevSeam()
-{
-    if (!m_PairList || m_PairList->GetCount() == 0)
-        return;
-    const int n = static_cast<int>(m_PairList->GetCount());
-    ShowSeam((m_PairList->GetSelection() + n - 1) % n);
-    TransferDataToWindow();
+    return m_PairList;
 }
 
 // ---- handlers ----

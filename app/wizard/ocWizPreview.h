@@ -67,9 +67,8 @@ public:
     static wxBitmap GetBitmapResource(const wxString& name);
 
     // Selects pair row `a` and has the window centre that pair's seam.
-    void ShowSeam(int a);
-    void DoNextSeam() override;
-    void DoPrevSeam() override;
+    void ShowSeam(int a) override;
+    ocFieldBox* PairList() const override;
     // Writes every pair row's stitching-point count and solved mark.
     void ShowImagepairs();
     // Runs the stitching-point solver on the working panorama, from scratch with `reset`; false

@@ -576,10 +576,7 @@ void ocWizStitch::ShowImagepairs()
         const double largest = LargestError(first);
         const bool dot = DotsShown(first, fullySolved) && largest >= 0;
         m_ImagePairs->SetFieldDot(row, 2, dot ? DotColour(largest) : wxNullColour);
-        m_ImagePairs->SetFieldString(row, 0,
-                                     first->m_DefinedMarkers > 0 ? wxString::Format("%d", first->m_DefinedMarkers)
-                                                                 : wxString());
-        m_ImagePairs->SetFieldBitmap(row, 1, first->m_SimplexSolved ? check : wxNullBitmap);
+        ShowPairRow(m_ImagePairs, row, first, check);
     }
 }
 
@@ -633,22 +630,9 @@ void ocWizStitch::ShowSeam(int pair)
     ShowMarkers(a, a->GetDecorations());
 }
 
-void ocWizStitch::DoNextSeam()
+ocFieldBox* ocWizStitch::PairList() const
 {
-    const int count = m_ImagePairs ? static_cast<int>(m_ImagePairs->GetCount()) : 0;
-    if (count == 0)
-        return;
-    ShowSeam((m_ImagePairs->GetSelection() + 1) % count);
-    TransferDataToWindow();
-}
-
-void ocWizStitch::DoPrevSeam()
-{
-    const int count = m_ImagePairs ? static_cast<int>(m_ImagePairs->GetCount()) : 0;
-    if (count == 0)
-        return;
-    ShowSeam((m_ImagePairs->GetSelection() + count - 1) % count);
-    TransferDataToWindow();
+    return m_ImagePairs;
 }
 
 // ---- activation ----

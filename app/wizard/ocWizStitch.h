@@ -66,12 +66,11 @@ public:
     // first image is `first`.
     void ShowMarkers(ocAlignableImage* first, const ListOfDecorations* list);
     // Shows pair `pair` (from 0) in the frame's overlap view; nothing for an index naming no pair.
-    void ShowSeam(int pair);
+    void ShowSeam(int pair) override;
+    ocFieldBox* PairList() const override;
     // Runs the working panorama's solver (afresh for every pair with `reset`), copies the pair
     // view's edited points back into the pair's first image and refreshes the pair rows.
     void DetectFromMarkers(bool reset);
-    void DoNextSeam() override;
-    void DoPrevSeam() override;
 
     // The page's pictures by file-like name: the page base's, then the dots and the checkmark.
     static wxBitmap GetBitmapResource(const wxString& name);
