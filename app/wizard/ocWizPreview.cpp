@@ -9,6 +9,7 @@
 #include "wizard/ocWizard.h"
 
 #include "align/ocAlignableImage.h"
+#include "decorations/ocMask.h"
 #include "decorations/ocPolylineDecoration.h"
 #include "decorations/ocSeam.h"
 #include "decorations/ocStitchDecoration.h"
@@ -27,7 +28,6 @@
 #include <wx/valgen.h>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 
@@ -45,10 +45,7 @@ wxString BackAdvice()
     return Cor_Message(_("Please return to the previous Wizard step to adjust the stitching points."));
 }
 
-int Rint(double value)
-{
-    return static_cast<int>(std::nearbyint(value));
-}
+using ocMask::Rint;
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(ocWizPreview, ocWiz)

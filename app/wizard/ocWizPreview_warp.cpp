@@ -13,39 +13,17 @@
 #include "decorations/ocSeam.h"
 #include "document/ocPanoramaDoc.h"
 #include "document/ocPanoramaImage.h"
+#include "stages/ocCropGeometry.h"
 
 #include <cmath>
 #include <vector>
+
+using namespace ocCropVector;
 
 namespace
 {
 const double Pi = 3.14159265358979323846;
 const double Degree = Pi / 180;
-
-Vector2 Add(Vector2 a, Vector2 b)
-{
-    return Vector2(a.x + b.x, a.y + b.y);
-}
-
-Vector2 Sub(Vector2 a, Vector2 b)
-{
-    return Vector2(a.x - b.x, a.y - b.y);
-}
-
-Vector2 Scale(Vector2 a, double f)
-{
-    return Vector2(a.x * f, a.y * f);
-}
-
-double Dot(Vector2 a, Vector2 b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-
-double Length(Vector2 a)
-{
-    return std::sqrt(Dot(a, a));
-}
 
 Vector3 Add(Vector3 a, Vector3 b)
 {
@@ -97,7 +75,7 @@ double GridOffset(double value)
 bool IsStraightUp(const Vector3& axis)
 {
     // A NaN component compares unequal and so counts as a tilt.
-    return axis.x == 0 && axis.y == 1 && axis.z == 0;
+    return axis == Vector3(0, 1, 0);
 }
 }  // namespace
 
@@ -119,12 +97,12 @@ bool ocWizPreview::Spherical() const
 Vector2 ocWizPreview::ToPixel(double longitude, double latitude) const
 {
     const double t = Spherical() ? latitude : std::tan(latitude);
-    return Add(m_Origin, Add(Scale(m_AxisU, m_ScaleU * longitude), Scale(m_AxisV, m_ScaleV * t)));
+    return m_Origin + ((m_ScaleU * longitude) * m_AxisU + (m_ScaleV * t) * m_AxisV);
 }
 
 void ocWizPreview::FromPixel(Vector2 pixel, double* longitude, double* latitude) const
 {
-    const Vector2 d = Sub(pixel, m_Origin);
+    const Vector2 d = pixel - m_Origin;
     *longitude = Dot(d, m_AxisU) / m_ScaleU;
     const double t = Dot(d, m_AxisV) / m_ScaleV;
     *latitude = Spherical() ? t : std::atan(t);
@@ -138,8 +116,8 @@ double ocWizPreview::HorizonOffset(double pitchDegrees) const
 Vector2 ocWizPreview::WarpedCentre(ocAlignableImage* wrapper)
 {
     const ocPoint position = m_Frame->m_WizardPreview->GetPosition(wrapper);
-    return Add(Vector2(position.x + wrapper->AlignableWidth() / 2.0, position.y + wrapper->AlignableHeight() / 2.0),
-               wrapper->ToWarped(Vector2(0, 0)));
+    return Vector2(position.x + wrapper->AlignableWidth() / 2.0, position.y + wrapper->AlignableHeight() / 2.0) +
+           wrapper->ToWarped(Vector2(0, 0));
 }
 
 void ocWizPreview::SetupStitchedCoordinateSystem()
@@ -161,13 +139,13 @@ void ocWizPreview::SetupStitchedCoordinateSystem()
     {
         // The repeated first image lies one full turn from the first.
         const Vector2 c1 = WarpedCentre(sources.front()), c2 = WarpedCentre(sources.back());
-        const Vector2 d = Sub(c2, c1);
+        const Vector2 d = c2 - c1;
         m_ScaleU = Length(d) / (2 * Pi);
         m_AxisU = Normalize(d);
         m_AxisV = Vector2(-m_AxisU.y, m_AxisU.x);
-        m_Origin = Scale(Add(c1, c2), 0.5);
+        m_Origin = 0.5 * (c1 + c2);
         const double pitch = (sources.front()->m_Pitch + sources.back()->m_Pitch) / 2;
-        m_Origin = Add(m_Origin, Scale(m_AxisV, HorizonOffset(pitch)));
+        m_Origin += HorizonOffset(pitch) * m_AxisV;
         return;
     }
     double sum = 0;
@@ -309,7 +287,7 @@ Vector2 ocWizPreview::GridPoint(const Matrix3& back, double longitudeDegrees, do
 bool ocWizPreview::FarFromAnchors(Vector2 p, std::initializer_list<int> anchors) const
 {
     for (int k : anchors)
-        if (m_AnchorSet[k] && Length(Sub(p, m_AnchorPos[k])) <= 10)
+        if (m_AnchorSet[k] && Length(p - m_AnchorPos[k]) <= 10)
             return false;
     return true;
 }
@@ -347,7 +325,7 @@ void ocWizPreview::AddLatitudesToGrid(ocPolylineDecoration* grid, double* latitu
         {
             const Vector2 p = GridPoint(back, longitudes[i], latitudes[j]);
             // A longer jump is the wrap-around between the panorama's ends.
-            const bool join = i > 2 && std::fabs(Dot(Sub(p, previous), m_AxisU)) <= m_ScaleU * Pi;
+            const bool join = i > 2 && std::fabs(Dot(p - previous, m_AxisU)) <= m_ScaleU * Pi;
             int handle = -1;
             if (!set[0])
                 handle = 0;
