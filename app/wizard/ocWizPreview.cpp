@@ -392,8 +392,9 @@ void ocWizPreview::DoSetActive()
     }
     if (preview)
     {
-        DoPreview();
+        // The anchors of an earlier visit would tilt the grid the preview draws.
         ClearAnchors();
+        DoPreview();
     }
     ocWiz::DoSetActive();
     TransferDataToWindow();

@@ -286,12 +286,22 @@ TEST_F(PreviewTest, ActivationStitchesALowResolutionPreviewAndStepsThroughTheSea
     select.SetEventObject(page->m_ZoomCombo);
     page->GetEventHandler()->ProcessEvent(select);
     EXPECT_EQ(page->m_ZoomIndex, 5);
+    EXPECT_TRUE(page->m_AnchorSet[0]);
     EXPECT_NEAR(page->m_AnchorPos[0].x, 30, 1e-9);
     EXPECT_NEAR(page->m_AnchorPos[0].y, 20, 1e-9);
     EXPECT_EQ(Frame()->m_WizardPreview, preview);
     EXPECT_EQ(copies[0]->m_Source->m_Width, 67);
     EXPECT_EQ(copies[0]->m_Source->m_Height, 50);
     EXPECT_NEAR(preview->m_FocalLength, doc->m_WizardPanorama->m_FocalLength / 6, 1e-9);
+    EXPECT_TRUE(messages.texts.empty());
+
+    // Coming back to the page forgets the anchors of the last visit before the grid is drawn.
+    page->m_AnchorSet[1] = true;
+    page->m_AnchorPos[1] = Vector2(90, 26);
+    page->DoSetActive();
+    EXPECT_FALSE(page->m_AnchorSet[0]);
+    EXPECT_EQ(page->m_UpAxis, Vector3(0, 1, 0));
+    EXPECT_EQ(GridOf(window)->m_Points.GetCount(), 17u * 37 + 37 * 17);
     EXPECT_TRUE(messages.texts.empty());
 }
 
