@@ -20,6 +20,8 @@
 #include <wx/combobox.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -578,6 +580,25 @@ TEST_F(PreviewTest, ApplyWarpGivesTheWorkingImagesTheirNewTiltsAndClosesTheRing)
     EXPECT_NEAR(sources[0]->m_SimplexApplied.thisPitch, 2 + 4 * 1.5 / 3, 1e-6);
     EXPECT_NEAR(sources[1]->m_SimplexApplied.thisPitch, 3 + 4 * 0.5 / 3, 1e-6);
     EXPECT_TRUE(doc->m_ImagesChanged);
+
+    // A tilted axis gives each working image the orientation the turn gives its preview copy.
+    page->m_UpAxis = Normalize(Vector3(0.1, 1, 0.05));
+    const Matrix3 R = ocWizPreview::GetRotationForAxis(page->m_UpAxis);
+    std::vector<std::pair<double, double>> turned;
+    for (ocAlignableImage* copy : Wrappers(Frame()->m_WizardPreview))
+    {
+        double pitch = 0, roll = 0;
+        page->NewOrientation(copy, R, &pitch, &roll);
+        turned.emplace_back(pitch / Deg, roll / Deg);
+    }
+    ASSERT_EQ(turned.size(), 4u);
+    page->GetEventHandler()->ProcessEvent(apply);
+    for (size_t k = 0; k < 4; ++k)
+    {
+        EXPECT_NEAR(sources[k]->m_Pitch, turned[k].first, 1e-6) << k;
+        EXPECT_NEAR(sources[k]->m_Roll, turned[k].second, 1e-6) << k;
+        EXPECT_GT(std::fabs(sources[k]->m_Pitch - pitches[k]) + std::fabs(sources[k]->m_Roll), 1) << k;
+    }
 }
 
 TEST_F(PreviewTest, WarpButtonsFollowTheMethodAndTheAxis)
