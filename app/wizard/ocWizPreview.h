@@ -123,6 +123,13 @@ public:
     double m_RollMax;
 
 private:
+    // A preview source's optical axis and horizontal direction in the stitched frame.
+    struct CameraAxes
+    {
+        Vector3 forward;
+        Vector3 right;
+    };
+
     int Method() const;
     ocPanoramaImage* Working() const;
     ocPanoramaImage* Preview() const;
@@ -152,6 +159,13 @@ private:
     // Whether grid line j of `values` (latitudes or longitudes) is not drawn.
     bool GridLineLeftOut(int j, const double* values) const;
     int AddGridPoint(ocPolylineDecoration* grid, Vector2 p, bool join, int handle, int size);
+    CameraAxes AxesOf(ocAlignableImage* wrapper);
+    // The axes of every preview source; none without a preview.
+    std::vector<CameraAxes> PreviewCameras();
+    // The pitch and roll (radians) of a camera after the sphere turns by R.
+    static void NewOrientation(const CameraAxes& camera, const Matrix3& R, double* pitch, double* roll);
+    // Whether turning the up axis to `axis` keeps every camera within the solver's tilt limits.
+    bool WithinLimits(Vector3 axis, const std::vector<CameraAxes>& cameras) const;
     // The "Apply warp" of the preview's orientation onto the working panorama.
     void ApplyWarp();
     wxSizer* ListBlock();

@@ -164,37 +164,56 @@ Matrix3 ocWizPreview::GetRotationForAxis(Vector3 axis)
     return Matrix3(x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z);
 }
 
-void ocWizPreview::NewOrientation(ocAlignableImage* wrapper, const Matrix3& R, double* pitch, double* roll)
+ocWizPreview::CameraAxes ocWizPreview::AxesOf(ocAlignableImage* wrapper)
 {
     double longitude = 0, latitude = 0;
     FromPixel(WarpedCentre(wrapper), &longitude, &latitude);
     const Matrix3 turn = RotationAroundY(longitude) * RotationAroundX(wrapper->m_Pitch * Degree);
-    const Vector3 D = R * (turn * Vector3(0, 0, 1));
-    const Vector3 E = R * (turn * (RotationAroundZ(wrapper->m_Roll * Degree) * Vector3(1, 0, 0)));
+    return {turn * Vector3(0, 0, 1), turn * (RotationAroundZ(wrapper->m_Roll * Degree) * Vector3(1, 0, 0))};
+}
+
+std::vector<ocWizPreview::CameraAxes> ocWizPreview::PreviewCameras()
+{
+    std::vector<CameraAxes> cameras;
+    for (ocAlignableImage* source : SourcesOf(Preview()))
+        if (source)
+            cameras.push_back(AxesOf(source));
+    return cameras;
+}
+
+void ocWizPreview::NewOrientation(const CameraAxes& camera, const Matrix3& R, double* pitch, double* roll)
+{
+    const Vector3 D = R * camera.forward;
+    const Vector3 E = R * camera.right;
     *pitch = -Latitude(D);
     const double yaw = Longitude(D);
     const Vector3 level = RotationAroundX(-*pitch) * (RotationAroundY(-yaw) * E);
     *roll = std::atan2(level.y, level.x);
 }
 
-bool ocWizPreview::CheckWarp(Vector3 axis)
+void ocWizPreview::NewOrientation(ocAlignableImage* wrapper, const Matrix3& R, double* pitch, double* roll)
 {
-    ocPanoramaImage* preview = m_Frame ? m_Frame->m_WizardPreview : nullptr;
-    if (!preview)
-        return false;
+    NewOrientation(AxesOf(wrapper), R, pitch, roll);
+}
+
+bool ocWizPreview::WithinLimits(Vector3 axis, const std::vector<CameraAxes>& cameras) const
+{
     const Matrix3 R = GetRotationForAxis(axis);
-    for (ocAlignableImage* source : SourcesOf(preview))
+    for (const CameraAxes& camera : cameras)
     {
-        if (!source)
-            continue;
         double pitch = 0, roll = 0;
-        NewOrientation(source, R, &pitch, &roll);
+        NewOrientation(camera, R, &pitch, &roll);
         // A NaN compares false both ways and passes.
         if (pitch < m_PitchMin * Degree || pitch > m_PitchMax * Degree || roll < m_RollMin * Degree ||
             roll > m_RollMax * Degree)
             return false;
     }
     return true;
+}
+
+bool ocWizPreview::CheckWarp(Vector3 axis)
+{
+    return Preview() && WithinLimits(axis, PreviewCameras());
 }
 
 void ocWizPreview::GetAnchorPositions(Vector3* out)
@@ -258,7 +277,11 @@ Vector3 ocWizPreview::GetAnchorAxis(Vector3* a, bool* set)
     if (axis.y < 0)
         axis = Vector3(-axis.x, -axis.y, -axis.z);
     axis = Normalize(axis);
-    if (CheckWarp(axis))
+    // The cameras stay where they are while the axes are tried: they are found once.
+    const std::vector<CameraAxes> cameras = PreviewCameras();
+    const bool previewed = Preview() != nullptr;
+    auto passes = [&](Vector3 tried) { return previewed && WithinLimits(tried, cameras); };
+    if (passes(axis))
         return axis;
     if (IsStraightUp(axis))
         return up;
@@ -268,7 +291,7 @@ Vector3 ocWizPreview::GetAnchorAxis(Vector3* a, bool* set)
     while (std::acos(std::min(1.0, Dot(good, bad))) > Pi / 360)
     {
         const Vector3 middle = Normalize(Add(good, bad) / 2);
-        if (CheckWarp(middle))
+        if (passes(middle))
             good = middle;
         else
             bad = middle;
