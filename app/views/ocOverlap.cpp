@@ -230,6 +230,7 @@ void ocOverlap::ShowTip(const wxString& text, bool fit)
     m_Top->Layout();
     ocDialogLayout::FitToSizer(this);
     ocDialogLayout::SetWrappedLabel(m_Tip, text);
+    m_TipShown = text;
     if (fit)
     {
         m_Top->Layout();
@@ -243,6 +244,10 @@ void ocOverlap::ShowPendingTip()
         return;
     const wxString tip = m_PendingTip;
     m_PendingTip.clear();
+    // Advice that came again during a drag is usually the one on screen: laying the window out
+    // anew on every drag step would slow the drag for nothing.
+    if (tip == m_TipShown && m_Top->IsShown(m_TipRow))
+        return;
     ShowTip(tip, true);
 }
 

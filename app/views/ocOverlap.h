@@ -106,6 +106,8 @@ public:
     AlignTask m_ShownTask = AlignTaskNone;
     bool m_SliderDragging = false;
     wxString m_PendingTip;
+    // The text ShowTip last put into the tip row.
+    wxString m_TipShown;
     ocPanoramaWindow* m_OverlapWindow = nullptr;
     ocAlignImage* m_AlignImage = nullptr;
     ocPanoramaImage* m_Panorama = nullptr;
