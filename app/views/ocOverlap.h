@@ -144,6 +144,8 @@ private:
     // The three lens values pushed into the panorama, its images and the document.
     void ApplyFocalLength();
     void ApplyBarrel();
+    // A barrel amount as a fraction, pushed the same way.
+    void ApplyBarrelAmount(double amount);
     void ApplyFalloff(ocWindow* window);
     // A slider drag step: the colour tool and histogram follow the overlap window, which is
     // repainted at once with the colour preview; a tip that came meanwhile is shown afterwards.
