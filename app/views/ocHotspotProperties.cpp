@@ -126,6 +126,27 @@ wxStaticText* RowLabel(wxWindow* parent, const wxString& text)
 {
     return new wxStaticText(parent, wxID_STATIC, text);
 }
+
+// Repaints a tool or edit button in its normal or selected look.
+void ShowButton(wxBitmapButton* button, const char* resource, bool selected)
+{
+    const wxBitmap normal = ocHotspotProperties::GetBitmapResource(resource);
+    button->SetBitmapLabel(selected ? ocLocalizedDialog::MakeSelectedBitmap(normal) : normal);
+}
+
+// Moves the highlight of a button row from button `shown` to button `now`; an index outside the
+// row highlights none. False when it was there already.
+bool MoveHighlight(wxBitmapButton* const* buttons, const ButtonInfo* infos, int count, int& shown, int now)
+{
+    if (now == shown)
+        return false;
+    if (shown >= 0 && shown < count)
+        ShowButton(buttons[shown], infos[shown].resource, false);
+    shown = now;
+    if (now >= 0 && now < count)
+        ShowButton(buttons[now], infos[now].resource, true);
+    return true;
+}
 }  // namespace
 
 ocHotspotProperties::ocHotspotProperties() : ocHotspotProperties(nullptr, nullptr, nullptr, wxString())
@@ -251,32 +272,13 @@ wxIcon ocHotspotProperties::GetIconResource(const wxString&)
 // ---------------------------------------------------------------------------------------------------
 // Transfers and the document contract
 
-void ocHotspotProperties::ShowButton(wxBitmapButton* button, const wxString& resource, bool selected)
-{
-    const wxBitmap normal = GetBitmapResource(resource);
-    button->SetBitmapLabel(selected ? ocLocalizedDialog::MakeSelectedBitmap(normal) : normal);
-}
-
 bool ocHotspotProperties::TransferDataToWindow(bool force)
 {
-    if (m_Tool != m_ToolShown)
-    {
-        if (m_ToolShown >= 0 && m_ToolShown < kToolCount)
-            ShowButton(m_ToolButtons[m_ToolShown], kToolButtons[m_ToolShown].resource, false);
-        m_ToolShown = m_Tool;
-        if (m_Tool >= 0 && m_Tool < kToolCount)
-            ShowButton(m_ToolButtons[m_Tool], kToolButtons[m_Tool].resource, true);
+    const bool toolMoved = MoveHighlight(m_ToolButtons, kToolButtons, kToolCount, m_ToolShown, m_Tool);
+    const bool modeMoved =
+        MoveHighlight(m_EditButtons, kEditButtons, kEditButtonCount, m_PolygonEditModeShown, m_PolygonEditMode);
+    if (toolMoved || modeMoved)
         Refresh();
-    }
-    if (m_PolygonEditMode != m_PolygonEditModeShown)
-    {
-        if (m_PolygonEditModeShown >= 0 && m_PolygonEditModeShown < kEditButtonCount)
-            ShowButton(m_EditButtons[m_PolygonEditModeShown], kEditButtons[m_PolygonEditModeShown].resource, false);
-        m_PolygonEditModeShown = m_PolygonEditMode;
-        if (m_PolygonEditMode >= 0 && m_PolygonEditMode < kEditButtonCount)
-            ShowButton(m_EditButtons[m_PolygonEditMode], kEditButtons[m_PolygonEditMode].resource, true);
-        Refresh();
-    }
     if (m_Hotspot)
         m_ColorWell->SetColor(m_Hotspot->GetColor());
     // The radio validator leaves disabled buttons unchecked: the enabling must follow the
