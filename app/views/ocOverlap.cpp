@@ -135,7 +135,6 @@ void ocOverlap::ShowGroups(AlignTask t)
     m_Top->Show(m_AlignmentGroup, t == AlignTaskImageAlignment, true);
     m_Top->Show(m_ExposureGroup, exposure, true);
     m_Top->Show(m_FalloffGroup, exposure, true);
-    m_Top->Show(m_TipRow, IsFinetuned() && t <= AlignTaskFocalLengthAndBarrel, true);
 }
 
 void ocOverlap::ShowTask(AlignTask t)
@@ -332,7 +331,6 @@ void ocOverlap::MoveSeam(int type)
         return;
     if (ocAlignableImage* b = SecondImage())
         m_ExposurePosition = b->m_ExposureAdjustment;
-    TransferDataToWindow(true);
     ShowTask(m_Task);
 }
 
