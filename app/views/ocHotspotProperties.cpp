@@ -74,8 +74,6 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-const long kPaletteStyle =
-    wxCAPTION | wxTAB_TRAVERSAL | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER | wxFRAME_TOOL_WINDOW;
 const wxColour kWhite(255, 255, 255);
 
 struct ButtonInfo
@@ -158,7 +156,8 @@ ocHotspotProperties::ocHotspotProperties(ocPanoramaDoc* doc, ocImage* image, wxW
 {
     m_doc = doc;
     m_source = image;
-    Create(parent, ID_HOTSPOT_PROPERTIES, _("Hotspot properties"), wxDefaultPosition, wxDefaultSize, kPaletteStyle);
+    Create(parent, ID_HOTSPOT_PROPERTIES, _("Hotspot properties"), wxDefaultPosition, wxDefaultSize,
+           ocDialogLayout::ToolStyle | wxRESIZE_BORDER);
 }
 
 ocHotspotProperties::~ocHotspotProperties() = default;
@@ -166,11 +165,7 @@ ocHotspotProperties::~ocHotspotProperties() = default;
 bool ocHotspotProperties::Create(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos,
                                  const wxSize& size, long style)
 {
-    SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
-    ocCompletion::Create(parent, id, caption, pos, size, style);
-    CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
+    ocDialogLayout::CreateTool(this, parent, id, caption, pos, size, style);
     Centre(wxBOTH);
     return true;
 }

@@ -33,10 +33,7 @@ ocOverlap::ocOverlap(wxWindow* parent) : ocCompletion(ID_OVERLAP, wxString(), wx
 bool ocOverlap::Create(wxWindow* parent, int id, const wxString& title, const wxPoint& pos, const wxSize& size,
                        long style)
 {
-    ocDialogLayout::BlockEvents(this);
-    ocCompletion::Create(parent, id, title, pos, size, style);
-    CreateControls();
-    ocDialogLayout::FitToSizer(this);
+    ocDialogLayout::CreateTool(this, parent, id, title, pos, size, style);
     CentreOnScreen();
     return true;
 }
