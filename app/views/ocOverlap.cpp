@@ -200,11 +200,16 @@ bool ocOverlap::IsWarpable(const wxString& question)
 {
     if (!IsFinetuned() && !(m_AlignImage && m_AlignImage->IsFinetuned()))
         return true;
+    return ClearFineTuning(question, true);
+}
+
+bool ocOverlap::ClearFineTuning(const wxString& question, bool wholeImage)
+{
     if (app->MessageBox(this, Cor_Message(question), wxOK | wxCANCEL | wxICON_QUESTION, 0) != wxID_OK)
         return false;
     if (ocAlignableImage* b = SecondImage())
         b->DiscardFineTuning(m_OverlapWindow);
-    if (m_AlignImage)
+    if (wholeImage && m_AlignImage)
         m_AlignImage->DiscardFineTuning();
     if (m_doc)
         m_doc->Modify(true);

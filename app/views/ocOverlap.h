@@ -140,6 +140,9 @@ private:
     void RepaintOverlap();
     // Shows the groups of task t and hides the others.
     void ShowGroups(AlignTask t);
+    // Asks `question` and, when the user agrees, clears the fine tuning of the shown overlap, with
+    // `wholeImage` that of the whole image too; false when the user refused.
+    bool ClearFineTuning(const wxString& question, bool wholeImage);
     void AddShiftCross(wxSizer* into, const wxString labels[4]);
     // The three lens values pushed into the panorama, its images and the document.
     void ApplyFocalLength();

@@ -73,15 +73,10 @@ bool ocOverlap::AdjustImageAlignment(int dx, int dy)
         return false;
     if (IsFinetuned())
     {
-        const wxString question = _("The image alignment cannot be adjusted without first clearing the fine tuning "
-                                    "for this overlap region.\n\nClear fine tuning now?");
-        if (app->MessageBox(this, Cor_Message(question), wxOK | wxCANCEL | wxICON_QUESTION, 0) != wxID_OK)
-            return false;
-        // The press only clears: the next one shifts.
-        b->DiscardFineTuning(m_OverlapWindow);
-        if (m_doc)
-            m_doc->Modify(true);
-        ShowTask(m_Task);
+        // Only this overlap's tuning is in the way; the press only clears, the next one shifts.
+        ClearFineTuning(_("The image alignment cannot be adjusted without first clearing the fine tuning for "
+                          "this overlap region.\n\nClear fine tuning now?"),
+                        false);
         return false;
     }
     m_AlignImage->SetOffset(b->m_DeltaX + dx, b->m_DeltaY + dy, true);
