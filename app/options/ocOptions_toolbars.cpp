@@ -485,23 +485,14 @@ void ocToolBarOptions::OnReset(wxCommandEvent&)
 
 void ocToolBarOptions::OnResetAll(wxCommandEvent&)
 {
-    for (ocToolBarState* state : ocToolBar::ToolBars)
+    for (size_t row = 0; row < ocToolBar::ToolBars.GetCount(); ++row)
     {
+        ocToolBarState* state = ocToolBar::ToolBars[row];
         if (state->m_builtIn)
         {
             delete state->m_commands;
             state->m_commands = nullptr;
         }
-        ShowToolbar(state, 0);
-    }
-    UpdateLayout();
-    ocToolBar::SetupToolBarDefaults();
-    for (size_t row = 0; row < ocToolBar::ToolBars.GetCount(); ++row)
-    {
-        ocToolBarState* state = ocToolBar::ToolBars[row];
-        RebuildToolbar(state);
-        if (row < m_ToolBarList->GetCount())
-            m_ToolBarList->Check(static_cast<unsigned int>(row), state->m_defaultVisible);
         state->m_visible = state->m_defaultVisible;
         state->m_side = -1;
         state->m_docked = true;
@@ -509,10 +500,14 @@ void ocToolBarOptions::OnResetAll(wxCommandEvent&)
         state->m_position = state->m_defaultPosition;
         state->m_left = state->m_defaultLeft;
         state->m_top = state->m_defaultTop;
+        if (row < m_ToolBarList->GetCount())
+            m_ToolBarList->Check(static_cast<unsigned int>(row), state->m_visible);
     }
-    for (ocToolBarState* state : ocToolBar::ToolBars)
-        ShowToolbar(state, -1);
-    UpdateLayout();
+    ocToolBar::SetupToolBarDefaults();
+    // Every toolbar leaves the layout before any comes back, so that none is pushed aside by
+    // another still at its old place.
+    if (ocFrame* frame = MainFrame())
+        frame->LoadToolbars();
     SetModified(true);
     FillContents();
 }
