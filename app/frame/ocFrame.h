@@ -358,9 +358,9 @@ public:
     void LoadToolbar(ocToolBarState* state);
     // `show` 1 shows, 0 hides, negative follows the state.
     void ShowToolbar(ocToolBarState* state, int show);
-    // A toolbar about to go: its pane leaves the layout and its window is destroyed; the state
-    // stays the caller's to delete.
-    void DropToolbarWindow(ocToolBarState* state);
+    // A toolbar about to go, or to be built again: its pane leaves the layout and its window is
+    // destroyed; the state stays the caller's to delete. The caller updates the layout.
+    void DestroyToolbarWindow(ocToolBarState* state);
     // The name a toolbar shows: built-in ones translated.
     static wxString ToolbarCaption(const ocToolBarState* state);
     // Whether the toolbar's window is in the layout and not hidden.
@@ -518,7 +518,6 @@ private:
     ocWiz* WizardPageForStep(int code) const;
     void CreateWizardPages();
     void AddWizardPane();
-    void DestroyToolbarWindow(ocToolBarState* state);
     // --- shared by the commands ---
     // The strip of the result images (the splitter's upper pane), and the strip of the imported
     // images, which only the thumbnails mode shows.

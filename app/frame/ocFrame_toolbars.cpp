@@ -60,12 +60,6 @@ void ocFrame::DestroyToolbarWindow(ocToolBarState* state)
     state->m_window = nullptr;
 }
 
-void ocFrame::DropToolbarWindow(ocToolBarState* state)
-{
-    DestroyToolbarWindow(state);
-    m_Manager.Update();
-}
-
 void ocFrame::LoadToolbars()
 {
     for (ocToolBarState* state : ocToolBar::ToolBars)

@@ -444,8 +444,9 @@ void ocToolBarOptions::OnDelete(wxCommandEvent&)
     if (!state || state->m_builtIn)
         return;
     const int row = m_ToolBarList->GetSelection();
+    // The layout is updated as the remade menu builds the other toolbars again.
     if (ocFrame* frame = MainFrame())
-        frame->DropToolbarWindow(state);
+        frame->DestroyToolbarWindow(state);
     ocToolBar::ToolBars.Remove(state);
     delete state;
     m_ToolBarList->Delete(static_cast<unsigned int>(row));
