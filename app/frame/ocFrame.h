@@ -320,6 +320,8 @@ public:
     // Starts the wizard: over `images` at the method page, or at the step code `step`, 0 for the
     // document's stored step; `settings` primes the pages' "Wizard" keys.
     void DoFileNewWizard(const ListOfImages* images, ocWizSettings* settings, unsigned int step);
+    // Starts the wizard on its import page for a new project, unless the user switched it off.
+    void StartWizardIfWanted();
     // Writes the record's sections to the "Wizard" keys; with a built panorama the record first
     // takes the sizes and sharpening of that panorama's kept results. The second argument is unused.
     void WizardSetupForPanoramaImage(ocWizSettings* settings, bool unused);
@@ -356,9 +358,9 @@ public:
     void LoadToolbar(ocToolBarState* state);
     // `show` 1 shows, 0 hides, negative follows the state.
     void ShowToolbar(ocToolBarState* state, int show);
-    // A toolbar about to go: its pane leaves the layout and its window is destroyed; the state
-    // stays the caller's to delete.
-    void DropToolbarWindow(ocToolBarState* state);
+    // A toolbar about to go, or to be built again: its pane leaves the layout and its window is
+    // destroyed; the state stays the caller's to delete. The caller updates the layout.
+    void DestroyToolbarWindow(ocToolBarState* state);
     // The name a toolbar shows: built-in ones translated.
     static wxString ToolbarCaption(const ocToolBarState* state);
     // Whether the toolbar's window is in the layout and not hidden.
@@ -516,7 +518,6 @@ private:
     ocWiz* WizardPageForStep(int code) const;
     void CreateWizardPages();
     void AddWizardPane();
-    void DestroyToolbarWindow(ocToolBarState* state);
     // --- shared by the commands ---
     // The strip of the result images (the splitter's upper pane), and the strip of the imported
     // images, which only the thumbnails mode shows.

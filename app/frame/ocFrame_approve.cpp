@@ -2,7 +2,6 @@
 // image in the mode that fits it, and files dropped onto the frame.
 #include "frame/ocFrame.h"
 
-#include "frame/ocCommandIds.h"
 #include "startup/ocApplication.h"
 #include "views/ocPanoramaWindow.h"
 #include "views/ocThumbWindow.h"
@@ -301,8 +300,7 @@ bool ocFrame::DoDropFiles(int, int, const wxArrayString& paths)
     {
         // Silent creation would look for a template by the (empty) path and make nothing.
         GetDocumentManager()->CreateDocument(wxEmptyString, wxDOC_NEW);
-        if (m_Doc && app->GetProfileBool("Wizard", "use wizard", true))
-            DoFileNewWizard(nullptr, nullptr, ocID_WIZARD_IMPORT);
+        StartWizardIfWanted();
     }
     if (WizardBlocksImages())
         return false;

@@ -193,11 +193,7 @@ void ocFrame::RelabelExtensionMenuItems()
 
 ocBitmap ocFrame::GetBitmapForId(int id) const
 {
-    const MapIntToToolbarIcon::const_iterator row = ocToolBar::ToolBarIcons.find(id);
-    if (row == ocToolBar::ToolBarIcons.end() || !row->second->icon)
-        return ocBitmap();
-    const wxString name = wxString(row->second->icon) + (m_ToolbarSize == 0 ? "_16" : "_32");
-    return ocNamedBitmap::GetByName(name.wc_str());
+    return ocToolBar::CommandBitmap(id, m_ToolbarSize == 0 ? 16 : 32);
 }
 
 wxBitmap ocFrame::GetBitmapResource(const wxString& name)

@@ -21,14 +21,6 @@ namespace
 const int CascadeStep = 20;
 const int CascadeSlots = 30;
 
-// A menu label as a tool's short help: up to the accelerator, without mnemonics.
-wxString ShortHelp(const wxString& label)
-{
-    wxString text = label.BeforeFirst('\t');
-    text.Replace("&", "");
-    return text;
-}
-
 wxChoice* AddChoice(ocToolBar* toolbar, int id, const wxArrayString& items, const wxString& tip, int* bound)
 {
     wxChoice* choice = new wxChoice(toolbar, id, wxDefaultPosition, wxDefaultSize, items);
@@ -66,12 +58,6 @@ void ocFrame::DestroyToolbarWindow(ocToolBarState* state)
     m_Manager.DetachPane(state->m_window);
     delete state->m_window;
     state->m_window = nullptr;
-}
-
-void ocFrame::DropToolbarWindow(ocToolBarState* state)
-{
-    DestroyToolbarWindow(state);
-    m_Manager.Update();
 }
 
 void ocFrame::LoadToolbars()
@@ -148,8 +134,8 @@ void ocFrame::LoadToolbar(ocToolBarState* state)
         {
             wxArrayString labels;
             for (const char* label : {"&No rotation", "Rotate &right 90", "Rotate &left 90", "Rotate &180"})
-                labels.Add(ShortHelp(wxGetTranslation(label)));
-            AddChoice(toolbar, id, labels, ShortHelp(_("&Rotation when importing images")), &m_ImportRotationIndex);
+                labels.Add(ocToolBar::PlainLabel(wxGetTranslation(label)));
+            AddChoice(toolbar, id, labels, ocToolBar::PlainLabel(_("&Rotation when importing images")), &m_ImportRotationIndex);
             continue;
         }
         const MapIntToToolbarIcon::const_iterator row = ocToolBar::ToolBarIcons.find(id);
@@ -157,7 +143,7 @@ void ocFrame::LoadToolbar(ocToolBarState* state)
         if (row == ocToolBar::ToolBarIcons.end() || !bitmap.IsOk())
             continue;
         toolbar->AddTool(id, wxString(), bitmap, ocBitmap(), static_cast<wxItemKind>(row->second->kind),
-                         ShortHelp(wxGetTranslation(row->second->label)), wxGetTranslation(row->second->help));
+                         ocToolBar::PlainLabel(wxGetTranslation(row->second->label)), wxGetTranslation(row->second->help));
     }
     // A toolbar with nothing on it keeps one blank tool, so that its pane never collapses.
     if (!anyCommand)

@@ -477,6 +477,12 @@ void ocFrame::DoFileNewWizard(const ListOfImages* images, ocWizSettings* setting
             wxLogDebug("%s %d\t%4.2f", _("Timer"), timer, pTiming->Time(timer));
 }
 
+void ocFrame::StartWizardIfWanted()
+{
+    if (app->GetProfileBool(WizardSection, "use wizard", true))
+        DoFileNewWizard(nullptr, nullptr, ocID_WIZARD_IMPORT);
+}
+
 void ocFrame::WizardDone()
 {
     if (m_Wizard)

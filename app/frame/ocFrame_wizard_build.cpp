@@ -62,6 +62,11 @@ void ocFrame::WizardCopyChoicesToDocument()
     ocPanoramaDoc* d = m_Doc;
     if (m_WizCamera && m_WizCamera->m_Confidence == ConfidenceDetect)
         d->m_FocalLength = d->m_BuiltPanorama ? d->m_BuiltPanorama->m_FocalLength : d->m_FilmLongSide * 200 / 36;
+    // Lens corrections found for other settings start again. Only a build may drop them: a
+    // camera properties dialog opened beside the wizard shows and keeps the project's.
+    d->m_BarrelAmount = 0;
+    d->m_FalloffAmount = 0;
+    d->m_FalloffSize = 0;
 }
 
 bool ocFrame::WizardCreatePanoramaImage(const ListOfImages* images)

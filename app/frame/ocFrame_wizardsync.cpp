@@ -45,10 +45,6 @@ void CameraPageToDocument(const ocWizCamera& camera, ocPanoramaDoc* d)
     // The stitcher multiplies by the factor whether or not the converter is ticked: a factor typed
     // and then switched off must not scale the focal length.
     d->m_FocalLengthFactor = camera.m_Converter ? camera.m_ConverterFactor : 1.0;
-    // Lens corrections found for other settings start again.
-    d->m_BarrelAmount = 0;
-    d->m_FalloffAmount = 0;
-    d->m_FalloffSize = 0;
 }
 
 void DocumentToCameraPage(const ocPanoramaDoc& d, ocWizCamera* camera)

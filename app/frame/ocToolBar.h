@@ -115,6 +115,12 @@ public:
     static void Radio(int id, const wchar_t* label, const wchar_t* help, const wchar_t* icon);
     static void SetupToolBarDefaults();
     static ocToolBarState* GetByName(wxString name);
+    // A menu label as a toolbar and its lists show it: without mnemonics and without the
+    // accelerator after the tab.
+    static wxString PlainLabel(const wxString& label);
+    // The picture of a command in the table at `pixels` (16 or 32); an empty bitmap for a command
+    // without one.
+    static ocBitmap CommandBitmap(int id, int pixels);
     static wxString GetRegistryStringForId(int id);
     static int GetIdForRegistryString(wxString word);
     static void DefineMenu(int id, wxMenu* menu, int delay);

@@ -1,6 +1,11 @@
-// The toolbar command table, the command categories, the six built-in toolbars, the stable
-// words commands are stored under, and the drop-down menus attached to tools.
+// The toolbar command table with its commands' plain labels and pictures, the command categories,
+// the six built-in toolbars, the stable words commands are stored under, and the drop-down menus
+// attached to tools.
 #include "frame/ocToolBar.h"
+
+#include "dialogs/ocNamedBitmap.h"
+
+#include <wx/utils.h>
 
 // The number of built-in pictures; reading it keeps their registrations in the program.
 extern const int ocToolBarBitmapCount;
@@ -183,6 +188,20 @@ ocToolBarState* ocToolBar::GetByName(wxString name)
         if (state->m_name.IsSameAs(name, false))
             return state;
     return nullptr;
+}
+
+wxString ocToolBar::PlainLabel(const wxString& label)
+{
+    return wxStripMenuCodes(label, wxStrip_Mnemonics | wxStrip_Accel);
+}
+
+ocBitmap ocToolBar::CommandBitmap(int id, int pixels)
+{
+    const MapIntToToolbarIcon::const_iterator row = ToolBarIcons.find(id);
+    if (row == ToolBarIcons.end() || !row->second->icon)
+        return ocBitmap();
+    const wxString name = wxString::Format("%s_%d", row->second->icon, pixels);
+    return ocNamedBitmap::GetByName(name.wc_str());
 }
 
 wxString ocToolBar::GetRegistryStringForId(int id)

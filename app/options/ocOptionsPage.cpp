@@ -3,6 +3,7 @@
 #include "options/ocOptions.h"
 
 #include "frame/ocFrame.h"
+#include "startup/ocApplication.h"
 
 #include "dialogs/ocDialogLayout.h"
 #include "dialogs/ocNumberValidator.h"
@@ -125,7 +126,8 @@ void ocOptionsPage::OnTransferFromWindow(wxCommandEvent&)
 
 ocFrame* ocOptionsPage::MainFrame()
 {
-    return app ? dynamic_cast<ocFrame*>(app->m_mainFrame) : nullptr;
+    const ocApplication* application = ocApplication::Get();
+    return application ? application->GetFrame() : nullptr;
 }
 
 wxString ocOptionsPage::WithSeparator(wxString folder)

@@ -16,7 +16,6 @@
 #include <wx/choice.h>
 #include <wx/clntdata.h>
 #include <wx/intl.h>
-#include <wx/menuitem.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -36,12 +35,6 @@ const int kPictureX = 5;
 // The command's text starts after its 16-pixel picture.
 const int kTextX = kPictureX + 16 + 5;
 
-// The text of a menu label without its mnemonics and without the accelerator after its tab.
-wxString PlainLabel(const wxString& label)
-{
-    return wxStripMenuCodes(label, wxStrip_Mnemonics | wxStrip_Accel);
-}
-
 wxString CommandText(int id)
 {
     if (id == ocToolBar::SeparatorId)
@@ -49,21 +42,12 @@ wxString CommandText(int id)
     if (id == ocToolBar::ZoomChoiceId)
         return _("Zoom %");
     if (id == ocToolBar::RotationChoiceId)
-        return PlainLabel(_("&Rotation when importing images"));
+        return ocToolBar::PlainLabel(_("&Rotation when importing images"));
     const MapIntToToolbarIcon::const_iterator row = ocToolBar::ToolBarIcons.find(id);
     if (row == ocToolBar::ToolBarIcons.end())
         // Kept visible so that the rows stay in step with the toolbar's list.
         return wxString::Format("%d", id);
-    return PlainLabel(wxGetTranslation(row->second->label));
-}
-
-ocBitmap CommandPicture(int id)
-{
-    const MapIntToToolbarIcon::const_iterator row = ocToolBar::ToolBarIcons.find(id);
-    if (row == ocToolBar::ToolBarIcons.end() || !row->second->icon)
-        return ocBitmap();
-    const wxString name = wxString(row->second->icon) + "_16";
-    return ocNamedBitmap::GetByName(name.wc_str());
+    return ocToolBar::PlainLabel(wxGetTranslation(row->second->label));
 }
 
 struct ButtonLabel
@@ -192,7 +176,7 @@ void ocToolBarOptions::CreateControls()
     m_Category = new wxChoice(this, ID_CATEGORY);
     m_Category->Append(wxGetTranslation(kAll), new wxStringClientData(kAll));
     for (const ToolBarCategory& category : ocToolBar::Category)
-        m_Category->Append(PlainLabel(wxGetTranslation(category.label)), new wxStringClientData(category.label));
+        m_Category->Append(ocToolBar::PlainLabel(wxGetTranslation(category.label)), new wxStringClientData(category.label));
     commands->Add(m_Category, 0, wxEXPAND | wxBOTTOM, 5);
     commands->Add(new wxStaticText(this, wxID_STATIC, _("Commands")), 0, wxBOTTOM, 3);
     m_Commands = new ocFieldBox(this, ID_COMMANDS, wxDefaultPosition, wxSize(150, 100), wxVSCROLL | wxSIMPLE_BORDER);
@@ -294,7 +278,7 @@ int ocToolBarOptions::RowCommand(const ocFieldBox* list, int row)
 void ocToolBarOptions::DescribeRow(ocFieldBox* list, int row, int id)
 {
     list->SetString(static_cast<unsigned int>(row), CommandText(id));
-    list->SetFieldBitmap(row, 0, CommandPicture(id));
+    list->SetFieldBitmap(row, 0, ocToolBar::CommandBitmap(id, 16));
     list->SetClientData(static_cast<unsigned int>(row), reinterpret_cast<void*>(static_cast<intptr_t>(id)));
 }
 
@@ -460,8 +444,9 @@ void ocToolBarOptions::OnDelete(wxCommandEvent&)
     if (!state || state->m_builtIn)
         return;
     const int row = m_ToolBarList->GetSelection();
+    // The layout is updated as the remade menu builds the other toolbars again.
     if (ocFrame* frame = MainFrame())
-        frame->DropToolbarWindow(state);
+        frame->DestroyToolbarWindow(state);
     ocToolBar::ToolBars.Remove(state);
     delete state;
     m_ToolBarList->Delete(static_cast<unsigned int>(row));
@@ -485,23 +470,14 @@ void ocToolBarOptions::OnReset(wxCommandEvent&)
 
 void ocToolBarOptions::OnResetAll(wxCommandEvent&)
 {
-    for (ocToolBarState* state : ocToolBar::ToolBars)
+    for (size_t row = 0; row < ocToolBar::ToolBars.GetCount(); ++row)
     {
+        ocToolBarState* state = ocToolBar::ToolBars[row];
         if (state->m_builtIn)
         {
             delete state->m_commands;
             state->m_commands = nullptr;
         }
-        ShowToolbar(state, 0);
-    }
-    UpdateLayout();
-    ocToolBar::SetupToolBarDefaults();
-    for (size_t row = 0; row < ocToolBar::ToolBars.GetCount(); ++row)
-    {
-        ocToolBarState* state = ocToolBar::ToolBars[row];
-        RebuildToolbar(state);
-        if (row < m_ToolBarList->GetCount())
-            m_ToolBarList->Check(static_cast<unsigned int>(row), state->m_defaultVisible);
         state->m_visible = state->m_defaultVisible;
         state->m_side = -1;
         state->m_docked = true;
@@ -509,10 +485,14 @@ void ocToolBarOptions::OnResetAll(wxCommandEvent&)
         state->m_position = state->m_defaultPosition;
         state->m_left = state->m_defaultLeft;
         state->m_top = state->m_defaultTop;
+        if (row < m_ToolBarList->GetCount())
+            m_ToolBarList->Check(static_cast<unsigned int>(row), state->m_visible);
     }
-    for (ocToolBarState* state : ocToolBar::ToolBars)
-        ShowToolbar(state, -1);
-    UpdateLayout();
+    ocToolBar::SetupToolBarDefaults();
+    // Every toolbar leaves the layout before any comes back, so that none is pushed aside by
+    // another still at its old place.
+    if (ocFrame* frame = MainFrame())
+        frame->LoadToolbars();
     SetModified(true);
     FillContents();
 }

@@ -2,10 +2,10 @@
 // through the wizard, the options dialog and the About box.
 #include "startup/ocApplication.h"
 
+#include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "options/ocOptions.h"
 #include "startup/ocAbout.h"
-#include "wizard/ocWiz.h"
 
 #include "dialogs/ocLocalizedDialog.h"
 
@@ -15,8 +15,9 @@ void ocApplication::OnFileNewWizard(wxCommandEvent&)
 {
     if (!m_docManager || !m_docManager->CreateDocument(wxEmptyString, wxDOC_NEW))
         return;
+    // Chosen from the menu, the wizard starts whatever the option says.
     if (ocFrame* frame = GetFrame())
-        frame->DoFileNewWizard(nullptr, nullptr, ocWiz::ImportPage + ocWiz::StepCodeOffset);
+        frame->DoFileNewWizard(nullptr, nullptr, ocID_WIZARD_IMPORT);
 }
 
 void ocApplication::OnOptions(wxCommandEvent&)

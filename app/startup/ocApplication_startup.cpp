@@ -368,8 +368,8 @@ void ocApplication::OpenFirstDocument()
     ocFrame* frame = GetFrame();
     if (frame && !frame->m_Doc && m_docManager)
         m_docManager->CreateDocument(wxString(), wxDOC_NEW);
-    if (frame && GetProfileBool("Wizard", "use wizard", true))
-        frame->DoFileNewWizard(nullptr, nullptr, ocID_WIZARD_IMPORT);
+    if (frame)
+        frame->StartWizardIfWanted();
 }
 
 void ocApplication::OpenCommandLineFiles(const wxArrayString& paths)

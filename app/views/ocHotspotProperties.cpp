@@ -74,8 +74,6 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-const long kPaletteStyle =
-    wxCAPTION | wxTAB_TRAVERSAL | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER | wxFRAME_TOOL_WINDOW;
 const wxColour kWhite(255, 255, 255);
 
 struct ButtonInfo
@@ -126,6 +124,27 @@ wxStaticText* RowLabel(wxWindow* parent, const wxString& text)
 {
     return new wxStaticText(parent, wxID_STATIC, text);
 }
+
+// Repaints a tool or edit button in its normal or selected look.
+void ShowButton(wxBitmapButton* button, const char* resource, bool selected)
+{
+    const wxBitmap normal = ocHotspotProperties::GetBitmapResource(resource);
+    button->SetBitmapLabel(selected ? ocLocalizedDialog::MakeSelectedBitmap(normal) : normal);
+}
+
+// Moves the highlight of a button row from button `shown` to button `now`; an index outside the
+// row highlights none. False when it was there already.
+bool MoveHighlight(wxBitmapButton* const* buttons, const ButtonInfo* infos, int count, int& shown, int now)
+{
+    if (now == shown)
+        return false;
+    if (shown >= 0 && shown < count)
+        ShowButton(buttons[shown], infos[shown].resource, false);
+    shown = now;
+    if (now >= 0 && now < count)
+        ShowButton(buttons[now], infos[now].resource, true);
+    return true;
+}
 }  // namespace
 
 ocHotspotProperties::ocHotspotProperties() : ocHotspotProperties(nullptr, nullptr, nullptr, wxString())
@@ -137,7 +156,8 @@ ocHotspotProperties::ocHotspotProperties(ocPanoramaDoc* doc, ocImage* image, wxW
 {
     m_doc = doc;
     m_source = image;
-    Create(parent, ID_HOTSPOT_PROPERTIES, _("Hotspot properties"), wxDefaultPosition, wxDefaultSize, kPaletteStyle);
+    Create(parent, ID_HOTSPOT_PROPERTIES, _("Hotspot properties"), wxDefaultPosition, wxDefaultSize,
+           ocDialogLayout::ToolStyle | wxRESIZE_BORDER);
 }
 
 ocHotspotProperties::~ocHotspotProperties() = default;
@@ -145,11 +165,7 @@ ocHotspotProperties::~ocHotspotProperties() = default;
 bool ocHotspotProperties::Create(wxWindow* parent, int id, const wxString& caption, const wxPoint& pos,
                                  const wxSize& size, long style)
 {
-    SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
-    ocCompletion::Create(parent, id, caption, pos, size, style);
-    CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
+    ocDialogLayout::CreateTool(this, parent, id, caption, pos, size, style);
     Centre(wxBOTH);
     return true;
 }
@@ -251,32 +267,13 @@ wxIcon ocHotspotProperties::GetIconResource(const wxString&)
 // ---------------------------------------------------------------------------------------------------
 // Transfers and the document contract
 
-void ocHotspotProperties::ShowButton(wxBitmapButton* button, const wxString& resource, bool selected)
-{
-    const wxBitmap normal = GetBitmapResource(resource);
-    button->SetBitmapLabel(selected ? ocLocalizedDialog::MakeSelectedBitmap(normal) : normal);
-}
-
 bool ocHotspotProperties::TransferDataToWindow(bool force)
 {
-    if (m_Tool != m_ToolShown)
-    {
-        if (m_ToolShown >= 0 && m_ToolShown < kToolCount)
-            ShowButton(m_ToolButtons[m_ToolShown], kToolButtons[m_ToolShown].resource, false);
-        m_ToolShown = m_Tool;
-        if (m_Tool >= 0 && m_Tool < kToolCount)
-            ShowButton(m_ToolButtons[m_Tool], kToolButtons[m_Tool].resource, true);
+    const bool toolMoved = MoveHighlight(m_ToolButtons, kToolButtons, kToolCount, m_ToolShown, m_Tool);
+    const bool modeMoved =
+        MoveHighlight(m_EditButtons, kEditButtons, kEditButtonCount, m_PolygonEditModeShown, m_PolygonEditMode);
+    if (toolMoved || modeMoved)
         Refresh();
-    }
-    if (m_PolygonEditMode != m_PolygonEditModeShown)
-    {
-        if (m_PolygonEditModeShown >= 0 && m_PolygonEditModeShown < kEditButtonCount)
-            ShowButton(m_EditButtons[m_PolygonEditModeShown], kEditButtons[m_PolygonEditModeShown].resource, false);
-        m_PolygonEditModeShown = m_PolygonEditMode;
-        if (m_PolygonEditMode >= 0 && m_PolygonEditMode < kEditButtonCount)
-            ShowButton(m_EditButtons[m_PolygonEditMode], kEditButtons[m_PolygonEditMode].resource, true);
-        Refresh();
-    }
     if (m_Hotspot)
         m_ColorWell->SetColor(m_Hotspot->GetColor());
     // The radio validator leaves disabled buttons unchecked: the enabling must follow the

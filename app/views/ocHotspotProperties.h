@@ -180,6 +180,4 @@ private:
     bool SplitAnchor();
     // The hotspot's URL from the URL and anchor fields.
     void StoreURL();
-    // Repaints a tool or edit button in its normal or selected look.
-    void ShowButton(wxBitmapButton* button, const wxString& resource, bool selected);
 };

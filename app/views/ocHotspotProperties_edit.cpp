@@ -207,12 +207,9 @@ void ocHotspotProperties::ClearSelection()
     m_Hotspot = nullptr;
     if (ocPanoramaWindow* window = PanoramaWindow())
         for (ocDecoration* d : *window->GetDecorationList())
-        {
-            if (ocPolygonDecoration* polygon = dynamic_cast<ocPolygonDecoration*>(d))
-                polygon->SetEditMode(ocPolygonDecoration::kMovePolygon);
             if (d->GetSelected())
                 d->SetSelected(false);
-        }
+    // With nothing selected, every polygon is put back to moving as a whole.
     SetPolygonEditMode(true);
     LoadFields(nullptr);
 }

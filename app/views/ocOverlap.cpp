@@ -33,10 +33,7 @@ ocOverlap::ocOverlap(wxWindow* parent) : ocCompletion(ID_OVERLAP, wxString(), wx
 bool ocOverlap::Create(wxWindow* parent, int id, const wxString& title, const wxPoint& pos, const wxSize& size,
                        long style)
 {
-    ocDialogLayout::BlockEvents(this);
-    ocCompletion::Create(parent, id, title, pos, size, style);
-    CreateControls();
-    ocDialogLayout::FitToSizer(this);
+    ocDialogLayout::CreateTool(this, parent, id, title, pos, size, style);
     CentreOnScreen();
     return true;
 }
@@ -135,7 +132,6 @@ void ocOverlap::ShowGroups(AlignTask t)
     m_Top->Show(m_AlignmentGroup, t == AlignTaskImageAlignment, true);
     m_Top->Show(m_ExposureGroup, exposure, true);
     m_Top->Show(m_FalloffGroup, exposure, true);
-    m_Top->Show(m_TipRow, IsFinetuned() && t <= AlignTaskFocalLengthAndBarrel, true);
 }
 
 void ocOverlap::ShowTask(AlignTask t)
@@ -204,11 +200,16 @@ bool ocOverlap::IsWarpable(const wxString& question)
 {
     if (!IsFinetuned() && !(m_AlignImage && m_AlignImage->IsFinetuned()))
         return true;
+    return ClearFineTuning(question, true);
+}
+
+bool ocOverlap::ClearFineTuning(const wxString& question, bool wholeImage)
+{
     if (app->MessageBox(this, Cor_Message(question), wxOK | wxCANCEL | wxICON_QUESTION, 0) != wxID_OK)
         return false;
     if (ocAlignableImage* b = SecondImage())
         b->DiscardFineTuning(m_OverlapWindow);
-    if (m_AlignImage)
+    if (wholeImage && m_AlignImage)
         m_AlignImage->DiscardFineTuning();
     if (m_doc)
         m_doc->Modify(true);
@@ -230,6 +231,7 @@ void ocOverlap::ShowTip(const wxString& text, bool fit)
     m_Top->Layout();
     ocDialogLayout::FitToSizer(this);
     ocDialogLayout::SetWrappedLabel(m_Tip, text);
+    m_TipShown = text;
     if (fit)
     {
         m_Top->Layout();
@@ -243,6 +245,10 @@ void ocOverlap::ShowPendingTip()
         return;
     const wxString tip = m_PendingTip;
     m_PendingTip.clear();
+    // Advice that came again during a drag is usually the one on screen: laying the window out
+    // anew on every drag step would slow the drag for nothing.
+    if (tip == m_TipShown && m_Top->IsShown(m_TipRow))
+        return;
     ShowTip(tip, true);
 }
 
@@ -327,7 +333,6 @@ void ocOverlap::MoveSeam(int type)
         return;
     if (ocAlignableImage* b = SecondImage())
         m_ExposurePosition = b->m_ExposureAdjustment;
-    TransferDataToWindow(true);
     ShowTask(m_Task);
 }
 

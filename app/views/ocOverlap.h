@@ -106,6 +106,8 @@ public:
     AlignTask m_ShownTask = AlignTaskNone;
     bool m_SliderDragging = false;
     wxString m_PendingTip;
+    // The text ShowTip last put into the tip row.
+    wxString m_TipShown;
     ocPanoramaWindow* m_OverlapWindow = nullptr;
     ocAlignImage* m_AlignImage = nullptr;
     ocPanoramaImage* m_Panorama = nullptr;
@@ -138,10 +140,15 @@ private:
     void RepaintOverlap();
     // Shows the groups of task t and hides the others.
     void ShowGroups(AlignTask t);
+    // Asks `question` and, when the user agrees, clears the fine tuning of the shown overlap, with
+    // `wholeImage` that of the whole image too; false when the user refused.
+    bool ClearFineTuning(const wxString& question, bool wholeImage);
     void AddShiftCross(wxSizer* into, const wxString labels[4]);
     // The three lens values pushed into the panorama, its images and the document.
     void ApplyFocalLength();
     void ApplyBarrel();
+    // A barrel amount as a fraction, pushed the same way.
+    void ApplyBarrelAmount(double amount);
     void ApplyFalloff(ocWindow* window);
     // A slider drag step: the colour tool and histogram follow the overlap window, which is
     // repainted at once with the colour preview; a tip that came meanwhile is shown afterwards.

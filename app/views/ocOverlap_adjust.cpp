@@ -73,15 +73,10 @@ bool ocOverlap::AdjustImageAlignment(int dx, int dy)
         return false;
     if (IsFinetuned())
     {
-        const wxString question = _("The image alignment cannot be adjusted without first clearing the fine tuning "
-                                    "for this overlap region.\n\nClear fine tuning now?");
-        if (app->MessageBox(this, Cor_Message(question), wxOK | wxCANCEL | wxICON_QUESTION, 0) != wxID_OK)
-            return false;
-        // The press only clears: the next one shifts.
-        b->DiscardFineTuning(m_OverlapWindow);
-        if (m_doc)
-            m_doc->Modify(true);
-        ShowTask(m_Task);
+        // Only this overlap's tuning is in the way; the press only clears, the next one shifts.
+        ClearFineTuning(_("The image alignment cannot be adjusted without first clearing the fine tuning for "
+                          "this overlap region.\n\nClear fine tuning now?"),
+                        false);
         return false;
     }
     m_AlignImage->SetOffset(b->m_DeltaX + dx, b->m_DeltaY + dy, true);
@@ -122,8 +117,13 @@ void ocOverlap::ApplyFocalLength()
 void ocOverlap::ApplyBarrel()
 {
     m_Barrel = std::clamp(m_Barrel, -100.0, 100.0);
-    m_Panorama->SetBarrelAmount(m_Barrel / 100, UpdateDocument, m_OverlapWindow);
-    m_doc->m_BarrelAmount = m_Barrel / 100;
+    ApplyBarrelAmount(m_Barrel / 100);
+}
+
+void ocOverlap::ApplyBarrelAmount(double amount)
+{
+    m_Panorama->SetBarrelAmount(amount, UpdateDocument, m_OverlapWindow);
+    m_doc->m_BarrelAmount = amount;
     m_doc->Modify(true);
 }
 
@@ -199,15 +199,13 @@ void ocOverlap::OnRefineFocallengthNow(wxCommandEvent&)
     if (!SecondImage()->Refine(ConfidenceGuess, &focal, m_RefineBarrel, &barrel, false, nullptr, nullptr))
         return;
     m_FocalLength = focal;
-    m_Panorama->SetFocalLength(FocalLengthPixels(focal), UpdateDocument, m_OverlapWindow);
-    m_doc->m_FocalLength = focal;
+    ApplyFocalLength();
     if (m_RefineBarrel)
     {
+        // The refined amount goes in as found: through the percent it could come back a bit off.
         m_Barrel = 100 * barrel;
-        m_Panorama->SetBarrelAmount(barrel, UpdateDocument, m_OverlapWindow);
-        m_doc->m_BarrelAmount = barrel;
+        ApplyBarrelAmount(barrel);
     }
-    m_doc->Modify(true);
     m_OverlapWindow->Refresh();
     TransferDataToWindow(true);
 }

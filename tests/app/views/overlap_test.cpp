@@ -534,6 +534,15 @@ TEST_F(OverlapTest, FalloffFieldsAndSlidersSetTheCorrection)
     EXPECT_TRUE(tool->GetSizer()->IsShown(tool->m_TipRow));
     EXPECT_EQ(TipText(), "If screen updates are slow, reduce the zoom scale.");
     EXPECT_TRUE(tool->m_PendingTip.empty());
+    // The same advice on a later drag step is on screen already: the window is not fitted anew.
+    const wxSize widened = tool->GetSize() + wxSize(40, 0);
+    tool->SetSize(widened);
+    tool->m_SliderDragging = true;
+    tool->SlowUpdate();
+    tool->m_SliderDragging = false;
+    Slide(ocOverlap::ID_FALLOFF_SIZE_SLIDER, 60, wxEVT_SCROLL_THUMBTRACK);
+    EXPECT_EQ(tool->GetSize(), widened);
+    EXPECT_TRUE(tool->m_PendingTip.empty());
     // Another task clears it.
     Radio(ocOverlap::ID_TASK_FINETUNING);
     EXPECT_FALSE(tool->GetSizer()->IsShown(tool->m_TipRow));

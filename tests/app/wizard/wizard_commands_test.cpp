@@ -356,7 +356,9 @@ TEST_F(WizardCommands, PropertyDialogsBesideTheWizardEditWhatItsPagesShow)
 
     // A perspective panorama reaches the dialog as a spherical projection with a rectangular crop,
     // and stays perspective when the dialog leaves the projection alone.
-    // A converter factor typed and then switched off scales nothing.
+    // A converter factor typed and then switched off scales nothing. The lens corrections the
+    // project found are the dialog's to show; only a build starts them again.
+    doc->m_BarrelAmount = 0.25;
     camera->m_Confidence = ConfidenceCertain;
     camera->m_FocalLength = 50;
     camera->m_Converter = false;
@@ -367,8 +369,10 @@ TEST_F(WizardCommands, PropertyDialogsBesideTheWizardEditWhatItsPagesShow)
         EXPECT_DOUBLE_EQ(doc->m_FocalLengthFactor, 1.0);
         EXPECT_EQ(dialog->m_Projection, 0);
         EXPECT_EQ(doc->m_CropStyle, 1);
+        EXPECT_DOUBLE_EQ(dialog->m_BarrelAmount, 25);
         dialog->m_FocalLength = 28;
     });
+    EXPECT_DOUBLE_EQ(doc->m_BarrelAmount, 0.25);
     EXPECT_DOUBLE_EQ(camera->m_FocalLength, 28);
     EXPECT_EQ(camera->m_Confidence, ConfidenceCertain);
     EXPECT_DOUBLE_EQ(camera->m_ConverterFactor, 1.5);
