@@ -1,0 +1,386 @@
+#include "journey.h"
+
+#include "support/octest.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <poll.h>
+
+namespace fs = std::filesystem;
+
+namespace journey
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+const int kPollMilliseconds = 50;
+// How long a widget keeps its place before it is clicked: longer than the probe's interval.
+const int kSettleMilliseconds = 250;
+
+void Sleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::string TestName()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+// The parts of a menu path: "File>Import images..." gives "File", "Import images...".
+std::vector<std::string> PathParts(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(path);
+    std::string part;
+    while (std::getline(in, part, '>'))
+        parts.push_back(part);
+    return parts;
+}
+
+std::string Parent(const std::string& path)
+{
+    const size_t last = path.rfind('>');
+    return last == std::string::npos ? std::string() : path.substr(0, last);
+}
+}  // namespace
+
+void Journey::SetUp()
+{
+    m_root = octest::MakeTempDir("journey");
+    for (const char* sub : {"home/.config/oculith", "home/.local/state", "home/.local/share/applications",
+                            "home/.cache", "tmp", "bin"})
+        fs::create_directories(m_root + "/" + sub);
+    WriteStubBrowser();
+    ASSERT_TRUE(m_display.IsOpen() && m_display.HasInput()) << "no X display with the XTest extension";
+}
+
+void Journey::TearDown()
+{
+    if (HasFailure())
+    {
+        const std::string shot = Screenshot("failure");
+        std::cerr << "Screenshot of the failure: " << shot << "\n";
+        if (m_program)
+            std::cerr << "The program's error output:\n" << m_program->Errors() << "\n";
+        std::error_code ignored;
+        fs::copy_file(m_root + "/probe.txt", shot + ".probe.txt", fs::copy_options::overwrite_existing, ignored);
+    }
+    m_program.reset();
+}
+
+// Web pages and files the program opens go to a script that only writes down its arguments: the
+// toolkit opens files through xdg-open, found on PATH, and web addresses through the profile's
+// default handler for them.
+void Journey::WriteStubBrowser()
+{
+    const std::string stub = m_root + "/bin/xdg-open";
+    octest::WriteFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + m_root + "/browser-calls.txt'\n");
+    fs::permissions(stub, fs::perms::owner_all);
+    octest::WriteFile(m_root + "/home/.local/share/applications/stub-browser.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Stub browser\nExec=" + stub +
+                          " %u\nMimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n");
+    octest::WriteFile(m_root + "/home/.config/mimeapps.list",
+                      "[Default Applications]\ntext/html=stub-browser.desktop\n"
+                      "x-scheme-handler/http=stub-browser.desktop\nx-scheme-handler/https=stub-browser.desktop\n");
+}
+
+void Journey::SeedSettings(const std::string& text)
+{
+    octest::WriteFile(Home() + "/.config/oculith/oculith.conf", text);
+}
+
+void Journey::SeedReturningUser(bool wizard)
+{
+    SeedSettings(std::string("[5]\neula accepted=1\nlast check for updates=2009.01.06\nschedule check for updates=2\n"
+                             "[Settings/Languages]\nlanguage=en_US\n[Wizard]\nuse wizard=") +
+                 (wizard ? "1" : "0") + "\n");
+}
+
+::testing::AssertionResult Journey::StartProgram(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv = {octest::BuildDir() + "/bin/oculith"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const char* path = std::getenv("PATH");
+    m_program = std::make_unique<octest::Program>(
+        argv, std::map<std::string, std::string>{{"HOME", Home()},
+                                                 {"XDG_CONFIG_HOME", Home() + "/.config"},
+                                                 {"XDG_STATE_HOME", Home() + "/.local/state"},
+                                                 {"XDG_DATA_HOME", Home() + "/.local/share"},
+                                                 {"XDG_CACHE_HOME", Home() + "/.cache"},
+                                                 {"TMPDIR", m_root + "/tmp"},
+                                                 {"PATH", m_root + "/bin:" + (path ? path : "/usr/bin:/bin")},
+                                                 {"BROWSER", m_root + "/bin/xdg-open"},
+                                                 {"OCULITH_UI_PROBE", m_root + "/probe.txt"},
+                                                 {"GDK_BACKEND", "x11"},
+                                                 {"NO_AT_BRIDGE", "1"},
+                                                 {"GSETTINGS_BACKEND", "memory"},
+                                                 {"LANG", "C.UTF-8"},
+                                                 {"LC_ALL", ""}});
+    if (m_program->Pid() <= 0)
+        return ::testing::AssertionFailure() << "the program did not start";
+    return ::testing::AssertionSuccess();
+}
+
+int Journey::Quit()
+{
+    const std::vector<unsigned long> frames = m_display.WindowsTitled(*m_program, "The Oculith");
+    if (frames.empty())
+        return -1;
+    return m_display.CloseUntilExit(*m_program, frames.front(), kWaitSeconds);
+}
+
+UiState Journey::Ui() const
+{
+    return UiState::Read(m_root + "/probe.txt");
+}
+
+::testing::AssertionResult Journey::ProgramEnded() const
+{
+    pollfd ended = {m_program ? m_program->ExitDescriptor() : -1, POLLIN, 0};
+    if (!m_program || poll(&ended, 1, 0) != 1)
+        return ::testing::AssertionFailure();
+    return ::testing::AssertionSuccess() << "the program ended (exit status " << m_program->Wait(1)
+                                         << "); its error output:\n"
+                                         << m_program->Errors();
+}
+
+::testing::AssertionResult Journey::WaitFor(const std::function<bool(const UiState&)>& condition,
+                                            const std::string& what, int seconds)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    for (;;)
+    {
+        const UiState ui = Ui();
+        if (condition(ui))
+            return ::testing::AssertionSuccess();
+        AnswerDialogOnTop(ui);
+        if (::testing::AssertionResult ended = ProgramEnded())
+            return ::testing::AssertionFailure() << "waiting for " << what << ": " << ended.message();
+        if (Clock::now() > deadline)
+            return ::testing::AssertionFailure() << "waited " << seconds << " s in vain for " << what;
+        Sleep(kPollMilliseconds);
+    }
+}
+
+::testing::AssertionResult Journey::WaitForWindow(const std::string& title, int seconds)
+{
+    std::vector<unsigned long> windows;
+    ::testing::AssertionResult shown = WaitFor(
+        [&](const UiState&) {
+            windows = m_display.WindowsTitled(*m_program, title);
+            return !windows.empty();
+        },
+        "the window \"" + title + "\"", seconds);
+    if (shown)
+        m_display.Activate(windows.back());
+    return shown;
+}
+
+::testing::AssertionResult Journey::WaitForWindowGone(const std::string& title, int seconds)
+{
+    return WaitFor([&](const UiState&) { return m_display.WindowsTitled(*m_program, title).empty(); },
+                   "the window \"" + title + "\" to close", seconds);
+}
+
+bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
+{
+    if (!w || !w->enabled || w->rect.width <= 0 || w->rect.height <= 0 || ui.Blocked(*w))
+        return false;
+    // A window that just opened may still be laying itself out: the widget must stay put.
+    if (!(w->rect == target->rect))
+    {
+        target->rect = w->rect;
+        target->since = Clock::now();
+        return false;
+    }
+    // Nothing the program hid a moment ago still covers it on the screen.
+    return Clock::now() - target->since >= std::chrono::milliseconds(kSettleMilliseconds) &&
+           m_display.Title(m_display.TopLevelAt(w->rect.x + w->rect.width / 2, w->rect.y + w->rect.height / 2)) ==
+               ui.widgets[w->top].label;
+}
+
+::testing::AssertionResult Journey::ClickFound(const std::function<const UiWidget*(const UiState&)>& find,
+                                              const std::string& what, int seconds)
+{
+    Target target;
+    ::testing::AssertionResult found =
+        WaitFor([&](const UiState& ui) { return Settled(ui, find(ui), &target); }, what, seconds);
+    if (found)
+        ClickAt(target.rect);
+    return found;
+}
+
+::testing::AssertionResult Journey::Click(const std::string& label, const std::string& within, int seconds)
+{
+    return ClickFound([&](const UiState& ui) { return ui.Find(label, within); },
+                      "an enabled \"" + label + "\"" + (within.empty() ? std::string() : " in \"" + within + "\""),
+                      seconds);
+}
+
+::testing::AssertionResult Journey::ClickId(int id, const std::string& within, int seconds)
+{
+    return ClickFound([&](const UiState& ui) { return ui.FindId(id, within); },
+                      "an enabled window " + std::to_string(id) +
+                          (within.empty() ? std::string() : " in \"" + within + "\""),
+                      seconds);
+}
+
+void Journey::Answer(const std::string& cls, const std::string& button)
+{
+    m_answers.emplace_back(cls, button);
+}
+
+void Journey::AnswerDialogOnTop(const UiState& ui)
+{
+    const UiWidget* top = ui.TopModal();
+    for (const auto& answer : m_answers)
+    {
+        if (!top || top->cls != answer.first)
+            continue;
+        const UiWidget* button = ui.Find(answer.second, top->label);
+        if (Settled(ui, button, &m_answerTarget))
+        {
+            ClickAt(m_answerTarget.rect);
+            m_answerTarget = Target();
+        }
+        return;
+    }
+}
+
+void Journey::ClickAt(const octest::WindowRect& rect)
+{
+    m_display.Click(rect.x + rect.width / 2, rect.y + rect.height / 2);
+}
+
+::testing::AssertionResult Journey::ChooseMenu(const std::string& path, int seconds)
+{
+    UiState ui;
+    ::testing::AssertionResult enabled = WaitFor(
+        [&](const UiState& now) {
+            ui = now;
+            const UiMenuItem* item = now.Menu(path);
+            return item && item->enabled;
+        },
+        "the menu item \"" + path + "\" to be enabled", seconds);
+    if (!enabled)
+        return enabled;
+    const UiWidget* frame = ui.OfClass("ocFrame");
+    if (!frame)
+        return ::testing::AssertionFailure() << "no main frame";
+    const std::vector<unsigned long> windows = m_display.WindowsTitled(*m_program, frame->label);
+    if (windows.empty())
+        return ::testing::AssertionFailure() << "no X window for the main frame";
+    m_display.Activate(windows.front());
+
+    // The menu bar opens on its first menu; the toolkit moves through enabled items only.
+    const std::vector<std::string> parts = PathParts(path);
+    std::vector<std::string> tops;
+    for (const UiMenuItem& item : ui.menus)
+        if (tops.empty() || tops.back() != PathParts(item.path).front())
+            tops.push_back(PathParts(item.path).front());
+    Key("F10");
+    for (size_t i = 0; i < tops.size() && tops[i] != parts.front(); ++i)
+        Key("Right");
+    std::string level = parts.front();
+    for (size_t depth = 1; depth < parts.size(); ++depth)
+    {
+        const std::string target = level + ">" + parts[depth];
+        for (const UiMenuItem& item : ui.menus)
+        {
+            if (item.path == target)
+                break;
+            if (item.enabled && Parent(item.path) == level)
+                Key("Down");
+        }
+        level = target;
+        if (depth + 1 < parts.size())
+            Key("Right");
+    }
+    Key("Return");
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Journey::ChooseFile(const std::string& title, const std::string& path, int seconds)
+{
+    // The toolkit's file dialog may share its title with the dialog that opened it.
+    unsigned long chooser = 0;
+    auto find = [&]() {
+        chooser = 0;
+        for (unsigned long window : m_display.WindowsTitled(*m_program, title))
+            if (m_display.Role(window) == "GtkFileChooserDialog")
+                chooser = window;
+        return chooser != 0;
+    };
+    ::testing::AssertionResult shown =
+        WaitFor([&](const UiState&) { return find(); }, "the file dialog \"" + title + "\"", seconds);
+    if (!shown)
+        return shown;
+    m_display.Activate(chooser);
+    TypeText(path);
+    const unsigned long typedInto = chooser;
+    return WaitFor(
+        [&](const UiState&) {
+            if (!find() || chooser != typedInto)
+                return true;
+            Key("Return");
+            return false;
+        },
+        "the file dialog \"" + title + "\" to take " + path, seconds);
+}
+
+void Journey::Key(const std::string& combination)
+{
+    m_display.Key(combination);
+}
+
+void Journey::TypeText(const std::string& text)
+{
+    m_display.Type(text);
+}
+
+::testing::AssertionResult Journey::WaitForFile(const std::string& path, int seconds)
+{
+    std::uintmax_t last = 0;
+    return WaitFor(
+        [&](const UiState&) {
+            std::error_code error;
+            const std::uintmax_t size = fs::file_size(path, error);
+            const bool settled = !error && size > 0 && size == last;
+            last = error ? 0 : size;
+            return settled;
+        },
+        "the file " + path, seconds);
+}
+
+std::vector<std::string> Journey::BrowserCalls() const
+{
+    std::vector<std::string> calls;
+    std::ifstream in(m_root + "/browser-calls.txt");
+    std::string line;
+    while (std::getline(in, line))
+        calls.push_back(line);
+    return calls;
+}
+
+std::string Journey::Screenshot(const std::string& name)
+{
+    const std::string folder = std::string(OC_BINARY_DIR) + "/Testing/journeys";
+    fs::create_directories(folder);
+    const std::string path = folder + "/" + TestName() + "-" + name + ".ppm";
+    m_display.Screenshot(path);
+    return path;
+}
+
+octest::ScreenPixels Journey::Grab(const octest::WindowRect& rect)
+{
+    return m_display.Grab(rect);
+}
+}  // namespace journey

@@ -1,0 +1,129 @@
+// A first start of the program as a new user meets it: the licence, the language, the new
+// project's wizard from its own Import button through every step to the saved panorama and its
+// web page opened in the browser.
+#include "journey.h"
+
+#include "support/octest.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace journey
+{
+namespace
+{
+const char* const kPhotos[] = {"1Hill.JPG", "2Hill.JPG", "3Hill.JPG"};
+
+// The wizard's page title, which carries the step caption.
+const int kPageTitleId = 12339;
+// The save dialog's template list.
+const int kTemplateListId = 12305;
+
+class WizardJourney : public Journey
+{
+protected:
+    ::testing::AssertionResult WaitForStep(const std::string& caption)
+    {
+        return WaitFor(
+            [&](const UiState& ui) {
+                const UiWidget* title = ui.FindId(kPageTitleId);
+                return title && title->label.rfind(caption, 0) == 0;
+            },
+            "the wizard step \"" + caption + "\"", 60);
+    }
+
+    ::testing::AssertionResult Next(const std::string& caption)
+    {
+        if (::testing::AssertionResult clicked = Click("Next >"); !clicked)
+            return clicked;
+        return WaitForStep(caption);
+    }
+};
+
+std::string HillPhoto(const std::string& name)
+{
+    return std::filesystem::canonical(octest::DataPath("hill/" + name)).string();
+}
+
+// Width, height and grey spread of an image file as ImageMagick reads it.
+struct Identified
+{
+    int width = 0, height = 0;
+    double spread = 0;
+};
+
+Identified Identify(const std::string& path)
+{
+    std::string output;
+    Identified result;
+    if (octest::Run({"identify", "-format", "%w %h %[fx:standard_deviation]", path}, &output) != 0)
+        return result;
+    std::istringstream(output) >> result.width >> result.height >> result.spread;
+    return result;
+}
+}  // namespace
+
+TEST_F(WizardJourney, FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser)
+{
+    Answer("ocTip", "OK");
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(Click("I agree", "End User License Agreement", 60));
+    ASSERT_TRUE(Click("OK", "End User License Agreement"));
+    ASSERT_TRUE(Click("OK", "Options"));
+
+    // The new project opens in the wizard.
+    ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
+    for (const char* photo : kPhotos)
+    {
+        ASSERT_TRUE(Click("Import..."));
+        ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(photo)));
+    }
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.OfClass("ocThumbWindow"); }, "the thumbnails"));
+    for (const char* caption : {"2/7", "3/7", "4/7", "5/7", "6/7 - Create your panorama"})
+        ASSERT_TRUE(Next(caption));
+    ASSERT_TRUE(Click("Prepare image for internet display"));
+    ASSERT_TRUE(Next("7/7 - Save & print your panorama"));
+
+    // The built panorama is on the screen.
+    ASSERT_TRUE(WaitFor(
+        [&](const UiState& ui) {
+            const UiWidget* window = ui.OfClass("ocPanoramaWindow");
+            return window && Grab(window->rect).Spread() > 20;
+        },
+        "the panorama drawn in its window"));
+
+    // Saved as a JPEG with a web page from the first template.
+    ASSERT_TRUE(Click("Save final image..."));
+    ASSERT_TRUE(Click("Create new web page from template", "Save Image As"));
+    ASSERT_TRUE(ClickId(kTemplateListId, "Save Image As"));
+    Key("Down");
+    Key("Return");
+    ASSERT_TRUE(WaitFor(
+        [](const UiState& ui) {
+            const UiWidget* list = ui.FindId(kTemplateListId, "Save Image As");
+            return list && !list->value.empty();
+        },
+        "a chosen template"));
+    ASSERT_TRUE(Click("Save", "Save Image As"));
+    const std::string saved = Home() + "/hill.jpg";
+    ASSERT_TRUE(ChooseFile("Save Image As", saved));
+    // No title or description for the page: go on without.
+    ASSERT_TRUE(Click("Yes", "The Oculith"));
+    ASSERT_TRUE(WaitForFile(saved));
+    const Identified image = Identify(saved);
+    // Three overlapping 400 x 300 photographs side by side, cropped to their common height.
+    EXPECT_GT(image.width, 500);
+    EXPECT_LT(image.width, 3 * 400);
+    EXPECT_GT(image.height, 200);
+    EXPECT_GT(image.width, 1.5 * image.height);
+    EXPECT_GT(image.spread, 0.05) << "not flat";
+
+    // The page made beside it opens in the browser.
+    ASSERT_TRUE(Click("View in browser..."));
+    ASSERT_TRUE(WaitFor([&](const UiState&) { return !BrowserCalls().empty(); }, "the browser"));
+    const std::string page = BrowserCalls().front();
+    EXPECT_EQ(page.rfind(Home() + "/", 0), 0u) << page;
+    EXPECT_EQ(page.substr(page.size() - 5), ".html") << page;
+    EXPECT_TRUE(std::filesystem::exists(page)) << page;
+}
+}  // namespace journey
