@@ -327,6 +327,9 @@ public:
     void WizardSetupForPanoramaImage(ocWizSettings* settings, bool unused);
     // The active page reads the project again.
     void WizardUpdate();
+    // The wizard shows its stitching-points, preview or create page, or has built its panorama:
+    // the image commands wait until it ends.
+    bool WizardBlocksImages() const;
     // The panorama's source images become the highlighted images, first in both strips.
     void WizardHighlightSourceImages();
     // Ends the wizard and drops its working panorama and preview.
@@ -595,8 +598,6 @@ private:
     void RunSourceExtension(const ocExtensionInfo* info);
     // Enabling.
     int SelectedThumbnailCount() const;
-    // The wizard shows its stitching-points, preview or create page, or has built its panorama.
-    bool WizardBlocksImages() const;
     // Project properties.
     void Retrim(ocCropImage* crop, ocWindow* window);
     void RetrimAll();

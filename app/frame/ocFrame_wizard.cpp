@@ -677,6 +677,10 @@ void ocFrame::OnStitchWizard(wxCommandEvent&)
 void ocFrame::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
+    // The toolkit asks for menu states only when a menu opens; until then a stale disabled item
+    // would swallow its accelerator and the command sent in its name.
+    if (wxUpdateUIEvent::CanUpdate(this))
+        DoMenuUpdates();
     if (m_IdleChecked || !m_Doc)
         return;
     m_IdleChecked = true;

@@ -23,6 +23,7 @@
 
 #include <wx/docview.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statbmp.h>
 
@@ -255,6 +256,43 @@ TEST_F(WizardCommands, InsertAndRemoveFollowTheSelectionAgainstThePanoramasSourc
     select({photos[0]});
     EXPECT_FALSE(import->CanInsertOrRemove(ocWizImport::Insert));
     EXPECT_FALSE(import->CanInsertOrRemove(ocWizImport::Remove));
+}
+
+// The frame made without a project starts with its menu items disabled, and the toolkit refreshes
+// them only when a menu opens: the page's buttons must act whatever those items say.
+TEST_F(WizardCommands, TheImportPagesCommandButtonsActWhileTheMenusAreStale)
+{
+    Start();
+    Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
+    ocWizImport* import = Frame()->m_WizImport;
+    for (int id : {ocID_ROTATE_RIGHT_90, ocID_ROTATE_LEFT_90, ocID_ROTATE_180, ocID_REVERSE_SELECTED})
+        Frame()->GetMenuBar()->Enable(id, false);
+    ocThumbWindow* imported = Strip(false);
+    ListOfImages chosen;
+    chosen.Append(photos[0]);
+    chosen.Append(photos[1]);
+    imported->SelectImages(&chosen);
+    imported->SetActive();
+    auto press = [&](int id) {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(import->FindWindow(id));
+        import->GetEventHandler()->ProcessEvent(click);
+    };
+
+    const struct
+    {
+        int button;
+        int quarterTurns;
+    } rotations[] = {{ocID_ROTATE_RIGHT_90, 1}, {ocID_ROTATE_180, 2}, {ocID_ROTATE_LEFT_90, 3}};
+    for (const auto& r : rotations)
+    {
+        const int before = photos[0]->m_Rotation;
+        press(r.button);
+        EXPECT_EQ(photos[0]->m_Rotation, (before + r.quarterTurns) % 4) << r.button;
+    }
+    press(ocID_REVERSE_SELECTED);
+    EXPECT_EQ(doc->m_ImportedImages.Item(0)->GetData(), photos[1]);
+    EXPECT_EQ(doc->m_ImportedImages.Item(1)->GetData(), photos[0]);
 }
 
 TEST_F(WizardCommands, DeletingImagesRefreshesTheActivePage)
