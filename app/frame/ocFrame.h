@@ -417,6 +417,9 @@ public:
     // The chosen path once the user confirmed a file of a known type, else empty; `result` is not
     // used.
     wxString DoFileSaveImageAs(ocImage* image, ocImage* result, const ListOfDecorations* hotspots);
+    // Saves the image `window` shows, with the hotspots being edited in the hotspot mode, else
+    // with the image's own; the chosen path, or empty.
+    wxString SaveImageShownIn(ocPanoramaWindow* window);
     // Exports `image` to `path` with the exporter and the settings chosen in the save-image dialog.
     bool ExportAsChosen(ocSaveImageDialog* dialog, ocExport* exporter, ocImage* image, const wxString& path,
                         const ListOfDecorations* hotspots);
