@@ -243,6 +243,9 @@ public:
     void OnRotateleft90(wxCommandEvent& event);
     void OnRotate180(wxCommandEvent& event);
     void OnDeleteimages(wxCommandEvent& event);
+    // Clears the wizard's result pointers and the save page's final image where they name images
+    // no longer in the project.
+    void ForgetDeletedWizardImages();
     void OnImportmode(wxCommandEvent& event);
     void OnHotspot(wxCommandEvent& event);
     void OnShowsource(wxCommandEvent& event);

@@ -11,6 +11,7 @@
 #include "frame/ocCommandIds.h"
 #include "views/ocThumbWindow.h"
 #include "wizard/ocWizCamera.h"
+#include "wizard/ocWizFinish.h"
 #include "wizard/ocWizImport.h"
 #include "wizard/ocWizKind.h"
 #include "wizard/ocWizQuality.h"
@@ -93,6 +94,55 @@ protected:
         });
         wxCommandEvent menu(wxEVT_MENU, id);
         Frame()->GetEventHandler()->ProcessEvent(menu);
+    }
+
+    // Walks the automatic route to the save page, building a 900-pixel wide panorama for the
+    // internet; false when the wizard did not arrive there.
+    bool BuildToSavePage()
+    {
+        Start();
+        for (int page : {ocWiz::MethodPage, ocWiz::CameraPage, ocWiz::QualityPage, ocWiz::KindPage,
+                         ocWiz::FinishPage})
+        {
+            Press(wxID_FORWARD);
+            if (ActiveId() != page)
+                return false;
+        }
+        ocWizFinish* create = Frame()->m_WizFinish;
+        create->m_PrepareImage = 0;
+        create->m_SpecifyDimension = 1;
+        create->m_Units = 0;
+        create->m_Dimension = 900;
+        create->TransferDataToWindow(true);
+        Press(wxID_FORWARD);
+        return ActiveId() == ocWiz::SavePage && doc->m_BuiltPanorama;
+    }
+
+    // Selects `images` in the results strip and makes it the active window.
+    void SelectResults(const std::vector<ocImage*>& images)
+    {
+        Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
+        ListOfImages selection;
+        for (ocImage* image : images)
+            selection.Append(image);
+        Strip(true)->SelectImages(&selection);
+        Strip(true)->SetActive();
+    }
+
+    // Whether the frame's rule enables command `id` now.
+    bool FrameOffers(int id)
+    {
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(Frame());
+        Frame()->GetEventHandler()->ProcessEvent(update);
+        return update.GetSetEnabled() && update.GetEnabled();
+    }
+
+    // The frame's delete command on the active strip's selection, however it was reached.
+    void DeleteSelected()
+    {
+        wxCommandEvent remove(wxEVT_MENU, ocID_DELETE_SELECTED);
+        Frame()->GetEventHandler()->ProcessEvent(remove);
     }
 
     ocPanoramaImage* panorama = nullptr;
@@ -293,6 +343,83 @@ TEST_F(WizardCommands, TheImportPagesCommandButtonsActWhileTheMenusAreStale)
     press(ocID_REVERSE_SELECTED);
     EXPECT_EQ(doc->m_ImportedImages.Item(0)->GetData(), photos[1]);
     EXPECT_EQ(doc->m_ImportedImages.Item(1)->GetData(), photos[0]);
+}
+
+// Once the wizard has built its panorama, its results and sources stay as they are until it ends:
+// the image commands and the strip's Show image wait.
+TEST_F(WizardCommands, AfterABuildTheImageCommandsWaitForTheWizardToEnd)
+{
+    ASSERT_TRUE(BuildToSavePage());
+    ocImage* final = Frame()->m_WizSave->m_FinalImage;
+    ASSERT_NE(final, nullptr);
+    SelectResults({final, doc->m_BuiltPanorama});
+    const int waiting[] = {ocID_DELETE_SELECTED, ocID_DUPLICATE_SELECTED, ocID_REVERSE_SELECTED, ocID_ROTATE_RIGHT_90,
+                           ocID_IMPORT_IMAGES};
+    for (int id : waiting)
+        EXPECT_FALSE(FrameOffers(id)) << id;
+    EXPECT_FALSE(Offered(ocID_SHOW_IMAGE, {final}));
+
+    // Back on the import page the wizard's own buttons wait too.
+    while (ActiveId() != ocWiz::ImportPage)
+        Press(wxID_BACKWARD);
+    for (int id : {12355, int(ocID_ROTATE_RIGHT_90), int(ocID_REVERSE_SELECTED)})
+    {
+        wxUpdateUIEvent update(id);
+        Active()->GetEventHandler()->ProcessEvent(update);
+        EXPECT_FALSE(update.GetEnabled()) << id;
+    }
+
+    Frame()->WizardDone();
+    SelectResults({final});
+    EXPECT_TRUE(FrameOffers(ocID_DELETE_SELECTED));
+    EXPECT_TRUE(Offered(ocID_SHOW_IMAGE, {final}));
+}
+
+// The frame's delete command, however it is reached, leaves the wizard no pointer to what it
+// deleted: the next step shows the result that is left.
+TEST_F(WizardCommands, DeletingAWizardResultLeavesTheWizardTheResultsThatRemain)
+{
+    ASSERT_TRUE(BuildToSavePage());
+    ocImage* sharpened = Frame()->m_WizardSharpened;
+    ocImage* resized = Frame()->m_WizardResized;
+    ASSERT_NE(sharpened, nullptr);
+    ASSERT_EQ(Frame()->m_WizSave->m_FinalImage, sharpened);
+    SelectResults({sharpened});
+    DeleteSelected();
+    ASSERT_EQ(doc->m_AllImages.Find(sharpened), nullptr);
+    EXPECT_EQ(Frame()->m_WizardSharpened, nullptr);
+    EXPECT_EQ(Frame()->m_WizSave->m_FinalImage, nullptr);
+    EXPECT_EQ(Frame()->m_WizardResized, resized);
+
+    Press(wxID_FORWARD);
+    ASSERT_EQ(ActiveId(), ocWiz::LearnPage);
+    EXPECT_EQ(Frame()->GetCurrentImage(), resized);
+    Press(wxID_BACKWARD);
+    EXPECT_EQ(Frame()->m_WizSave->m_FinalImage, resized);
+}
+
+// A build after the built panorama and its results were deleted starts afresh.
+TEST_F(WizardCommands, ARebuildAfterTheBuiltPanoramaWasDeletedBuildsAfresh)
+{
+    ASSERT_TRUE(BuildToSavePage());
+    Press(wxID_BACKWARD);
+    ASSERT_EQ(ActiveId(), ocWiz::FinishPage);
+    SelectResults(std::vector<ocImage*>(doc->m_ResultImages.begin(), doc->m_ResultImages.end()));
+    DeleteSelected();
+    ASSERT_TRUE(doc->m_ResultImages.IsEmpty());
+    EXPECT_EQ(doc->m_BuiltPanorama, nullptr);
+    EXPECT_EQ(Frame()->m_WizardCropped, nullptr);
+    EXPECT_EQ(Frame()->m_WizardResized, nullptr);
+    EXPECT_EQ(Frame()->m_WizardSharpened, nullptr);
+
+    Press(wxID_FORWARD);
+    ASSERT_EQ(ActiveId(), ocWiz::SavePage);
+    ASSERT_NE(doc->m_BuiltPanorama, nullptr);
+    EXPECT_NE(doc->m_AllImages.Find(doc->m_BuiltPanorama), nullptr);
+    ocImage* final = Frame()->m_WizSave->m_FinalImage;
+    ASSERT_NE(final, nullptr);
+    EXPECT_NE(doc->m_AllImages.Find(final), nullptr);
+    EXPECT_EQ(final->m_Width, 900);
 }
 
 TEST_F(WizardCommands, DeletingImagesRefreshesTheActivePage)
