@@ -64,9 +64,9 @@ public:
 
     // Sends the update request and returns the reply; empty when no connection could be made.
     virtual wxString SoftwareUpdateCheck();
-    // The version and the edition text, such as "5.2.2760 Mac Edition".
+    // The version and the edition text, such as "5.2.2760 Linux Edition".
     virtual wxString SoftwareVersion();
-    // The request's fields: the edition ("mac", "mac_batch" beside the batch program) and the
+    // The request's fields: the edition ("linux", "linux_batch" beside the batch program) and the
     // operating system's version "major.minor.third".
     static wxString EditionToken();
     static wxString SystemVersion();
