@@ -47,6 +47,10 @@ public:
     void ProcessingComplete() override;
     // The frame's colour tool, bound to the document, takes the correction the document settled on.
     void DocumentColorFinal(ocPanoramaDoc* doc) override;
+    // A change of a shown project measures the histogram again.
+    void DocumentModified(ocPanoramaDoc* doc) override;
+    // The main frame's current panorama window; null without a main frame.
+    wxWindow* GetPanoramaWindow() override;
     // The overlap window of the window's frame shows the pair's exposure again while it works on it.
     void ResetExposureRatio(ocWindow* window) override;
 

@@ -167,6 +167,18 @@ TEST_F(HistogramTest, DraggingSetsTheLevels)
     }
 }
 
+TEST_F(HistogramTest, AChangedProjectIsMeasuredAgain)
+{
+    Measure(MakeImage(doc, 30, 30, Sample{Level(0.5), Level(0.5), Level(0.5)}));
+    const double before = Histogram()->Mean(1, 0);
+    // A correction set without any tool: only the project's change notice reaches the histogram.
+    doc->m_ColorCorrection.m_BlackLevel = 0.3;
+    doc->m_ColorCorrection.Compute();
+    doc->Modify(true);
+    EXPECT_LT(Histogram()->Mean(1, 0), before - 10);
+    EXPECT_NEAR(Histogram()->Mean(0, 0), before, 1e-9) << "the uncorrected pass stays";
+}
+
 TEST_F(HistogramTest, MeasuresOnlyWhileShown)
 {
     ocImage* image = MakeImage(doc, 10, 10, Sample{0, 0, 0});
