@@ -30,6 +30,7 @@
 #include <gtk/gtk.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -579,6 +580,44 @@ TEST_F(HotspotTest, OkAndTheCloseBoxLeaveHotspotModeWithTheHotspotsKept)
         // Back into hotspot mode: the palette shows the image's hotspots again.
         EnterHotspotMode();
         EXPECT_EQ(window->GetDecorationList()->GetCount(), closeBox ? 2u : 1u);
+    }
+}
+
+TEST_F(HotspotTest, ReturnInALineFieldAppliesItsTextAndPressesOk)
+{
+    const struct
+    {
+        int field;
+        const char* typed;
+        std::function<wxString(ocHotspot*)> read;
+        const char* expected;
+    } cases[] = {
+        {ocHotspotProperties::ID_HOTSPOT_NAME, "Peak", [](ocHotspot* h) { return h->GetName(); }, "Peak"},
+        {ocHotspotProperties::ID_HOTSPOT_URL, "page.html#top", [](ocHotspot* h) { return h->GetURL(); },
+         "page.html#top"},
+        {ocHotspotProperties::ID_HOTSPOT_HASH, "north", [](ocHotspot* h) { return h->GetURL(); }, "#north"},
+        {ocHotspotProperties::ID_HOTSPOT_TARGET, "_blank", [](ocHotspot* h) { return h->GetTarget(); }, "_blank"},
+    };
+    int x = 40;
+    for (const auto& c : cases)
+    {
+        ocDecoration* spot = Draw(ocHotspotProperties::ID_HOTSPOT_SPOT, ocPoint(x, 60), ocPoint(x, 60));
+        ASSERT_NE(spot, nullptr);
+        const wxString name = spot->GetHotspot()->GetName();
+        x += 60;
+        TypeKeys(c.field, c.typed);
+        // The key arrives in the server's own time, and OK ends hotspot mode through a posted event.
+        wxUIActionSimulator().Char(WXK_RETURN);
+        ASSERT_TRUE(Pump([this] {
+            Flush();
+            return (*frame)->m_Mode != PanoramaModeHotspots;
+        })) << c.typed;
+        // The text reached the image's hotspot.
+        ocHotspot* stored = Stored(c.field == ocHotspotProperties::ID_HOTSPOT_NAME ? wxString(c.typed) : name);
+        ASSERT_NE(stored, nullptr) << c.typed;
+        EXPECT_EQ(c.read(stored), c.expected);
+        EXPECT_EQ((*frame)->m_Mode, PanoramaModeSingleImage) << c.typed;
+        EnterHotspotMode();
     }
 }
 
