@@ -77,7 +77,7 @@ TEST_F(Update, RequestCarriesEditionBuildAndSystemAndAMarkedReplyRecordsTheDate)
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].method, "GET");
-    EXPECT_EQ(requests[0].path, "/cgi-bin/checkforupdate.pl?edition=mac&build=5.2&osver=" +
+    EXPECT_EQ(requests[0].path, "/cgi-bin/checkforupdate.pl?edition=linux&build=5.2&osver=" +
                                     ocApplication::SystemVersion().utf8_string());
 }
 
@@ -105,11 +105,11 @@ TEST_F(Update, VersionTextComesFromTheLicenceWhenItHasThreeComponentsElseFromThe
         const char* request;
         const char* version;
     } cases[] = {
-        {"Terms\nTHE OCULITH V5.2\n", false, "edition=mac&build=5.2&", "5.2.2760 Mac Edition"},
-        {"THE OCULITH V5.2.1 and more\n", false, "edition=mac&build=5.2.1&", "5.2.1 Mac Edition"},
-        {"the oculith v5.3\n", true, "edition=mac_batch&build=&",
-         "5.2.2760 Mac Edition with Batch Processing"},
-        {nullptr, false, "edition=mac&build=&", "5.2.2760 Mac Edition"},
+        {"Terms\nTHE OCULITH V5.2\n", false, "edition=linux&build=5.2&", "5.2.2760 Linux Edition"},
+        {"THE OCULITH V5.2.1 and more\n", false, "edition=linux&build=5.2.1&", "5.2.1 Linux Edition"},
+        {"the oculith v5.3\n", true, "edition=linux_batch&build=&",
+         "5.2.2760 Linux Edition with Batch Processing"},
+        {nullptr, false, "edition=linux&build=&", "5.2.2760 Linux Edition"},
     };
     app->WriteProfileString("Settings/Updates", "checkforupdate url", "http://h/?edition=%1&build=%2&");
     for (const Case& c : cases)
@@ -297,7 +297,7 @@ TEST(About, MoreShowsTheDetailsAndTwiceHidesThemAgain)
     EXPECT_EQ(about.GetId(), ocAbout::ID_ABOUT);
     EXPECT_FALSE(about.m_Details->IsShown());
     const wxString details = about.m_Details->GetValue();
-    EXPECT_TRUE(details.StartsWith(" The Oculith V5.2.2760\n Mac Edition\n\n Oculith ")) << details;
+    EXPECT_TRUE(details.StartsWith(" The Oculith V5.2.2760\n Linux Edition\n\n Oculith ")) << details;
     EXPECT_NE(details.Find("Core image processing functions."), wxNOT_FOUND);
     // Components follow in sorted order.
     EXPECT_LT(details.Find("Alpha helper"), details.Find("Zeta helper"));
