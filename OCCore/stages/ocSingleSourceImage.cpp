@@ -67,11 +67,21 @@ void ocSingleSourceImage::LoadRawFromSource(Quality quality)
     m_Quality = quality;
     InvalidateThumbnail();
     SetWidthAndHeight(w, h);
+    m_Stopped = false;
     ComputeRaw(0, 0, w, h, 1, 1);
-    const ValidRect whole{0, w, 0, h, 1, 1};
-    m_RawValid = whole;
-    if (!Has45BitImage())
-        m_RasterValid = whole;
+    if (m_Stopped)
+    {
+        // Rows skipped on a cancel hold no result: the next access computes the stage again.
+        m_Lazy = true;
+        InvalidateRaw();
+    }
+    else
+    {
+        const ValidRect whole{0, w, 0, h, 1, 1};
+        m_RawValid = whole;
+        if (!Has45BitImage())
+            m_RasterValid = whole;
+    }
     m_Source->SwapOut(true);
     m_Busy = false;
 }
