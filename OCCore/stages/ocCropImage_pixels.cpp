@@ -46,16 +46,21 @@ bool ocCropImage::IsWholeSource() const
            m_Corners[1] == Vector2(W, 0) && m_Corners[2] == Vector2(W, H) && m_Corners[3] == Vector2(0, H);
 }
 
-// The crop is the whole source: its pixels are taken over without resampling.
+// The crop is the whole source: its pixels are taken over without resampling. A stage that works
+// in 8 bits takes the source's raster, also from a photograph that keeps 16-bit samples.
 void ocCropImage::TakeSourcePixels()
 {
     FreeImages(false);
-    if (m_Source->m_Raw)
+    const bool wide = Has45BitImage();
+    if (wide && m_Source->m_Raw)
     {
         m_Raw = m_Source->m_Raw;
         ++m_Raw->m_Refs;
+        return;
     }
-    else if (m_Source->m_Raster)
+    if (!wide)
+        m_Source->ComputeRaster();
+    if (m_Source->m_Raster)
     {
         AllocRaster();
         if (m_Raster)
