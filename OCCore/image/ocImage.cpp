@@ -37,6 +37,7 @@ ocImage::ocImage(const unsigned short* pixels, int w, int h)
         const size_t row = static_cast<size_t>(m_Width) * 3;
         for (int y = 0; y < m_Height; ++y)
             std::copy(pixels + y * row, pixels + (y + 1) * row, m_Raw->m_Pixels + y * row);
+        m_RawValid = ValidRect{0, m_Width, 0, m_Height, 1, 1};
     }
     EmancipateMarked();
 }
