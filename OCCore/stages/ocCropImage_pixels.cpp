@@ -4,6 +4,7 @@
 #include "stages/ocCropImage.h"
 
 #include "dialogs/ocTiming.h"
+#include "document/ocPanoramaDoc.h"
 #include "document/ocPanoramaImage.h"
 #include "stages/ocCubicSampler.h"
 
@@ -82,6 +83,7 @@ void ocCropImage::LoadRaw(Quality quality)
     }
     if (LoadRawDone(quality) || !source)
         return;
+    const SourceState before = RememberSource();
     m_Busy = true;
     m_Lazy = false;
     m_Quality = quality;
@@ -111,7 +113,7 @@ void ocCropImage::LoadRaw(Quality quality)
     else
         m_RawValid = ValidRect{0, m_Width, 0, m_Height, 1, 1};
 
-    source->SwapOut(true);
+    ReleaseSource(before, m_Document && m_Document->IsThumbnail(this));
     m_Busy = false;
 }
 

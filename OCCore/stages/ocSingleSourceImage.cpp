@@ -1,9 +1,12 @@
 #include "stages/ocSingleSourceImage.h"
 
+#include "document/ocPanoramaDoc.h"
 #include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
 
 #include <wx/intl.h>
+
+#include <algorithm>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocSingleSourceImage, ocImage);
 
@@ -84,6 +87,27 @@ void ocSingleSourceImage::LoadRawFromSource(Quality quality)
     }
     m_Source->SwapOut(true);
     m_Busy = false;
+}
+
+ocSingleSourceImage::SourceState ocSingleSourceImage::RememberSource() const
+{
+    SourceState state;
+    state.lazy = m_Source->Lazy();
+    if (m_Document)
+        std::copy(m_Document->m_ResidentImages, m_Document->m_ResidentImages + 2, state.resident);
+    return state;
+}
+
+void ocSingleSourceImage::ReleaseSource(const SourceState& before, bool thumbnail)
+{
+    if (thumbnail)
+    {
+        if (!before.lazy)
+            return;
+        if (m_Document)
+            std::copy(before.resident, before.resident + 2, m_Document->m_ResidentImages);
+    }
+    m_Source->SwapOut(true);
 }
 
 bool ocSingleSourceImage::CreateLazyFromSource()

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace ocCropVector;
 
@@ -260,6 +261,29 @@ TEST_P(Crop, TrimmedThumbnailIsCroppedAgainFromTheSource)
     AddCorners(*cropped, 40, 20, 200, 100);
     ASSERT_TRUE(cropped->Create());
     EXPECT_TRUE(dynamic_cast<ocResampledImage*>(cropped->Thumbnail(80, 80, 0)));
+}
+
+TEST_P(Crop, TrimmedThumbnailOfALazyPhotoKeepsTheResidentPair)
+{
+    source->m_Type = wxS("imported");
+    FunctionImage first(&doc, 8, 8, Position), second(&doc, 8, 8, Position);
+    for (FunctionImage* photo : {&first, &second})
+    {
+        photo->m_Type = wxS("imported");
+        photo->ScanLine(0);
+    }
+    auto stage = Stage();
+    AddCorners(*stage, 40, 20, 200, 100);
+    ASSERT_TRUE(stage->Create());
+    ocImage* thumbnail = stage->Thumbnail(80, 80, 0);
+    ASSERT_TRUE(thumbnail->Create());
+    source->MakeLazy();
+    const std::vector<ocImage*> before(doc.m_ResidentImages, doc.m_ResidentImages + 2);
+    ASSERT_EQ(before, (std::vector<ocImage*>{&second, &first}));
+
+    thumbnail->LoadRaw(QualityNormal);
+    EXPECT_FALSE(thumbnail->Lazy());
+    EXPECT_EQ(std::vector<ocImage*>(doc.m_ResidentImages, doc.m_ResidentImages + 2), before);
 }
 
 TEST_P(Crop, HighQualitySampleBounds)
