@@ -70,6 +70,7 @@ void ocImage::InitFields()
     m_FileInProjectFolder = true;
     m_FileFlags = false;
     m_OwnsProjection = true;
+    m_CompositionAltered = false;
     m_Masked = false;
     m_Computed = false;
     m_Lazy = false;
@@ -199,6 +200,7 @@ void ocImage::CloneInitFrom(ocImage* from)
 
     m_Rotatable = from->m_Rotatable;
     m_OwnsProjection = from->m_OwnsProjection;
+    m_CompositionAltered = from->m_CompositionAltered;
     m_Projection = from->m_Projection;
     m_HFov = from->m_HFov;
     m_VFovAbove = from->m_VFovAbove;
