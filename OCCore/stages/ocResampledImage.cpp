@@ -471,7 +471,8 @@ void ocResampledImage::Serialize(ocProjectFile& file)
         if (file.m_Version > 1)
         {
             SerializeFlag(file, m_Filtered);
-            m_AspectStyle = ReadInRange(file, AspectBoth, AspectHeight);
+            // A style this program does not know keeps the size as it stands.
+            file >> m_AspectStyle;
         }
         m_Lazy = true;
     }
