@@ -53,29 +53,58 @@ TEST(AlignableRecords, FlatSourceRecordWithGridAndSpansReadsInStep)
     EXPECT_TRUE(flat->Lazy());
 }
 
+namespace
+{
+// A warped image of the project's first photograph, in a panorama of its own, as the stitch
+// pipeline leaves one.
+ocAlignableFlatSourceImage* AddWarped(projtest::Project& p)
+{
+    ocPanoramaImage* panorama = new ocPanoramaImage;
+    panorama->SetDocument(p.doc.get());
+    panorama->SetColor(&p.doc->m_ColorCorrection);
+    panorama->m_Type = wxS("stitched");
+    panorama->m_FilmPlane = FilmPlaneFlat;
+    panorama->m_Projection = ProjectionSpherical;
+    ocAlignableFlatSourceImage* warped = aligntest::Wrap<ocAlignableFlatSourceImage>(*p.doc, p.photos[0]).release();
+    warped->m_ExposureTable = panorama->m_ExposureTable;
+    warped->m_FocalLength = 60;
+    warped->SetProjection(ProjectionSpherical);
+    panorama->m_Sources.Append(warped);
+    p.doc->AddImageToList(warped, &p.doc->m_AllImages);
+    p.doc->AddImageToList(panorama, &p.doc->m_ResultImages);
+    return warped;
+}
+
+// Saves the project and opens it again; the warped image of the reopened project.
+ocAlignableFlatSourceImage* SavedAndReopened(projtest::Project& p, std::unique_ptr<ocPanoramaDoc>& back)
+{
+    const std::string path = p.dir + "/Warped.ocp";
+    EXPECT_TRUE(p.doc->OnSaveDocument(W(path)));
+    back = projtest::Open(path);
+    if (!back)
+        return nullptr;
+    for (ocImage* image : back->m_ResultImages)
+        if (auto* panorama = dynamic_cast<ocPanoramaImage*>(image))
+            for (ocImage* source : panorama->m_Sources)
+                if (auto* warped = dynamic_cast<ocAlignableFlatSourceImage*>(source))
+                    return warped;
+    return nullptr;
+}
+} // namespace
+
 TEST(AlignableRecords, AReopenedWarpedImageKeepsItsSpansAndSavedPixels)
 {
     projtest::Project p("spans");
-    ocImage* photo = p.photos[0];
-    ocAlignableFlatSourceImage* warped = aligntest::Wrap<ocAlignableFlatSourceImage>(*p.doc, photo).release();
-    warped->m_FocalLength = 60;
+    ocAlignableFlatSourceImage* warped = AddWarped(p);
     warped->m_Pitch = 6;
     warped->m_Roll = 3;
-    warped->SetProjection(ProjectionSpherical);
     warped->m_SaveOption = ImageOptionFile;
-    p.doc->AddImageToList(warped, &p.doc->m_ResultImages);
     const int row = projtest::Project::kHeight / 2;
     const int left = warped->GetLeftX(row), right = warped->GetRightX(row);
     ASSERT_LT(left, right);
 
-    const std::string path = p.dir + "/Spans.ocp";
-    ASSERT_TRUE(p.doc->OnSaveDocument(W(path)));
-    auto back = projtest::Open(path);
-    ASSERT_TRUE(back);
-    ocAlignableFlatSourceImage* reopened = nullptr;
-    for (ocImage* image : back->m_ResultImages)
-        if (auto* flat = dynamic_cast<ocAlignableFlatSourceImage*>(image))
-            reopened = flat;
+    std::unique_ptr<ocPanoramaDoc> back;
+    ocAlignableFlatSourceImage* reopened = SavedAndReopened(p, back);
     ASSERT_NE(reopened, nullptr);
     ASSERT_NE(reopened->m_Source, nullptr);
     const wxString saved = reopened->m_FileName;
@@ -94,21 +123,14 @@ TEST(AlignableRecords, AReopenedWarpedImageKeepsItsSpansAndSavedPixels)
 TEST(AlignableRecords, SpansOfOlderLensValuesAreNotStored)
 {
     projtest::Project p("stale");
-    ocAlignableFlatSourceImage* warped = aligntest::Wrap<ocAlignableFlatSourceImage>(*p.doc, p.photos[0]).release();
-    warped->m_FocalLength = 60;
-    warped->SetProjection(ProjectionSpherical);
-    p.doc->AddImageToList(warped, &p.doc->m_ResultImages);
+    ocAlignableFlatSourceImage* warped = AddWarped(p);
     warped->GetLeftX(0);
+    ASSERT_EQ(warped->spanRows, projtest::Project::kHeight);
     warped->m_Pitch = 8;
 
-    const std::string path = p.dir + "/Stale.ocp";
-    ASSERT_TRUE(p.doc->OnSaveDocument(W(path)));
-    auto back = projtest::Open(path);
-    ASSERT_TRUE(back);
-    for (ocImage* image : back->m_ResultImages)
-        if (auto* flat = dynamic_cast<ocAlignableFlatSourceImage*>(image))
-        {
-            EXPECT_EQ(flat->spanRows, 0);
-            EXPECT_EQ(flat->m_Pitch, 8);
-        }
+    std::unique_ptr<ocPanoramaDoc> back;
+    ocAlignableFlatSourceImage* reopened = SavedAndReopened(p, back);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->m_Pitch, 8);
+    EXPECT_EQ(reopened->spanRows, 0);
 }
