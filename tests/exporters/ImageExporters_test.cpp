@@ -151,6 +151,8 @@ TEST_P(PixelImageExport, ResizedThenFullSizeExportsShowTheImage)
     ASSERT_TRUE(exporter->Export(nullptr, &image, wxString::FromUTF8(small), nullptr, Vector2(1, 1), Vector2(0, 0),
                                  wxString(), nullptr, nullptr, nullptr, false, 64, 4));
     EXPECT_LT(exporter->m_Width, GradientWidth) << "the first export resizes";
+    EXPECT_FALSE(image.Lazy()) << "the caller's image keeps its pixels";
+    EXPECT_TRUE(image.m_FileName.empty());
     ASSERT_TRUE(exporter->Export(nullptr, &image, wxString::FromUTF8(full), nullptr, Vector2(1, 1), Vector2(0, 0),
                                  wxString(), nullptr, nullptr, nullptr, false, 0, 0));
 
