@@ -68,6 +68,25 @@ wxString UrlEscape(const wxString& text, const wxString& allowed)
     return Cor_SafeString(wxString(utf8.data(), wxConvISO8859_1, utf8.length()), allowed, "%");
 }
 
+wxString LinkEscape(const wxString& text, const wxString& allowed)
+{
+    wxString link, run;
+    for (size_t i = 0; i < text.length(); ++i)
+    {
+        const bool escaped = text[i] == '%' && i + 2 < text.length() && Cor_HexDigit(text[i + 1]) >= 0 &&
+                             Cor_HexDigit(text[i + 2]) >= 0;
+        if (!escaped)
+        {
+            run += text[i];
+            continue;
+        }
+        link += UrlEscape(run, allowed) + text.substr(i, 3);
+        run.clear();
+        i += 2;
+    }
+    return link + UrlEscape(run, allowed);
+}
+
 wxString UrlUnescape(const wxString& text)
 {
     const wxString bytes = Cor_Decode_URL(text);

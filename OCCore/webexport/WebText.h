@@ -34,6 +34,10 @@ OCCORE_API wxString HtmlEscape(const wxString& text);
 // is written as the "%hh" escapes of its UTF-8 bytes.
 OCCORE_API wxString UrlEscape(const wxString& text, const wxString& allowed);
 
+// A link the user typed or a page held, as UrlEscape makes it, except that a "%" that starts a
+// "%hh" escape stays: such a link is already escaped, and escaping it again would break it.
+OCCORE_API wxString LinkEscape(const wxString& text, const wxString& allowed);
+
 // Undoes "%hh" escapes; a result whose bytes form UTF-8 is read as UTF-8.
 OCCORE_API wxString UrlUnescape(const wxString& text);
 

@@ -208,6 +208,18 @@ TEST_F(Import, ExportedHotspotsComeBackAsTheSameShapes)
         EXPECT_TRUE(d->GetMovable());
     EXPECT_EQ(dynamic_cast<ocPolygonDecoration*>(back->GetHotspots()->GetLast()->GetData())->GetEditMode(),
               ocPolygonDecoration::kAddPoints);
+
+    // Exported again, every link is the one the first page held (an anchor now as the target).
+    ASSERT_TRUE(jpeg.Export(nullptr, back, W(folder + "/again.jpg"), back->GetHotspots(), Vector2(1, 1),
+                            Vector2(0, 0), wxString(), nullptr, &plain, nullptr, false, 0, 0));
+    const auto links = [](const std::string& page) {
+        std::vector<std::string> hrefs;
+        for (const webtest::HtmlEvent& area : webtest::StartTags(webtest::Probe(page, "iso-8859-1"), "area"))
+            hrefs.push_back(area.attrs.at("href").substr(0, area.attrs.at("href").find('#')));
+        return hrefs;
+    };
+    EXPECT_EQ(links(folder + "/again.html"), links(folder + "/Z\xc3\xbcrich bay.html"));
+    EXPECT_EQ(links(folder + "/again.html")[1], "http://example.com/a%20b?x=1&y=2");
 }
 
 TEST_F(Import, MapsAndImagesArePairedByName)
