@@ -177,6 +177,8 @@ void ocImagemapTagHandler::RecordImage(const wxHtmlTag& tag)
         source = UrlUnescape(source);
     if (!importer->TagParam(tag, "USEMAP", &map) || !map.StartsWith("#", &map))
         map.clear();
+    // The map's NAME is read with its escapes undone: so is the name it is looked up by.
+    map = Cor_Decode_URL(map);
     if (!source.empty() && !map.empty())
         importer->m_Maps[map] = source;
 }
