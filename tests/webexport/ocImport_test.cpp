@@ -367,6 +367,22 @@ TEST_F(Import, HostilePagesAreReadSafely)
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), before);
     }
 
+    // Links that run a script or carry their own content stay out of the project, so no later
+    // export writes them into the user's page; their areas are still hotspots.
+    std::string links = "<img src=a.jpg usemap=#m><map name=m>";
+    const char* const hrefs[] = {"javascript:x()",      " JaVa&#9;Script:y()",   "vbscript:z",
+                                 "data:text/html,x",    "http://example.com/a",  "https://example.com/b",
+                                 "mailto:me@example.com", "pages/c.html",        "javascript.html"};
+    for (const char* href : hrefs)
+        links += std::string("<area shape=rect coords=\"1,1,5,5\" href=\"") + href + "\">";
+    doc.reset(new ocPanoramaDoc);
+    ASSERT_TRUE(Read("page.html", links + "</map>"));
+    std::vector<std::string> urls;
+    for (ocDecoration* d : *Imported()[0]->GetHotspots())
+        urls.push_back(d->GetHotspot()->GetURL().utf8_string());
+    EXPECT_EQ(urls, (std::vector<std::string>{"", "", "", "", "http://example.com/a", "https://example.com/b",
+                                              "mailto:me@example.com", "pages/c.html", "javascript.html"}));
+
     // A map with more areas than anyone draws: the first ten thousand are taken, and the user told.
     std::string many = "<img src=a.jpg usemap=#m><map name=m>";
     for (int i = 0; i < 10005; ++i)
