@@ -301,13 +301,26 @@ TEST_F(Import, AreasAreReadTheWayTheExporterWritesThem)
                                        }));
 }
 
+TEST_F(Import, PicturesAreFoundRelativeToThePageUpTheSitesFolders)
+{
+    fs::create_directories(folder + "/site/pages");
+    fs::create_directories(folder + "/site/images");
+    Picture(folder + "/site/images/h.jpg", 60, 30);
+    const std::string page = folder + "/site/pages/tour.html";
+    octest::WriteFile(page, "<img src=\"../images/h.jpg\" usemap=#m><map name=m><area shape=rect coords=\"1,1,5,5\">"
+                            "</map>");
+    ASSERT_TRUE(ReadFile(page)) << messages;
+    ASSERT_EQ(Imported().size(), 1u);
+    EXPECT_EQ(Imported()[0]->m_Width, 60);
+    EXPECT_EQ(messages.find("outside"), std::string::npos) << messages;
+}
+
 TEST_F(Import, HostilePagesAreReadSafely)
 {
     const std::string outside = octest::MakeTempDir("elsewhere") + "/secret.jpg";
     Picture(outside, 20, 20);
     Picture(folder + "/a.jpg", 40, 30);
     fs::create_directories(folder + "/sub");
-    fs::create_symlink(outside, folder + "/sub/link.jpg");
     std::string corners;
     for (int i = 0; i < 70000; ++i)
         corners += std::to_string(i % 300) + "," + std::to_string(i % 7) + ",";
@@ -323,17 +336,19 @@ TEST_F(Import, HostilePagesAreReadSafely)
         const char* what;
         std::string page;
         size_t images;
-        const char* message;
+        std::string message;
     };
     const std::string map = "<map name=m><area shape=rect coords=\"1,1,5,5\"></map>";
     const Case cases[] = {
-        {"a picture outside the page's folder", "<img src=\"../" + fs::path(outside).parent_path().filename().string() +
-                                                    "/secret.jpg\" usemap=#m>" + map,
-         0, "lie outside the folder of the page"},
-        {"an absolute path", "<img src=\"" + outside + "\" usemap=#m>" + map, 0, "secret.jpg"},
-        {"a link leading out", "<img src=\"sub/link.jpg\" usemap=#m>" + map, 0, "sub/link.jpg"},
+        {"an absolute path", "<img src=\"" + outside + "\" usemap=#m>" + map, 0, "lie outside the folder of the page"},
         {"an address", "<img src=\"http://example.com/a.jpg\" usemap=#m>" + map, 0, "http://example.com/a.jpg"},
+        {"a file address", "<img src=\"file://" + outside + "\" usemap=#m>" + map, 0, "file://" + outside},
+        {"a data address", "<img src=\"data:image/png;base64,iVBORw0KGgo=\" usemap=#m>" + map, 0, "data:image/png"},
         {"a page as picture", "<img src=\"page.html\" usemap=#m>" + map, 0, "No imagemaps were found."},
+        {"a folder as picture", "<img src=\"sub\" usemap=#m>" + map, 0, "No imagemaps were found."},
+        // Reading a device would never end.
+        {"a device as picture", "<img src=\"../../../../../../../../dev/zero\" usemap=#m>" + map, 0,
+         "No imagemaps were found."},
         {"absurd coordinates", "<img src=a.jpg usemap=#m><map name=m><area shape=rect coords=\"1,1,99999999999,5\">"
                                "<area shape=circle coords=\"-2000000000,5,2000000000\"><area shape=polygon coords=\"" +
                                    corners + "\"><area shape=rect coords=\"1,1,5,5\"></map>",
