@@ -45,10 +45,8 @@ TEST(ParseTemplate, AcceptsTheShippedTemplates)
 
     ExportTemplateInfo dark;
     ASSERT_TRUE(ocExport::ParseTemplate(Templates() + "Dark.html", &dark, Web, "", false)) << dark.m_Error;
-    ASSERT_EQ(dark.m_Files.GetCount(), 2u);
+    ASSERT_EQ(dark.m_Files.GetCount(), 1u);
     EXPECT_TRUE(dark.m_Files[0].m_Template && dark.m_Files[0].m_Html);
-    EXPECT_EQ(dark.m_Files[1].m_Path, Templates() + "Dark.css");
-    EXPECT_FALSE(dark.m_Files[1].m_Template || dark.m_Files[1].m_Html);
 
     // The index template is not a page template, and is a valid index template.
     ExportTemplateInfo index;
@@ -188,15 +186,16 @@ TEST(ParseTemplate, PathIsNormalisedAndPageDecodedWithItsCharset)
 
 TEST(ExportTemplateInfoRecord, AssignmentKeepsTheTargetsError)
 {
+    const std::string dir = Folder("copy", {{"Styled.html", "<!--webtemplate file=styled.css -->"}, {"styled.css", ""}});
     ExportTemplateInfo source;
-    ocExport::ParseTemplate(Templates() + "Dark.html", &source, Web, "", false);
+    ocExport::ParseTemplate(dir + "Styled.html", &source, Web, "", false);
     source.m_Error = "source error";
     ExportTemplateInfo copy;
     copy.m_Error = "mine";
     copy = source;
     EXPECT_EQ(copy.m_Error, "mine");
-    EXPECT_EQ(copy.m_Name, "Dark");
+    EXPECT_EQ(copy.m_Name, "Styled");
     EXPECT_TRUE(copy.m_Valid);
-    ASSERT_EQ(copy.m_Files.GetCount(), source.m_Files.GetCount());
+    ASSERT_EQ(copy.m_Files.GetCount(), 2u);
     EXPECT_EQ(copy.m_Files[1].m_Path, source.m_Files[1].m_Path);
 }
