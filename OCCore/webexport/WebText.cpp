@@ -1,11 +1,14 @@
 #include "webexport/WebText.h"
 
+#include "services/Cor_Format.h"
 #include "services/Cor_Html.h"
 #include "services/Cor_Text.h"
+#include "services/ocApp.h"
 #include "services/ocSafeFile.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/strconv.h>
 
@@ -217,4 +220,13 @@ bool WriteWebPage(const wxString& path, const wxString& text, bool backup)
     if (backup)
         KeepBackup(path);
     return file.Commit();
+}
+
+bool WriteWebPageOrSay(wxWindow* parent, const wxString& path, const wxString& text, bool backup)
+{
+    if (WriteWebPage(path, text, backup))
+        return true;
+    app->MessageBox(parent, Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path),
+                    wxOK | wxICON_ERROR, 0);
+    return false;
 }

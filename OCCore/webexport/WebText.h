@@ -7,6 +7,8 @@
 
 #include <wx/string.h>
 
+class wxWindow;
+
 // One record of a key table; a table ends with a record whose key is null.
 struct OCCORE_API Substitution
 {
@@ -55,6 +57,9 @@ OCCORE_API wxString LineFeedsOnly(wxString text);
 // page is written beside the target and then put in its place, so a failed write leaves the
 // previous page; with `backup` the previous page is kept as the target's path plus ".BAK".
 OCCORE_API bool WriteWebPage(const wxString& path, const wxString& text, bool backup);
+
+// As WriteWebPage; a page that could not be written is named to the user over `parent`.
+OCCORE_API bool WriteWebPageOrSay(wxWindow* parent, const wxString& path, const wxString& text, bool backup);
 
 // Copies a file through a fresh file beside `to` that then takes its place; an existing `to` is
 // kept unless `overwrite`. False when nothing was copied.
