@@ -111,7 +111,7 @@ TEST_F(IndexPage, CreationBringsTheTemplatesFilesAlong)
     templ.m_Title = W(title);
     templ.m_Method = 7;
     templ.m_Insert = 5;
-    templ.m_Width = -3;
+    templ.m_Width = 90;
     const std::string page = site + "/my index.htm";
     ocExport::ThumbIndexCreate(W(page), templ);
 
@@ -125,7 +125,7 @@ TEST_F(IndexPage, CreationBringsTheTemplatesFilesAlong)
 
     const std::string bytes = octest::ReadFile(page);
     EXPECT_EQ(bytes.find('\r'), std::string::npos);
-    EXPECT_NE(bytes.find("<!--thumbtemplate\n    width=-3\n    height=50\n    method=\"scale to fit height and crop\"\n"
+    EXPECT_NE(bytes.find("<!--thumbtemplate\n    width=90\n    height=50\n    method=\"scale to fit height and crop\"\n"
                          "    insert=\"insert newest thumbnail last\"\n    file=\"style.css\"\n    file=\"README\"\n"
                          "    file=\"100\\%.css\"\n-->"),
               std::string::npos)
@@ -149,7 +149,7 @@ TEST_F(IndexPage, CreationBringsTheTemplatesFilesAlong)
 
     // The new page reads back as an index page with the chosen settings and its files.
     const ExportTemplateInfo made = ReadIndex(page);
-    EXPECT_EQ(made.m_Width, -3);
+    EXPECT_EQ(made.m_Width, 90);
     EXPECT_EQ(made.m_Insert, ThumbInsertLast);
     EXPECT_EQ(made.m_Method, ThumbMethodFitHeightAndCrop);
     wxArrayString names;
