@@ -164,7 +164,8 @@ TEST_F(MTiff, ExistingFilesAreTheTargetAndItsNumberedFiles)
         if (!line.empty())
             entries.insert(line);
     const wxString d = wxString::FromUTF8(dir) + "/";
-    EXPECT_EQ(entries, (std::set<wxString>{d + "pano.tiff", d + "pano_01.tiff", d + "pano_7.tiff", d + "pano_x_12.tiff"}));
+    // Another set's numbered files ("pano_x" has its own) are not this set's.
+    EXPECT_EQ(entries, (std::set<wxString>{d + "pano.tiff", d + "pano_01.tiff", d + "pano_7.tiff"}));
     EXPECT_TRUE(listed.EndsWith("\n"));
 }
 
@@ -174,10 +175,12 @@ TEST_F(MTiff, WritesOneFullSizeFilePerLayerAndReplacesTheEarlierSet)
     for (int n = 1; n <= 15; ++n)
         octest::WriteFile(dir + wxString::Format("/pano_%02d.tiff", n).ToStdString(), "old");
     octest::WriteFile(target, "kept");
+    octest::WriteFile(dir + "/pano_x_12.tiff", "another set's");
     ASSERT_TRUE(Export());
     EXPECT_EQ(Files(dir), (std::set<std::string>{"pano.tiff", "pano_1.tiff", "pano_2.tiff", "pano_3.tiff",
-                                                  "pano_4.tiff", "pano_5.tiff"}));
+                                                  "pano_4.tiff", "pano_5.tiff", "pano_x_12.tiff"}));
     EXPECT_EQ(octest::ReadFile(target), "kept");
+    EXPECT_EQ(octest::ReadFile(dir + "/pano_x_12.tiff"), "another set's");
     for (int n = 1; n <= 5; ++n)
     {
         const Tiff t(dir + "/pano_" + std::to_string(n) + ".tiff");
