@@ -320,6 +320,8 @@ TEST_F(Pages, TipsListEachSilencedFragmentOnceAndApplyReenablesTheChecked)
     app->WriteProfileString("Settings/Tips", "c", "1 Another");
     app->WriteProfileString("Settings/Tips", "d", "0 Shown again");
     app->WriteProfileBool("Settings/Tips", "e", true);
+    // A tip that still shows, with the fragment of a silenced one.
+    app->WriteProfileString("Settings/Tips", "f", "0 Another");
     ocTipOptions* page = Show<ocTipOptions>();
     page->LoadTipsCtrl();
     ASSERT_EQ(page->m_Tips->GetCount(), 2u);
@@ -339,6 +341,7 @@ TEST_F(Pages, TipsListEachSilencedFragmentOnceAndApplyReenablesTheChecked)
     EXPECT_TRUE(ocTip::WouldShow("group/b"));
     EXPECT_EQ(app->GetProfileString("Settings/Tips", "c", wxString()), "1 Another");
     EXPECT_FALSE(ocTip::WouldShow("e"));
+    EXPECT_TRUE(ocTip::WouldShow("f")) << "a tip the user never silenced stays as it was";
 
     wxConfigBase::Get()->DeleteGroup("/Settings/Tips");
     page->LoadTipsCtrl();
