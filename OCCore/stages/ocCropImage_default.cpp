@@ -7,6 +7,7 @@
 #include "align/ocAlignableImage.h"
 #include "decorations/ocSeam.h"
 #include "document/ocPanoramaImage.h"
+#include "stages/ocCropFit.h"
 #include "stages/ocCropRect.h"
 
 #include <algorithm>
@@ -119,32 +120,28 @@ ocCropRect* ocCropImage::DefaultPanoramaCropRect(ocPanoramaImage* panorama, Crop
     const StitchingMethod method = panorama->m_StitchingMethod;
     if (method == StitchAutomatic)
     {
-        Vector2 d;
-        if (closed)
-        {
-            L = firstCentre, R = lastCentre;
-            if (L == R)
-                return fallback();
-            d = (R - L) / Length(R - L);
-        }
-        else
-        {
-            if (e.MR == e.ML)
-                return fallback();
-            d = (e.MR - e.ML) / Length(e.MR - e.ML);
-            L = e.ML - std::min({0.0, Dot(e.ML - e.TL, d), Dot(e.ML - e.BL, d)}) * d;
-            R = e.MR + std::min({0.0, Dot(e.TR - e.MR, d), Dot(e.BR - e.MR, d)}) * d;
-        }
-        const Vector2 n(-d.y, d.x);
-        const double above = std::min(Dot(L - e.TL, n), Dot(R - e.TR, n));
-        const double below = std::min(Dot(e.BL - L, n), Dot(e.BR - R, n));
+        // The horizon runs through the middles of the end photographs' outer edges, or through
+        // the end photographs' centres round a full circle. The band is fitted to the photographs
+        // themselves: their edges between the corners, the photographs between the ends and the
+        // curves of the warps all bound it.
+        L = closed ? firstCentre : e.ML;
+        R = closed ? lastCentre : e.MR;
+        if (L == R)
+            return fallback();
+        const Vector2 d = (R - L) / Length(R - L);
+        const ocCropFit::Reach reach(panorama, images, L, d);
+        const ocCropFit::Band band = closed ? reach.Between(0, Length(R - L)) : reach.Largest();
+        if (band.IsEmpty())
+            return fallback();
+        R = L + band.end * d;
+        L = L + band.start * d;
         if (style == CropRectPerspective && Length(R - L) > widest)
         {
             const double cut = (Length(R - L) - widest) / 2;
             L = L + cut * d;
             R = R - cut * d;
         }
-        return make(new ocCropRect(style, L, R, above, below));
+        return make(new ocCropRect(style, L, R, band.above, band.below));
     }
     if (method == StitchManualDocument)
         L = Vector2(0, Hp / 2.0), R = Vector2(Wp, Hp / 2.0);

@@ -233,12 +233,5 @@ wxString ocExport::UpdateHtml(ocFindHtml* findHtml)
     }
     text.insert(OneOffPoint(text), oneOff + "\n");
 
-    if (!WriteWebPage(m_HtmlPath, text, true))
-    {
-        app->MessageBox(m_Parent,
-                        Cor_Message(_("Could not write %1. Is the disk full or write protected?"), m_HtmlPath),
-                        wxOK | wxICON_ERROR, 0);
-        return wxString();
-    }
-    return m_HtmlPath;
+    return WriteWebPageOrSay(m_Parent, m_HtmlPath, text, true) ? m_HtmlPath : wxString();
 }

@@ -6,7 +6,9 @@
 #include "dialogs/ocProfileKeys.h"
 #include "dialogs/ocTextCtrl.h"
 #include "document/ocPanoramaDoc.h"
+#include "frame/ocFrame.h"
 #include "services/Cor_Format.h"
+#include "views/ocHistogram.h"
 
 #include <wx/checkbox.h>
 #include <wx/intl.h>
@@ -236,6 +238,13 @@ void ocColorTool::SendFinal()
         m_doc->ColorFinal();
 }
 
+void ocColorTool::MeasureHistogram()
+{
+    ocFrame* frame = dynamic_cast<ocFrame*>(GetDocParentFrame());
+    if (frame && frame->m_Histogram && frame->m_Histogram->IsShown())
+        frame->m_Histogram->ComputeHistogram();
+}
+
 void ocColorTool::SetDocumentColor(const ocColorCorrection& color)
 {
     m_doc->m_ColorCorrection.LoadFrom(&color);
@@ -270,7 +279,10 @@ void ocColorTool::OnChange(bool final)
         m_unappliedChanges = true;
         SetDocumentColor(m_Color);
         if (IsShown())
+        {
             m_doc->ColorPreview();
+            MeasureHistogram();
+        }
         else
         {
             SendFinal();

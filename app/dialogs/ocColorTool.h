@@ -138,6 +138,8 @@ private:
     void SendFinal();
     // The document's correction takes `color`, with its tables and the blank-area fill.
     void SetDocumentColor(const ocColorCorrection& color);
+    // The frame's histogram, while shown, follows the correction being previewed.
+    void MeasureHistogram();
     void SetBlankFill();
     // The document's correction back from the revert copy, when they differ; true when it was.
     bool Revert();

@@ -254,7 +254,8 @@ void ocPanoramicProperties::OnSymmetric(wxCommandEvent&)
 
 bool ocPanoramicProperties::TakeEnteredField(ocTextCtrl* field)
 {
-    if (!field->IsModified() || !TransferDataFromWindow())
+    // A value outside the field's range is refused before the other angles are computed from it.
+    if (!field->IsModified() || !ocDialogLayout::FieldAccepted(this, field->GetId()) || !TransferDataFromWindow())
         return false;
     field->MarkClean();
     return true;

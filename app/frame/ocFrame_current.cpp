@@ -385,11 +385,12 @@ bool ocFrame::CreateResultImage()
         ocImage* image = GetCurrentImage();
         if (!image)
             return false;
+        // The palette goes first, so that a name still being typed reaches its shape and is kept.
+        CloseStepPanel();
         image->SetHotspots(window->GetDecorationList());
         window->DiscardDecorations(nullptr);
         window->SetDecorationsDidChange(false);
         m_Doc->Modify(true);
-        CloseStepPanel();
         return true;
     }
     default:
@@ -548,6 +549,22 @@ void ocFrame::ReplaceByThumbnails()
 
 void ocFrame::Reset()
 {
+    // The tool windows go before what they edit: the colour tool and the histogram let go of the
+    // project first, then hiding the step panel commits the field being typed in, into shapes,
+    // images and panoramas that must still be there.
+    if (m_ColorTool)
+    {
+        m_ColorTool->SetDoc(nullptr);
+        m_ColorTool->SetWindow(nullptr);
+        m_ColorTool->Show(false);
+    }
+    if (m_Histogram)
+    {
+        m_Histogram->SetDoc(nullptr);
+        m_Histogram->SetWindow(nullptr);
+        m_Histogram->Show(false);
+    }
+    CloseStepPanel();
     if (ocPanoramaWindow* window = GetPanoramaWindow())
         window->DiscardDecorations(nullptr);
     if (m_Splitter && !IsBeingDeleted())
@@ -572,19 +589,6 @@ void ocFrame::Reset()
     m_AdviceImageB = nullptr;
     m_AdvicePanorama = nullptr;
 
-    CloseStepPanel();
-    if (m_ColorTool)
-    {
-        m_ColorTool->SetDoc(nullptr);
-        m_ColorTool->SetWindow(nullptr);
-        m_ColorTool->Show(false);
-    }
-    if (m_Histogram)
-    {
-        m_Histogram->SetDoc(nullptr);
-        m_Histogram->SetWindow(nullptr);
-        m_Histogram->Show(false);
-    }
     m_WizardPreview = nullptr;
     m_WizardRestarted = false;
     m_WizardSharpened = nullptr;

@@ -7,6 +7,7 @@
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
+#include "views/ocHistogram.h"
 #include "views/ocPanoramaWindow.h"
 #include "views/ocThumbWindow.h"
 #include "startup/AppResources.h"
@@ -202,6 +203,19 @@ void ocApplication::DocumentColorFinal(ocPanoramaDoc* doc)
     ocColorTool* tool = frame ? frame->m_ColorTool : nullptr;
     if (tool && tool->GetDoc() == doc && !tool->GetColor()->Equals(&doc->m_ColorCorrection))
         tool->LoadFromDocument(doc);
+}
+
+void ocApplication::DocumentModified(ocPanoramaDoc* doc)
+{
+    ocFrame* frame = GetFrame();
+    if (frame && frame->m_Histogram && doc && !doc->GetViewsVector().empty())
+        frame->m_Histogram->ComputeHistogram();
+}
+
+wxWindow* ocApplication::GetPanoramaWindow()
+{
+    ocFrame* frame = GetFrame();
+    return frame ? frame->GetPanoramaWindow() : nullptr;
 }
 
 wxDocument* ocApplication::OpenDocumentFile(wxString path)

@@ -47,6 +47,10 @@ public:
     void ProcessingComplete() override;
     // The frame's colour tool, bound to the document, takes the correction the document settled on.
     void DocumentColorFinal(ocPanoramaDoc* doc) override;
+    // A change of a shown project measures the histogram again.
+    void DocumentModified(ocPanoramaDoc* doc) override;
+    // The main frame's current panorama window; null without a main frame.
+    wxWindow* GetPanoramaWindow() override;
     // The overlap window of the window's frame shows the pair's exposure again while it works on it.
     void ResetExposureRatio(ocWindow* window) override;
 
@@ -64,9 +68,9 @@ public:
 
     // Sends the update request and returns the reply; empty when no connection could be made.
     virtual wxString SoftwareUpdateCheck();
-    // The version and the edition text, such as "5.2.2760 Mac Edition".
+    // The version and the edition text, such as "5.2.2760 Linux Edition".
     virtual wxString SoftwareVersion();
-    // The request's fields: the edition ("mac", "mac_batch" beside the batch program) and the
+    // The request's fields: the edition ("linux", "linux_batch" beside the batch program) and the
     // operating system's version "major.minor.third".
     static wxString EditionToken();
     static wxString SystemVersion();

@@ -445,8 +445,9 @@ wxArrayString ocApplication::CrashReports() const
 
 void ocApplication::OfferCrashReports()
 {
+    const wxString kind = wxS("Linux crash report");
     const wxArrayString reports = CrashReports();
-    if (reports.empty() || !Cor_CanSendFile(wxString(), "Mac crash report"))
+    if (reports.empty() || !Cor_CanSendFile(wxString(), kind))
         return;
     for (const wxString& path : reports)
     {
@@ -459,7 +460,7 @@ void ocApplication::OfferCrashReports()
                           "nor delete crash report file."));
         const int answer = MessageBox(text, wxYES | wxNO | wxCANCEL | wxICON_WARNING, wxID_CANCEL);
         if (answer == wxID_YES)
-            Cor_SendFile(path, "Mac crash report", wxString(), false);
+            Cor_SendFile(path, kind, wxString(), false);
         else if (answer == wxID_NO)
             wxRemoveFile(path);
     }

@@ -56,7 +56,7 @@ void LicenceVersion(wxString* version, wxString* third)
 
 wxString ocApplication::EditionToken()
 {
-    return HasBatchCompanion() ? "mac_batch" : "mac";
+    return HasBatchCompanion() ? "linux_batch" : "linux";
 }
 
 wxString ocApplication::SystemVersion()
@@ -108,7 +108,7 @@ wxString ocApplication::SoftwareUpdateCheck()
 
 wxString ocApplication::SoftwareVersion()
 {
-    wxString edition = "Mac Edition";
+    wxString edition = "Linux Edition";
     if (HasBatchCompanion())
         edition += " with Batch Processing";
     wxString version, third;

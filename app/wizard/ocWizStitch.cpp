@@ -425,7 +425,7 @@ void ocWizStitch::UpdateTips()
     // the texts.
     ocWiz::UpdateTips();
     if (m_ZoomHint)
-        SetWrappedTip(m_ZoomHint, Cor_String(_("Hold COMMAND+SHIFT for momentary 500%% zoom.")));
+        SetWrappedTip(m_ZoomHint, Cor_String(_("Hold Ctrl+Shift for momentary 500%% zoom.")));
     if (m_Markers)
     {
         wxWindow* const fields[3] = {m_LeftHeader, m_RightHeader, m_PointDotHeader};

@@ -268,12 +268,12 @@ void ocWizStitch::ShowZoomTip()
     if (m_ZoomTipShown)
         return;
     const wxString text =
-        _("Hold COMMAND+SHIFT for momentary 500%% zoom.") + wxS("\n\n") +
+        _("Hold Ctrl+Shift for momentary 500%% zoom.") + wxS("\n\n") +
         _("If there is a single selected stitching point, it will be displayed at the center of the zoomed image.  "
           "Otherwise, the image will zoom at the current mouse position.\n\nTo precisely place a new stitching "
           "point, start by placing the point in one image.  Then move the mouse to the corresponding position in the "
-          "other image and hold COMMAND+SHIFT while you place the corresponding point using 500%% zoom.\n\nTo "
-          "precisely adjust an existing stitching point, select the point and then hold COMMAND+SHIFT while you "
+          "other image and hold Ctrl+Shift while you place the corresponding point using 500%% zoom.\n\nTo "
+          "precisely adjust an existing stitching point, select the point and then hold Ctrl+Shift while you "
           "adjust its position in both images using 500%% zoom.");
     ocTip tip(Cor_String(text), wxS("wizard quick tip/momentary zoom"), this, StitchPage, wxOK, wxID_CANCEL);
     tip.ShowModal();

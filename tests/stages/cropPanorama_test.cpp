@@ -7,9 +7,14 @@
 #include "stages/ocCropImage.h"
 #include "stages/ocCropRect.h"
 
+#include "align/align_support.h"
+#include "support/octest.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -121,4 +126,118 @@ TEST(CropOfPanorama, AutomaticBandCornersLieOnPhotographs)
     std::unique_ptr<ocCropRect> fallback(single.DefaultCropRect());
     EXPECT_EQ(fallback->m_Start.x, 25);
     EXPECT_TRUE(fallback->m_FixedHorizon);
+}
+
+namespace
+{
+// The hill photographs, imported from their 8-bit JPEGs into an 8-bit document.
+ListOfImages ImportHill(ocPanoramaDoc& doc)
+{
+    ListOfImages photos;
+    for (const char* name : {"hill/1Hill.JPG", "hill/2Hill.JPG", "hill/3Hill.JPG"})
+    {
+        ocImage* photo = new ocImage;
+        photo->m_Document = &doc;
+        photo->m_Type = wxS("imported");
+        EXPECT_TRUE(photo->OpenFile(wxString::FromUTF8(octest::DataPath(name)), false)) << name;
+        doc.AddImageToList(photo, &doc.m_ImportedImages);
+        photos.Append(photo);
+    }
+    return photos;
+}
+
+// Photographs of a textured sphere from a rolled camera whose pitch wanders, `step` degrees apart,
+// in an 8-bit document.
+ListOfImages ImportRolledRow(ocPanoramaDoc& doc, double focal, double step, const std::vector<double>& pitches)
+{
+    ListOfImages photos;
+    for (size_t i = 0; i < pitches.size(); ++i)
+    {
+        const aligntest::Camera camera{focal, 0.0, pitches[i], 4.0, step * i, 360, 270};
+        FunctionImage* photo = new FunctionImage(&doc, camera.width, camera.height, aligntest::SphereView(camera));
+        photo->m_Type = wxS("imported");
+        doc.AddImageToList(photo, &doc.m_ImportedImages);
+        photos.Append(photo);
+    }
+    doc.m_FocalLength = focal * doc.m_FilmLongSide / 360;
+    doc.m_FocalLengthConfidence = ConfidenceCertain;
+    doc.m_Projection = ProjectionSpherical;
+    return photos;
+}
+
+// The crop the wizard makes of a stitched panorama: the default rectangle, rendered.
+std::unique_ptr<ocCropImage> WizardCrop(ocPanoramaDoc& doc, ocPanoramaImage* panorama)
+{
+    auto crop = std::make_unique<ocCropImage>(panorama);
+    crop->SetDocument(&doc);
+    crop->SetCroppedSize(ocSize(0, 0));
+    crop->SetStyle(nullptr, CropStyleRect, 0, 0);
+    crop->SetColor(&doc.m_ColorCorrection);
+    crop->SetDefaultCrop(true, doc.m_CropStyle);
+    EXPECT_TRUE(crop->Create());
+    crop->LoadRaw(QualityNormal);
+    return crop;
+}
+
+// The pixels of the cropped result whose source point shows background in the rendered 8-bit
+// panorama, that is no photograph; the corner pixels are named first.
+std::vector<std::string> BackgroundPixels(const ocCropImage& crop, ocImage* panorama)
+{
+    auto background = [panorama](Vector2 p) {
+        const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+        if (x < 0 || y < 0 || x >= panorama->m_Width || y >= panorama->m_Height)
+            return true;
+        const unsigned char* row = panorama->RasterLine(y);
+        return !row || (row[x * 4 + 3] & 1) != 0;
+    };
+    const int W = crop.m_Width, H = crop.m_Height;
+    std::vector<std::string> found;
+    for (const wxPoint corner : {wxPoint(0, 0), wxPoint(W - 1, 0), wxPoint(W - 1, H - 1), wxPoint(0, H - 1)})
+        if (background(crop.SourcePoint(corner.x + 0.5, corner.y + 0.5, false)))
+            found.push_back("corner " + std::to_string(corner.x) + "," + std::to_string(corner.y));
+    for (int j = 0; j < H; ++j)
+        for (int i = 0; i < W; ++i)
+            if (background(crop.SourcePoint(i + 0.5, j + 0.5, false)))
+                found.push_back(std::to_string(i) + "," + std::to_string(j));
+    return found;
+}
+
+void ExpectOnlyPhotographPixels(ocPanoramaDoc& doc, ListOfImages& photos, double smallestShare, bool fullCircle = false)
+{
+    ocPanoramaImage* panorama = doc.Stitch(&photos, fullCircle);
+    ASSERT_TRUE(panorama);
+    ASSERT_EQ(panorama->GetConnectEnds(), fullCircle);
+    ASSERT_EQ(panorama->m_StitchingMethod, StitchAutomatic);
+    const std::unique_ptr<ocCropImage> crop = WizardCrop(doc, panorama);
+    ASSERT_GT(crop->m_Width, 0);
+    panorama->LoadRaw(QualityNormal);
+    const std::vector<std::string> background = BackgroundPixels(*crop, panorama);
+    EXPECT_TRUE(background.empty()) << background.size() << " background pixels, first " << background.front();
+    // Not a sliver: most of the panorama is kept.
+    EXPECT_GT(double(crop->m_Width) * crop->m_Height, smallestShare * panorama->m_Width * panorama->m_Height);
+}
+} // namespace
+
+TEST(CropOfPanorama, DefaultCropOfTheHillStitchKeepsOnlyPhotographPixels)
+{
+    ocPanoramaDoc doc;
+    MakeDocument(doc, false);
+    ListOfImages photos = ImportHill(doc);
+    ExpectOnlyPhotographPixels(doc, photos, 0.7);
+}
+
+TEST(CropOfPanorama, DefaultCropOfARolledSyntheticStitchKeepsOnlyPhotographPixels)
+{
+    ocPanoramaDoc doc;
+    MakeDocument(doc, false);
+    ListOfImages photos = ImportRolledRow(doc, 500, 24, {0, 3, -2, 2});
+    ExpectOnlyPhotographPixels(doc, photos, 0.6);
+}
+
+TEST(CropOfPanorama, DefaultCropOfARolledFullCircleKeepsOnlyPhotographPixels)
+{
+    ocPanoramaDoc doc;
+    MakeDocument(doc, false);
+    ListOfImages photos = ImportRolledRow(doc, 300, 40, {0, 4, -3, 5, 0, -4, 2, 5, -2});
+    ExpectOnlyPhotographPixels(doc, photos, 0.5, true);
 }

@@ -168,6 +168,35 @@ TEST_F(PanoramicProperties, EditedAnglesRecomputeTheOthers)
     EXPECT_EQ(octest::Text(&dialog, P::ID_HFOV), "149.85");
 }
 
+TEST_F(PanoramicProperties, AnEnteredAngleOutsideItsRangeIsRefusedBeforeTheOthersFollow)
+{
+    const struct
+    {
+        int field;
+        const char* typed;
+        bool symmetric;
+        const char* refusal;
+    } cases[] = {
+        {P::ID_HFOV, "0", false, "Please enter a number between 1 and 720"},
+        {P::ID_HFOV, "0", true, "Please enter a number between 1 and 720"},
+        {P::ID_HFOV, "800", false, "Please enter a number between 1 and 720"},
+        {P::ID_VFOV, "0", true, "Please enter a number between 1 and 360"},
+    };
+    for (const auto& c : cases)
+    {
+        ocImage* image = MakeImage(2000, 1000, ProjectionSpherical, 200, c.symmetric ? 50 : 40, c.symmetric ? 50 : 60);
+        P dialog(image, m_frame);
+        dialog.InitDialog();
+        const std::vector<wxString> before = Angles(dialog);
+        const std::string refusal = octest::Messages([&] { octest::TypeAndEnter(&dialog, c.field, c.typed); });
+        EXPECT_EQ(refusal, c.refusal) << c.typed;
+        // The other angles keep their values; the refused one stays as typed for the user to mend.
+        std::vector<wxString> expected = before;
+        expected[c.field == P::ID_HFOV ? 0 : 1] = c.typed;
+        EXPECT_EQ(Angles(dialog), expected) << c.typed;
+    }
+}
+
 TEST_F(PanoramicProperties, WhatTheImageAllowsDecidesTheEnabling)
 {
     // A stitched panorama: the field of view may change, the projection may not.

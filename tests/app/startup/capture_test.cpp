@@ -287,7 +287,8 @@ TEST_F(CrashReports, EachReportIsSentDeletedOrLeftAsTheUserAnswers)
 
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 3u);
-    EXPECT_NE(requests[2].body.find("Mac crash report"), std::string::npos);
+    EXPECT_NE(requests[2].body.find("Linux crash report"), std::string::npos);
+    EXPECT_EQ(requests[2].body.find("Mac"), std::string::npos);
     EXPECT_NE(requests[2].body.find("Oculith_a.crash"), std::string::npos);
 }
 

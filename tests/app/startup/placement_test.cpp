@@ -1,6 +1,8 @@
 // Where a tool dialog is put so that it hides little of the visible image.
 #include "startup/ocApplication.h"
 
+#include "app/views/views_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -36,9 +38,54 @@ TEST(DialogPlacement, SlidesSidewaysOnlyAsFarAsNeededAndPrefersTheSideThatStaysO
         EXPECT_EQ(ocApplication::PlaceBeside(c.dialog, c.image, screen), c.expected) << c.what;
 }
 
-TEST(DialogPlacement, WithoutAPanoramaWindowTheDialogKeepsItsCorner)
+TEST(DialogPlacement, WithoutAMainFrameTheDialogKeepsItsCorner)
 {
+    ASSERT_EQ(ocApplication::Get()->GetFrame(), nullptr);
+    EXPECT_EQ(app->GetPanoramaWindow(), nullptr);
     EXPECT_EQ(app->UncoverImage(ocRect(-1, 200, -1, 100)), wxPoint(-1, -1));
     EXPECT_TRUE(app->GetPanoramaRect().IsEmpty());
+}
+
+class PlacementOnTheFrame : public viewstest::ViewFixture
+{
+protected:
+    // A dialog's screen rectangle at a point of the panorama window's client area.
+    ocRect DialogAt(wxPoint client, wxSize size)
+    {
+        const wxPoint at = window->ClientToScreen(client);
+        return ocRect(at.x, at.x + size.x, at.y, at.y + size.y);
+    }
+};
+
+int64_t Area(const ocRect& r)
+{
+    return int64_t(r.right - r.left) * int64_t(r.bottom - r.top);
+}
+
+TEST_F(PlacementOnTheFrame, ADialogOverMostOfTheShownImageMovesBesideItAtItsHeight)
+{
+    // The core finds the frame's panorama window through the application.
+    EXPECT_EQ(app->GetPanoramaWindow(), window);
+    const ocRect empty = DialogAt(wxPoint(50, 40), wxSize(420, 360));
+    EXPECT_TRUE(app->GetPanoramaRect().IsEmpty()) << "no image shown yet";
+    EXPECT_EQ(app->UncoverImage(empty), wxPoint(empty.left, empty.top));
+
+    Show(viewstest::MakeImage(doc, 500, 420, viewstest::Sample{30000, 30000, 30000}));
+    const ocRect visible = app->GetPanoramaRect();
+    const wxSize client = window->GetClientSize();
+    EXPECT_EQ(visible.right - visible.left, std::min(500, client.x));
+    EXPECT_EQ(visible.bottom - visible.top, std::min(420, client.y));
+
+    const ocRect dialog = DialogAt(wxPoint(visible.left + 20, visible.top + 20), wxSize(420, 360));
+    const wxPoint placed = app->UncoverImage(dialog);
+    EXPECT_NE(placed.x, dialog.left);
+    EXPECT_EQ(placed.y, dialog.top);
+    // Where it goes, it hides at most half of the visible image.
+    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+    const ocRect image(visible.left + origin.x, visible.right + origin.x, visible.top + origin.y,
+                       visible.bottom + origin.y);
+    ocRect covered;
+    covered.IntersectRect(ocRect(placed.x, placed.x + 420, placed.y, placed.y + 360), image);
+    EXPECT_LE(2 * Area(covered), Area(image));
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "dialogs/dialog_driver.h"
 #include "dialogs/ocTextCtrl.h"
 #include "services/LocalServers.h"
+#include "services/ocApp_help.h"
 #include "startup/ocAbout.h"
 #include "startup/ocApplication.h"
 #include "startup/ocSoftwareUpdate.h"
@@ -77,7 +78,7 @@ TEST_F(Update, RequestCarriesEditionBuildAndSystemAndAMarkedReplyRecordsTheDate)
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].method, "GET");
-    EXPECT_EQ(requests[0].path, "/cgi-bin/checkforupdate.pl?edition=mac&build=5.2&osver=" +
+    EXPECT_EQ(requests[0].path, "/cgi-bin/checkforupdate.pl?edition=linux&build=5.2&osver=" +
                                     ocApplication::SystemVersion().utf8_string());
 }
 
@@ -105,11 +106,11 @@ TEST_F(Update, VersionTextComesFromTheLicenceWhenItHasThreeComponentsElseFromThe
         const char* request;
         const char* version;
     } cases[] = {
-        {"Terms\nTHE OCULITH V5.2\n", false, "edition=mac&build=5.2&", "5.2.2760 Mac Edition"},
-        {"THE OCULITH V5.2.1 and more\n", false, "edition=mac&build=5.2.1&", "5.2.1 Mac Edition"},
-        {"the oculith v5.3\n", true, "edition=mac_batch&build=&",
-         "5.2.2760 Mac Edition with Batch Processing"},
-        {nullptr, false, "edition=mac&build=&", "5.2.2760 Mac Edition"},
+        {"Terms\nTHE OCULITH V5.2\n", false, "edition=linux&build=5.2&", "5.2.2760 Linux Edition"},
+        {"THE OCULITH V5.2.1 and more\n", false, "edition=linux&build=5.2.1&", "5.2.1 Linux Edition"},
+        {"the oculith v5.3\n", true, "edition=linux_batch&build=&",
+         "5.2.2760 Linux Edition with Batch Processing"},
+        {nullptr, false, "edition=linux&build=&", "5.2.2760 Linux Edition"},
     };
     app->WriteProfileString("Settings/Updates", "checkforupdate url", "http://h/?edition=%1&build=%2&");
     for (const Case& c : cases)
@@ -195,6 +196,37 @@ TEST_F(Update, DialogShowsWhatItsModeAndTheReplyOffer)
     EXPECT_FALSE(s.failed || s.checkNow);
     s = Show(UpdateInstructions, "");
     EXPECT_TRUE(s.instructions && s.checkNow);
+}
+
+// The reply comes over plain HTTP: an address in it may have been changed on the way, so only web
+// addresses are opened, never a file on this computer.
+TEST_F(Update, OfferedAddressesAreOpenedOnlyWhenTheyAreWebAddresses)
+{
+    static std::vector<wxString> opened;
+    opened.clear();
+    const ocWebPageLauncher previous = ocSetWebPageLauncher([](const wxString& address, bool) {
+        opened.push_back(address);
+        return true;
+    });
+    ocSoftwareUpdate dialog(nullptr);
+    const struct
+    {
+        int button;
+        wxString* offered;
+    } buttons[] = {{ocSoftwareUpdate::ID_DOWNLOAD_PATCH, &dialog.m_DownloadPatch},
+                   {ocSoftwareUpdate::ID_DOWNLOAD_UPDATE, &dialog.m_DownloadUpdate},
+                   {ocSoftwareUpdate::ID_INFO_PATCH, &dialog.m_InfoPatch},
+                   {ocSoftwareUpdate::ID_INFO_UPDATE, &dialog.m_InfoUpdate},
+                   {ocSoftwareUpdate::ID_INFO_UPGRADE, &dialog.m_InfoUpgrade}};
+    for (const auto& b : buttons)
+        for (const char* address : {"https://example.invalid/get", "/etc/hosts", "file:///etc/hosts"})
+        {
+            *b.offered = address;
+            wxCommandEvent click(wxEVT_BUTTON, b.button);
+            dialog.GetEventHandler()->ProcessEvent(click);
+        }
+    ocSetWebPageLauncher(previous);
+    EXPECT_EQ(opened, std::vector<wxString>(5, "https://example.invalid/get"));
 }
 
 TEST_F(Update, ReminderCountsTheDaysAndTheChoicesComeFromTheSettings)
@@ -297,7 +329,7 @@ TEST(About, MoreShowsTheDetailsAndTwiceHidesThemAgain)
     EXPECT_EQ(about.GetId(), ocAbout::ID_ABOUT);
     EXPECT_FALSE(about.m_Details->IsShown());
     const wxString details = about.m_Details->GetValue();
-    EXPECT_TRUE(details.StartsWith(" The Oculith V5.2.2760\n Mac Edition\n\n Oculith ")) << details;
+    EXPECT_TRUE(details.StartsWith(" The Oculith V5.2.2760\n Linux Edition\n\n Oculith ")) << details;
     EXPECT_NE(details.Find("Core image processing functions."), wxNOT_FOUND);
     // Components follow in sorted order.
     EXPECT_LT(details.Find("Alpha helper"), details.Find("Zeta helper"));

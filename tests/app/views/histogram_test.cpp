@@ -12,6 +12,7 @@
 
 #include <wx/button.h>
 #include <wx/radiobut.h>
+#include <wx/slider.h>
 #include <wx/splitter.h>
 
 #include <cmath>
@@ -164,6 +165,40 @@ TEST_F(HistogramTest, DraggingSetsTheLevels)
     {
         drag(wxEVT_RIGHT_DOWN, c.x, false, true);
         EXPECT_NEAR(doc->m_ColorCorrection.m_WhiteLevel, c.white, 0.01) << c.x;
+    }
+}
+
+TEST_F(HistogramTest, AChangedProjectIsMeasuredAgain)
+{
+    Measure(MakeImage(doc, 30, 30, Sample{Level(0.5), Level(0.5), Level(0.5)}));
+    const double before = Histogram()->Mean(1, 0);
+    // A correction set without any tool: only the project's change notice reaches the histogram.
+    doc->m_ColorCorrection.m_BlackLevel = 0.3;
+    doc->m_ColorCorrection.Compute();
+    doc->Modify(true);
+    EXPECT_LT(Histogram()->Mean(1, 0), before - 10);
+    EXPECT_NEAR(Histogram()->Mean(0, 0), before, 1e-9) << "the uncorrected pass stays";
+}
+
+TEST_F(HistogramTest, FollowsTheColourToolWhileItsSliderIsDragged)
+{
+    Measure(MakeImage(doc, 30, 30, Sample{Level(0.5), Level(0.5), Level(0.5)}));
+    Tool()->SetDoc(doc);
+    Tool()->Show(true);
+    doc->Modify(false);
+    const int id = ocColorTool::GroupId(ColorBlack, ocColorTool::LevelSlider);
+    wxSlider* slider = dynamic_cast<wxSlider*>(Tool()->FindWindow(id));
+    ASSERT_NE(slider, nullptr);
+    double last = Histogram()->Mean(1, 0);
+    for (int position : {-20, -40})
+    {
+        slider->SetValue(position);
+        wxScrollEvent drag(wxEVT_SCROLL_THUMBTRACK, id, position, wxHORIZONTAL);
+        drag.SetEventObject(slider);
+        slider->GetEventHandler()->ProcessEvent(drag);
+        ASSERT_FALSE(doc->IsModified()) << "a drag only previews";
+        EXPECT_LT(Histogram()->Mean(1, 0), last - 5) << position;
+        last = Histogram()->Mean(1, 0);
     }
 }
 

@@ -30,6 +30,7 @@
 #include <gtk/gtk.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,12 @@ protected:
         doc->m_ImportedImages.DeleteObject(image);
         doc->AddImageToList(image, &doc->m_ResultImages);
         Show(image);
+        EnterHotspotMode();
+        doc->Modify(false);
+    }
+
+    void EnterHotspotMode()
+    {
         ASSERT_TRUE((*frame)->SetMode(PanoramaModeHotspots, ChoiceKeep));
         (*frame)->SetCurrentImage(image, nullptr);
         window = (*frame)->GetPanoramaWindow();
@@ -109,7 +116,6 @@ protected:
         // Beside the frame, so that the pointer reaches the image.
         palette->Move((*frame)->GetScreenRect().GetRight() + 10, 0);
         Flush();
-        doc->Modify(false);
     }
 
     void TearDown() override
@@ -152,6 +158,25 @@ protected:
         enter.SetEventObject(field);
         field->GetEventHandler()->ProcessEvent(enter);
         Flush();
+    }
+
+    // Gives the field the keyboard focus with the pointer over it and types over its text with
+    // real keys, as a user does: what the keys do is up to the toolkit, not the test.
+    void TypeKeys(int id, const wxString& text)
+    {
+        ocTextCtrl* field = Field(id);
+        ASSERT_NE(field, nullptr);
+        palette->Raise();
+        Flush();
+        wxUIActionSimulator sim;
+        const wxPoint inside = field->GetScreenRect().GetLeftTop() + wxPoint(6, field->GetSize().y / 2);
+        sim.MouseMove(inside);
+        ASSERT_TRUE(Pump([inside] { return wxGetMousePosition() == inside; }));
+        field->SetFocus();
+        ASSERT_TRUE(Pump([field] { return wxWindow::FindFocus() == field; }));
+        field->SelectAll();
+        sim.Text(text.utf8_str());
+        ASSERT_TRUE(Pump([field, text] { return field->GetValue() == text; })) << field->GetValue();
     }
 
     bool Enabled(int id)
@@ -553,15 +578,71 @@ TEST_F(HotspotTest, OkAndTheCloseBoxLeaveHotspotModeWithTheHotspotsKept)
         EXPECT_TRUE(doc->IsModified());
 
         // Back into hotspot mode: the palette shows the image's hotspots again.
-        ASSERT_TRUE((*frame)->SetMode(PanoramaModeHotspots, ChoiceKeep));
-        (*frame)->SetCurrentImage(image, nullptr);
-        window = (*frame)->GetPanoramaWindow();
-        palette = dynamic_cast<ocHotspotProperties*>((*frame)->m_StepPanel);
-        ASSERT_NE(palette, nullptr);
-        palette->Move((*frame)->GetScreenRect().GetRight() + 10, 0);
+        EnterHotspotMode();
         EXPECT_EQ(window->GetDecorationList()->GetCount(), closeBox ? 2u : 1u);
-        Flush();
     }
+}
+
+TEST_F(HotspotTest, ReturnInALineFieldAppliesItsTextAndPressesOk)
+{
+    const struct
+    {
+        int field;
+        const char* typed;
+        std::function<wxString(ocHotspot*)> read;
+        const char* expected;
+    } cases[] = {
+        {ocHotspotProperties::ID_HOTSPOT_NAME, "Peak", [](ocHotspot* h) { return h->GetName(); }, "Peak"},
+        {ocHotspotProperties::ID_HOTSPOT_URL, "page.html#top", [](ocHotspot* h) { return h->GetURL(); },
+         "page.html#top"},
+        {ocHotspotProperties::ID_HOTSPOT_HASH, "north", [](ocHotspot* h) { return h->GetURL(); }, "#north"},
+        {ocHotspotProperties::ID_HOTSPOT_TARGET, "_blank", [](ocHotspot* h) { return h->GetTarget(); }, "_blank"},
+    };
+    int x = 40;
+    for (const auto& c : cases)
+    {
+        ocDecoration* spot = Draw(ocHotspotProperties::ID_HOTSPOT_SPOT, ocPoint(x, 60), ocPoint(x, 60));
+        ASSERT_NE(spot, nullptr);
+        const wxString name = spot->GetHotspot()->GetName();
+        x += 60;
+        TypeKeys(c.field, c.typed);
+        // The key arrives in the server's own time, and OK ends hotspot mode through a posted event.
+        wxUIActionSimulator().Char(WXK_RETURN);
+        ASSERT_TRUE(Pump([this] {
+            Flush();
+            return (*frame)->m_Mode != PanoramaModeHotspots;
+        })) << c.typed;
+        // The text reached the image's hotspot.
+        ocHotspot* stored = Stored(c.field == ocHotspotProperties::ID_HOTSPOT_NAME ? wxString(c.typed) : name);
+        ASSERT_NE(stored, nullptr) << c.typed;
+        EXPECT_EQ(c.read(stored), c.expected);
+        EXPECT_EQ((*frame)->m_Mode, PanoramaModeSingleImage) << c.typed;
+        EnterHotspotMode();
+    }
+}
+
+TEST_F(HotspotTest, ResettingTheFrameWhileANameIsTypedKeepsTheName)
+{
+    Draw(ocHotspotProperties::ID_HOTSPOT_SPOT, ocPoint(80, 80), ocPoint(80, 80));
+    TypeKeys(ocHotspotProperties::ID_HOTSPOT_NAME, "Summit");
+    // Closing the project: the palette, leaving the field, applies the name to a shape that is
+    // still there.
+    (*frame)->Reset();
+    Flush();
+    EXPECT_EQ((*frame)->m_StepPanel, nullptr);
+    EXPECT_EQ(StoredNames(), std::vector<wxString>{"Summit"});
+}
+
+TEST_F(HotspotTest, LeavingHotspotModeWithUnsavedShapesWhileANameIsTypedKeepsTheName)
+{
+    Draw(ocHotspotProperties::ID_HOTSPOT_SPOT, ocPoint(80, 80), ocPoint(80, 80));
+    TypeKeys(ocHotspotProperties::ID_HOTSPOT_NAME, "Ridge");
+    // A change of the shapes not yet taken into the image: leaving the mode keeps them.
+    window->SetDecorationsDidChange(true);
+    ASSERT_TRUE((*frame)->SetMode(PanoramaModeSingleImage, ChoiceKeep));
+    Flush();
+    EXPECT_EQ((*frame)->m_StepPanel, nullptr);
+    EXPECT_EQ(StoredNames(), std::vector<wxString>{"Ridge"});
 }
 
 TEST(HotspotPalette, MadeByNameWithItsButtonPicturesAndTheEditButtonsDisabled)

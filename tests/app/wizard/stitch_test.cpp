@@ -222,8 +222,12 @@ TEST_F(StitchPageTest, FollowsTheKindPageForManualPhotosAndListsThePairs)
     const wxString tip = Page()->m_TipText->GetLabel();
     EXPECT_TRUE(tip.Contains("Select") && tip.Contains("Help")) << tip;
     EXPECT_FALSE(tip.Contains("Match") || tip.Contains("Excellent")) << tip;
-    EXPECT_TRUE(Page()->m_ZoomHint->GetLabel().Contains("500%"));
-    EXPECT_FALSE(Page()->m_ZoomHint->GetLabel().Contains("%%"));
+    wxString hint = Page()->m_ZoomHint->GetLabel();
+    hint.Replace("\n", " ");
+    EXPECT_TRUE(hint.Contains("500%"));
+    EXPECT_FALSE(hint.Contains("%%"));
+    // The keys the view zooms with on this system.
+    EXPECT_TRUE(hint.Contains("Hold Ctrl+Shift")) << hint;
 
     // Back asks first with two pairs; the wizard step goes back to the kind page in the
     // thumbnail view.
@@ -379,6 +383,8 @@ TEST_F(StitchPageTest, AnUnsolvableEditOffersEachAdviceOnceAndThenTheZoomTip)
     // Percent signs are shown single, as the user reads them.
     EXPECT_TRUE(dialogs.seen[2].text.Contains("at 100% zoom")) << dialogs.seen[2].text;
     EXPECT_TRUE(dialogs.seen[3].text.Contains("momentary 500% zoom")) << dialogs.seen[3].text;
+    EXPECT_TRUE(dialogs.seen[3].text.Contains("hold Ctrl+Shift while")) << dialogs.seen[3].text;
+    EXPECT_FALSE(dialogs.seen[3].text.Contains("COMMAND")) << dialogs.seen[3].text;
     EXPECT_FALSE(dialogs.seen[2].question);
     EXPECT_EQ(Frame()->m_WizMethod->m_Method, StitchSemiAutomatic);
     EXPECT_TRUE(doc->m_ImagesChanged);
