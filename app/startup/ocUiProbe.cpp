@@ -1,5 +1,7 @@
 #include "startup/ocUiProbe.h"
 
+#include "frame/ocToolBar.h"
+
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
@@ -52,24 +54,32 @@ wxString Value(wxWindow* window)
     return wxString();
 }
 
-std::unique_ptr<ocUiProbe>& TheProbe()
-{
-    static std::unique_ptr<ocUiProbe> probe;
-    return probe;
-}
 }  // namespace
 
 ocUiProbe::ocUiProbe(const wxString& path) : m_Path(path)
 {
+    wxEvtHandler::AddFilter(this);
+}
+
+int ocUiProbe::FilterEvent(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_MENU_HIGHLIGHT)
+    {
+        ++m_Highlights;
+        m_Highlighted = static_cast<wxMenuEvent&>(event).GetMenuId();
+    }
+    return Event_Skip;
 }
 
 void ocUiProbe::StartIfRequested()
 {
+    static ocUiProbe* probe = nullptr;
     const char* path = std::getenv("OCULITH_UI_PROBE");
-    if (!path || !*path || TheProbe())
+    if (!path || !*path || probe)
         return;
-    TheProbe().reset(new ocUiProbe(wxString::FromUTF8(path)));
-    TheProbe()->Start(kIntervalMilliseconds);
+    // It lives as long as the process and watches every event on the way: never deleted.
+    probe = new ocUiProbe(wxString::FromUTF8(path));
+    probe->Start(kIntervalMilliseconds);
 }
 
 void ocUiProbe::DescribeWindow(wxWindow* window, int depth, wxString* text)
@@ -79,9 +89,28 @@ void ocUiProbe::DescribeWindow(wxWindow* window, int depth, wxString* text)
                               window->GetClassInfo()->GetClassName(), window->GetId(), window->IsEnabled() ? 1 : 0,
                               r.x, r.y, r.width, r.height) +
              Field(Label(window)) + "\t" + Field(Value(window)) + "\n";
+    if (ocToolBar* bar = dynamic_cast<ocToolBar*>(window))
+        DescribeTools(bar, depth + 1, text);
     for (wxWindow* child : window->GetChildren())
         if (child->IsShown() && !child->IsTopLevel())
             DescribeWindow(child, depth + 1, text);
+}
+
+void ocUiProbe::DescribeTools(ocToolBar* bar, int depth, wxString* text)
+{
+    // The toolkit's tool buttons are no windows of their own: each is told as a "tool" named by
+    // its tooltip, as the user finds it.
+    for (size_t i = 0; i < bar->GetToolsCount(); ++i)
+    {
+        const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+        const wxRect area = bar->ToolRect(tool);
+        if (!tool->IsButton() || area.IsEmpty())
+            continue;
+        const wxPoint corner = bar->ClientToScreen(area.GetPosition());
+        *text += wxString::Format("window\t%d\ttool\t%d\t%d\t%d\t%d\t%d\t%d\t", depth, tool->GetId(),
+                                  tool->IsEnabled() ? 1 : 0, corner.x, corner.y, area.width, area.height) +
+                 Field(tool->GetShortHelp()) + "\t" + (tool->IsToggled() ? "1" : "0") + "\n";
+    }
 }
 
 void ocUiProbe::DescribeMenu(wxMenu* menu, const wxString& path, wxString* text)
@@ -92,18 +121,18 @@ void ocUiProbe::DescribeMenu(wxMenu* menu, const wxString& path, wxString* text)
             continue;
         const wxString itemPath = path + ">" + item->GetItemLabelText();
         std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
-        *text += wxString::Format("menu\t%d\t%d\t%s\t", item->IsEnabled() ? 1 : 0,
+        *text += wxString::Format("menu\t%d\t%d\t%s\t%d\t", item->IsEnabled() ? 1 : 0,
                                   item->IsCheckable() && item->IsChecked() ? 1 : 0,
-                                  item->IsSubMenu() ? "submenu" : "item") +
+                                  item->IsSubMenu() ? "submenu" : "item", item->GetId()) +
                  Field(itemPath) + "\t" + (accel ? accel->ToRawString() : wxString()) + "\n";
         if (item->IsSubMenu())
             DescribeMenu(item->GetSubMenu(), itemPath, text);
     }
 }
 
-wxString ocUiProbe::Describe()
+wxString ocUiProbe::Describe() const
 {
-    wxString text;
+    wxString text = wxString::Format("highlight\t%d\t%d\n", m_Highlights, m_Highlighted);
     if (wxWindow* focus = wxWindow::FindFocus())
         text += "focus\t" + wxString(focus->GetClassInfo()->GetClassName()) + "\t" + Field(Label(focus)) + "\n";
     for (wxWindow* top : wxTopLevelWindows)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -22,6 +23,10 @@ using Clock = std::chrono::steady_clock;
 const int kPollMilliseconds = 50;
 // How long a widget keeps its place before it is clicked: longer than the probe's interval.
 const int kSettleMilliseconds = 250;
+// The grey spread above which screen pixels show a picture rather than a background.
+const double kPictureSpread = 20;
+// More keys than any walk through the menus takes.
+const int kMaxMenuKeys = 60;
 
 void Sleep(int milliseconds)
 {
@@ -43,12 +48,6 @@ std::vector<std::string> PathParts(const std::string& path)
     while (std::getline(in, part, '>'))
         parts.push_back(part);
     return parts;
-}
-
-std::string Parent(const std::string& path)
-{
-    const size_t last = path.rfind('>');
-    return last == std::string::npos ? std::string() : path.substr(0, last);
 }
 }  // namespace
 
@@ -127,14 +126,6 @@ void Journey::SeedReturningUser(bool wizard)
     if (m_program->Pid() <= 0)
         return ::testing::AssertionFailure() << "the program did not start";
     return ::testing::AssertionSuccess();
-}
-
-int Journey::Quit()
-{
-    const std::vector<unsigned long> frames = m_display.WindowsTitled(*m_program, "The Oculith");
-    if (frames.empty())
-        return -1;
-    return m_display.CloseUntilExit(*m_program, frames.front(), kWaitSeconds);
 }
 
 UiState Journey::Ui() const
@@ -262,50 +253,90 @@ void Journey::ClickAt(const octest::WindowRect& rect)
 
 ::testing::AssertionResult Journey::ChooseMenu(const std::string& path, int seconds)
 {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    for (;;)
+    {
+        ::testing::AssertionResult chosen = TryMenu(path, seconds);
+        // A dialog that came up as the menu bar was opened took the keys: once it is answered,
+        // the walk starts again.
+        if (chosen || Clock::now() > deadline || ProgramEnded())
+            return chosen;
+    }
+}
+
+::testing::AssertionResult Journey::TryMenu(const std::string& path, int seconds)
+{
     UiState ui;
-    ::testing::AssertionResult enabled = WaitFor(
+    std::string last;
+    Clock::time_point since;
+    ::testing::AssertionResult ready = WaitFor(
         [&](const UiState& now) {
+            // Menus open only over a program at rest: nothing changed for a moment, no dialog up.
+            if (now.text != last)
+            {
+                last = now.text;
+                since = Clock::now();
+                return false;
+            }
             ui = now;
             const UiMenuItem* item = now.Menu(path);
-            return item && item->enabled;
+            return item && item->enabled && !now.TopModal() &&
+                   Clock::now() - since >= std::chrono::milliseconds(kSettleMilliseconds);
         },
         "the menu item \"" + path + "\" to be enabled", seconds);
-    if (!enabled)
-        return enabled;
+    if (!ready)
+        return ready;
     const UiWidget* frame = ui.OfClass("ocFrame");
-    if (!frame)
-        return ::testing::AssertionFailure() << "no main frame";
-    const std::vector<unsigned long> windows = m_display.WindowsTitled(*m_program, frame->label);
+    const std::vector<unsigned long> windows =
+        frame ? m_display.WindowsTitled(*m_program, frame->label) : std::vector<unsigned long>();
     if (windows.empty())
-        return ::testing::AssertionFailure() << "no X window for the main frame";
+        return ::testing::AssertionFailure() << "no main frame to open \"" << path << "\" in";
     m_display.Activate(windows.front());
 
-    // The menu bar opens on its first menu; the toolkit moves through enabled items only.
-    const std::vector<std::string> parts = PathParts(path);
-    std::vector<std::string> tops;
-    for (const UiMenuItem& item : ui.menus)
-        if (tops.empty() || tops.back() != PathParts(item.path).front())
-            tops.push_back(PathParts(item.path).front());
+    // The keyboard walks the menus with the probe telling which item each key selected: the menu
+    // bar opens on its first menu with nothing selected, and a menu entered sideways may or may
+    // not select its first item.
+    const std::string top = PathParts(path).front();
+    std::optional<UiMenuItem> at;
+    int seen = ui.highlights;
     Key("F10");
-    for (size_t i = 0; i < tops.size() && tops[i] != parts.front(); ++i)
-        Key("Right");
-    std::string level = parts.front();
-    for (size_t depth = 1; depth < parts.size(); ++depth)
+    for (int keys = 0; keys < kMaxMenuKeys; ++keys)
     {
-        const std::string target = level + ">" + parts[depth];
-        for (const UiMenuItem& item : ui.menus)
+        if (at && at->path == path)
         {
-            if (item.path == target)
-                break;
-            if (item.enabled && Parent(item.path) == level)
-                Key("Down");
+            Key("Return");
+            return ::testing::AssertionSuccess();
         }
-        level = target;
-        if (depth + 1 < parts.size())
-            Key("Right");
+        std::string key = "Down";
+        if (at && path.rfind(at->path + ">", 0) == 0)
+            key = "Right";
+        else if (at && PathParts(at->path).front() != top && !at->submenu)
+            key = "Right";
+        Key(key);
+        const UiState now = UiAfterHighlight(seen);
+        if (now.highlights != seen)
+            at = now.MenuItem(now.highlighted) ? std::optional<UiMenuItem>(*now.MenuItem(now.highlighted))
+                                               : std::nullopt;
+        else if (key == "Right")
+            at.reset();
+        else if (!at)
+            return ::testing::AssertionFailure() << "no menu opened for \"" << path << "\"";
+        seen = now.highlights;
     }
-    Key("Return");
-    return ::testing::AssertionSuccess();
+    Key("Escape");
+    return ::testing::AssertionFailure() << "the keyboard did not reach the menu item \"" << path << "\"";
+}
+
+UiState Journey::UiAfterHighlight(int seen)
+{
+    UiState now;
+    WaitFor(
+        [&](const UiState& ui) {
+            now = ui;
+            return ui.highlights != seen;
+        },
+        "a menu item selected", 1);
+    return now;
 }
 
 ::testing::AssertionResult Journey::ChooseFile(const std::string& title, const std::string& path, int seconds)
@@ -358,6 +389,16 @@ void Journey::TypeText(const std::string& text)
             return settled;
         },
         "the file " + path, seconds);
+}
+
+::testing::AssertionResult Journey::WaitForPicture(const std::string& cls, int seconds)
+{
+    return WaitFor(
+        [&](const UiState& ui) {
+            const UiWidget* window = ui.OfClass(cls);
+            return window && Grab(window->rect).Spread() > kPictureSpread;
+        },
+        "a picture in the " + cls, seconds);
 }
 
 std::vector<std::string> Journey::BrowserCalls() const

@@ -5,23 +5,27 @@
 //
 //     TEST_F(Journey, Something)
 //     {
-//         SeedReturningUser(true);                       // past licence and language questions
-//         Answer("ocTip", "OK");                        // tips that pop up on their own
+//         SeedReturningUser(true);                        // past licence and language questions
+//         Answer("ocTip", "OK");                          // tips that pop up on their own
 //         ASSERT_TRUE(StartProgram());
-//         ASSERT_TRUE(WaitForWindow("The Oculith"));     // a top-level window, by title prefix
-//         ASSERT_TRUE(Click("Import..."));               // a widget, by label, when enabled
+//         ASSERT_TRUE(WaitForWindow("The Oculith - "));   // a top-level window, by title prefix
+//         ASSERT_TRUE(Click("Import..."));                // a widget or tool, by label, once enabled
 //         ASSERT_TRUE(ChooseFile("Import Images", "/some/file.jpg"));  // the toolkit's file dialog
-//         ASSERT_TRUE(WaitForWindow("Options"));         // dialogs get the keyboard as they open
+//         ASSERT_TRUE(ChooseMenu("Tools>Options"));       // menus through the keyboard
+//         ASSERT_TRUE(WaitForWindow("Options"));          // and the window gets the keyboard
 //         TypeText("some text");
-//         ASSERT_TRUE(ChooseMenu("File>Save project"));  // menus through the keyboard
 //         Key("ctrl+s");
 //         ASSERT_TRUE(WaitForFile(Home() + "/x.jpg"));
-//         EXPECT_THAT(BrowserCalls(), ...);
+//         ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));  // pixels on the screen, not flat
+//         EXPECT_EQ(BrowserCalls().size(), 1u);
 //     }
 //
-// Every wait has a limit and fails with a description; a failed test leaves a screenshot and the
-// last probe file under <build>/Testing/journeys/. Waits watch the program too: when it ends, the
-// wait fails at once with its exit status and error output.
+// Widgets are found through the program's window probe (app/startup/ocUiProbe.h); UiState reads
+// it, for conditions of one's own in WaitFor. A click waits until its widget is enabled, not
+// behind a modal dialog, still for a moment and uncovered on the screen. Every wait has a limit
+// and fails with a description; a failed test leaves a screenshot and the last probe file under
+// <build>/Testing/journeys/. Waits watch the program too: when it ends, the wait fails at once
+// with its exit status and error output.
 #pragma once
 
 #include "support/app/octest_program.h"
@@ -56,9 +60,6 @@ protected:
     void SeedReturningUser(bool wizard);
 
     ::testing::AssertionResult StartProgram(const std::vector<std::string>& arguments = {});
-    // Ends the program as the window manager's close button would, answering every question it
-    // asks on the way out by closing it; its exit status, -1 when it did not end in time.
-    int Quit();
 
     // From now on every wait answers a modal dialog of class `cls` (as "ocTip") that comes to the
     // top by clicking its button `button`, as a user dismisses the tips that pop up on their own.
@@ -92,6 +93,9 @@ protected:
     ::testing::AssertionResult WaitForFile(const std::string& path, int seconds = kWaitSeconds);
     // The argument lists the stub browser was started with, oldest first.
     std::vector<std::string> BrowserCalls() const;
+    // Waits until the first window of class `cls` shows a picture on the screen: its pixels are
+    // not one flat colour.
+    ::testing::AssertionResult WaitForPicture(const std::string& cls, int seconds = kWaitSeconds);
     // Saves the screen under <build>/Testing/journeys/; the file's path.
     std::string Screenshot(const std::string& name);
     octest::ScreenPixels Grab(const octest::WindowRect& rect);
@@ -110,6 +114,11 @@ private:
     // Clicks the button that answers the dialog on top, when one of the standing answers fits it.
     void AnswerDialogOnTop(const UiState& ui);
     ::testing::AssertionResult ProgramEnded() const;
+    // One walk through the menus to `path`; fails when no menu opened.
+    ::testing::AssertionResult TryMenu(const std::string& path, int seconds);
+    // What the program shows once a menu item other than the `seen`th was selected, or after a
+    // moment without one.
+    UiState UiAfterHighlight(int seen);
     void WriteStubBrowser();
 
     std::string m_root;

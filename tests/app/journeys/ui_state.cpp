@@ -1,6 +1,7 @@
 #include "ui_state.h"
 
 #include <fstream>
+#include <sstream>
 
 namespace journey
 {
@@ -36,8 +37,12 @@ UiState UiState::Read(const std::string& path)
 {
     UiState state;
     std::ifstream in(path);
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    state.text = whole.str();
+    std::istringstream lines(state.text);
     std::string line;
-    while (std::getline(in, line))
+    while (std::getline(lines, line))
     {
         const std::vector<std::string> f = Fields(line);
         if (f[0] == "focus" && f.size() >= 3)
@@ -58,8 +63,13 @@ UiState UiState::Read(const std::string& path)
             w.top = w.depth == 0 ? static_cast<int>(state.widgets.size()) : state.widgets.back().top;
             state.widgets.push_back(w);
         }
-        else if (f[0] == "menu" && f.size() >= 6)
-            state.menus.push_back({f[1] == "1", f[2] == "1", f[3] == "submenu", f[4], f[5]});
+        else if (f[0] == "menu" && f.size() >= 7)
+            state.menus.push_back({f[1] == "1", f[2] == "1", f[3] == "submenu", std::stoi(f[4]), f[5], f[6]});
+        else if (f[0] == "highlight" && f.size() >= 3)
+        {
+            state.highlights = std::stoi(f[1]);
+            state.highlighted = std::stoi(f[2]);
+        }
     }
     return state;
 }
@@ -118,6 +128,14 @@ const UiMenuItem* UiState::Menu(const std::string& path) const
 {
     for (const UiMenuItem& m : menus)
         if (m.path == path)
+            return &m;
+    return nullptr;
+}
+
+const UiMenuItem* UiState::MenuItem(int id) const
+{
+    for (const UiMenuItem& m : menus)
+        if (m.id == id)
             return &m;
     return nullptr;
 }

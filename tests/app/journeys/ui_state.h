@@ -28,13 +28,19 @@ struct UiMenuItem
     bool enabled = false;
     bool checked = false;
     bool submenu = false;
+    int id = 0;
     std::string path;  // "File>Import images..."
     std::string accelerator;
 };
 
 struct UiState
 {
+    // The probe file as read, to tell whether anything changed.
+    std::string text;
     std::string focusClass, focusLabel;
+    // Menu items selected so far in open menus, and the id of the last (-1: none).
+    int highlights = 0;
+    int highlighted = -1;
     std::vector<UiWidget> widgets;
     std::vector<UiMenuItem> menus;
 
@@ -55,6 +61,7 @@ struct UiState
     // The first widget of class `cls`; null when none is shown.
     const UiWidget* OfClass(const std::string& cls) const;
     const UiMenuItem* Menu(const std::string& path) const;
+    const UiMenuItem* MenuItem(int id) const;
 
 private:
     const UiWidget* First(const std::function<bool(const UiWidget&)>& matches, const std::string& within) const;

@@ -3,10 +3,9 @@
 // web page opened in the browser.
 #include "journey.h"
 
-#include "support/octest.h"
+#include "journey_files.h"
 
 #include <filesystem>
-#include <sstream>
 
 namespace journey
 {
@@ -39,28 +38,6 @@ protected:
         return WaitForStep(caption);
     }
 };
-
-std::string HillPhoto(const std::string& name)
-{
-    return std::filesystem::canonical(octest::DataPath("hill/" + name)).string();
-}
-
-// Width, height and grey spread of an image file as ImageMagick reads it.
-struct Identified
-{
-    int width = 0, height = 0;
-    double spread = 0;
-};
-
-Identified Identify(const std::string& path)
-{
-    std::string output;
-    Identified result;
-    if (octest::Run({"identify", "-format", "%w %h %[fx:standard_deviation]", path}, &output) != 0)
-        return result;
-    std::istringstream(output) >> result.width >> result.height >> result.spread;
-    return result;
-}
 }  // namespace
 
 TEST_F(WizardJourney, FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser)
@@ -85,12 +62,7 @@ TEST_F(WizardJourney, FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser
     ASSERT_TRUE(Next("7/7 - Save & print your panorama"));
 
     // The built panorama is on the screen.
-    ASSERT_TRUE(WaitFor(
-        [&](const UiState& ui) {
-            const UiWidget* window = ui.OfClass("ocPanoramaWindow");
-            return window && Grab(window->rect).Spread() > 20;
-        },
-        "the panorama drawn in its window"));
+    ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));
 
     // Saved as a JPEG with a web page from the first template.
     ASSERT_TRUE(Click("Save final image..."));

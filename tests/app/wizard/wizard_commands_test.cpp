@@ -11,7 +11,6 @@
 #include "frame/ocCommandIds.h"
 #include "views/ocThumbWindow.h"
 #include "wizard/ocWizCamera.h"
-#include "wizard/ocWizFinish.h"
 #include "wizard/ocWizImport.h"
 #include "wizard/ocWizKind.h"
 #include "wizard/ocWizQuality.h"
@@ -100,33 +99,21 @@ protected:
     // internet; false when the wizard did not arrive there.
     bool BuildToSavePage()
     {
-        Start();
-        for (int page : {ocWiz::MethodPage, ocWiz::CameraPage, ocWiz::QualityPage, ocWiz::KindPage,
-                         ocWiz::FinishPage})
-        {
-            Press(wxID_FORWARD);
-            if (ActiveId() != page)
-                return false;
-        }
-        ocWizFinish* create = Frame()->m_WizFinish;
-        create->m_PrepareImage = 0;
-        create->m_SpecifyDimension = 1;
-        create->m_Units = 0;
-        create->m_Dimension = 900;
-        create->TransferDataToWindow(true);
-        Press(wxID_FORWARD);
+        if (!WalkToCreatePage())
+            return false;
+        BuildForTheInternet(900);
         return ActiveId() == ocWiz::SavePage && doc->m_BuiltPanorama;
     }
 
-    // Selects `images` in the results strip and makes it the active window.
-    void SelectResults(const std::vector<ocImage*>& images)
+    // Shows the thumbnails, selects `images` in a strip and makes it the active window.
+    void SelectIn(bool upper, const std::vector<ocImage*>& images)
     {
         Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
         ListOfImages selection;
         for (ocImage* image : images)
             selection.Append(image);
-        Strip(true)->SelectImages(&selection);
-        Strip(true)->SetActive();
+        Strip(upper)->SelectImages(&selection);
+        Strip(upper)->SetActive();
     }
 
     // Whether the frame's rule enables command `id` now.
@@ -313,16 +300,10 @@ TEST_F(WizardCommands, InsertAndRemoveFollowTheSelectionAgainstThePanoramasSourc
 TEST_F(WizardCommands, TheImportPagesCommandButtonsActWhileTheMenusAreStale)
 {
     Start();
-    Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
     ocWizImport* import = Frame()->m_WizImport;
     for (int id : {ocID_ROTATE_RIGHT_90, ocID_ROTATE_LEFT_90, ocID_ROTATE_180, ocID_REVERSE_SELECTED})
         Frame()->GetMenuBar()->Enable(id, false);
-    ocThumbWindow* imported = Strip(false);
-    ListOfImages chosen;
-    chosen.Append(photos[0]);
-    chosen.Append(photos[1]);
-    imported->SelectImages(&chosen);
-    imported->SetActive();
+    SelectIn(false, {photos[0], photos[1]});
     auto press = [&](int id) {
         wxCommandEvent click(wxEVT_BUTTON, id);
         click.SetEventObject(import->FindWindow(id));
@@ -352,7 +333,7 @@ TEST_F(WizardCommands, AfterABuildTheImageCommandsWaitForTheWizardToEnd)
     ASSERT_TRUE(BuildToSavePage());
     ocImage* final = Frame()->m_WizSave->m_FinalImage;
     ASSERT_NE(final, nullptr);
-    SelectResults({final, doc->m_BuiltPanorama});
+    SelectIn(true, {final, doc->m_BuiltPanorama});
     const int waiting[] = {ocID_DELETE_SELECTED, ocID_DUPLICATE_SELECTED, ocID_REVERSE_SELECTED, ocID_ROTATE_RIGHT_90,
                            ocID_IMPORT_IMAGES};
     for (int id : waiting)
@@ -370,7 +351,7 @@ TEST_F(WizardCommands, AfterABuildTheImageCommandsWaitForTheWizardToEnd)
     }
 
     Frame()->WizardDone();
-    SelectResults({final});
+    SelectIn(true, {final});
     EXPECT_TRUE(FrameOffers(ocID_DELETE_SELECTED));
     EXPECT_TRUE(Offered(ocID_SHOW_IMAGE, {final}));
 }
@@ -384,7 +365,7 @@ TEST_F(WizardCommands, DeletingAWizardResultLeavesTheWizardTheResultsThatRemain)
     ocImage* resized = Frame()->m_WizardResized;
     ASSERT_NE(sharpened, nullptr);
     ASSERT_EQ(Frame()->m_WizSave->m_FinalImage, sharpened);
-    SelectResults({sharpened});
+    SelectIn(true, {sharpened});
     DeleteSelected();
     ASSERT_EQ(doc->m_AllImages.Find(sharpened), nullptr);
     EXPECT_EQ(Frame()->m_WizardSharpened, nullptr);
@@ -404,7 +385,7 @@ TEST_F(WizardCommands, ARebuildAfterTheBuiltPanoramaWasDeletedBuildsAfresh)
     ASSERT_TRUE(BuildToSavePage());
     Press(wxID_BACKWARD);
     ASSERT_EQ(ActiveId(), ocWiz::FinishPage);
-    SelectResults(std::vector<ocImage*>(doc->m_ResultImages.begin(), doc->m_ResultImages.end()));
+    SelectIn(true, std::vector<ocImage*>(doc->m_ResultImages.begin(), doc->m_ResultImages.end()));
     DeleteSelected();
     ASSERT_TRUE(doc->m_ResultImages.IsEmpty());
     EXPECT_EQ(doc->m_BuiltPanorama, nullptr);
@@ -425,20 +406,13 @@ TEST_F(WizardCommands, ARebuildAfterTheBuiltPanoramaWasDeletedBuildsAfresh)
 TEST_F(WizardCommands, DeletingImagesRefreshesTheActivePage)
 {
     Start();
-    Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
     ocWiz* import = Active();
     ASSERT_TRUE(import->IsPageComplete());
-    ocThumbWindow* imported = Strip(false);
-    ListOfImages doomed;
-    doomed.Append(photos[1]);
-    doomed.Append(photos[2]);
-    imported->SelectImages(&doomed);
-    imported->SetActive();
+    SelectIn(false, {photos[1], photos[2]});
     // The page's step caption is rewritten from the project when the frame refreshes it.
     wxWindow* title = import->FindWindow(ocWiz::TitleId);
     title->SetLabel("stale");
-    wxCommandEvent remove(wxEVT_MENU, ocID_DELETE_SELECTED);
-    Frame()->GetEventHandler()->ProcessEvent(remove);
+    DeleteSelected();
     EXPECT_EQ(doc->m_ImportedImages.GetCount(), 1u);
     EXPECT_NE(title->GetLabel(), "stale");
     EXPECT_FALSE(import->IsPageComplete());

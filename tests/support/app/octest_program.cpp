@@ -241,7 +241,8 @@ unsigned long Display::TopLevelAt(int x, int y)
 
 void Display::Activate(unsigned long window)
 {
-    XRaiseWindow(m_display, window);
+    // No raise: without a window manager to keep dialogs above their parents, raising a main
+    // window could bury a dialog that opened a moment before.
     XSetInputFocus(m_display, window, RevertToPointerRoot, CurrentTime);
     XSync(m_display, False);
 }

@@ -94,7 +94,7 @@ public:
     std::vector<unsigned long> WindowsTitled(Program& program, const std::string& title);
     // The viewable top-level window on top at a screen point; 0 for none.
     unsigned long TopLevelAt(int x, int y);
-    // Raises `window` and gives it the keyboard, as a window manager does for a new window.
+    // Gives `window` the keyboard, as a window manager does for a new window.
     void Activate(unsigned long window);
 
     // Input through the XTest extension (octest_input.cpp, which needs libXtst): false from
