@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <poll.h>
+#include <signal.h>
 
 namespace fs = std::filesystem;
 
@@ -105,6 +106,8 @@ void Journey::SeedReturningUser(bool wizard)
 
 ::testing::AssertionResult Journey::StartProgram(const std::vector<std::string>& arguments)
 {
+    // What an earlier run of the program left there is no news of this one.
+    fs::remove(m_root + "/probe.txt");
     std::vector<std::string> argv = {octest::BuildDir() + "/bin/oculith"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const char* path = std::getenv("PATH");
@@ -126,6 +129,19 @@ void Journey::SeedReturningUser(bool wizard)
     if (m_program->Pid() <= 0)
         return ::testing::AssertionFailure() << "the program did not start";
     return ::testing::AssertionSuccess();
+}
+
+int Journey::WaitForExit(int seconds)
+{
+    return m_program ? m_program->Wait(seconds) : -1;
+}
+
+void Journey::Kill()
+{
+    if (!m_program)
+        return;
+    kill(m_program->Pid(), SIGKILL);
+    m_program->Wait(kWaitSeconds);
 }
 
 UiState Journey::Ui() const
@@ -173,6 +189,13 @@ UiState Journey::Ui() const
     if (shown)
         m_display.Activate(windows.back());
     return shown;
+}
+
+::testing::AssertionResult Journey::WaitForText(const std::string& part, const std::string& within, int seconds)
+{
+    return WaitFor([&](const UiState& ui) { return ui.FindHolding(part, within) != nullptr; },
+                   "a text holding \"" + part + "\"" + (within.empty() ? std::string() : " in \"" + within + "\""),
+                   seconds);
 }
 
 ::testing::AssertionResult Journey::WaitForWindowGone(const std::string& title, int seconds)

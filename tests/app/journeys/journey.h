@@ -60,6 +60,11 @@ protected:
     void SeedReturningUser(bool wizard);
 
     ::testing::AssertionResult StartProgram(const std::vector<std::string>& arguments = {});
+    // Waits for the program to end by itself (after File > Exit, say); its exit status, -1 when
+    // it did not end in time or was killed by a signal.
+    int WaitForExit(int seconds = kWaitSeconds);
+    // Ends the program at once, as a crash or `kill -9` does: nothing of it runs on the way out.
+    void Kill();
 
     // From now on every wait answers a modal dialog of class `cls` (as "ocTip") that comes to the
     // top by clicking its button `button`, as a user dismisses the tips that pop up on their own.
@@ -71,6 +76,10 @@ protected:
                                        int seconds = kWaitSeconds);
     // Waits for a top-level window titled beginning with `title`, then gives it the keyboard.
     ::testing::AssertionResult WaitForWindow(const std::string& title, int seconds = kWaitSeconds);
+    // Waits for a widget (inside the window titled `within`, when given) whose label holds `part`,
+    // such as a line of a message box.
+    ::testing::AssertionResult WaitForText(const std::string& part, const std::string& within = {},
+                                           int seconds = kWaitSeconds);
     ::testing::AssertionResult WaitForWindowGone(const std::string& title, int seconds = kWaitSeconds);
     // Waits until a widget labelled `label` (inside the window titled `within`, when given) is
     // shown and enabled, then clicks its centre.

@@ -95,6 +95,11 @@ const UiWidget* UiState::Find(const std::string& label, const std::string& withi
     return First([&](const UiWidget& w) { return w.label == label; }, within);
 }
 
+const UiWidget* UiState::FindHolding(const std::string& part, const std::string& within) const
+{
+    return First([&](const UiWidget& w) { return w.label.find(part) != std::string::npos; }, within);
+}
+
 const UiWidget* UiState::FindId(int id, const std::string& within) const
 {
     return First([&](const UiWidget& w) { return w.id == id; }, within);

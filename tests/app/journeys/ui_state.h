@@ -56,6 +56,8 @@ struct UiState
     const UiWidget* TopModal() const;
     // Whether a modal dialog other than the one `widget` is in keeps the user's clicks from it.
     bool Blocked(const UiWidget& widget) const;
+    // The first widget whose label holds `part`, as Find does for whole labels.
+    const UiWidget* FindHolding(const std::string& part, const std::string& within = {}) const;
     // The first widget with the window id `id`, as Find does for labels.
     const UiWidget* FindId(int id, const std::string& within = {}) const;
     // The first widget of class `cls`; null when none is shown.
