@@ -54,6 +54,13 @@ wxString Value(wxWindow* window)
     return wxString();
 }
 
+wxString WindowLine(int depth, const wxString& cls, int id, bool enabled, const wxRect& r, const wxString& label,
+                    const wxString& value)
+{
+    return wxString::Format("window\t%d\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t", depth, cls, id, enabled ? 1 : 0, r.x, r.y,
+                            r.width, r.height) +
+           Field(label) + "\t" + Field(value) + "\n";
+}
 }  // namespace
 
 ocUiProbe::ocUiProbe(const wxString& path) : m_Path(path)
@@ -84,11 +91,8 @@ void ocUiProbe::StartIfRequested()
 
 void ocUiProbe::DescribeWindow(wxWindow* window, int depth, wxString* text)
 {
-    const wxRect r = window->GetScreenRect();
-    *text += wxString::Format("window\t%d\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t", depth,
-                              window->GetClassInfo()->GetClassName(), window->GetId(), window->IsEnabled() ? 1 : 0,
-                              r.x, r.y, r.width, r.height) +
-             Field(Label(window)) + "\t" + Field(Value(window)) + "\n";
+    *text += WindowLine(depth, window->GetClassInfo()->GetClassName(), window->GetId(), window->IsEnabled(),
+                        window->GetScreenRect(), Label(window), Value(window));
     if (ocToolBar* bar = dynamic_cast<ocToolBar*>(window))
         DescribeTools(bar, depth + 1, text);
     for (wxWindow* child : window->GetChildren())
@@ -106,10 +110,9 @@ void ocUiProbe::DescribeTools(ocToolBar* bar, int depth, wxString* text)
         const wxRect area = bar->ToolRect(tool);
         if (!tool->IsButton() || area.IsEmpty())
             continue;
-        const wxPoint corner = bar->ClientToScreen(area.GetPosition());
-        *text += wxString::Format("window\t%d\ttool\t%d\t%d\t%d\t%d\t%d\t%d\t", depth, tool->GetId(),
-                                  tool->IsEnabled() ? 1 : 0, corner.x, corner.y, area.width, area.height) +
-                 Field(tool->GetShortHelp()) + "\t" + (tool->IsToggled() ? "1" : "0") + "\n";
+        *text += WindowLine(depth, "tool", tool->GetId(), tool->IsEnabled(),
+                            wxRect(bar->ClientToScreen(area.GetPosition()), area.GetSize()), tool->GetShortHelp(),
+                            tool->IsToggled() ? "1" : "0");
     }
 }
 

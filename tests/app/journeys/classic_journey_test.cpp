@@ -13,7 +13,9 @@ TEST_F(Journey, ClassicInterfaceStitchesTheHillAndSavesThePanorama)
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitForWindow("The Oculith - "));
 
-    ASSERT_TRUE(Click("Import images...", "The Oculith - "));
+    ASSERT_TRUE(ClickUntil(
+        "Import images...", "The Oculith - ", [&](const UiState&) { return FileChooserShown("Import Images"); },
+        "the import dialog"));
     ASSERT_TRUE(ChooseFile("Import Images", HillPhoto("1Hill.JPG")));
     for (const char* name : {"2Hill.JPG", "3Hill.JPG"})
     {

@@ -239,6 +239,27 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
                       seconds);
 }
 
+::testing::AssertionResult Journey::ClickUntil(const std::string& label, const std::string& within,
+                                              const std::function<bool(const UiState&)>& done,
+                                              const std::string& what, int seconds)
+{
+    Target target;
+    int answeredAtClick = -1;
+    return WaitFor(
+        [&](const UiState& ui) {
+            if (done(ui))
+                return true;
+            if (m_answered != answeredAtClick && Settled(ui, ui.Find(label, within), &target))
+            {
+                answeredAtClick = m_answered;
+                ClickAt(target.rect);
+                target = Target();
+            }
+            return false;
+        },
+        what + " after a click on \"" + label + "\"", seconds);
+}
+
 ::testing::AssertionResult Journey::ClickId(int id, const std::string& within, int seconds)
 {
     return ClickFound([&](const UiState& ui) { return ui.FindId(id, within); },
@@ -264,6 +285,7 @@ void Journey::AnswerDialogOnTop(const UiState& ui)
         {
             ClickAt(m_answerTarget.rect);
             m_answerTarget = Target();
+            ++m_answered;
         }
         return;
     }
@@ -362,27 +384,32 @@ UiState Journey::UiAfterHighlight(int seen)
     return now;
 }
 
-::testing::AssertionResult Journey::ChooseFile(const std::string& title, const std::string& path, int seconds)
+unsigned long Journey::FileChooser(const std::string& title)
 {
     // The toolkit's file dialog may share its title with the dialog that opened it.
-    unsigned long chooser = 0;
-    auto find = [&]() {
-        chooser = 0;
-        for (unsigned long window : m_display.WindowsTitled(*m_program, title))
-            if (m_display.Role(window) == "GtkFileChooserDialog")
-                chooser = window;
-        return chooser != 0;
-    };
-    ::testing::AssertionResult shown =
-        WaitFor([&](const UiState&) { return find(); }, "the file dialog \"" + title + "\"", seconds);
+    for (unsigned long window : m_display.WindowsTitled(*m_program, title))
+        if (m_display.Role(window) == "GtkFileChooserDialog")
+            return window;
+    return 0;
+}
+
+bool Journey::FileChooserShown(const std::string& title)
+{
+    return FileChooser(title) != 0;
+}
+
+::testing::AssertionResult Journey::ChooseFile(const std::string& title, const std::string& path, int seconds)
+{
+    ::testing::AssertionResult shown = WaitFor([&](const UiState&) { return FileChooserShown(title); },
+                                               "the file dialog \"" + title + "\"", seconds);
     if (!shown)
         return shown;
-    m_display.Activate(chooser);
+    const unsigned long typedInto = FileChooser(title);
+    m_display.Activate(typedInto);
     TypeText(path);
-    const unsigned long typedInto = chooser;
     return WaitFor(
         [&](const UiState&) {
-            if (!find() || chooser != typedInto)
+            if (FileChooser(title) != typedInto)
                 return true;
             Key("Return");
             return false;

@@ -10,6 +10,7 @@
 //         ASSERT_TRUE(StartProgram());
 //         ASSERT_TRUE(WaitForWindow("The Oculith - "));   // a top-level window, by title prefix
 //         ASSERT_TRUE(Click("Import..."));                // a widget or tool, by label, once enabled
+//         ASSERT_TRUE(ClickUntil("Next >", "", [](const UiState& ui) { return ...; }, "step 2"));
 //         ASSERT_TRUE(ChooseFile("Import Images", "/some/file.jpg"));  // the toolkit's file dialog
 //         ASSERT_TRUE(ChooseMenu("Tools>Options"));       // menus through the keyboard
 //         ASSERT_TRUE(WaitForWindow("Options"));          // and the window gets the keyboard
@@ -85,12 +86,19 @@ protected:
     // shown and enabled, then clicks its centre.
     ::testing::AssertionResult Click(const std::string& label, const std::string& within = {},
                                      int seconds = kWaitSeconds);
+    // Clicks the widget labelled `label` until `done` holds: a click that a dialog popping up at
+    // that moment swallowed is made again once the dialog was answered.
+    ::testing::AssertionResult ClickUntil(const std::string& label, const std::string& within,
+                                          const std::function<bool(const UiState&)>& done, const std::string& what,
+                                          int seconds = kWaitSeconds);
     // The same for a widget without a label, by its window id.
     ::testing::AssertionResult ClickId(int id, const std::string& within = {}, int seconds = kWaitSeconds);
     void ClickAt(const octest::WindowRect& rect);
     // Waits until the menu item at `path` ("File>Import images...") is enabled, then opens its
     // menu and activates it from the keyboard.
     ::testing::AssertionResult ChooseMenu(const std::string& path, int seconds = kWaitSeconds);
+    // Whether the toolkit's file dialog titled `title` is shown.
+    bool FileChooserShown(const std::string& title);
     // Waits for the toolkit's file dialog titled `title`, types `path` into its location field and
     // confirms until the dialog closes (the field takes Return only once it has looked the path up).
     ::testing::AssertionResult ChooseFile(const std::string& title, const std::string& path,
@@ -129,11 +137,14 @@ private:
     // moment without one.
     UiState UiAfterHighlight(int seen);
     void WriteStubBrowser();
+    // The toolkit's file dialog titled `title`; 0 when none is shown.
+    unsigned long FileChooser(const std::string& title);
 
     std::string m_root;
     octest::Display m_display;
     std::unique_ptr<octest::Program> m_program;
     std::vector<std::pair<std::string, std::string>> m_answers;
     Target m_answerTarget;
+    int m_answered = 0;  // dialogs answered so far
 };
 }  // namespace journey

@@ -21,21 +21,35 @@ const int kTemplateListId = 12305;
 class WizardJourney : public Journey
 {
 protected:
+    static bool Shows(const UiState& ui, const std::string& caption)
+    {
+        const UiWidget* title = ui.FindId(kPageTitleId);
+        return title && title->label.rfind(caption, 0) == 0;
+    }
+
     ::testing::AssertionResult WaitForStep(const std::string& caption)
     {
-        return WaitFor(
-            [&](const UiState& ui) {
-                const UiWidget* title = ui.FindId(kPageTitleId);
-                return title && title->label.rfind(caption, 0) == 0;
-            },
-            "the wizard step \"" + caption + "\"", 60);
+        return WaitFor([&](const UiState& ui) { return Shows(ui, caption); }, "the wizard step \"" + caption + "\"",
+                       60);
     }
 
     ::testing::AssertionResult Next(const std::string& caption)
     {
-        if (::testing::AssertionResult clicked = Click("Next >"); !clicked)
-            return clicked;
-        return WaitForStep(caption);
+        return ClickUntil(
+            "Next >", {}, [&](const UiState& ui) { return Shows(ui, caption); },
+            "the wizard step \"" + caption + "\"", 60);
+    }
+
+    // Clicks the button or tick box `label` until it is checked.
+    ::testing::AssertionResult Check(const std::string& label)
+    {
+        return ClickUntil(
+            label, {},
+            [&](const UiState& ui) {
+                const UiWidget* box = ui.Find(label);
+                return box && box->value == "1";
+            },
+            "\"" + label + "\" checked");
     }
 };
 }  // namespace
@@ -44,7 +58,7 @@ TEST_F(WizardJourney, FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser
 {
     Answer("ocTip", "OK");
     ASSERT_TRUE(StartProgram());
-    ASSERT_TRUE(Click("I agree", "End User License Agreement", 60));
+    ASSERT_TRUE(Check("I agree"));
     ASSERT_TRUE(Click("OK", "End User License Agreement"));
     ASSERT_TRUE(Click("OK", "Options"));
 
@@ -52,20 +66,22 @@ TEST_F(WizardJourney, FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser
     ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
     for (const char* photo : kPhotos)
     {
-        ASSERT_TRUE(Click("Import..."));
+        ASSERT_TRUE(ClickUntil(
+            "Import...", {}, [&](const UiState&) { return FileChooserShown("Import Images"); }, "the import dialog"));
         ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(photo)));
     }
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.OfClass("ocThumbWindow"); }, "the thumbnails"));
     for (const char* caption : {"2/7", "3/7", "4/7", "5/7", "6/7 - Create your panorama"})
         ASSERT_TRUE(Next(caption));
-    ASSERT_TRUE(Click("Prepare image for internet display"));
+    ASSERT_TRUE(Check("Prepare image for internet display"));
     ASSERT_TRUE(Next("7/7 - Save & print your panorama"));
 
     // The built panorama is on the screen.
     ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));
 
     // Saved as a JPEG with a web page from the first template.
-    ASSERT_TRUE(Click("Save final image..."));
+    ASSERT_TRUE(ClickUntil(
+        "Save final image...", {}, [](const UiState& ui) { return ui.Window("Save Image As"); }, "the save dialog"));
     ASSERT_TRUE(Click("Create new web page from template", "Save Image As"));
     ASSERT_TRUE(ClickId(kTemplateListId, "Save Image As"));
     Key("Down");
@@ -91,8 +107,8 @@ TEST_F(WizardJourney, FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser
     EXPECT_GT(image.spread, 0.05) << "not flat";
 
     // The page made beside it opens in the browser.
-    ASSERT_TRUE(Click("View in browser..."));
-    ASSERT_TRUE(WaitFor([&](const UiState&) { return !BrowserCalls().empty(); }, "the browser"));
+    ASSERT_TRUE(ClickUntil("View in browser...", {}, [&](const UiState&) { return !BrowserCalls().empty(); },
+                           "the browser"));
     const std::string page = BrowserCalls().front();
     EXPECT_EQ(page.rfind(Home() + "/", 0), 0u) << page;
     EXPECT_EQ(page.substr(page.size() - 5), ".html") << page;
