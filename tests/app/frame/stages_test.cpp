@@ -7,6 +7,7 @@
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "views/ocPanoramaWindow.h"
+#include "dialogs/ocFileDialog.h"
 #include "views/ocThumbWindow.h"
 
 #include "align/ocAlignImage.h"
@@ -17,6 +18,7 @@
 #include "stages/ocCropImage.h"
 #include "support/octest.h"
 
+#include <gtk/gtk.h>
 #include <wx/config.h>
 #include <wx/filename.h>
 
@@ -99,6 +101,40 @@ TEST_F(Stages, ImportTakesThePathsInOrderWithTheImportRotationAndSkipsUnknownTyp
     EXPECT_EQ(wxFileName::DirName(app->GetProfileString("Settings/Recent folders", "import", wxString())).GetFullPath(),
               wxFileName::DirName(octest::DataPath("hill")).GetFullPath());
     frame->SetImportRotation(0);
+}
+
+TEST_F(Stages, TheImportDialogsFiltersShowFilesWhateverTheCaseOfTheirExtension)
+{
+    // Asked of the toolkit's own chooser, as it decides which files to list.
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(frame->GetFileImportDialog()->GetHandle());
+    auto shows = [chooser](const wxString& filterName, const char* file) {
+        GSList* filters = gtk_file_chooser_list_filters(chooser);
+        int shown = -1;
+        for (GSList* node = filters; node; node = node->next)
+        {
+            GtkFileFilter* filter = GTK_FILE_FILTER(node->data);
+            if (!wxString::FromUTF8(gtk_file_filter_get_name(filter)).StartsWith(filterName))
+                continue;
+            GtkFileFilterInfo info{};
+            info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+            info.display_name = file;
+            shown = gtk_file_filter_filter(filter, &info) ? 1 : 0;
+        }
+        g_slist_free(filters);
+        return shown;
+    };
+    const struct
+    {
+        const char* filter;
+        const char* file;
+        int shown;
+    } cases[] = {{"Basic image formats", "1HILL.JPG", 1}, {"Basic image formats", "pano.jpg", 1},
+                 {"Basic image formats", "Scan.Tiff", 1},  {"Basic image formats", "notes.TXT", 0},
+                 {"JPEG", "DSC_0042.JPG", 1},               {"JPEG", "dsc_0042.jpeg", 1},
+                 {"JPEG", "DSC_0042.PNG", 0},               {"PNG", "SHOT.PNG", 1},
+                 {"HTML imagemap", "MAP.HTM", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(shows(c.filter, c.file), c.shown) << c.filter << " " << c.file;
 }
 
 TEST_F(Stages, AFirstImageWithoutProfileTurnsColourManagementOffUnderTheFirstImagePolicy)
