@@ -601,6 +601,10 @@ private:
     void Retrim(ocCropImage* crop, ocWindow* window);
     void RetrimAll();
     void SwitchTrimmingTool(bool corners);
+    // Before the trimming tool 0 replaces the results: whether they may go, asked when they hold
+    // more than untrimmed copies; once agreed, the wizard has ended and the thumbnails show.
+    bool MayReplaceResults();
+    void ReplaceResultsByUntrimmedCopies();
     struct StageUpdate;
     void UpdatePanoramas(const StageUpdate& update, bool showInOverlap);
     void ShowAutoStitchTip(bool camera);

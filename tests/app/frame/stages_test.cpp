@@ -371,16 +371,43 @@ TEST_F(Stages, RotatingWithNothingSelectedRotatesAllImportedImagesAfterATip)
 
 // --- the project's properties ---
 
-TEST_F(Stages, TrimmingPropertiesWithoutATrimmingToolTrimEveryImportedImage)
+TEST_F(Stages, TrimmingPropertiesWithoutATrimmingToolTrimEveryImportedImageOnceAgreed)
 {
     std::vector<ocImage*> images = {Import(60, 40), Import(50, 30)};
     doc->AddImageToList(Import(), &doc->m_ResultImages);
     ocImage* old = At(doc->m_ResultImages, 0);
-    doc->m_TrimmingTool = 0;
-    {
-        Messages ok;
+    doc->m_TrimmingTool = 2;
+    // The dialog is left with no trimming tool; the question about the results gets `answer`.
+    auto chooseNoTool = [this](int answer) {
+        std::vector<wxString> questions;
+        Messages shown([&](const wxString& text) {
+            if (text.empty())
+                doc->m_TrimmingTool = 0;
+            if (!text.Contains("Without a trimming tool"))
+                return static_cast<int>(wxID_OK);
+            questions.push_back(text);
+            return answer;
+        });
         Command(ocID_TRIMMING_PROPERTIES);
-    }
+        return questions;
+    };
+
+    // The results are more than untrimmed copies: kept unless the user agrees.
+    EXPECT_EQ(chooseNoTool(wxID_NO).size(), 1u);
+    EXPECT_EQ(doc->m_TrimmingTool, 2);
+    ASSERT_EQ(doc->m_ResultImages.GetCount(), 1u);
+    EXPECT_EQ(At(doc->m_ResultImages, 0), old);
+
+    // Agreed while the wizard holds a result: the wizard ends before its images go.
+    frame->DoFileNewWizard(nullptr, nullptr, 11000);
+    ASSERT_NE(frame->m_Wizard, nullptr);
+    frame->m_WizardCropped = old;
+    const std::vector<wxString> asked = chooseNoTool(wxID_YES);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].Contains("will be deleted")) << asked[0];
+    EXPECT_EQ(frame->m_Wizard, nullptr);
+    EXPECT_EQ(frame->m_WizardCropped, nullptr);
+    EXPECT_EQ(doc->m_TrimmingTool, 0);
     ASSERT_EQ(doc->m_ResultImages.GetCount(), 2u);
     EXPECT_EQ(doc->m_AllImages.Find(old), nullptr);
     for (int i = 0; i < 2; ++i)
@@ -391,6 +418,13 @@ TEST_F(Stages, TrimmingPropertiesWithoutATrimmingToolTrimEveryImportedImage)
         EXPECT_EQ(trimmed->m_Source, images[i]);
     }
     EXPECT_TRUE(doc->IsModified());
+
+    // Untrimmed copies alone are made again without a question.
+    At(doc->m_ResultImages, 0)->m_NotesText = "made before";
+    EXPECT_TRUE(chooseNoTool(wxID_NO).empty());
+    ASSERT_EQ(doc->m_ResultImages.GetCount(), 2u);
+    for (ocImage* image : doc->m_ResultImages)
+        EXPECT_TRUE(image->m_NotesText.empty());
 }
 
 TEST_F(Stages, TrimSwitchesInATrimmingViewOnlySetTheModeValue)
