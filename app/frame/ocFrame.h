@@ -630,4 +630,6 @@ private:
     bool MayStoreGeometry() const;
     // Stores the position and `size` of the frame, which is not maximised.
     void StoreGeometry(const wxSize& size);
+    // Scrolls the image window, when it shows an image, to where it is scrolled.
+    void RescrollImage();
 };
