@@ -157,6 +157,31 @@ TEST_F(EditTest, ClicksAndRubberBandsSelect)
     }
 }
 
+TEST_F(EditTest, TheRubberBandShowsOnDarkAndOnLightImages)
+{
+    for (const unsigned short level : {0, 65535})
+    {
+        Show(MakeImage(doc, 400, 300, Sample{level, level, level}));
+        const wxColour image = ScreenPixel(ClientOf(ocPoint(150, 250)));
+        wxUIActionSimulator sim;
+        PointerTo(ClientOf(ocPoint(50, 50)));
+        sim.MouseDown();
+        ASSERT_TRUE(Pump([this] { return window->m_lButtonDown; }));
+        PointerTo(ClientOf(ocPoint(120, 110)));
+        PointerTo(ClientOf(ocPoint(250, 200)));
+        // Along the band's top and left edges.
+        int shown = 0, looked = 0;
+        for (int along = 60; along < 190; along += 4, looked += 2)
+            shown += (ScreenPixel(ClientOf(ocPoint(along, 50))) != image) +
+                     (ScreenPixel(ClientOf(ocPoint(50, along))) != image);
+        sim.MouseUp();
+        ASSERT_TRUE(Pump([this] { return !window->m_lButtonDown; }));
+        EXPECT_GT(shown, looked / 4) << level;
+        // Released, the band is gone.
+        EXPECT_EQ(ScreenPixel(ClientOf(ocPoint(100, 50))), image) << level;
+    }
+}
+
 TEST_F(EditTest, TheReleaseDropsEmptyDecorationsAndParksAnEmptyPreview)
 {
     bool gone = false;
