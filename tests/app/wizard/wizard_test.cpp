@@ -10,6 +10,7 @@
 #include "wizard/ocWizSave.h"
 #include "wizard/ocWizImport.h"
 #include "wizard/ocWizMethod.h"
+#include "wizard/ocWizQuality.h"
 #include "wizard/ocWizardQ.h"
 
 #include "dialogs/ocTextCtrl.h"
@@ -120,6 +121,28 @@ TEST_F(WizardTest, CreatePageBuildsThePanoramaOfTheHillPhotographsAtTheWidthAske
     EXPECT_EQ(final->m_Width, 900);
     EXPECT_EQ(Frame()->GetCurrentImage(), final);
     EXPECT_EQ(app->GetProfileFloat("Wizard", "dimension", 0), 900);
+}
+
+TEST_F(WizardTest, TheQualityPagesBrightnessScaleTakesOnlyAPositiveStep)
+{
+    Start();
+    ocWizQuality* quality = Frame()->m_WizQuality;
+    const struct
+    {
+        const char* stored;
+        double brightness;
+        int step;
+    } cases[] = {{"0.1", 0.7, 2}, {"0", 0.65, 2}, {"-0.1", 0.35, -2}, {"nan", 0.725, 3}, {"inf", 0.2, -4}};
+    for (const auto& c : cases)
+    {
+        wxConfigBase::Get()->Write("/Settings/exposure step", c.stored);
+        quality->m_Brightness = c.brightness;
+        quality->TransferDataToWindow();
+        EXPECT_EQ(quality->m_BrightnessStep, c.step) << c.stored;
+        quality->TransferDataFromWindow();
+        EXPECT_NEAR(quality->m_Brightness, c.brightness, 1e-9) << c.stored;
+    }
+    wxConfigBase::Get()->DeleteEntry("/Settings/exposure step");
 }
 
 TEST_F(WizardTest, NextNeedsTwoSourceImagesAndAValidPage)
