@@ -432,6 +432,22 @@ TEST_F(PreviewTest, AxisBeyondTheRollLimitIsPulledBackToTheLastTiltThatPasses)
     EXPECT_NEAR(AngleBetween(axis, requested) / Deg, 8 - t, 1e-6);
 }
 
+TEST_F(PreviewTest, ANonFiniteAxisNeverPassesTheLimits)
+{
+    SyntheticPreview(Matrix3(1, 0, 0, 0, 1, 0, 0, 0, 1));
+    page->m_PitchMin = page->m_RollMin = -60;
+    page->m_PitchMax = page->m_RollMax = 60;
+    EXPECT_TRUE(page->CheckWarp(Normalize(Vector3(0.1, 1, 0))));
+    for (const Vector3& axis : {Vector3(NaN, 1, 0), Vector3(0, NaN, 0), Vector3(0, 1, INFINITY)})
+        EXPECT_FALSE(page->CheckWarp(axis));
+    // Anchors that name no direction leave the panorama upright.
+    SetAnchor(0, Dir(-30 * Deg, 0));
+    SetAnchor(1, Dir(25 * Deg, 0));
+    page->m_AnchorPos[2] = Vector2(NaN, NaN);
+    page->m_AnchorSet[2] = true;
+    EXPECT_EQ(AxisFromAnchors(), Vector3(0, 1, 0));
+}
+
 TEST_F(PreviewTest, GridDrawsTheLatitudesAndLongitudesWhereTheyBelong)
 {
     ocPanoramaImage* preview = SyntheticPreview(Matrix3(1, 0, 0, 0, 1, 0, 0, 0, 1));
