@@ -123,6 +123,35 @@ TEST_F(WizardTest, CreatePageBuildsThePanoramaOfTheHillPhotographsAtTheWidthAske
     EXPECT_EQ(app->GetProfileFloat("Wizard", "dimension", 0), 900);
 }
 
+TEST_F(WizardTest, ABuildStartedWhileABuildRunsIsRefused)
+{
+    Start();
+    // One source: the build stops at its message box, where the event loop runs and a second
+    // build could start.
+    doc->m_HighlightedImages.Clear();
+    doc->m_HighlightedImages.Append(photos[0]);
+    int shown = 0;
+    bool reenter = true;
+    bool nested = true;
+    octest::AnswerDialogs answer([&](wxDialog*) {
+        ++shown;
+        if (reenter)
+        {
+            reenter = false;
+            nested = Frame()->WizardBuildProject();
+        }
+        return static_cast<int>(wxID_OK);
+    });
+    app->SetInteractive(true);
+    EXPECT_FALSE(Frame()->WizardBuildProject());
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(shown, 1);
+    // Once the build has ended, the next one runs.
+    EXPECT_FALSE(Frame()->WizardBuildProject());
+    EXPECT_EQ(shown, 2);
+    app->SetInteractive(false);
+}
+
 TEST_F(WizardTest, TheQualityPagesBrightnessScaleTakesOnlyAPositiveStep)
 {
     Start();
