@@ -3,6 +3,7 @@
 #include "frame/ocFrame.h"
 
 #include "frame/ocCommandIds.h"
+#include "views/ocThumbWindow.h"
 #include "wizard/ocWizCamera.h"
 #include "wizard/ocWizFinish.h"
 #include "wizard/ocWizImport.h"
@@ -615,7 +616,17 @@ void ocFrame::DoUpdateRestartWizardFor(ocImage* image, wxUpdateUIEvent& event)
 
 void ocFrame::OnUpdateRestartWizard(wxUpdateUIEvent& event)
 {
-    DoUpdateRestartWizardFor(GetCurrentImage(), event);
+    if (!Usable())
+    {
+        event.Enable(false);
+        return;
+    }
+    ocImage* image = GetCurrentImage();
+    if (!image)
+        if (ocThumbWindow* strip = dynamic_cast<ocThumbWindow*>(ocActivatedWindow::pActive))
+            if (strip->SelectedImages()->GetCount() == 1)
+                image = strip->SelectedImages()->GetFirst()->GetData();
+    DoUpdateRestartWizardFor(image, event);
 }
 
 void ocFrame::DoRestartWizard(ocImage* image, unsigned int step)
