@@ -331,6 +331,8 @@ public:
     void WizardHighlightSourceImages();
     // Ends the wizard and drops its working panorama and preview.
     void WizardDone();
+    // Deletes the preview panorama and the downscaled copies it was made of.
+    void DeleteWizardPreview();
     // Copies the pages' camera, quality and kind choices into the document and makes or updates
     // the working panorama over `images` (null: the highlighted images); false without one.
     bool WizardCreatePanoramaImage(const ListOfImages* images);

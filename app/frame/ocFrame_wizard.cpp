@@ -28,6 +28,9 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 const wchar_t* const WizardSection = L"Wizard";
@@ -524,18 +527,31 @@ void ocFrame::WizardDone()
     m_WizardRestarted = false;
     m_WizardBuilt = false;
     m_WizardSharpened = m_WizardResized = m_WizardCropped = nullptr;
-    if (m_WizardPreview)
-    {
-        if (m_Doc)
-            m_Doc->DeleteImage(m_WizardPreview);
-        m_WizardPreview = nullptr;
-    }
+    DeleteWizardPreview();
     ZoomHeight(true);
     if (m_Doc)
     {
         m_Doc->m_ShowHighlights = false;
         m_Doc->UpdateAllViews(nullptr, nullptr);
     }
+}
+
+void ocFrame::DeleteWizardPreview()
+{
+    ocPanoramaImage* preview = m_WizardPreview;
+    m_WizardPreview = nullptr;
+    if (!preview || !m_Doc)
+        return;
+    // The downscaled copies its sources wrap were made for the preview alone; a ring's last
+    // source wraps the first copy again.
+    std::vector<ocImage*> copies;
+    for (ocImage* wrapper : *preview->GetSourceImages())
+        if (wrapper && wrapper->m_Source &&
+            std::find(copies.begin(), copies.end(), wrapper->m_Source) == copies.end())
+            copies.push_back(wrapper->m_Source);
+    m_Doc->DeleteImage(preview);
+    for (ocImage* copy : copies)
+        m_Doc->DeleteImage(copy);
 }
 
 void ocFrame::OnOC_WizardDone(ocEvent&)

@@ -307,6 +307,36 @@ TEST_F(PreviewTest, ActivationStitchesALowResolutionPreviewAndStepsThroughTheSea
     EXPECT_TRUE(messages.texts.empty());
 }
 
+TEST_F(PreviewTest, APreviewThatGoesTakesItsDownscaledCopiesWithIt)
+{
+    SolvedWorkingPanorama(true);
+    Messages messages;
+    auto copiesInProject = [this] {
+        size_t count = 0;
+        for (ocImage* image : doc->m_AllImages)
+            count += dynamic_cast<ocResampledImage*>(image) != nullptr;
+        return count;
+    };
+    // Cancel on the page, then the end of the wizard, each after a fresh preview of the ring.
+    for (const bool cancel : {true, false})
+    {
+        Wizard()->SetActivePage(page);
+        ASSERT_NE(Frame()->m_WizardPreview, nullptr);
+        EXPECT_EQ(copiesInProject(), photos.size());
+        if (cancel)
+        {
+            page->OnWizardCancel();
+            // The wizard stays for the next visit: its end, posted to the frame, is dropped.
+            app->m_frameEvents.Clear();
+        }
+        else
+            Frame()->WizardDone();
+        EXPECT_EQ(Frame()->m_WizardPreview, nullptr);
+        EXPECT_EQ(copiesInProject(), 0u) << cancel;
+    }
+    EXPECT_TRUE(messages.texts.empty());
+}
+
 TEST_F(PreviewTest, WithoutAnySolutionActivationSaysSoAndStaysIncomplete)
 {
     const ListOfImages list = Photos();
