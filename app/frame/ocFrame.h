@@ -81,7 +81,8 @@ public:
     wxWindow* SetDefaultItem(wxWindow* item);
     static bool ShowToolTips();
 
-    // Re-translates every menu text, the application's popup menus and the extension items.
+    // Re-translates every menu text, the application's popup menus and the extension items, lays
+    // the wizard bar out for its new texts and rebuilds the toolbars.
     void LoadLocalizedStrings();
 
     // --- View modes and the lower pane ---
@@ -520,6 +521,12 @@ private:
     ocWiz* WizardPageForStep(int code) const;
     void CreateWizardPages();
     void AddWizardPane();
+    // The wizard bar pane's best sizes: each docking side and floating take the size the wizard
+    // measured for its arrangement there.
+    void SetWizardPaneSizes(wxPaneInfo& pane) const;
+    // After a language change: the pages measured again with their new texts, and the pane sized
+    // and laid out anew around the page that was shown.
+    void RelayoutWizardBar();
     // --- shared by the commands ---
     // The strip of the result images (the splitter's upper pane), and the strip of the imported
     // images, which only the thumbnails mode shows.

@@ -378,10 +378,7 @@ void ocFrame::AddWizardPane()
     wxPaneInfo pane;
     pane.name = wxS("settings");
     pane.caption = wxString();
-    pane.best_sizes[wxPaneInfo::DockTop] = pane.best_sizes[wxPaneInfo::DockBottom] =
-        m_Wizard->m_Size[WizardLayoutHorizontal];
-    pane.best_sizes[wxPaneInfo::DockLeft] = pane.best_sizes[wxPaneInfo::DockRight] =
-        m_Wizard->m_Size[WizardLayoutVertical];
+    SetWizardPaneSizes(pane);
     pane.float_pos = floating;
     pane.float_size = floatSize;
     pane.state = (pane.state | wxPaneInfo::PaneDockable) & ~wxPaneInfo::PaneResizable;
@@ -393,6 +390,37 @@ void ocFrame::AddWizardPane()
     if (!app->GetProfileBool(BarSection, "docked", true))
         pane.state |= wxPaneInfo::PaneFloating;
     m_Manager.AddPane(m_Wizard, pane);
+}
+
+void ocFrame::SetWizardPaneSizes(wxPaneInfo& pane) const
+{
+    pane.best_sizes[0] = m_Wizard->m_Size[WizardLayoutFloating];
+    pane.best_sizes[wxPaneInfo::DockTop] = pane.best_sizes[wxPaneInfo::DockBottom] =
+        m_Wizard->m_Size[WizardLayoutHorizontal];
+    pane.best_sizes[wxPaneInfo::DockLeft] = pane.best_sizes[wxPaneInfo::DockRight] =
+        m_Wizard->m_Size[WizardLayoutVertical];
+}
+
+void ocFrame::RelayoutWizardBar()
+{
+    // The pages measure their new texts with no page shown; the pane takes the new sizes while it
+    // is hidden, so that the docking layout starts from them.
+    ocWiz* active = m_Wizard->GetActivePage();
+    const WizardLayout layout = m_Wizard->m_Layout;
+    m_Wizard->SetActivePage(nullptr);
+    m_Wizard->LayoutPages();
+    if (m_Manager.GetPane(m_Wizard).window)
+    {
+        m_Manager.GetPane(m_Wizard).state |= wxPaneInfo::PaneHidden;
+        m_Manager.Update();
+        wxPaneInfo& pane = m_Manager.GetPane(m_Wizard);
+        SetWizardPaneSizes(pane);
+        pane.state &= ~wxPaneInfo::PaneHidden;
+        m_Manager.Update();
+    }
+    m_Wizard->SetActivePage(active);
+    m_Wizard->SetLayout(layout);
+    m_Wizard->Refresh();
 }
 
 void ocFrame::DoFileNewWizard(const ListOfImages* images, ocWizSettings* settings, unsigned int step)
