@@ -467,6 +467,9 @@ public:
     wxFrameManager m_Manager;
     bool m_IdleChecked = false;
     bool m_Constructing = false;
+    // The window has the size the start-up gives it when nothing usable was stored; the first
+    // docked wizard bar its pages do not fit makes it grow.
+    bool m_DefaultGeometry = false;
     wxWindow* m_DefaultItem = nullptr;
     PanoramaMode m_Mode = PanoramaModeOverlapPending;
     int m_ZoomIndex = 0;
@@ -527,6 +530,9 @@ private:
     // After a language change: the pages measured again with their new texts, and the pane sized
     // and laid out anew around the page that was shown.
     void RelayoutWizardBar();
+    // A docked wizard bar shorter (docked at a side) or narrower (docked above or below) than its
+    // pages need makes a window of the default size grow by what is missing, within its display.
+    void FitToWizardBar();
     // --- shared by the commands ---
     // The strip of the result images (the splitter's upper pane), and the strip of the imported
     // images, which only the thumbnails mode shows.

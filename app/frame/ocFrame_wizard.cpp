@@ -25,6 +25,7 @@
 #include "stages/ocResampledImage.h"
 #include "stages/ocUnsharpImage.h"
 
+#include <wx/display.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
@@ -423,6 +424,31 @@ void ocFrame::RelayoutWizardBar()
     m_Wizard->Refresh();
 }
 
+void ocFrame::FitToWizardBar()
+{
+    const wxPaneInfo& pane = m_Manager.GetPane(m_Wizard);
+    if (!m_DefaultGeometry || !pane.window || (pane.state & (wxPaneInfo::PaneFloating | wxPaneInfo::PaneHidden)) ||
+        IsMaximized())
+        return;
+    // A size the user gave the window afterwards is the user's.
+    m_DefaultGeometry = false;
+    const bool across = pane.direction == wxPaneInfo::DockTop || pane.direction == wxPaneInfo::DockBottom;
+    const wxSize needed = m_Wizard->m_Size[across ? WizardLayoutHorizontal : WizardLayoutVertical];
+    const wxSize shown = m_Wizard->GetSize();
+    const int wider = across ? needed.x - shown.x : 0;
+    const int taller = across ? 0 : needed.y - shown.y;
+    if (wider <= 0 && taller <= 0)
+        return;
+    // As far as the display's work area allows, moved back onto it where growing took it off.
+    const wxRect area = wxDisplay(this).GetClientArea();
+    wxRect rect = GetRect();
+    rect.width = std::min(rect.width + std::max(wider, 0), area.width);
+    rect.height = std::min(rect.height + std::max(taller, 0), area.height);
+    rect.x = std::max(area.x, std::min(rect.x, area.x + area.width - rect.width));
+    rect.y = std::max(area.y, std::min(rect.y, area.y + area.height - rect.height));
+    SetSize(rect);
+}
+
 void ocFrame::DoFileNewWizard(const ListOfImages* images, ocWizSettings* settings, unsigned int step)
 {
     if (!m_Doc)
@@ -500,6 +526,7 @@ void ocFrame::DoFileNewWizard(const ListOfImages* images, ocWizSettings* setting
 
     m_Manager.GetPane(m_Wizard).state &= ~wxPaneInfo::PaneHidden;
     m_Manager.Update();
+    FitToWizardBar();
     if (!posted)
         m_Wizard->SetActivePage(start);
     m_Wizard->Thaw();

@@ -412,3 +412,32 @@ TEST(WizardQuestion, KeepsTheCallersTextsWhenTheLanguageChanges)
     EXPECT_EQ(question.m_RightButton->GetLabel(), "Right");
     EXPECT_EQ(question.GetDefaultItem(), static_cast<wxWindow*>(question.m_LeftButton));
 }
+
+TEST_F(WizardTest, TheDockedWizardGetsTheRoomItsPagesNeedInTheDefaultWindow)
+{
+    TipRecorder tips;
+    Frame()->SetSize(wxRect(10, 10, 800, 600));
+    octest::Idle();
+    // A size the user chose stays.
+    Start();
+    octest::Idle();
+    EXPECT_EQ(Frame()->GetSize(), wxSize(800, 600));
+    Frame()->WizardDone();
+
+    Frame()->m_DefaultGeometry = true;
+    Start();
+    const wxSize needed = Wizard()->m_Size[WizardLayoutVertical];
+    // The X server answers the resize in its own time.
+    for (int round = 0; round < 500 && Wizard()->GetSize().y < needed.y; ++round)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    EXPECT_GE(Wizard()->GetSize().y, needed.y);
+    EXPECT_EQ(Frame()->GetSize().x, 800);
+    EXPECT_GT(Frame()->GetSize().y, 600);
+    // The import page's last buttons lie within the bar.
+    const wxRect bar = Wizard()->GetScreenRect();
+    for (wxWindow* child : Active()->GetChildren())
+        EXPECT_TRUE(bar.Contains(child->GetScreenRect())) << child->GetLabel();
+}
