@@ -445,11 +445,16 @@ void ocImage::WriteUnstored(ocProjectFile& file)
             const wxString folder = app ? app->m_tempFolder : wxString();
             // The name claimed is the one written, so that nothing else is left in the folder.
             m_FileName = Cor_TempNam(folder.wc_str(), L"_oc_archive", (suffix + wxS("#")).wc_str());
+            // The package writer deletes the files made for it, and no others.
+            NoteCoreFile(m_FileName);
             m_FileInternal = false;
             const Samples samples = Has45BitImage() ? Samples16Uncorrected : Samples8;
             if (!SaveToFile(m_FileName, samples, true, nullptr, 0, wxColour(), 0, wxColour(), 0, *m_ImageCapNone, 0,
                             *m_ImageCapNone))
+            {
+                DeleteCoreFile(m_FileName);
                 m_FileName.clear();
+            }
         }
         else if (!m_FileName.empty())
             suffix = Suffix(m_FileName);

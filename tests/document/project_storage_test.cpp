@@ -456,3 +456,41 @@ TEST(ProjectStorage, AProjectStreamThatCannotBeWrittenKeepsThePreviousProjectAnd
     ASSERT_TRUE(back);
     ExpectPhotosOf(*back);
 }
+
+TEST(ProjectStorage, APackageKeepsTheUsersFilesAndRemovesOnlyTheCopiesMadeForIt)
+{
+    Project p;
+    // A photograph whose own name ends in "#", as the copies made for a package do.
+    const std::string scan = PointPhotoAt(p, 0, "scan1.bmp#", 0);
+    const std::string bytes = octest::ReadFile(scan);
+    // A result held only in memory is packed from a copy made for the package.
+    FunctionImage* cropped = new FunctionImage(p.doc.get(), 20, 10, aligntest::PlaneView(0, 0));
+    cropped->m_Type = wxS("cropped");
+    cropped->m_ArchiveOption = ImageOptionFile;
+    cropped->LoadRaw(QualityNormal);
+    p.doc->AddImageToList(cropped, &p.doc->m_ResultImages);
+
+    const std::string zip = p.dir + "/Hash.zip";
+    EXPECT_FALSE(SaveAs(*p.doc, zip));
+    EXPECT_EQ(octest::ReadFile(scan), bytes);
+    std::string listing;
+    ASSERT_EQ(octest::Run({"unzip", "-Z1", zip}, &listing), 0);
+    EXPECT_NE(listing.find("scan1.bmp#\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("cropped_1."), std::string::npos) << listing;
+    EXPECT_TRUE(cropped->m_FileName.empty());
+    for (const auto& entry : fs::directory_iterator(S(Cor_UserTempFolder())))
+        EXPECT_EQ(entry.path().filename().string().rfind("_oc_archive", 0), std::string::npos) << entry.path();
+}
+
+TEST(ProjectStorage, APackageMissingAnImageFileIsNotWritten)
+{
+    Project p;
+    ASSERT_TRUE(SaveAs(*p.doc, p.dir + "/Own.ocp", true));
+    // The photograph the project copied is deleted behind the program's back.
+    fs::remove(S(p.photos[1]->m_FileName));
+    const std::string zip = p.dir + "/Lacking.zip";
+    Messages m;
+    EXPECT_FALSE(SaveAs(*p.doc, zip));
+    EXPECT_NE(m.Text().find("The project could not be saved to " + zip + "."), std::string::npos) << m.Text();
+    EXPECT_FALSE(fs::exists(zip));
+}
