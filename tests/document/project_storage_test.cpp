@@ -337,6 +337,14 @@ std::vector<std::string> Changed(const std::map<std::string, std::string>& befor
     return changed;
 }
 
+// The project at `path` opens with its three photographs.
+void ExpectOpensWithItsPhotos(const std::string& path)
+{
+    auto back = Open(path);
+    ASSERT_TRUE(back);
+    ExpectPhotosOf(*back);
+}
+
 // Gives photograph `n` of the project a new file of its own, `name` in the project's folder,
 // holding picture `picture`; returns the file's path.
 std::string PointPhotoAt(Project& p, int n, const std::string& name, int picture)
@@ -382,9 +390,7 @@ TEST(ProjectStorage, AUsersPhotographNamedLikeTheProjectsFilesIsCopiedNeverMoved
     EXPECT_EQ(octest::ReadFile(beach), bytes);
     EXPECT_EQ(S(p.photos[0]->m_FileName), p.dir + "/pano_imported_1.bmp");
     EXPECT_EQ(octest::ReadFile(p.dir + "/pano_imported_1.bmp"), bytes);
-    auto back = Open(p.dir + "/pano.ocp");
-    ASSERT_TRUE(back);
-    ExpectPhotosOf(*back);
+    ExpectOpensWithItsPhotos(p.dir + "/pano.ocp");
 }
 
 TEST(ProjectStorage, AFileAlreadyUnderANameTheProjectWouldUseIsLeftAlone)
@@ -396,9 +402,7 @@ TEST(ProjectStorage, AFileAlreadyUnderANameTheProjectWouldUseIsLeftAlone)
     EXPECT_EQ(octest::ReadFile(taken), "the user's own file");
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(S(p.photos[n]->m_FileName), p.dir + "/pano_imported_" + std::to_string(n + 2) + ".bmp");
-    auto back = Open(p.dir + "/pano.ocp");
-    ASSERT_TRUE(back);
-    ExpectPhotosOf(*back);
+    ExpectOpensWithItsPhotos(p.dir + "/pano.ocp");
 
     // Saved again, each photograph keeps the file the project gave it.
     p.doc->Modify(true);
@@ -426,9 +430,7 @@ TEST(ProjectStorage, AFileThatCannotTakeItsNameFailsTheSaveAndKeepsThePreviousPr
     const auto after = Contents(target);
     EXPECT_EQ(Changed(before, after), std::vector<std::string>{"imported_4.bmp"});
     EXPECT_EQ(octest::ReadFile(target + "/imported_4.bmp"), "someone else's");
-    auto back = Open(target);
-    ASSERT_TRUE(back);
-    ExpectPhotosOf(*back);
+    ExpectOpensWithItsPhotos(target);
 }
 
 TEST(ProjectStorage, AProjectStreamThatCannotBeWrittenKeepsThePreviousProjectAndItsFiles)
@@ -452,9 +454,7 @@ TEST(ProjectStorage, AProjectStreamThatCannotBeWrittenKeepsThePreviousProjectAnd
     }
     EXPECT_FALSE(saved);
     EXPECT_TRUE(Changed(before, Contents(target)).empty());
-    auto back = Open(target);
-    ASSERT_TRUE(back);
-    ExpectPhotosOf(*back);
+    ExpectOpensWithItsPhotos(target);
 }
 
 TEST(ProjectStorage, APackageKeepsTheUsersFilesAndRemovesOnlyTheCopiesMadeForIt)
