@@ -198,13 +198,7 @@ void ocApp::StartLanguage()
 
 bool ocApp::InitLocale(const wxLanguageInfo* info)
 {
-    m_locale = new wxLocale;
-    {
-        // A language whose system locale is not installed still gets its catalog. Text is
-        // Unicode throughout, so there is no encoding to convert.
-        wxLogNull quiet;
-        m_locale->Init(info->Language, wxLOCALE_LOAD_DEFAULT);
-    }
+    m_locale = CreateLocale(info->Language);
     // The catalog must really be there, English included: the framework would otherwise accept a
     // missing English catalog, since English is the language of the texts in the code.
     if (m_locale->AddCatalog("oculith", wxLANGUAGE_UNKNOWN, wxString()))

@@ -3,6 +3,9 @@
 // removed when the program ends.
 #pragma once
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,4 +49,24 @@ int Run(const std::vector<std::string>& argv, std::string* output = nullptr, std
 // The body of a test program's main: private folders, the toolkit started with `application` as
 // the application object (message boxes not interactive), `started` run once, then every test.
 int RunAllTests(int argc, char** argv, wxApp* application, const std::function<void()>& started = {});
+
+// Limits the size of any file this process writes, so that writes fail as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit tight = m_saved;
+        tight.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved;
+};
 }
