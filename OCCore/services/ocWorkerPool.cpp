@@ -17,10 +17,10 @@ namespace
 // Set on every thread while it runs a band or polls: a loop started there runs alone.
 thread_local bool tInsideLoop = false;
 
-struct InsideLoop
+struct LoopScope
 {
-    InsideLoop() { tInsideLoop = true; }
-    ~InsideLoop() { tInsideLoop = false; }
+    LoopScope() { tInsideLoop = true; }
+    ~LoopScope() { tInsideLoop = false; }
 };
 
 int DefaultThreads()
@@ -106,7 +106,7 @@ public:
             }
         };
         {
-            InsideLoop inside;
+            LoopScope inside;
             while (loop.RunBand(0))
                 check();
         }
@@ -117,13 +117,20 @@ public:
                 break;
             lock.unlock();
             {
-                InsideLoop inside;
+                LoopScope inside;
                 check();
             }
             lock.lock();
         }
         m_Loop = nullptr;
-        return !loop.stop.load();
+        lock.unlock();
+        if (loop.stop.load())
+            return false;
+        // The last bands may have ended on the workers after the caller's last poll.
+        LoopScope inside;
+        if (poll)
+            poll(loop.done.load());
+        return true;
     }
 
 private:
@@ -184,6 +191,25 @@ void ocWorkerPool::SetThreads(int threads)
     gThreadsSet.store(std::max(threads, 0), std::memory_order_relaxed);
 }
 
+bool ocWorkerPool::InsideLoop()
+{
+    return tInsideLoop;
+}
+
+int ocWorkerPool::BandRows(long long width)
+{
+    const long long pixels = 1 << 16;
+    return static_cast<int>(std::clamp<long long>(pixels / std::max<long long>(width, 1), 1, pixels));
+}
+
+int ocWorkerPool::BandCount(int begin, int end, int grain)
+{
+    if (end <= begin)
+        return 0;
+    grain = std::max(grain, 1);
+    return static_cast<int>((static_cast<long long>(end) - begin + grain - 1) / grain);
+}
+
 bool ocWorkerPool::ForBands(int begin, int end, int grain, const Band& band, const Poll& poll)
 {
     if (end <= begin)
@@ -194,7 +220,7 @@ bool ocWorkerPool::ForBands(int begin, int end, int grain, const Band& band, con
     loop.begin = begin;
     loop.end = end;
     loop.grain = grain;
-    loop.bands = static_cast<int>((static_cast<long long>(end) - begin + grain - 1) / grain);
+    loop.bands = BandCount(begin, end, grain);
     loop.participants = tInsideLoop ? 1 : std::min(Threads(), loop.bands);
     if (loop.participants > 1)
         return Pool::Shared().Run(loop, poll);

@@ -14,8 +14,8 @@ public:
     // Runs items [begin, end) of one band; `slot` (0 for the calling thread, below Threads())
     // tells the bands that run at the same time apart, for scratch memory of their own.
     typedef std::function<void(int begin, int end, int slot)> Band;
-    // Called on the calling thread between bands with the number of items done so far; false
-    // stops the loop: no further band starts.
+    // Called on the calling thread between bands, and once more when every band has run, with the
+    // number of items done so far; false stops the loop: no further band starts.
     typedef std::function<bool(long long done)> Poll;
 
     // The threads a loop runs on, the calling one included: the machine's cores, no more than the
@@ -24,6 +24,15 @@ public:
     // Sets that number for the rest of the process (tests and benchmarks); 0 returns to the
     // default.
     static void SetThreads(int threads);
+
+    // Whether the calling thread is running a band of a loop on several threads, or polling one.
+    static bool InsideLoop();
+
+    // Rows of `width` pixels that make a band of a pixel loop: enough work to outweigh handing
+    // the band out, few enough that every thread gets several bands and the caller polls often.
+    static int BandRows(long long width);
+    // The number of bands ForBands cuts [begin, end) into; band k starts at begin + k * grain.
+    static int BandCount(int begin, int end, int grain);
 
     // Runs `band` over [begin, end) cut into bands of `grain` items (the last may be shorter).
     // The cut never depends on the number of threads, so a band that starts state of its own

@@ -149,6 +149,29 @@ TEST(WorkerPool, PollRunsOnTheCallingThreadAndStopsTheLoop)
     }
 }
 
+TEST(WorkerPool, TheLastPollSeesEveryItem)
+{
+    for (int threads : {1, 4})
+    {
+        Threads use(threads);
+        const std::thread::id caller = std::this_thread::get_id();
+        long long last = -1;
+        const bool finished = ocWorkerPool::ForBands(
+            0, 90, 3,
+            [&](int, int, int) {
+                // The calling thread's bands are quick: the workers' bands end after its last poll.
+                if (std::this_thread::get_id() != caller)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            },
+            [&](long long done) {
+                last = done;
+                return true;
+            });
+        EXPECT_TRUE(finished) << threads;
+        EXPECT_EQ(last, 90) << threads;
+    }
+}
+
 TEST(WorkerPool, ALoopInsideABandRunsOnThatBandsThreadAlone)
 {
     Threads use(4);
