@@ -175,19 +175,19 @@ void ocAlignableFullFilterImage::AddProgress(long long steps)
         ocImageServices::UpdateProgress(std::min(1.0, static_cast<double>(m_ProgressDone) / m_ProgressTotal));
 }
 
-namespace
+ocWorkerPool::Poll ocAlignableFullFilterImage::ProgressPoll(long long items, long long steps, bool cancellable)
 {
-// Adds the items a loop has done since its last poll to an image's progress.
-ocWorkerPool::Poll AddingProgress(ocAlignableFullFilterImage* image, long long itemSteps = 1)
-{
-    auto reported = std::make_shared<long long>(0);
-    return [image, itemSteps, reported](long long done) {
-        image->AddProgress((done - *reported) * itemSteps);
-        *reported = done;
-        return true;
+    auto added = std::make_shared<long long>(0);
+    return [this, items, steps, cancellable, added](long long done) {
+        const long long due = items > 0 ? done * steps / items : steps;
+        AddProgress(due - *added);
+        *added = due;
+        return !(cancellable && ocImageServices::Cancelled());
     };
 }
 
+namespace
+{
 // Level 0 from one sample mode. Mode::Read gives the three samples of a source pixel and its mask
 // bit; Mode::Write turns the 14-bit-scaled bilinear value into a pyramid sample.
 template <typename T, int Stride, bool Raster>
@@ -230,7 +230,7 @@ int ResampleRows(const T* pixels, int sourceWidth, int sourceHeight, bool masked
             }
             valid[first / grain] = count;
         },
-        AddingProgress(image));
+        image->ProgressPoll(height, height, false));
     int total = 0;
     for (int v : valid)
         total += v;
