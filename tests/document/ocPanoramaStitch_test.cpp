@@ -12,6 +12,7 @@
 #include "stages/ocCropImage.h"
 #include "stages/ocUnsharpImage.h"
 #include "support/octest.h"
+#include "support/pool_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -360,13 +361,6 @@ TEST(Stitch, InterruptedRestitchStillAlignsAndRenders)
 
 namespace
 {
-// Sets the worker threads for one scope; back to the default after it.
-struct PoolThreads
-{
-    explicit PoolThreads(int threads) { ocWorkerPool::SetThreads(threads); }
-    ~PoolThreads() { ocWorkerPool::SetThreads(0); }
-};
-
 // A row of three photographs that keeps every stage of the stitch busy: roll to detect, a
 // guessed focal length to refine, every pair fine tuned, the exposure stretched.
 struct BusyRow : SphereRow
@@ -463,11 +457,11 @@ TEST(Stitch, EveryByteIsTheSameOnOneThreadAndOnMany)
         SCOPED_TRACE(wide ? "16-bit" : "8-bit");
         std::vector<unsigned char> alone, together;
         {
-            PoolThreads threads(1);
+            octest::PoolThreads threads(1);
             alone = StitchedBytes(wide);
         }
         {
-            PoolThreads threads(std::max(4, ocWorkerPool::Threads()));
+            octest::PoolThreads threads(std::max(4, ocWorkerPool::Threads()));
             together = StitchedBytes(wide);
         }
         ASSERT_GT(alone.size(), 800u * 600 * 4);

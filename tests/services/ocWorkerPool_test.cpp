@@ -1,4 +1,5 @@
 #include "services/ocWorkerPool.h"
+#include "support/pool_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,6 @@
 
 namespace
 {
-// Sets the pool's thread count for one test and returns it to the default afterwards.
-class Threads
-{
-public:
-    explicit Threads(int n) { ocWorkerPool::SetThreads(n); }
-    ~Threads() { ocWorkerPool::SetThreads(0); }
-};
-
 typedef std::tuple<int, int, int> BandSeen; // begin, end, slot
 
 std::vector<BandSeen> Bands(int begin, int end, int grain)
@@ -61,7 +54,7 @@ TEST(WorkerPool, CutsTheRangeTheSameWayWhateverTheThreadCount)
     };
     for (int threads : {1, 3, 8})
     {
-        Threads use(threads);
+        octest::PoolThreads use(threads);
         for (const Case& c : cases)
         {
             const std::vector<BandSeen> bands = Bands(c.begin, c.end, c.grain);
@@ -78,7 +71,7 @@ TEST(WorkerPool, CutsTheRangeTheSameWayWhateverTheThreadCount)
 
 TEST(WorkerPool, BandsRunOnSeveralThreadsAtOnceAndEachSlotOnOneThreadAtATime)
 {
-    Threads use(4);
+    octest::PoolThreads use(4);
     std::atomic<int> running{0}, most{0};
     std::atomic<int> inSlot[4] = {};
     std::atomic<bool> shared{false};
@@ -107,7 +100,7 @@ TEST(WorkerPool, BandsRunOnSeveralThreadsAtOnceAndEachSlotOnOneThreadAtATime)
 
 TEST(WorkerPool, OneThreadRunsEveryBandInOrderOnTheCallingThread)
 {
-    Threads use(1);
+    octest::PoolThreads use(1);
     const std::thread::id caller = std::this_thread::get_id();
     std::vector<int> starts;
     bool elsewhere = false;
@@ -123,7 +116,7 @@ TEST(WorkerPool, PollRunsOnTheCallingThreadAndStopsTheLoop)
 {
     for (int threads : {1, 4})
     {
-        Threads use(threads);
+        octest::PoolThreads use(threads);
         const std::thread::id caller = std::this_thread::get_id();
         std::atomic<int> ran{0};
         bool pollElsewhere = false;
@@ -153,7 +146,7 @@ TEST(WorkerPool, TheLastPollSeesEveryItem)
 {
     for (int threads : {1, 4})
     {
-        Threads use(threads);
+        octest::PoolThreads use(threads);
         const std::thread::id caller = std::this_thread::get_id();
         long long last = -1;
         const bool finished = ocWorkerPool::ForBands(
@@ -174,7 +167,7 @@ TEST(WorkerPool, TheLastPollSeesEveryItem)
 
 TEST(WorkerPool, ALoopInsideABandRunsOnThatBandsThreadAlone)
 {
-    Threads use(4);
+    octest::PoolThreads use(4);
     std::atomic<bool> moved{false};
     std::atomic<int> inner{0};
     ocWorkerPool::ForBands(0, 8, 1, [&](int, int, int) {
@@ -194,7 +187,7 @@ TEST(WorkerPool, ThreadCountFollowsTheSettingAndReturnsToTheDefault)
     const int standard = ocWorkerPool::Threads();
     EXPECT_GE(standard, 1);
     {
-        Threads use(3);
+        octest::PoolThreads use(3);
         EXPECT_EQ(ocWorkerPool::Threads(), 3);
     }
     EXPECT_EQ(ocWorkerPool::Threads(), standard);
