@@ -468,3 +468,27 @@ TEST(Stitch, EveryByteIsTheSameOnOneThreadAndOnMany)
         EXPECT_EQ(FirstDifference(alone, together), -1) << alone.size() << " and " << together.size() << " bytes";
     }
 }
+
+TEST(Stitch, CancelWhileWorkersRunLeavesNoPanorama)
+{
+    octest::PoolThreads threads(4);
+    int insideLoop = 0;
+    // The stops fall all over the stitch: in the calling thread's own steps and between the
+    // bands of loops whose other bands run on the workers.
+    for (int updates = 1; updates < 200; updates += 13)
+    {
+        SCOPED_TRACE(updates);
+        BusyRow row(true);
+        const size_t before = row.doc.m_AllImages.GetCount();
+        g_stoppedInsideLoop = false;
+        {
+            StoppingUser user(updates);
+            EXPECT_EQ(row.doc.Stitch(&row.selection, false), nullptr);
+            EXPECT_EQ(app->Progress(), 2);
+        }
+        insideLoop += g_stoppedInsideLoop ? 1 : 0;
+        EXPECT_TRUE(row.doc.m_ResultImages.IsEmpty());
+        EXPECT_EQ(row.doc.m_AllImages.GetCount(), before);
+    }
+    EXPECT_GE(insideLoop, 4);
+}
