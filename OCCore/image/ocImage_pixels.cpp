@@ -382,7 +382,7 @@ void ocImage::ReallocRaw()
                     m_Raw = new RawPixels;
                 m_Raw->m_Pixels = static_cast<unsigned short*>(pixels);
                 if (!m_LeaveUnfilled)
-                    std::memset(pixels, BackgroundByte(), bytes);
+                    ocWorkerPool::Fill(pixels, BackgroundByte(), bytes);
             }
         }
         FreeRaster();
@@ -394,7 +394,7 @@ void ocImage::ReallocRaw()
             FreeRaster();
         else if (ReallocBuffer(reinterpret_cast<void**>(&m_Raster), BufferBytes(m_Width, m_Height + 1LL, 4)) &&
                  !m_LeaveUnfilled)
-            std::memset(m_Raster, BackgroundByte(), BufferBytes(m_Width, m_Height, 4));
+            ocWorkerPool::Fill(m_Raster, BackgroundByte(), BufferBytes(m_Width, m_Height, 4));
         if (m_DocColor)
             m_Color->LoadFrom(m_DocColor);
     }
@@ -413,7 +413,7 @@ void ocImage::AllocRaster()
     {
         // Bytes a computation leaves alone (the spare row, unused channel bytes) must never reach a
         // file or the screen as whatever the allocator held.
-        std::memset(m_Raster, BackgroundByte(), BufferBytes(m_Width, m_Height + 1LL, 4));
+        ocWorkerPool::Fill(m_Raster, BackgroundByte(), BufferBytes(m_Width, m_Height + 1LL, 4));
         InvalidateRaster();
     }
     if (m_DocColor)

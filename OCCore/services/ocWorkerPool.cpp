@@ -8,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -208,6 +210,41 @@ int ocWorkerPool::BandCount(int begin, int end, int grain)
         return 0;
     grain = std::max(grain, 1);
     return static_cast<int>((static_cast<long long>(end) - begin + grain - 1) / grain);
+}
+
+namespace
+{
+// Runs piece(offset, length) over [0, bytes) in pieces of a megabyte.
+template <typename Piece>
+void InPieces(size_t bytes, const Piece& piece)
+{
+    const size_t size = size_t(1) << 20;
+    const size_t pieces = (bytes + size - 1) / size;
+    if (pieces <= 1 || pieces > static_cast<size_t>(std::numeric_limits<int>::max()))
+    {
+        piece(0, bytes);
+        return;
+    }
+    ocWorkerPool::ForBands(0, static_cast<int>(pieces), 1, [&](int first, int end, int) {
+        const size_t offset = static_cast<size_t>(first) * size;
+        piece(offset, std::min(bytes, static_cast<size_t>(end) * size) - offset);
+    });
+}
+} // namespace
+
+void ocWorkerPool::Fill(void* block, int value, size_t bytes)
+{
+    InPieces(bytes, [&](size_t offset, size_t length) {
+        std::memset(static_cast<unsigned char*>(block) + offset, value, length);
+    });
+}
+
+void ocWorkerPool::Copy(void* to, const void* from, size_t bytes)
+{
+    InPieces(bytes, [&](size_t offset, size_t length) {
+        std::memcpy(static_cast<unsigned char*>(to) + offset, static_cast<const unsigned char*>(from) + offset,
+                    length);
+    });
 }
 
 bool ocWorkerPool::ForBands(int begin, int end, int grain, const Band& band, const Poll& poll)

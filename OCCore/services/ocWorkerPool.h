@@ -6,6 +6,7 @@
 
 #include "services/ocCoreApi.h"
 
+#include <cstddef>
 #include <functional>
 
 class OCCORE_API ocWorkerPool
@@ -33,6 +34,11 @@ public:
     static int BandRows(long long width);
     // The number of bands ForBands cuts [begin, end) into; band k starts at begin + k * grain.
     static int BandCount(int begin, int end, int grain);
+
+    // memset and memcpy of a large block in pieces on the workers, so that its fresh pages are
+    // faulted in and cleared on every core at once.
+    static void Fill(void* block, int value, size_t bytes);
+    static void Copy(void* to, const void* from, size_t bytes);
 
     // Runs `band` over [begin, end) cut into bands of `grain` items (the last may be shorter).
     // The cut never depends on the number of threads, so a band that starts state of its own

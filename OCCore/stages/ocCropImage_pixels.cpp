@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 using namespace ocStagePixels;
@@ -59,7 +58,7 @@ void ocCropImage::TakeSourcePixels()
     {
         AllocRaster();
         if (m_Raster)
-            std::memcpy(m_Raster, m_Source->m_Raster, BufferBytes(m_Width, m_Height, 4));
+            ocWorkerPool::Copy(m_Raster, m_Source->m_Raster, BufferBytes(m_Width, m_Height, 4));
         m_RasterValid = ValidRect{0, m_Width, 0, m_Height, 1, 1};
     }
 }

@@ -4,8 +4,8 @@
 // as the camera made them.
 #include "panorama_support.h"
 
-#include "decorations/ocSeam.h"
 #include "align/ocAlignRect.h"
+#include "decorations/ocSeam.h"
 #include "dialogs/ocProgress.h"
 #include "services/ocApp.h"
 #include "services/ocWorkerPool.h"
@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -310,7 +310,8 @@ struct StoppingUser
     explicit StoppingUser(int updates)
     {
         g_updatesBeforeStop = updates;
-        g_clockMs = 1000000;
+        // The clock never runs back: the application holds the time of its last update.
+        g_clockMs = std::max<long long>(g_clockMs, 1000000);
         ocApp::SetProgressClock(&SteppingClock);
         ocApp::SetProgressDialogFactory(&MakeStoppingProgress);
         app->ResetProgress();
@@ -475,7 +476,7 @@ TEST(Stitch, CancelWhileWorkersRunLeavesNoPanorama)
     int insideLoop = 0;
     // The stops fall all over the stitch: in the calling thread's own steps and between the
     // bands of loops whose other bands run on the workers.
-    for (int updates = 1; updates < 200; updates += 13)
+    for (int updates : {1, 40, 120, 250, 400, 600, 850, 1100, 1400})
     {
         SCOPED_TRACE(updates);
         BusyRow row(true);
