@@ -15,6 +15,7 @@
 #include "support/pool_threads.h"
 
 #include <gtest/gtest.h>
+#include <wx/time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -310,8 +311,9 @@ struct StoppingUser
     explicit StoppingUser(int updates)
     {
         g_updatesBeforeStop = updates;
-        // The clock never runs back: the application holds the time of its last update.
-        g_clockMs = std::max<long long>(g_clockMs, 1000000);
+        // The clock never runs back behind the time of the application's last update, which an
+        // earlier test may have taken from the real clock.
+        g_clockMs = std::max<long long>(g_clockMs, wxGetUTCTimeMillis().GetValue() + 1000);
         ocApp::SetProgressClock(&SteppingClock);
         ocApp::SetProgressDialogFactory(&MakeStoppingProgress);
         app->ResetProgress();
