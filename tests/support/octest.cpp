@@ -2,6 +2,8 @@
 // runner, and the body of every test program's main.
 #include "support/octest.h"
 
+#include "support/environment.h"
+
 #include "services/ocApp.h"
 
 #include <gtest/gtest.h>
@@ -38,24 +40,7 @@ void PrepareEnvironment()
         g_inherited = true;
         return;
     }
-    char pattern[] = "/tmp/octest-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw std::runtime_error("cannot create the test folder");
-    g_root = pattern;
-    const char* folders[][2] = {
-        {"HOME", "home"},
-        {"XDG_CONFIG_HOME", "home/.config"},
-        {"XDG_STATE_HOME", "home/.local/state"},
-        {"XDG_DATA_HOME", "home/.local/share"},
-        {"XDG_CACHE_HOME", "home/.cache"},
-        {"TMPDIR", "tmp"},
-    };
-    for (auto& f : folders)
-    {
-        const std::string path = g_root + "/" + f[1];
-        fs::create_directories(path);
-        setenv(f[0], path.c_str(), 1);
-    }
+    g_root = octest::MakePrivateFolders("octest");
     setenv("OCTEST_ROOT", g_root.c_str(), 1);
 }
 }  // namespace
@@ -158,22 +143,19 @@ int RunAllTests(int argc, char** argv, wxApp* application, const std::function<v
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
 
-    wxApp::SetInstance(application);
-    if (!wxEntryStart(argc, argv))
+    // A toolkit assertion would otherwise open a modal dialog that nobody answers: the test then
+    // hangs instead of failing where the code misused the toolkit.
+    const auto onAssert = [](const wxString& file, int line, const wxString& func, const wxString& cond,
+                             const wxString& msg) {
+        ADD_FAILURE_AT(file.utf8_str().data(), line)
+            << "wxWidgets assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+            << msg.utf8_str().data();
+    };
+    if (!StartCore(argc, argv, application, onAssert))
     {
         fprintf(stderr, "cannot initialise wxWidgets (is there an X display?)\n");
         return 2;
     }
-    ocApp::CreateConfigStore();
-    app->SetInteractive(false);
-    // A toolkit assertion would otherwise open a modal dialog that nobody answers: the test then
-    // hangs instead of failing where the code misused the toolkit.
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                          const wxString& msg) {
-        ADD_FAILURE_AT(file.utf8_str().data(), line)
-            << "wxWidgets assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
-            << msg.utf8_str().data();
-    });
     if (started)
         started();
 
