@@ -12,6 +12,7 @@
 #include <wx/init.h>
 #include <wx/stdpaths.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +137,46 @@ int Run(const std::vector<std::string>& argv, std::string* output, std::string* 
         fclose(errorFile);
     }
     return exited ? WEXITSTATUS(status) : -1;
+}
+
+bool MemoryLimitWorks()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
+int RunWithMemoryLimit(size_t bytes, const std::function<bool()>& step)
+{
+    // Codes a step's own answer cannot be confused with the core's exit status 1.
+    const int kTrue = 70, kFalse = 71;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0)
+    {
+        size_t pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+        {
+            if (std::fscanf(statm, "%zu", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + bytes;
+        const struct rlimit space = {limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &space) != 0)
+            _exit(2);
+        const bool result = step();
+        std::fflush(nullptr);
+        _exit(result ? kTrue : kFalse);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status) == kTrue ? 1 : WEXITSTATUS(status) == kFalse ? 0 : -1;
 }
 
 int RunAllTests(int argc, char** argv, wxApp* application, const std::function<void()>& started)
