@@ -29,3 +29,14 @@ inline void ReadCorpus(const std::string& format)
     }
 }
 }  // namespace octest
+
+// The table-driven test of a test folder: every kept input of each format named reads back.
+#define OCTEST_CORPUS(suite, ...)                                                                  \
+    class suite : public ::testing::TestWithParam<const char*>                                     \
+    {                                                                                              \
+    };                                                                                             \
+    TEST_P(suite, EveryKeptInputIsReadOrRefusedWithAMessage)                                       \
+    {                                                                                              \
+        octest::ReadCorpus(GetParam());                                                            \
+    }                                                                                              \
+    INSTANTIATE_TEST_SUITE_P(Kept, suite, ::testing::Values(__VA_ARGS__))
