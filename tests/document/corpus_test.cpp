@@ -2,4 +2,4 @@
 // targets).
 #include "support/corpus.h"
 
-OCTEST_CORPUS(ProjectCorpus, "project");
+OCTEST_CORPUS(ProjectCorpus, "project", "profile");

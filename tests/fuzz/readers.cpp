@@ -2,6 +2,7 @@
 // program itself uses for its kind of file, and then through what the program does next with what
 // was read (pixels converted and drawn, hotspots made, lists filled).
 #include "fuzz/readers.h"
+#include "support/environment.h"
 
 #include "dialogs/ocBitmap.h"
 #include "dialogs/ocCameraProperties.h"
@@ -15,7 +16,6 @@
 #include "webexport/ocImagemapImport.h"
 
 #include <wx/config.h>
-#include <wx/fileconf.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -190,29 +190,11 @@ bool ReadRle(const std::string& folder, const std::string& bytes)
     return true;
 }
 
-// The settings file as the store of every settings accessor, for as long as it lives.
-class SettingsFile
-{
-public:
-    explicit SettingsFile(const wxString& path)
-        : m_previous(wxConfigBase::Set(new wxFileConfig(wxString(), wxString(), path, wxString(),
-                                                        wxCONFIG_USE_LOCAL_FILE)))
-    {
-        wxConfigBase::Get()->SetExpandEnvVars(false);
-    }
-    ~SettingsFile() { delete wxConfigBase::Set(m_previous); }
-    SettingsFile(const SettingsFile&) = delete;
-    SettingsFile& operator=(const SettingsFile&) = delete;
-
-private:
-    wxConfigBase* m_previous;
-};
-
 // Every profile of a settings file loaded into a new project and saved back, as the start-up
 // and the profile organizer do.
-bool ReadProfiles(const std::string& folder, const std::string& bytes)
+bool ReadProfiles(const std::string&, const std::string& bytes)
 {
-    SettingsFile settings(Put(folder, "oculith.conf", bytes));
+    const octest::SettingsFileSwap settings(bytes);
     wxConfigBase* store = wxConfigBase::Get();
     wxArrayString profiles;
     store->SetPath("/Profiles");

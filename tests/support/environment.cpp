@@ -1,11 +1,15 @@
 #include "support/environment.h"
 
 #include "services/ocApp.h"
+#include "services/ocSettingsFile.h"
 
+#include <wx/config.h>
 #include <wx/init.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace octest
@@ -41,5 +45,35 @@ bool StartCore(int& argc, char** argv, wxApp* application, wxAssertHandler_t onA
     app->SetInteractive(false);
     wxSetAssertHandler(onAssert);
     return true;
+}
+namespace
+{
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+}  // namespace
+
+SettingsFileSwap::SettingsFileSwap(const std::string& bytes) : m_path(ocSettingsFile().utf8_string())
+{
+    // The store writes what it holds into the file as it goes.
+    delete wxConfigBase::Set(nullptr);
+    std::ifstream saved(m_path, std::ios::binary);
+    m_existed = saved.good();
+    std::ostringstream text;
+    text << saved.rdbuf();
+    m_saved = text.str();
+    WriteBytes(m_path, bytes);
+    ocApp::CreateConfigStore();
+}
+
+SettingsFileSwap::~SettingsFileSwap()
+{
+    delete wxConfigBase::Set(nullptr);
+    if (m_existed)
+        WriteBytes(m_path, m_saved);
+    else
+        std::filesystem::remove(m_path);
+    ocApp::CreateConfigStore();
 }
 }  // namespace octest

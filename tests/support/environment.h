@@ -19,4 +19,20 @@ std::string MakePrivateFolders(const std::string& prefix);
 // as the settings store and message boxes unattended; toolkit assertions go to `onAssert`.
 // False when the toolkit cannot start (no X display).
 bool StartCore(int& argc, char** argv, wxApp* application, wxAssertHandler_t onAssert);
+
+// Puts `bytes` in place of the user's settings file and makes it the settings store as the
+// start-up does, for as long as it lives; then the file and the store are as they were.
+class SettingsFileSwap
+{
+public:
+    explicit SettingsFileSwap(const std::string& bytes);
+    ~SettingsFileSwap();
+    SettingsFileSwap(const SettingsFileSwap&) = delete;
+    SettingsFileSwap& operator=(const SettingsFileSwap&) = delete;
+
+private:
+    std::string m_path;
+    std::string m_saved;
+    bool m_existed;
+};
 }  // namespace octest
