@@ -52,6 +52,8 @@ export GDK_BACKEND=x11 NO_AT_BRIDGE=1
 run_one() {
   local format=$1
   local corpus="$build/corpus/$format" findings="$build/findings/$format" log="$build/logs/$format.log"
+  # Findings and logs are this run's; what was mended is kept under tests/corpus/.
+  rm -rf "$findings" "$build/logs/$format" "$log"
   mkdir -p "$corpus" "$findings" "$build/logs"
   local seeds=()
   for extra in "$here/tests/fuzz/seeds/$format" "$here/tests/corpus/$format"; do
@@ -80,6 +82,8 @@ for format in "${formats[@]}"; do
   done
   echo "fuzzing $format for $seconds s"
   run_one "$format" &
+  # xvfb-run -a picks a free display: starts a moment apart do not race for the same one.
+  sleep 5
 done
 wait
 
