@@ -368,6 +368,8 @@ ocProjectFile& ocProjectFile::operator>>(wxString& v)
         return *this;
     }
     const uint32_t n = Read32();
+    // The length must lie inside the file before it sizes the buffer.
+    Need(n);
     std::string bytes(n, '\0');
     ReadBytes(bytes.data(), n);
     v = wxString::FromUTF8(bytes.data(), bytes.size());

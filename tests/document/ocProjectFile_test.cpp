@@ -228,6 +228,44 @@ TEST(ProjectFile, BadTagsAndShortInputThrow)
     EXPECT_THROW(Read("\x01\x02\x03"s, kCurrent, [&](ocProjectFile& f) { f >> i; }), ocException);
 }
 
+// A length is checked against what is left of the file before it sizes anything: a stop for want of
+// memory would lose the user's work in every other open project.
+TEST(ProjectFile, LengthsBeyondTheFileAreRefusedBeforeAnythingIsAllocated)
+{
+    if (!octest::MemoryLimitWorks())
+        GTEST_SKIP() << "no address-space limit under the sanitizers";
+    const std::string fourGigabytes = "\xF0\xFF\xFF\xFF"s + "abc";
+    const struct
+    {
+        const char* what;
+        std::function<void(ocProjectFile&)> read;
+    } cases[] = {
+        {"string", [](ocProjectFile& f) {
+             wxString s;
+             f >> s;
+         }},
+        {"colour profile", [](ocProjectFile& f) {
+             ocColorProfile p;
+             f >> p;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        const int refused = octest::RunWithMemoryLimit(size_t(256) << 20, [&] {
+            try
+            {
+                Read(fourGigabytes, kCurrent, c.read);
+            }
+            catch (const ocException&)
+            {
+                return true;
+            }
+            return false;
+        });
+        EXPECT_EQ(refused, 1) << c.what;
+    }
+}
+
 TEST(ProjectFile, ColourProfileBytesRoundTrip)
 {
     ocColorProfile profile;

@@ -46,6 +46,14 @@ void WriteFile(const std::string& path, const std::string& bytes);
 int Run(const std::vector<std::string>& argv, std::string* output = nullptr, std::string* errors = nullptr,
         const std::string& input = {});
 
+// Runs `step` in a copy of this process whose address space may grow by at most `bytes`: a size
+// read from a file that sizes an allocation before it is checked then fails to allocate. Returns
+// 1 when `step` returned true, 0 when it returned false, -1 when the copy ended otherwise (the
+// core's out-of-memory stop, a crash).
+int RunWithMemoryLimit(size_t bytes, const std::function<bool()>& step);
+// Whether such a limit can be set here: the sanitizers reserve more address space than any limit.
+bool MemoryLimitWorks();
+
 // The body of a test program's main: private folders, the toolkit started with `application` as
 // the application object (message boxes not interactive), `started` run once, then every test.
 int RunAllTests(int argc, char** argv, wxApp* application, const std::function<void()>& started = {});
