@@ -257,6 +257,7 @@ ocFrame* ocApplication::CreateMainFrame()
     ocFrame* frame = new ocFrame(static_cast<wxDocManager*>(m_docManager), nullptr, wxID_ANY, _("The Oculith"),
                                  rect.GetPosition(), rect.GetSize(), wxDEFAULT_FRAME_STYLE, "frame");
     m_mainFrame = frame;
+    frame->m_DefaultGeometry = rect == wxRect(wxDefaultPosition, kDefaultFrameSize);
     if (maximized)
         frame->Maximize();
     SetTopWindow(frame);

@@ -289,9 +289,10 @@ TEST(CantOpenImage, CancellingTheSearchAbandonsTheLoadOnlyWhenAsked)
     ocFileDialog* search = application.GetAlternateFileDialog("/x/", "y.jpg");
     EXPECT_EQ(search->GetFilename(), "y.jpg");
     EXPECT_EQ(search->GetWildcard(),
-              "All supported formats|*.tiff;*.tif;*.jpg;*.jpeg;*.jpe;*.bmp;*.dib;*.png|TIFF (*.tiff;*.tif)|"
-              "*.tiff;*.tif|JPEG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|Windows BMP (*.bmp;*.dib)|*.bmp;*.dib|"
-              "PNG (*.png)|*.png|All files (*.*)|*.*");
+              ocFileDialog::AnyCaseWildcard(
+                  "All supported formats|*.tiff;*.tif;*.jpg;*.jpeg;*.jpe;*.bmp;*.dib;*.png|TIFF (*.tiff;*.tif)|"
+                  "*.tiff;*.tif|JPEG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|Windows BMP (*.bmp;*.dib)|*.bmp;*.dib|"
+                  "PNG (*.png)|*.png|All files (*.*)|*.*"));
     // The dialog is made once and reused.
     EXPECT_EQ(application.GetAlternateFileDialog("/z/", "w.png"), search);
     EXPECT_EQ(search->GetFilename(), "w.png");
