@@ -1,6 +1,7 @@
 #include "startup/ocUiProbe.h"
 
 #include "frame/ocToolBar.h"
+#include "views/ocThumbWindow.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -95,6 +96,8 @@ void ocUiProbe::DescribeWindow(wxWindow* window, int depth, wxString* text)
                         window->GetScreenRect(), Label(window), Value(window));
     if (ocToolBar* bar = dynamic_cast<ocToolBar*>(window))
         DescribeTools(bar, depth + 1, text);
+    if (ocThumbWindow* strip = dynamic_cast<ocThumbWindow*>(window))
+        DescribeThumbnails(strip, depth + 1, text);
     for (wxWindow* child : window->GetChildren())
         if (child->IsShown() && !child->IsTopLevel())
             DescribeWindow(child, depth + 1, text);
@@ -113,6 +116,29 @@ void ocUiProbe::DescribeTools(ocToolBar* bar, int depth, wxString* text)
         *text += WindowLine(depth, "tool", tool->GetId(), tool->IsEnabled(),
                             wxRect(bar->ClientToScreen(area.GetPosition()), area.GetSize()), tool->GetShortHelp(),
                             tool->IsToggled() ? "1" : "0");
+    }
+}
+
+void ocUiProbe::DescribeThumbnails(ocThumbWindow* strip, int depth, wxString* text)
+{
+    // The thumbnails are painted, not windows: each is told as a "thumb" with its list index as
+    // id, its image's type as label and "1" as value when selected, where it shows on the screen.
+    const ListOfImages* images = strip->GetImageList();
+    const ListOfImages* selected = strip->SelectedImages();
+    const ocPoint scroll = strip->GetScroll();
+    const wxRect shown(wxPoint(0, 0), strip->GetClientSize());
+    for (size_t i = 0; images && i < images->GetCount(); ++i)
+    {
+        const ocRect cell = strip->ImageRect(static_cast<int>(i));
+        const wxRect area = wxRect(cell.left - scroll.x, cell.top - scroll.y, cell.right - cell.left,
+                                   cell.bottom - cell.top)
+                                .Intersect(shown);
+        if (area.IsEmpty())
+            continue;
+        ocImage* image = images->Item(i)->GetData();
+        *text += WindowLine(depth, "thumb", static_cast<int>(i), true,
+                            wxRect(strip->ClientToScreen(area.GetPosition()), area.GetSize()),
+                            image->GetLocalizedType(), selected->Find(image) ? "1" : "0");
     }
 }
 

@@ -1,7 +1,8 @@
 // A window-system test hook. When OCULITH_UI_PROBE names a file, the program keeps that file
 // describing what the user sees: every shown top-level window with its shown descendants (class,
 // id, enabled state, screen rectangle, label and value; "modal" for a modal dialog), toolbar
-// tools (as windows of class "tool", labelled by their tooltips) and the main frames' menu items
+// tools (as windows of class "tool", labelled by their tooltips), the strips' thumbnails (class
+// "thumb", labelled by their image's type, "1" when selected) and the main frames' menu items
 // (enabled and checked states, id, path of labels, accelerator; the item selected last in an open
 // menu). Programs that drive the real
 // program through the X display find their buttons there. Without the variable nothing is made
@@ -12,6 +13,7 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
+class ocThumbWindow;
 class ocToolBar;
 class wxMenu;
 class wxWindow;
@@ -34,6 +36,7 @@ private:
 
     static void DescribeWindow(wxWindow* window, int depth, wxString* text);
     static void DescribeTools(ocToolBar* bar, int depth, wxString* text);
+    static void DescribeThumbnails(ocThumbWindow* strip, int depth, wxString* text);
     static void DescribeMenu(wxMenu* menu, const wxString& path, wxString* text);
 
     wxString m_Path;

@@ -17,11 +17,7 @@ TEST_F(Journey, ClassicInterfaceStitchesTheHillAndSavesThePanorama)
         "Import images...", "The Oculith - ", [&](const UiState&) { return FileChooserShown("Import Images"); },
         "the import dialog"));
     ASSERT_TRUE(ChooseFile("Import Images", HillPhoto("1Hill.JPG")));
-    for (const char* name : {"2Hill.JPG", "3Hill.JPG"})
-    {
-        ASSERT_TRUE(ChooseMenu("File>Import images..."));
-        ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(name)));
-    }
+    ASSERT_TRUE(ImportPhotos({HillPhoto("2Hill.JPG"), HillPhoto("3Hill.JPG")}));
 
     ASSERT_TRUE(ChooseMenu("New image>Stitch"));
     ASSERT_TRUE(WaitForPicture("ocPanoramaWindow", 60));

@@ -2,6 +2,7 @@
 
 #include "support/octest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,8 @@ const int kPollMilliseconds = 50;
 const int kSettleMilliseconds = 250;
 // The grey spread above which screen pixels show a picture rather than a background.
 const double kPictureSpread = 20;
+// How long a key in a menu may take to select an item, on a busy machine.
+const int kHighlightSeconds = 2;
 // More keys than any walk through the menus takes.
 const int kMaxMenuKeys = 60;
 
@@ -239,9 +242,10 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
                       seconds);
 }
 
-::testing::AssertionResult Journey::ClickUntil(const std::string& label, const std::string& within,
-                                              const std::function<bool(const UiState&)>& done,
-                                              const std::string& what, int seconds)
+::testing::AssertionResult Journey::ClickFoundUntil(const std::function<const UiWidget*(const UiState&)>& find,
+                                                   const std::function<bool(const UiState&)>& done,
+                                                   const std::function<void(const octest::WindowRect&)>& click,
+                                                   const std::string& what, int seconds)
 {
     Target target;
     int answeredAtClick = -1;
@@ -249,15 +253,41 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
         [&](const UiState& ui) {
             if (done(ui))
                 return true;
-            if (m_answered != answeredAtClick && Settled(ui, ui.Find(label, within), &target))
+            if (m_answered != answeredAtClick && Settled(ui, find(ui), &target))
             {
                 answeredAtClick = m_answered;
-                ClickAt(target.rect);
+                click(target.rect);
                 target = Target();
             }
             return false;
         },
-        what + " after a click on \"" + label + "\"", seconds);
+        what, seconds);
+}
+
+::testing::AssertionResult Journey::ClickUntil(const std::string& label, const std::string& within,
+                                              const std::function<bool(const UiState&)>& done,
+                                              const std::string& what, int seconds)
+{
+    return ClickFoundUntil([&](const UiState& ui) { return ui.Find(label, within); }, done,
+                           [&](const octest::WindowRect& rect) { ClickAt(rect); },
+                           what + " after a click on \"" + label + "\"", seconds);
+}
+
+::testing::AssertionResult Journey::SelectThumbnail(const std::string& type, int nth, const std::string& modifier)
+{
+    return ClickFoundUntil(
+        [&](const UiState& ui) { return ui.Thumbnail(type, nth); },
+        [&](const UiState& ui) {
+            const UiWidget* thumb = ui.Thumbnail(type, nth);
+            return thumb && thumb->value == "1";
+        },
+        [&](const octest::WindowRect& rect) {
+            if (modifier.empty())
+                ClickAt(rect);
+            else
+                m_display.ClickWith(modifier, rect.x + rect.width / 2, rect.y + rect.height / 2);
+        },
+        "the " + type + " thumbnail " + std::to_string(nth) + " selected", kWaitSeconds);
 }
 
 ::testing::AssertionResult Journey::ClickId(int id, const std::string& within, int seconds)
@@ -339,10 +369,15 @@ void Journey::ClickAt(const octest::WindowRect& rect)
     m_display.Activate(windows.front());
 
     // The keyboard walks the menus with the probe telling which item each key selected: the menu
-    // bar opens on its first menu with nothing selected, and a menu entered sideways may or may
-    // not select its first item.
+    // bar opens on its first menu with nothing selected, a menu entered sideways may or may not
+    // select its first item, and one whose items are all disabled selects none.
     const std::string top = PathParts(path).front();
+    std::vector<std::string> tops;
+    for (const UiMenuItem& item : ui.menus)
+        if (tops.empty() || tops.back() != PathParts(item.path).front())
+            tops.push_back(PathParts(item.path).front());
     std::optional<UiMenuItem> at;
+    std::string in;  // the menu open now, once known
     int seen = ui.highlights;
     Key("F10");
     for (int keys = 0; keys < kMaxMenuKeys; ++keys)
@@ -357,13 +392,23 @@ void Journey::ClickAt(const octest::WindowRect& rect)
             key = "Right";
         else if (at && PathParts(at->path).front() != top && !at->submenu)
             key = "Right";
+        else if (!at && !in.empty() && in != top)
+            key = "Right";
         Key(key);
         const UiState now = UiAfterHighlight(seen);
         if (now.highlights != seen)
+        {
             at = now.MenuItem(now.highlighted) ? std::optional<UiMenuItem>(*now.MenuItem(now.highlighted))
                                                : std::nullopt;
+            if (at)
+                in = PathParts(at->path).front();
+        }
         else if (key == "Right")
+        {
             at.reset();
+            const auto open = std::find(tops.begin(), tops.end(), in);
+            in = open == tops.end() || open + 1 == tops.end() ? std::string() : *(open + 1);
+        }
         else if (!at)
             return ::testing::AssertionFailure() << "no menu opened for \"" << path << "\"";
         seen = now.highlights;
@@ -380,7 +425,7 @@ UiState Journey::UiAfterHighlight(int seen)
             now = ui;
             return ui.highlights != seen;
         },
-        "a menu item selected", 1);
+        "a menu item selected", kHighlightSeconds);
     return now;
 }
 
@@ -415,6 +460,18 @@ bool Journey::FileChooserShown(const std::string& title)
             return false;
         },
         "the file dialog \"" + title + "\" to take " + path, seconds);
+}
+
+::testing::AssertionResult Journey::ImportPhotos(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+    {
+        if (::testing::AssertionResult chosen = ChooseMenu("File>Import images..."); !chosen)
+            return chosen;
+        if (::testing::AssertionResult taken = ChooseFile("Import Images", path); !taken)
+            return taken;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 void Journey::Key(const std::string& combination)

@@ -91,6 +91,9 @@ protected:
     ::testing::AssertionResult ClickUntil(const std::string& label, const std::string& within,
                                           const std::function<bool(const UiState&)>& done, const std::string& what,
                                           int seconds = kWaitSeconds);
+    // Clicks the `nth` (from 0) thumbnail of an image of type `type` ("imported", "stitched"), with
+    // `modifier` ("shift", "ctrl") held when given, until it is selected.
+    ::testing::AssertionResult SelectThumbnail(const std::string& type, int nth, const std::string& modifier = {});
     // The same for a widget without a label, by its window id.
     ::testing::AssertionResult ClickId(int id, const std::string& within = {}, int seconds = kWaitSeconds);
     void ClickAt(const octest::WindowRect& rect);
@@ -103,6 +106,8 @@ protected:
     // confirms until the dialog closes (the field takes Return only once it has looked the path up).
     ::testing::AssertionResult ChooseFile(const std::string& title, const std::string& path,
                                           int seconds = kWaitSeconds);
+    // Imports each file through File > Import images... and its file dialog.
+    ::testing::AssertionResult ImportPhotos(const std::vector<std::string>& paths);
     void Key(const std::string& combination);
     void TypeText(const std::string& text);
 
@@ -128,6 +133,11 @@ private:
     bool Settled(const UiState& ui, const UiWidget* widget, Target* target);
     ::testing::AssertionResult ClickFound(const std::function<const UiWidget*(const UiState&)>& find,
                                           const std::string& what, int seconds);
+    // Clicks what `find` finds until `done` holds; once more only after a dialog was answered.
+    ::testing::AssertionResult ClickFoundUntil(const std::function<const UiWidget*(const UiState&)>& find,
+                                               const std::function<bool(const UiState&)>& done,
+                                               const std::function<void(const octest::WindowRect&)>& click,
+                                               const std::string& what, int seconds);
     // Clicks the button that answers the dialog on top, when one of the standing answers fits it.
     void AnswerDialogOnTop(const UiState& ui);
     ::testing::AssertionResult ProgramEnded() const;

@@ -105,6 +105,12 @@ const UiWidget* UiState::FindId(int id, const std::string& within) const
     return First([&](const UiWidget& w) { return w.id == id; }, within);
 }
 
+const UiWidget* UiState::Thumbnail(const std::string& type, int nth) const
+{
+    int seen = 0;
+    return First([&](const UiWidget& w) { return w.cls == "thumb" && w.label == type && seen++ == nth; }, {});
+}
+
 const UiWidget* UiState::TopModal() const
 {
     // Modal dialogs nest: the one opened last takes the input.

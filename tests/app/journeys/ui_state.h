@@ -60,6 +60,8 @@ struct UiState
     const UiWidget* FindHolding(const std::string& part, const std::string& within = {}) const;
     // The first widget with the window id `id`, as Find does for labels.
     const UiWidget* FindId(int id, const std::string& within = {}) const;
+    // The `nth` (from 0) thumbnail shown of an image of type `type` ("imported", "stitched").
+    const UiWidget* Thumbnail(const std::string& type, int nth) const;
     // The first widget of class `cls`; null when none is shown.
     const UiWidget* OfClass(const std::string& cls) const;
     const UiMenuItem* Menu(const std::string& path) const;

@@ -83,6 +83,16 @@ void Display::Click(int x, int y, int button)
     XSync(m_display, False);
 }
 
+void Display::ClickWith(const std::string& modifier, int x, int y)
+{
+    const KeyCode held = XKeysymToKeycode(m_display, ModifierKeysym(modifier));
+    XTestFakeKeyEvent(m_display, held, True, CurrentTime);
+    Click(x, y);
+    XTestFakeKeyEvent(m_display, held, False, CurrentTime);
+    XSync(m_display, False);
+    Pause();
+}
+
 void Display::DoubleClick(int x, int y)
 {
     Click(x, y);

@@ -101,6 +101,8 @@ public:
     // HasInput when the display lacks the extension.
     bool HasInput();
     void Click(int x, int y, int button = 1);
+    // A left click with a modifier ("shift", "ctrl") held down.
+    void ClickWith(const std::string& modifier, int x, int y);
     void DoubleClick(int x, int y);
     // A key with modifiers, as "ctrl+s", "alt+f", "Return", "shift+Tab" or "Delete": the last
     // part is an X key name or a single character.
