@@ -324,8 +324,11 @@ public:
     // Starts the wizard: over `images` at the method page, or at the step code `step`, 0 for the
     // document's stored step; `settings` primes the pages' "Wizard" keys.
     void DoFileNewWizard(const ListOfImages* images, ocWizSettings* settings, unsigned int step);
-    // Starts the wizard on its import page for a new project, unless the user switched it off.
+    // Starts the wizard on its import page for a new project, unless the user switched it off; a
+    // recovered project that holds wizard work goes on at its own step instead (OnIdle).
     void StartWizardIfWanted();
+    // Whether the document holds wizard work: a working or built panorama, or a step to go on at.
+    bool DocumentHasWizardWork() const;
     // Writes the record's sections to the "Wizard" keys; with a built panorama the record first
     // takes the sizes and sharpening of that panorama's kept results. The second argument is unused.
     void WizardSetupForPanoramaImage(ocWizSettings* settings, bool unused);

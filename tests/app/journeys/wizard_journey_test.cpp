@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+namespace fs = std::filesystem;
+
 namespace journey
 {
 namespace
@@ -112,6 +114,57 @@ TEST_F(WizardJourney, FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser
     const std::string page = BrowserCalls().front();
     EXPECT_EQ(page.rfind(Home() + "/", 0), 0u) << page;
     EXPECT_EQ(page.substr(page.size() - 5), ".html") << page;
-    EXPECT_TRUE(std::filesystem::exists(page)) << page;
+    EXPECT_TRUE(fs::exists(page)) << page;
+
+    // The results wait until the wizard ends: the panorama shown is not deleted, and the steps go on.
+    Key("Delete");
+    ASSERT_TRUE(WaitFor(
+        [](const UiState& ui) {
+            const UiMenuItem* item = ui.Menu("Edit>Delete selected");
+            return item && !item->enabled;
+        },
+        "Delete closed"));
+    ASSERT_TRUE(Next("Learn more"));
+    ASSERT_TRUE(ClickUntil(
+        "< Back", {}, [](const UiState& ui) { return Shows(ui, "7/7"); }, "the save step again"));
+    ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));
+}
+
+TEST_F(WizardJourney, AWizardProjectRecoveredAfterAKillGoesOnAtItsStep)
+{
+    Answer("ocTip", "OK");
+    SeedReturningUser(true);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
+    for (const char* photo : kPhotos)
+    {
+        ASSERT_TRUE(ClickUntil(
+            "Import...", {}, [&](const UiState&) { return FileChooserShown("Import Images"); }, "the import dialog"));
+        ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(photo)));
+    }
+    // Each step reached is in the recovery copy written after it.
+    std::string copy;
+    for (const char* caption : {"2/7", "3/7"})
+    {
+        const fs::file_time_type before = fs::file_time_type::clock::now();
+        ASSERT_TRUE(Next(caption));
+        ASSERT_TRUE(WaitFor(
+            [&](const UiState&) {
+                std::error_code ignored;
+                for (const fs::directory_entry& entry :
+                     fs::directory_iterator(Home() + "/.local/state/oculith/recovery", ignored))
+                    if (fs::last_write_time(entry.path() / "OCP.ocp", ignored) >= before)
+                        copy = (entry.path() / "OCP.ocp").string();
+                return !copy.empty();
+            },
+            "the recovery copy"));
+        ASSERT_TRUE(WaitForFile(copy));
+    }
+    Kill();
+
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitForText("Recover?"));
+    ASSERT_TRUE(Click("Yes"));
+    ASSERT_TRUE(WaitForStep("3/7"));
 }
 }  // namespace journey
