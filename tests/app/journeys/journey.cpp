@@ -201,6 +201,16 @@ UiState Journey::Ui() const
                    seconds);
 }
 
+::testing::AssertionResult Journey::Raise(const std::string& title)
+{
+    const std::vector<unsigned long> windows = m_display.WindowsTitled(*m_program, title);
+    if (windows.empty())
+        return ::testing::AssertionFailure() << "no window \"" << title << "\" to raise";
+    m_display.Raise(windows.back());
+    m_display.Activate(windows.back());
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult Journey::WaitForWindowGone(const std::string& title, int seconds)
 {
     return WaitFor([&](const UiState&) { return m_display.WindowsTitled(*m_program, title).empty(); },
@@ -271,6 +281,15 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
     return ClickFoundUntil([&](const UiState& ui) { return ui.Find(label, within); }, done,
                            [&](const octest::WindowRect& rect) { ClickAt(rect); },
                            what + " after a click on \"" + label + "\"", seconds);
+}
+
+::testing::AssertionResult Journey::ClickWindowUntil(const std::string& cls,
+                                                    const std::function<bool(const UiState&)>& done,
+                                                    const std::string& what)
+{
+    return ClickFoundUntil([&](const UiState& ui) { return ui.OfClass(cls); }, done,
+                           [&](const octest::WindowRect& rect) { ClickAt(rect); },
+                           what + " after a click in the " + cls, kWaitSeconds);
 }
 
 ::testing::AssertionResult Journey::SelectThumbnail(const std::string& type, int nth, const std::string& modifier)
@@ -396,12 +415,13 @@ void Journey::ClickAt(const octest::WindowRect& rect)
             key = "Right";
         Key(key);
         const UiState now = UiAfterHighlight(seen);
-        if (now.highlights != seen)
+        // Leaving a menu may report a selection of nothing.
+        const bool changed = now.highlights != seen;
+        const UiMenuItem* item = changed ? now.MenuItem(now.highlighted) : nullptr;
+        if (item)
         {
-            at = now.MenuItem(now.highlighted) ? std::optional<UiMenuItem>(*now.MenuItem(now.highlighted))
-                                               : std::nullopt;
-            if (at)
-                in = PathParts(at->path).front();
+            at = *item;
+            in = PathParts(item->path).front();
         }
         else if (key == "Right")
         {
@@ -409,6 +429,8 @@ void Journey::ClickAt(const octest::WindowRect& rect)
             const auto open = std::find(tops.begin(), tops.end(), in);
             in = open == tops.end() || open + 1 == tops.end() ? std::string() : *(open + 1);
         }
+        else if (changed)
+            at.reset();
         else if (!at)
             return ::testing::AssertionFailure() << "no menu opened for \"" << path << "\"";
         seen = now.highlights;

@@ -81,6 +81,10 @@ protected:
     // such as a line of a message box.
     ::testing::AssertionResult WaitForText(const std::string& part, const std::string& within = {},
                                            int seconds = kWaitSeconds);
+    // Puts the top-level window titled beginning with `title` above the others and gives it the
+    // keyboard, as a window manager does when the user clicks into it (the test's display has
+    // none).
+    ::testing::AssertionResult Raise(const std::string& title);
     ::testing::AssertionResult WaitForWindowGone(const std::string& title, int seconds = kWaitSeconds);
     // Waits until a widget labelled `label` (inside the window titled `within`, when given) is
     // shown and enabled, then clicks its centre.
@@ -91,6 +95,9 @@ protected:
     ::testing::AssertionResult ClickUntil(const std::string& label, const std::string& within,
                                           const std::function<bool(const UiState&)>& done, const std::string& what,
                                           int seconds = kWaitSeconds);
+    // Clicks the middle of the first window of class `cls` until `done` holds.
+    ::testing::AssertionResult ClickWindowUntil(const std::string& cls, const std::function<bool(const UiState&)>& done,
+                                                const std::string& what);
     // Clicks the `nth` (from 0) thumbnail of an image of type `type` ("imported", "stitched"), with
     // `modifier` ("shift", "ctrl") held when given, until it is selected.
     ::testing::AssertionResult SelectThumbnail(const std::string& type, int nth, const std::string& modifier = {});

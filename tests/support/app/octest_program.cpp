@@ -247,6 +247,12 @@ void Display::Activate(unsigned long window)
     XSync(m_display, False);
 }
 
+void Display::Raise(unsigned long window)
+{
+    XRaiseWindow(m_display, window);
+    XSync(m_display, False);
+}
+
 void Display::Close(unsigned long window)
 {
     XEvent event = {};

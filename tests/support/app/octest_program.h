@@ -96,6 +96,8 @@ public:
     unsigned long TopLevelAt(int x, int y);
     // Gives `window` the keyboard, as a window manager does for a new window.
     void Activate(unsigned long window);
+    // Puts `window` above the others, as a window manager does for a window the user clicks.
+    void Raise(unsigned long window);
 
     // Input through the XTest extension (octest_input.cpp, which needs libXtst): false from
     // HasInput when the display lacks the extension.
