@@ -28,7 +28,7 @@ const int kSettleMilliseconds = 250;
 // The grey spread above which screen pixels show a picture rather than a background.
 const double kPictureSpread = 20;
 // How long a key in a menu may take to select an item, on a busy machine.
-const int kHighlightSeconds = 2;
+const int kHighlightSeconds = 1;
 // More keys than any walk through the menus takes.
 const int kMaxMenuKeys = 60;
 
@@ -387,18 +387,23 @@ void Journey::ClickAt(const octest::WindowRect& rect)
         return ::testing::AssertionFailure() << "no main frame to open \"" << path << "\" in";
     m_display.Activate(windows.front());
 
-    // The keyboard walks the menus with the probe telling which item each key selected: the menu
-    // bar opens on its first menu with nothing selected, a menu entered sideways may or may not
-    // select its first item, and one whose items are all disabled selects none.
+    // The keyboard opens the menu bar on its first menu and moves sideways to the path's menu,
+    // then walks down with the probe telling which item each key selected. Entering a menu
+    // sideways may or may not select its first item, and a selection reported late may still
+    // name an item of a menu passed on the way: only the path's own menu counts.
     const std::string top = PathParts(path).front();
     std::vector<std::string> tops;
     for (const UiMenuItem& item : ui.menus)
         if (tops.empty() || tops.back() != PathParts(item.path).front())
             tops.push_back(PathParts(item.path).front());
-    std::optional<UiMenuItem> at;
-    std::string in;  // the menu open now, once known
-    int seen = ui.highlights;
+    const auto menu = std::find(tops.begin(), tops.end(), top);
+    if (menu == tops.end())
+        return ::testing::AssertionFailure() << "no menu \"" << top << "\"";
     Key("F10");
+    for (auto passed = tops.begin(); passed != menu; ++passed)
+        Key("Right");
+    std::optional<UiMenuItem> at;
+    int seen = ui.highlights;
     for (int keys = 0; keys < kMaxMenuKeys; ++keys)
     {
         if (at && at->path == path)
@@ -406,33 +411,12 @@ void Journey::ClickAt(const octest::WindowRect& rect)
             Key("Return");
             return ::testing::AssertionSuccess();
         }
-        std::string key = "Down";
-        if (at && path.rfind(at->path + ">", 0) == 0)
-            key = "Right";
-        else if (at && PathParts(at->path).front() != top && !at->submenu)
-            key = "Right";
-        else if (!at && !in.empty() && in != top)
-            key = "Right";
+        const std::string key = at && path.rfind(at->path + ">", 0) == 0 ? "Right" : "Down";
         Key(key);
         const UiState now = UiAfterHighlight(seen);
-        // Leaving a menu may report a selection of nothing.
-        const bool changed = now.highlights != seen;
-        const UiMenuItem* item = changed ? now.MenuItem(now.highlighted) : nullptr;
-        if (item)
-        {
+        const UiMenuItem* item = now.MenuItem(now.highlighted);
+        if (item && PathParts(item->path).front() == top)
             at = *item;
-            in = PathParts(item->path).front();
-        }
-        else if (key == "Right")
-        {
-            at.reset();
-            const auto open = std::find(tops.begin(), tops.end(), in);
-            in = open == tops.end() || open + 1 == tops.end() ? std::string() : *(open + 1);
-        }
-        else if (changed)
-            at.reset();
-        else if (!at)
-            return ::testing::AssertionFailure() << "no menu opened for \"" << path << "\"";
         seen = now.highlights;
     }
     Key("Escape");
@@ -482,6 +466,32 @@ bool Journey::FileChooserShown(const std::string& title)
             return false;
         },
         "the file dialog \"" + title + "\" to take " + path, seconds);
+}
+
+::testing::AssertionResult Journey::SaveWithWebPage(const std::string& path)
+{
+    const int templateList = 12305;
+    const std::string dialog = "Save Image As";
+    if (::testing::AssertionResult clicked = Click("Create new web page from template", dialog); !clicked)
+        return clicked;
+    if (::testing::AssertionResult clicked = ClickId(templateList, dialog); !clicked)
+        return clicked;
+    Key("Down");
+    Key("Return");
+    if (::testing::AssertionResult chosen = WaitFor(
+            [&](const UiState& ui) {
+                const UiWidget* list = ui.FindId(templateList, dialog);
+                return list && !list->value.empty();
+            },
+            "a chosen template");
+        !chosen)
+        return chosen;
+    if (::testing::AssertionResult clicked = Click("Save", dialog); !clicked)
+        return clicked;
+    if (::testing::AssertionResult taken = ChooseFile(dialog, path); !taken)
+        return taken;
+    // No title or description for the page: go on without.
+    return Click("Yes", "The Oculith");
 }
 
 ::testing::AssertionResult Journey::ImportPhotos(const std::vector<std::string>& paths)

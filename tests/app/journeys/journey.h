@@ -113,6 +113,9 @@ protected:
     // confirms until the dialog closes (the field takes Return only once it has looked the path up).
     ::testing::AssertionResult ChooseFile(const std::string& title, const std::string& path,
                                           int seconds = kWaitSeconds);
+    // In the open "Save Image As" dialog: a new web page from the first template, the image saved
+    // as `path` and the question about the page's missing title answered with Yes.
+    ::testing::AssertionResult SaveWithWebPage(const std::string& path);
     // Imports each file through File > Import images... and its file dialog.
     ::testing::AssertionResult ImportPhotos(const std::vector<std::string>& paths);
     void Key(const std::string& combination);

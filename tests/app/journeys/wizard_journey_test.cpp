@@ -17,8 +17,6 @@ const char* const kPhotos[] = {"1Hill.JPG", "2Hill.JPG", "3Hill.JPG"};
 
 // The wizard's page title, which carries the step caption.
 const int kPageTitleId = 12339;
-// The save dialog's template list.
-const int kTemplateListId = 12305;
 
 class WizardJourney : public Journey
 {
@@ -84,21 +82,8 @@ TEST_F(WizardJourney, FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser
     // Saved as a JPEG with a web page from the first template.
     ASSERT_TRUE(ClickUntil(
         "Save final image...", {}, [](const UiState& ui) { return ui.Window("Save Image As"); }, "the save dialog"));
-    ASSERT_TRUE(Click("Create new web page from template", "Save Image As"));
-    ASSERT_TRUE(ClickId(kTemplateListId, "Save Image As"));
-    Key("Down");
-    Key("Return");
-    ASSERT_TRUE(WaitFor(
-        [](const UiState& ui) {
-            const UiWidget* list = ui.FindId(kTemplateListId, "Save Image As");
-            return list && !list->value.empty();
-        },
-        "a chosen template"));
-    ASSERT_TRUE(Click("Save", "Save Image As"));
     const std::string saved = Home() + "/hill.jpg";
-    ASSERT_TRUE(ChooseFile("Save Image As", saved));
-    // No title or description for the page: go on without.
-    ASSERT_TRUE(Click("Yes", "The Oculith"));
+    ASSERT_TRUE(SaveWithWebPage(saved));
     ASSERT_TRUE(WaitForFile(saved));
     const Identified image = Identify(saved);
     // Three overlapping 400 x 300 photographs side by side, cropped to their common height.
