@@ -52,6 +52,16 @@ protected:
         Kill();
     }
 
+    // A returning user's program killed as above and started again, up to its recovery question.
+    void KillAndStartAgain(const std::string& title)
+    {
+        Answer("ocTip", "OK");
+        SeedReturningUser(false);
+        ASSERT_NO_FATAL_FAILURE(KillWhileATitleIsUnsaved(title));
+        ASSERT_TRUE(StartProgram());
+        ASSERT_TRUE(WaitForText(kRecoverQuestion));
+    }
+
     // Starts the program and waits until it has passed its recovery questions without one: its
     // first new project is open.
     ::testing::AssertionResult StartWithoutRecovery()
@@ -71,12 +81,7 @@ protected:
 
 TEST_F(RecoveryJourney, AcceptedTheChangeComesBackAndTheCopyGoesWhenTheProjectIsDiscarded)
 {
-    Answer("ocTip", "OK");
-    SeedReturningUser(false);
-    ASSERT_NO_FATAL_FAILURE(KillWhileATitleIsUnsaved("Ridge walk"));
-
-    ASSERT_TRUE(StartProgram());
-    ASSERT_TRUE(WaitForText(kRecoverQuestion));
+    ASSERT_NO_FATAL_FAILURE(KillAndStartAgain("Ridge walk"));
     ASSERT_TRUE(Click("Yes"));
     ASSERT_TRUE(WaitFor(
         [](const UiState& ui) {
@@ -96,12 +101,7 @@ TEST_F(RecoveryJourney, AcceptedTheChangeComesBackAndTheCopyGoesWhenTheProjectIs
 
 TEST_F(RecoveryJourney, DeclinedTheCopyIsDeletedAndNeverOfferedAgain)
 {
-    Answer("ocTip", "OK");
-    SeedReturningUser(false);
-    ASSERT_NO_FATAL_FAILURE(KillWhileATitleIsUnsaved("Ridge walk"));
-
-    ASSERT_TRUE(StartProgram());
-    ASSERT_TRUE(WaitForText(kRecoverQuestion));
+    ASSERT_NO_FATAL_FAILURE(KillAndStartAgain("Ridge walk"));
     ASSERT_TRUE(Click("No"));
     ASSERT_TRUE(WaitForText("Are you sure you want to delete"));
     ASSERT_TRUE(Click("OK"));

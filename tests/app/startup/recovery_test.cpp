@@ -41,6 +41,15 @@ protected:
 
     std::string Path(const std::string& name) const { return m_folder + "/" + name; }
 
+    // A new project saved as the recovery copy `name`, as a run that crashed leaves it.
+    void LeaveACopy(const std::string& name)
+    {
+        wxDocument* made = octest::Application().m_docManager->CreateDocument(wxString(), wxDOC_NEW);
+        ASSERT_NE(made, nullptr);
+        ASSERT_TRUE(made->OnSaveDocument(Path(name)));
+        octest::Application().m_docManager->CloseDocuments(true);
+    }
+
     // Runs the offer; each message is recorded and answered by `answer`.
     void Offer(std::function<int(const std::string&)> answer)
     {
@@ -155,10 +164,7 @@ TEST_F(Recovery, ARecoveredCopyBecomesTheModifiedProjectAndProjectsOpenInARow)
 {
     octest::MainFrame frame;
     ocApplication& application = octest::Application();
-    wxDocument* made = application.m_docManager->CreateDocument(wxString(), wxDOC_NEW);
-    ASSERT_NE(made, nullptr);
-    ASSERT_TRUE(made->OnSaveDocument(Path(m_prefix + "7.ocp")));
-    application.m_docManager->CloseDocuments(true);
+    ASSERT_NO_FATAL_FAILURE(LeaveACopy(m_prefix + "7.ocp"));
 
     app->m_projectFolder = "/projects/";
     // A copy that is no project: the scan goes on to the next one.
@@ -197,10 +203,7 @@ TEST_F(Recovery, ARecoveredCopyThatTheUserDiscardsGoesForGood)
 {
     octest::MainFrame frame;
     ocApplication& application = octest::Application();
-    wxDocument* made = application.m_docManager->CreateDocument(wxString(), wxDOC_NEW);
-    ASSERT_NE(made, nullptr);
-    ASSERT_TRUE(made->OnSaveDocument(Path(m_prefix + "7.ocp")));
-    application.m_docManager->CloseDocuments(true);
+    ASSERT_NO_FATAL_FAILURE(LeaveACopy(m_prefix + "7.ocp"));
     Offer({wxID_YES});
     ASSERT_NE(application.m_docManager->GetCurrentDocument(), nullptr);
 
