@@ -40,7 +40,7 @@ TEST_F(Journey, ASavedProjectReopensInANewRunAndStitchesAgain)
     ASSERT_TRUE(WaitForPicture("ocPanoramaWindow", 60));
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("stitched", 1); }, "two stitched panoramas"));
     const fs::file_time_type firstSave = fs::last_write_time(project + "/OCP.ocp");
-    Key("ctrl+s");
+    ASSERT_TRUE(ChooseMenu("File>Save project"));
     ASSERT_TRUE(WaitFor([&](const UiState&) { return fs::last_write_time(project + "/OCP.ocp") != firstSave; },
                         "the project saved again in place"));
     ASSERT_TRUE(ChooseMenu("File>Exit"));
