@@ -15,6 +15,7 @@
 #include "services/Cor_Initialize.h"
 #include "services/Cor_Path.h"
 #include "services/Cor_Trace.h"
+#include "services/ocSettingsStore.h"
 #include "webexport/ExportTemplateInfo.h"
 #include "webexport/ocExport.h"
 #include "webexport/ocImagemapImport.h"
@@ -70,14 +71,11 @@ void AddFilters(ExportImportList& list, const FilterEntry* entries, size_t count
 
 void ocApp::CreateConfigStore()
 {
-    // One text file in the user's configuration folder; "$" in stored paths stays literal.
+    // One text file in the user's configuration folder.
     wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
     const wxString file = wxStandardPaths::Get().GetUserConfigDir() + "/oculith/oculith.conf";
     wxFileName::Mkdir(wxFileName(file).GetPath(), 0700, wxPATH_MKDIR_FULL);
-    wxFileConfig* store = new wxFileConfig(wxTheApp->GetAppName(), wxTheApp->GetVendorName(), file, wxString(),
-                                           wxCONFIG_USE_LOCAL_FILE);
-    store->SetExpandEnvVars(false);
-    delete wxConfigBase::Set(store);
+    delete wxConfigBase::Set(new ocSettingsStore(file));
 }
 
 bool ocApp::OnInit(wxString buildString)
