@@ -28,6 +28,9 @@ public:
 
     ocImage* Clone() override;
     void CloneInitFrom(ocImage* other) override;
+    // The full-filter record and the spans of the current warp state. Read back, the warp state
+    // matches the lens values and the spans answer without warping; the pixels stay lazy.
+    void Serialize(ocProjectFile& file) override;
     void ComputeRaster() override;
     void ComputeRaster(int x, int y, int w, int h, int stepX, int stepY) override;
     void ComputeRaw(int x, int y, int w, int h, int stepX, int stepY) override;
@@ -100,6 +103,7 @@ public:
 private:
     void InitFields();
     bool SpansUsable() const;
+    void ReadSpans(ocProjectFile& file);
     template <typename Mode>
     void Warp(int x0, int x1, int y0, int y1, int stepX, int stepY, bool whole);
     template <typename Mode>

@@ -28,6 +28,8 @@ public:
 
     ocImage* Clone() override;
     void CloneInitFrom(ocImage* other) override;
+    // The alignable record and a grid that is written empty; read back, the image is lazy.
+    void Serialize(ocProjectFile& file) override;
     // A wrapper with a source gives its pixels back and lets the source swap out; it never writes
     // a swap file of its own.
     void SwapOut(bool makeLazy) override;

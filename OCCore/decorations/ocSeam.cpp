@@ -7,6 +7,7 @@
 #include "document/ocPanoramaImage.h"
 #include "document/ocProjectFile.h"
 #include "image/ocImage.h"
+#include "image/ocImageInfo.h"
 
 #include <wx/brush.h>
 #include <wx/dc.h>
@@ -574,8 +575,8 @@ void ocSeam::SerializeChangedFlags(ocProjectFile& file)
     SerializeFlag(file, m_ChangedRight);
 }
 
-// The row count comes from the decoration record; it is checked against the bytes left before it
-// sizes the rows, and the middle rows read are kept inside the rows.
+// The row count comes from the decoration record; it is checked against the largest image side
+// and the bytes left before it sizes the rows, and the middle rows read are kept inside the rows.
 void ocSeam::SerializeRows(ocProjectFile& file)
 {
     const bool withRows = file.IsStoring() || file.m_Version > kLastVersionWithoutRows;
@@ -583,7 +584,7 @@ void ocSeam::SerializeRows(ocProjectFile& file)
     {
         const long long rows = m_Size.height;
         const long long left = file.m_Length - file.Tell();
-        if (rows < 0 || (withRows && rows > left / 8) || (rows > 0 && ocImage::BufferBytes(rows, 4, sizeof(int)) == 0))
+        if (rows < 0 || rows > ocImageLimits::kMaxSide || (withRows && rows > left / 8))
             file.Throw();
         ResizeRows(static_cast<int>(rows));
     }

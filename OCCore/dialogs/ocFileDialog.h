@@ -16,4 +16,9 @@ public:
                  const wxString& wildcard = wxFileSelectorDefaultWildcardStr, long style = wxFD_DEFAULT_STYLE,
                  const wxPoint& pos = wxDefaultPosition);
     ~ocFileDialog() override;
+
+    // `wildcard` with every letter of its patterns (not of its descriptions) written as a class
+    // of both cases, "*.jpg" as "*.[jJ][pP][gG]": the toolkit's chooser matches names case by
+    // case, and cameras name their files "*.JPG". An open dialog takes its wildcard this way.
+    static wxString AnyCaseWildcard(const wxString& wildcard);
 };

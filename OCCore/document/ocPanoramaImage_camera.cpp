@@ -6,6 +6,7 @@
 #include "align/ocAlignableFlatSourceImage.h"
 #include "decorations/ocSeam.h"
 #include "decorations/ocWindow.h"
+#include "document/ocCameraSolver.h"
 #include "document/ocHint.h"
 #include "document/ocPanoramaDoc.h"
 
@@ -101,12 +102,13 @@ void ocPanoramaImage::SetFocalLength(double focalLength, Update update, ocWindow
     m_FocalLength = focalLength;
     if (update == UpdatePanorama)
         return;
-    double s = 0.0;
+    // The focal length on the film, through the lens converter the photographs were taken with.
+    double film = 0.0;
     bool haveScale = false;
     for (ocAlignableImage* wrapper : Wrappers())
     {
-        s = m_Document ? m_Document->m_FilmLongSide / wrapper->m_LongSide : 0.0;
-        haveScale = m_Document != nullptr;
+        film = ocCameraSolver::FilmFocalLength(wrapper, focalLength);
+        haveScale = true;
         if (Holds(wrapper->m_FocalLength, focalLength))
             continue;
         wrapper->m_FocalLength = focalLength;
@@ -120,9 +122,9 @@ void ocPanoramaImage::SetFocalLength(double focalLength, Update update, ocWindow
     }
     if (update != UpdateDocument || !m_Document)
         return;
-    if (haveScale && (changed || Differs(focalLength * s, m_Document->m_FocalLength)))
+    if (haveScale && (changed || Differs(film, m_Document->m_FocalLength)))
     {
-        m_Document->m_FocalLength = focalLength * s;
+        m_Document->m_FocalLength = film;
         m_Document->Modify(true);
     }
     CameraSectionFromDocument();

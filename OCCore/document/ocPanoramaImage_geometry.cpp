@@ -41,12 +41,16 @@ ocRect ocPanoramaImage::GetOverlap(ocAlignableImage* reference, ocAlignableImage
     return ocRect(left, left + wrapper->OverlapWidth(), top, top + wrapper->OverlapHeight());
 }
 
+// A pair whose image lies left of its reference has its seam stored the other way round.
 ocSeam* ocPanoramaImage::GetSeam(ocAlignableImage* left, ocAlignableImage* right)
 {
     for (ocDecoration* decoration : m_Decorations)
         if (ocSeam* seam = dynamic_cast<ocSeam*>(decoration))
-            if (seam->GetLeftImage() == left && seam->GetRightImage() == right)
+        {
+            const ocImage *a = seam->GetLeftImage(), *b = seam->GetRightImage();
+            if ((a == left && b == right) || (a == right && b == left))
                 return seam;
+        }
     return nullptr;
 }
 

@@ -6,7 +6,6 @@
 
 #include <wx/dir.h>
 #include <wx/intl.h>
-#include <wx/regex.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocMTiffExport, ocExport);
 
@@ -51,13 +50,14 @@ wxArrayString ocMTiffExport::NumberedFiles(const wxString& path)
     if (folder.empty() || !wxDir::Exists(folder))
         return numbered;
     Cor_GetAllFiles(folder, &listed, name + "_*" + ext, wxDIR_FILES);
-    static const wxRegEx number(wxS("_[0-9]+$"));
-    // The listing's wildcard would also take characters of the name as wildcards.
+    // The listing's wildcard would also take characters of the name as wildcards, and another
+    // set's "name_x_12" is not this set's.
     for (const wxString& file : listed)
     {
-        wxString base, extension;
+        wxString base, extension, number;
         Cor_SplitPath(file, nullptr, &base, &extension);
-        if (extension == ext && base.StartsWith(name + "_") && number.Matches(base))
+        if (extension == ext && base.StartsWith(name + "_", &number) && !number.empty() &&
+            number.find_first_not_of("0123456789") == wxString::npos)
             numbered.Add(file);
     }
     return numbered;

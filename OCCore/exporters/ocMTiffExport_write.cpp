@@ -1,7 +1,8 @@
 // Writing the numbered TIFF files: one RGBA file per source photograph, all covering the union of
 // the image's frame and every layer, the photograph's warped pixels with their blend weights as
-// alpha and transparent black elsewhere, PackBits-compressed row by row. Each file is written
-// beside its name and replaces it only once complete.
+// alpha and transparent black elsewhere, PackBits-compressed row by row. The new set is written
+// beside the earlier one and takes its place only once every file is complete, so a failed run
+// leaves the earlier set as it was and names the file it could not write.
 #include "exporters/ocMTiffExport.h"
 
 #include "align/ocAlignableImage.h"
@@ -166,6 +167,93 @@ int Digits(size_t n)
         ++digits;
     return digits;
 }
+
+// Writes the numbered files of one run: every file covers the same frame, in the run's samples.
+class NumberedFileWriter
+{
+public:
+    NumberedFileWriter(ocImage* image, const ocExportSettings& settings, int left, int top, int width, int height,
+                       RunProgress& progress)
+        : m_image(image),
+          m_uncorrected(settings.Flag(ocExportSettings::Uncorrected)),
+          m_associated(settings.Flag(wxS("associated alpha"))),
+          m_deep(settings.BitsPerPixel() > 24),
+          m_left(left),
+          m_top(top),
+          m_width(width),
+          m_height(height),
+          m_profile(EmbeddedProfile(image)),
+          m_row(static_cast<size_t>(width) * 4 * SampleBytes()),
+          m_progress(progress)
+    {
+    }
+
+    size_t SampleBytes() const { return m_deep ? 2 : 1; }
+
+    // The layer's pixels (rows of its own width) into `file`, flushed and closed; false on any
+    // failed write.
+    bool Write(const Layer& l, const std::vector<unsigned char>& pixels, ocSafeFile& file, const wxString& path)
+    {
+        const int fd = file.IsOpen() ? file.DuplicateDescriptor() : -1;
+        std::unique_ptr<TIFF, TiffCloser> tif(fd >= 0 ? TIFFFdOpen(fd, Cor_Multibyte(path).c_str(), "wm") : nullptr);
+        if (!tif)
+        {
+            if (fd >= 0)
+                close(fd);
+            return false;
+        }
+        SetTags(tif.get());
+        // libtiff keeps whole strips until it flushes them: only the flush shows that they were written.
+        const bool rows = WriteRows(tif.get(), l, pixels) && TIFFFlush(tif.get()) == 1;
+        tif.reset();
+        return rows && file.Close();
+    }
+
+private:
+    void SetTags(TIFF* t) const
+    {
+        const uint16_t extra = m_associated ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
+        SetRgbTiffTags(t, *m_image, m_width, m_height, m_deep ? 16 : 8, 4, COMPRESSION_PACKBITS, m_profile);
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+
+    bool WriteRows(TIFF* t, const Layer& l, const std::vector<unsigned char>& pixels)
+    {
+        const size_t bps = SampleBytes();
+        const size_t layerRow = static_cast<size_t>(l.width) * 4 * bps;
+        unsigned char lut[256];
+        if (!m_deep && !m_uncorrected)
+            ExposureTable(l.source, lut);
+        const ocColorCorrection* color = m_deep && !m_uncorrected ? Correction(l.source) : nullptr;
+        std::vector<unsigned char> row(m_row, 0);
+        unsigned char* at = row.data() + static_cast<size_t>(l.left - m_left) * 4 * bps;
+        for (int y = 0; y < m_height; ++y)
+        {
+            const int ly = y + m_top - l.top;
+            const bool inside = ly >= 0 && ly < l.height;
+            const unsigned char* from = pixels.data() + layerRow * (inside ? ly : 0);
+            if (inside && m_deep)
+                Convert16(reinterpret_cast<const uint16_t*>(from), reinterpret_cast<uint16_t*>(at), l.width, color);
+            else if (inside)
+                Convert8(from, at, l.width, m_uncorrected ? nullptr : lut);
+            else if (ly == l.height)
+                std::fill(at, at + layerRow, 0);
+            if (TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0) != 1)
+                return false;
+            m_progress.RowDone();
+        }
+        return true;
+    }
+
+    ocImage* m_image;
+    bool m_uncorrected;
+    bool m_associated;
+    bool m_deep;
+    int m_left, m_top, m_width, m_height;
+    ProfileBytes m_profile;
+    size_t m_row;
+    RunProgress& m_progress;
+};
 } // namespace
 
 bool ocMTiffExport::ExportImage()
@@ -173,12 +261,10 @@ bool ocMTiffExport::ExportImage()
     ocImage* image = m_Image;
     if (!image)
         return false;
-    const bool uncorrected = m_Settings.Flag(ocExportSettings::Uncorrected);
-    const bool associated = m_Settings.Flag(wxS("associated alpha"));
-    const bool deep = m_Settings.BitsPerPixel() > 24;
     const int flags = (m_Settings.Flag(ocExportSettings::Uncropped) ? 1 : 0) |
-                      (m_Settings.Flag(ocExportSettings::Unblended) ? 2 : 0) | (uncorrected ? 4 : 0) |
-                      (deep ? 16 : 8) | (associated ? 32 : 0);
+                      (m_Settings.Flag(ocExportSettings::Unblended) ? 2 : 0) |
+                      (m_Settings.Flag(ocExportSettings::Uncorrected) ? 4 : 0) |
+                      (m_Settings.BitsPerPixel() > 24 ? 16 : 8) | (m_Settings.Flag(wxS("associated alpha")) ? 32 : 0);
     wxString folder, name, ext;
     Cor_SplitPath(m_Path, &folder, &name, &ext);
 
@@ -203,85 +289,41 @@ bool ocMTiffExport::ExportImage()
         left = std::min(left, r.left), top = std::min(top, r.top);
         right = std::max(right, r.right), bottom = std::max(bottom, r.bottom);
     }
-    const int width = right - left, height = bottom - top;
+    const int height = bottom - top;
     RunProgress progress(name, static_cast<unsigned long long>(layers.size()) * height);
+    NumberedFileWriter writer(image, m_Settings, left, top, right - left, height, progress);
     const wxString pattern = wxString::Format(wxS("%%s_%%0%dd"), Digits(layers.size() + 1));
+    auto failed = [this](const wxString& path) {
+        if (app)
+            app->MessageBox(m_Parent, Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path),
+                            wxOK | wxICON_ERROR, wxID_OK);
+        return false;
+    };
 
-    // The numbered files of an earlier export go, whatever their number.
-    for (const wxString& earlier : NumberedFiles(m_Path))
-        wxRemoveFile(earlier);
-    if (layers.empty())
-        return true;
-
-    const size_t bps = deep ? 2 : 1;
-    const size_t rowBytes = static_cast<size_t>(width) * 4 * bps;
-    std::vector<unsigned char> row(rowBytes), pixels;
-    const ProfileBytes profile(EmbeddedProfile(image));
-    const uint16_t extra = associated ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
+    // The new set is written beside the earlier one, which stays until every file is complete.
+    std::vector<std::unique_ptr<ocSafeFile>> files;
+    wxArrayString paths;
+    std::vector<unsigned char> pixels;
     for (size_t i = 0; i < layers.size(); ++i)
     {
         const Layer& l = layers[i];
-        const size_t layerRow = static_cast<size_t>(l.width) * 4 * bps;
-        const bool read = ocLayerFiles::Read(l.source->m_Layer.m_FileName, layerRow * l.height, pixels);
+        const bool read = ocLayerFiles::Read(l.source->m_Layer.m_FileName,
+                                             static_cast<size_t>(l.width) * 4 * writer.SampleBytes() * l.height, pixels);
         ocLayerFiles::Remove(l.source);
-        if (!read)
-            return false;
         const wxString numbered = wxString::Format(pattern, name, static_cast<int>(i + 1));
-        const wxString path = folder + numbered + ext;
+        paths.Add(folder + numbered + ext);
         progress.File(numbered, ext);
-
-        ocSafeFile file(path);
-        const int fd = file.IsOpen() ? file.DuplicateDescriptor() : -1;
-        std::unique_ptr<TIFF, TiffCloser> tif(fd >= 0 ? TIFFFdOpen(fd, Cor_Multibyte(path).c_str(), "wm") : nullptr);
-        if (!tif)
-        {
-            if (fd >= 0)
-                close(fd);
-            return false;
-        }
-        TIFF* t = tif.get();
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, deep ? 16 : 8);
-        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 128);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
-        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
-        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT,
-                     image->m_ResolutionUnits == ResolutionPerInch         ? RESUNIT_INCH
-                     : image->m_ResolutionUnits == ResolutionPerCentimetre ? RESUNIT_CENTIMETER
-                                                                           : RESUNIT_NONE);
-        TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(image->m_XResolution));
-        TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(image->m_YResolution));
-        if (profile.Size() > 0)
-            TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.Size()), profile.Data());
-
-        unsigned char lut[256];
-        if (!deep && !uncorrected)
-            ExposureTable(l.source, lut);
-        const ocColorCorrection* color = deep && !uncorrected ? Correction(l.source) : nullptr;
-        std::fill(row.begin(), row.end(), 0);
-        unsigned char* at = row.data() + static_cast<size_t>(l.left - left) * 4 * bps;
-        for (int y = 0; y < height; ++y)
-        {
-            const int ly = y + top - l.top;
-            const bool inside = ly >= 0 && ly < l.height;
-            const unsigned char* from = pixels.data() + layerRow * (inside ? ly : 0);
-            if (inside && deep)
-                Convert16(reinterpret_cast<const uint16_t*>(from), reinterpret_cast<uint16_t*>(at), l.width, color);
-            else if (inside)
-                Convert8(from, at, l.width, uncorrected ? nullptr : lut);
-            else if (ly == l.height)
-                std::fill(at, at + layerRow, 0);
-            if (TIFFWriteScanline(t, row.data(), static_cast<uint32_t>(y), 0) != 1)
-                return false;
-            progress.RowDone();
-        }
-        tif.reset();
-        if (!file.Commit())
-            return false;
+        files.emplace_back(new ocSafeFile(paths.Last()));
+        if (!read || !writer.Write(l, pixels, *files.back(), paths.Last()))
+            return failed(paths.Last());
     }
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!files[i]->Commit())
+            return failed(paths[i]);
+    // The numbered files of an earlier export that the new set did not replace go, whatever their
+    // number.
+    for (const wxString& earlier : NumberedFiles(m_Path))
+        if (paths.Index(earlier) == wxNOT_FOUND)
+            wxRemoveFile(earlier);
     return true;
 }

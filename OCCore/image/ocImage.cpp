@@ -37,6 +37,7 @@ ocImage::ocImage(const unsigned short* pixels, int w, int h)
         const size_t row = static_cast<size_t>(m_Width) * 3;
         for (int y = 0; y < m_Height; ++y)
             std::copy(pixels + y * row, pixels + (y + 1) * row, m_Raw->m_Pixels + y * row);
+        m_RawValid = ValidRect{0, m_Width, 0, m_Height, 1, 1};
     }
     EmancipateMarked();
 }
@@ -69,6 +70,7 @@ void ocImage::InitFields()
     m_FileInProjectFolder = true;
     m_FileFlags = false;
     m_OwnsProjection = true;
+    m_CompositionAltered = false;
     m_Masked = false;
     m_Computed = false;
     m_Lazy = false;
@@ -198,6 +200,7 @@ void ocImage::CloneInitFrom(ocImage* from)
 
     m_Rotatable = from->m_Rotatable;
     m_OwnsProjection = from->m_OwnsProjection;
+    m_CompositionAltered = from->m_CompositionAltered;
     m_Projection = from->m_Projection;
     m_HFov = from->m_HFov;
     m_VFovAbove = from->m_VFovAbove;

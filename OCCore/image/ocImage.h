@@ -358,6 +358,9 @@ public:
     bool m_FileInProjectFolder;
     bool m_FileFlags;
     bool m_OwnsProjection;
+    // Set by stages whose composition no longer matches the panorama below them: such a chain is
+    // not converted again.
+    bool m_CompositionAltered;
     bool m_Masked;
     bool m_Computed;
     bool m_Lazy;

@@ -13,6 +13,8 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include <tiffio.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -120,6 +122,27 @@ ProfileBytes::~ProfileBytes()
 {
     if (m_profile)
         m_profile->ProfileDataFree();
+}
+
+void SetRgbTiffTags(tiff* t, const ocImage& image, int width, int height, int bits, int samples, int compression,
+                    const ProfileBytes& profile)
+{
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 128);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT,
+                 image.m_ResolutionUnits == ResolutionPerInch         ? RESUNIT_INCH
+                 : image.m_ResolutionUnits == ResolutionPerCentimetre ? RESUNIT_CENTIMETER
+                                                                      : RESUNIT_NONE);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(image.m_XResolution));
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(image.m_YResolution));
+    if (profile.Size() > 0)
+        TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.Size()), profile.Data());
 }
 
 OpaqueCMWorldRef* OutputWorld(ocImage* image, bool internalCopy, const wxString& target, bool useWorking)

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct OpaqueCMWorldRef;
+struct tiff;
 class ocColorProfile;
 class ocPanoramaDoc;
 
@@ -77,6 +78,12 @@ private:
     unsigned char* m_data = nullptr;
     unsigned long m_size = 0;
 };
+
+// The tags every RGB TIFF of the writers carries: its size, `samples` samples of `bits` each (an
+// alpha, when there are four, is named by the caller), strips of 128 rows, `compression`, the
+// image's resolution and the profile, when there is one.
+void SetRgbTiffTags(tiff* t, const ocImage& image, int width, int height, int bits, int samples, int compression,
+                    const ProfileBytes& profile);
 
 // The colour world from the working profile to a named output profile (empty: `fallback`), or
 // null when colour management is off, the copy is internal, or nothing is to be converted.

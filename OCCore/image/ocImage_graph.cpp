@@ -254,6 +254,9 @@ void ocImage::SwapOut(bool makeLazy)
         return;
     if (doc->m_ResidentImages[0] == this || doc->m_ResidentImages[1] == this || ShownInPairView())
         return;
+    // Pixels with no file and nothing to compute them from exist only here.
+    if (m_FileName.empty() && !m_Source && !m_Computed)
+        return;
     const ValidRect& held = Has45BitImage() ? m_RawValid : m_RasterValid;
     if (!held.IsWhole(m_Width, m_Height))
     {

@@ -69,11 +69,16 @@ bool ocImage::WriteLayer(int)
     if (!eight && !m_Layer.m_Pixels16)
         return true;
     const unsigned char* pixels = eight ? m_Layer.m_Pixels8 : reinterpret_cast<unsigned char*>(m_Layer.m_Pixels16);
-    if (m_Layer.m_FileName.empty())
-        m_Layer.m_FileName = Cor_TempNam(TempFolder().wc_str(), eight ? L"_oclayer_" : L"_oclayer8_");
-    while (!WriteLayerRows(m_Layer.m_FileName, m_Layer, pixels, eight ? 4 : 8))
+    // A folder that could not give a name may give one when the user retries.
+    for (;;)
+    {
+        if (m_Layer.m_FileName.empty())
+            m_Layer.m_FileName = Cor_TempNam(TempFolder().wc_str(), eight ? L"_oclayer_" : L"_oclayer8_");
+        if (WriteLayerRows(m_Layer.m_FileName, m_Layer, pixels, eight ? 4 : 8))
+            break;
         if (!AskRetry(m_Layer.m_FileName.empty() ? TempFolder() : m_Layer.m_FileName))
             return false;
+    }
     FreeLayer();
     return true;
 }

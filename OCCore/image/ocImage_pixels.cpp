@@ -505,7 +505,8 @@ void ocImage::ComputeRaster(int x, int y, int w, int h, int stepX, int stepY)
         return;
     const ValidRect old = Unite(r, q);
     ComputeRaw(q.x, q.y, q.X1 - q.x, q.Y1 - q.y, q.sx, q.sy);
-    if (!Has45BitImage() || !m_Raw)
+    // An image whose 16-bit samples were handed to it keeps them also in an 8-bit document.
+    if (!m_Raw)
         return;
     ConvertToRaster(q.x, q.X1, q.y, q.Y1, q.sx, q.sy, old);
     m_RasterValid = ValidRect{q.x, q.X1, q.y, q.Y1, q.sx, q.sy};

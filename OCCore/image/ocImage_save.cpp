@@ -408,23 +408,8 @@ bool ocImage::SaveToTiff(wxString path, Samples samples, bool internalCopy, cons
     WriteProgress progress(path, height);
 
     TIFF* t = tif.get();
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, deep ? 16 : 8);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, TiffCompression(internalCopy));
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 128);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT,
-                 m_ResolutionUnits == ResolutionPerInch         ? RESUNIT_INCH
-                 : m_ResolutionUnits == ResolutionPerCentimetre ? RESUNIT_CENTIMETER
-                                                                : RESUNIT_NONE);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(m_XResolution));
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(m_YResolution));
     const ProfileBytes profile(outputProfile ? nullptr : EmbeddedProfile(this));
-    if (profile.Size() > 0)
-        TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.Size()), profile.Data());
+    SetRgbTiffTags(t, *this, width, height, deep ? 16 : 8, 3, TiffCompression(internalCopy), profile);
 
     if (deep)
     {

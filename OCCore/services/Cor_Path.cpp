@@ -173,8 +173,12 @@ wxString Cor_TempNam(const wchar_t* folder, const wchar_t* prefix, const wchar_t
     for (;;)
     {
         const wxString candidate = stem + wxString::Format("%d", ++fn) + ext;
-        if (CreateExclusively(candidate) != EEXIST)
+        const int error = CreateExclusively(candidate);
+        if (error == 0)
             return candidate;
+        // Anything but a name taken (a link there counts as taken) means no name can be claimed.
+        if (error != EEXIST && error != ELOOP)
+            return wxString();
     }
 }
 

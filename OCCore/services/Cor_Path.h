@@ -37,8 +37,7 @@ OCCORE_API wxString Cor_CrashFolder();
 // process, then `extension`. The name is claimed by creating the file exclusively (an existing
 // file, folder or symbolic link of that name moves on to the next number), so two callers never
 // share it and nothing planted there in advance is followed; the caller then writes or replaces
-// it. Only when the folder cannot be written is a name returned uncreated, and creating it fails
-// for the caller too.
+// it. Empty when no file can be made there (a folder that cannot be written, or is missing).
 // An empty `folder` means Cor_UserTempFolder, with a random part in place of the number; the
 // result is empty when that folder is refused or the file cannot be made there.
 OCCORE_API wxString Cor_TempNam(const wchar_t* folder, const wchar_t* prefix,

@@ -24,6 +24,21 @@ extern OCCORE_API wxPen* penDisabled;
 extern OCCORE_API wxPen* penSelected;
 extern OCCORE_API wxPen* penSelecting;
 
+// A decoration colour the user chooses on the options page: the colour, the pen drawn in it, and
+// the key it is stored under in DecorationColorSection.
+struct DecorationColor
+{
+    wxColour* colour;
+    wxPen** pen;
+    const char* key;
+};
+extern OCCORE_API const wchar_t DecorationColorSection[];
+// Active, inactive and selected decorations, in this order.
+extern OCCORE_API const DecorationColor DecorationColors[3];
+// Sets the colour and makes its pen from the shared pen list; windows may go on drawing with the
+// old pen until they redraw.
+OCCORE_API void SetDecorationColor(const DecorationColor& which, const wxColour& colour);
+
 // Replaced at start-up by the values stored under "Settings/Thumbnails".
 extern OCCORE_API int ImportedThumbnailWidth;
 extern OCCORE_API int ImportedThumbnailHeight;

@@ -242,6 +242,7 @@ private:
     void StartFileTypes();
     void StartTemplates();
     void StartFoldersAndProfiles();
+    void StartDecorationColors();
     wxString StartFolder(const wxString& key);
     void StartCompatibility();
 

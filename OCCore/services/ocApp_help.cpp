@@ -410,10 +410,15 @@ wxString ocLocalHelpFolder(const wxString& language)
     return HelpCacheFolder() + language + kSeparator;
 }
 
-bool ocApp::OpenWebPage(wxString address)
+bool ocIsWebAddress(const wxString& address)
 {
     const wxString scheme = address.BeforeFirst(':').Lower();
-    const bool web = address.Contains(":") && (scheme == "http" || scheme == "https");
+    return address.Contains(":") && (scheme == "http" || scheme == "https");
+}
+
+bool ocApp::OpenWebPage(wxString address)
+{
+    const bool web = ocIsWebAddress(address);
     if (!web && !wxFileName::FileExists(address))
         return false;
     return launcher(address, !web);

@@ -13,6 +13,9 @@ typedef bool (*ocWebPageLauncher)(const wxString& address, bool isFile);
 // restores them. Returns the launcher that was in place.
 OCCORE_API ocWebPageLauncher ocSetWebPageLauncher(ocWebPageLauncher launcher);
 
+// Whether `address` is an "http:" or "https:" address (the scheme in any letter case).
+OCCORE_API bool ocIsWebAddress(const wxString& address);
+
 // The user's own folder for the localised help of `language`: "$XDG_CACHE_HOME/oculith/help/"
 // followed by the language and a separator. The installed help stays untouched. Empty for a
 // code that could name another folder.

@@ -98,6 +98,7 @@ bool ocApp::OnInit(wxString buildString)
     StartTemplates();
     TracePoint("9");
     StartFoldersAndProfiles();
+    StartDecorationColors();
     TracePoint("10");
     TracePoint("11");
     StartCompatibility();
@@ -331,6 +332,13 @@ void ocApp::StartFoldersAndProfiles()
         doc.ProfileLoad(profile);
         doc.ProfileSave(profile);
     }
+}
+
+// Before any window draws: the colours chosen on the options page, else the built-in ones.
+void ocApp::StartDecorationColors()
+{
+    for (const DecorationColor& which : DecorationColors)
+        SetDecorationColor(which, GetProfileColor(DecorationColorSection, which.key, *which.colour));
 }
 
 wxString ocApp::StartFolder(const wxString& key)

@@ -72,10 +72,10 @@ bool ocSafeFile::Write(const void* data, size_t bytes)
     return f && std::fwrite(data, 1, bytes, f) == bytes;
 }
 
-bool ocSafeFile::Commit()
+bool ocSafeFile::Close()
 {
     if (m_fd < 0)
-        return false;
+        return !m_temp.empty();
     bool ok = true;
     if (m_stream)
     {
@@ -86,7 +86,14 @@ bool ocSafeFile::Commit()
         ok = close(m_fd) == 0;
     m_stream = nullptr;
     m_fd = -1;
-    if (ok && std::rename(m_temp.c_str(), m_target.fn_str()) == 0)
+    if (!ok)
+        Discard();
+    return ok;
+}
+
+bool ocSafeFile::Commit()
+{
+    if (Close() && std::rename(m_temp.c_str(), m_target.fn_str()) == 0)
     {
         m_temp.clear();
         return true;

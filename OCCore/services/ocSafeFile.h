@@ -28,8 +28,11 @@ public:
     // A buffered stream on the descriptor, made on first use.
     FILE* Stream();
     bool Write(const void* data, size_t bytes);
-    // Checks the flush and close and then renames the file over the target; anything short of
-    // that removes the fresh file and leaves the target as it was.
+    // Checks the flush and close and keeps the complete file beside the target for Commit;
+    // false, the fresh file removed, when either failed.
+    bool Close();
+    // Closes as Close does and then renames the file over the target; anything short of that
+    // removes the fresh file and leaves the target as it was.
     bool Commit();
 
 private:

@@ -105,7 +105,7 @@ void ocConvertedImage::InitConverted()
     m_NeedsMultipleOf96 = false;
     m_Type = wxS("converted");
     m_Computed = true;
-    m_OwnsProjection = true; // the composition no longer matches the panorama below
+    m_CompositionAltered = true;
     m_Masked = false;
 }
 

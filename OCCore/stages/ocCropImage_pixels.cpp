@@ -4,6 +4,7 @@
 #include "stages/ocCropImage.h"
 
 #include "dialogs/ocTiming.h"
+#include "document/ocPanoramaDoc.h"
 #include "document/ocPanoramaImage.h"
 #include "stages/ocCubicSampler.h"
 
@@ -46,16 +47,21 @@ bool ocCropImage::IsWholeSource() const
            m_Corners[1] == Vector2(W, 0) && m_Corners[2] == Vector2(W, H) && m_Corners[3] == Vector2(0, H);
 }
 
-// The crop is the whole source: its pixels are taken over without resampling.
+// The crop is the whole source: its pixels are taken over without resampling. A stage that works
+// in 8 bits takes the source's raster, also from a photograph that keeps 16-bit samples.
 void ocCropImage::TakeSourcePixels()
 {
     FreeImages(false);
-    if (m_Source->m_Raw)
+    const bool wide = Has45BitImage();
+    if (wide && m_Source->m_Raw)
     {
         m_Raw = m_Source->m_Raw;
         ++m_Raw->m_Refs;
+        return;
     }
-    else if (m_Source->m_Raster)
+    if (!wide)
+        m_Source->ComputeRaster();
+    if (m_Source->m_Raster)
     {
         AllocRaster();
         if (m_Raster)
@@ -77,6 +83,7 @@ void ocCropImage::LoadRaw(Quality quality)
     }
     if (LoadRawDone(quality) || !source)
         return;
+    const SourceState before = RememberSource();
     m_Busy = true;
     m_Lazy = false;
     m_Quality = quality;
@@ -106,7 +113,7 @@ void ocCropImage::LoadRaw(Quality quality)
     else
         m_RawValid = ValidRect{0, m_Width, 0, m_Height, 1, 1};
 
-    source->SwapOut(true);
+    ReleaseSource(before, m_Document && m_Document->IsThumbnail(this));
     m_Busy = false;
 }
 

@@ -264,8 +264,8 @@ void ocFilterImage::Serialize(ocProjectFile& file)
         file << static_cast<int>(m_Style) << m_FilterGeneration;
     else
     {
-        m_Style = ReadInRange(file, FilterKernel3x3, FilterSharpen);
-        file >> m_FilterGeneration;
+        // A style this program does not know filters with the inner 3 x 3 weights.
+        file >> m_Style >> m_FilterGeneration;
     }
     for (auto& row : m_Kernel)
         for (double& weight : row)

@@ -290,10 +290,7 @@ void ocResampledImage::LoadRaw(Quality quality)
 {
     if (LoadRawDone(quality) || !m_Source)
         return;
-    const bool sourceWasLazy = m_Source->Lazy();
-    ocImage* resident[2] = {nullptr, nullptr};
-    if (m_Document)
-        std::copy(m_Document->m_ResidentImages, m_Document->m_ResidentImages + 2, resident);
+    const SourceState before = RememberSource();
     m_Source->LoadRaw(quality);
     m_Busy = true;
     m_Quality = quality;
@@ -313,17 +310,7 @@ void ocResampledImage::LoadRaw(Quality quality)
         LoadRawSubsampled();
     pTiming->Stop(stage);
     m_Busy = false;
-
-    if (m_Source->m_Thumbnail == this)
-    {
-        // Making a thumbnail neither keeps its image loaded nor changes which imported images
-        // stay resident.
-        if (!sourceWasLazy)
-            return;
-        if (m_Document)
-            std::copy(resident, resident + 2, m_Document->m_ResidentImages);
-    }
-    m_Source->SwapOut(true);
+    ReleaseSource(before, m_Source->m_Thumbnail == this);
 }
 
 bool ocResampledImage::BeginComputation()
@@ -484,7 +471,8 @@ void ocResampledImage::Serialize(ocProjectFile& file)
         if (file.m_Version > 1)
         {
             SerializeFlag(file, m_Filtered);
-            m_AspectStyle = ReadInRange(file, AspectBoth, AspectHeight);
+            // A style this program does not know keeps the size as it stands.
+            file >> m_AspectStyle;
         }
         m_Lazy = true;
     }

@@ -1,9 +1,12 @@
 #include "stages/ocSingleSourceImage.h"
 
+#include "document/ocPanoramaDoc.h"
 #include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
 
 #include <wx/intl.h>
+
+#include <algorithm>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocSingleSourceImage, ocImage);
 
@@ -67,13 +70,44 @@ void ocSingleSourceImage::LoadRawFromSource(Quality quality)
     m_Quality = quality;
     InvalidateThumbnail();
     SetWidthAndHeight(w, h);
+    m_Stopped = false;
     ComputeRaw(0, 0, w, h, 1, 1);
-    const ValidRect whole{0, w, 0, h, 1, 1};
-    m_RawValid = whole;
-    if (!Has45BitImage())
-        m_RasterValid = whole;
+    if (m_Stopped)
+    {
+        // Rows skipped on a cancel hold no result: the next access computes the stage again.
+        m_Lazy = true;
+        InvalidateRaw();
+    }
+    else
+    {
+        const ValidRect whole{0, w, 0, h, 1, 1};
+        m_RawValid = whole;
+        if (!Has45BitImage())
+            m_RasterValid = whole;
+    }
     m_Source->SwapOut(true);
     m_Busy = false;
+}
+
+ocSingleSourceImage::SourceState ocSingleSourceImage::RememberSource() const
+{
+    SourceState state;
+    state.lazy = m_Source->Lazy();
+    if (m_Document)
+        std::copy(m_Document->m_ResidentImages, m_Document->m_ResidentImages + 2, state.resident);
+    return state;
+}
+
+void ocSingleSourceImage::ReleaseSource(const SourceState& before, bool thumbnail)
+{
+    if (thumbnail)
+    {
+        if (!before.lazy)
+            return;
+        if (m_Document)
+            std::copy(before.resident, before.resident + 2, m_Document->m_ResidentImages);
+    }
+    m_Source->SwapOut(true);
 }
 
 bool ocSingleSourceImage::CreateLazyFromSource()

@@ -47,6 +47,17 @@ protected:
     // current pixels; true when nothing remains to be done (not lazy, or filled from the
     // stage's saved file).
     bool LoadRawDone(Quality quality);
+    // The source's state and the document's resident pair before a computation.
+    struct SourceState
+    {
+        bool lazy = false;
+        ocImage* resident[2] = {nullptr, nullptr};
+    };
+    SourceState RememberSource() const;
+    // Gives the source's memory back after a computation. Making a thumbnail neither keeps its
+    // image loaded nor changes which imported images stay resident: a source that was loaded
+    // before is left alone, and a lazy one is swapped out with the resident pair as it was.
+    void ReleaseSource(const SourceState& before, bool thumbnail);
     // The creation shared by the sharpen and filter stages: lazy, no buffers, dependents lazy,
     // the source's size.
     bool CreateLazyFromSource();

@@ -33,6 +33,10 @@ enum ThumbnailMethod
     ThumbMethodFit = 2
 };
 
+// The sides a thumbnail box may have, in pixels.
+const int ThumbnailSideMin = 1;
+const int ThumbnailSideMax = 1000;
+
 // Where a new thumbnail goes in an index page.
 enum ThumbnailInsert
 {

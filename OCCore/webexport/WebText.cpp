@@ -1,11 +1,14 @@
 #include "webexport/WebText.h"
 
+#include "services/Cor_Format.h"
 #include "services/Cor_Html.h"
 #include "services/Cor_Text.h"
+#include "services/ocApp.h"
 #include "services/ocSafeFile.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/strconv.h>
 
@@ -66,6 +69,25 @@ wxString UrlEscape(const wxString& text, const wxString& allowed)
     // One character per UTF-8 byte, so that every byte of a character gets its own escape.
     const wxScopedCharBuffer utf8 = text.utf8_str();
     return Cor_SafeString(wxString(utf8.data(), wxConvISO8859_1, utf8.length()), allowed, "%");
+}
+
+wxString LinkEscape(const wxString& text, const wxString& allowed)
+{
+    wxString link, run;
+    for (size_t i = 0; i < text.length(); ++i)
+    {
+        const bool escaped = text[i] == '%' && i + 2 < text.length() && Cor_HexDigit(text[i + 1]) >= 0 &&
+                             Cor_HexDigit(text[i + 2]) >= 0;
+        if (!escaped)
+        {
+            run += text[i];
+            continue;
+        }
+        link += UrlEscape(run, allowed) + text.substr(i, 3);
+        run.clear();
+        i += 2;
+    }
+    return link + UrlEscape(run, allowed);
 }
 
 wxString UrlUnescape(const wxString& text)
@@ -198,4 +220,13 @@ bool WriteWebPage(const wxString& path, const wxString& text, bool backup)
     if (backup)
         KeepBackup(path);
     return file.Commit();
+}
+
+bool WriteWebPageOrSay(wxWindow* parent, const wxString& path, const wxString& text, bool backup)
+{
+    if (WriteWebPage(path, text, backup))
+        return true;
+    app->MessageBox(parent, Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path),
+                    wxOK | wxICON_ERROR, 0);
+    return false;
 }

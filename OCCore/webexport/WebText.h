@@ -7,6 +7,8 @@
 
 #include <wx/string.h>
 
+class wxWindow;
+
 // One record of a key table; a table ends with a record whose key is null.
 struct OCCORE_API Substitution
 {
@@ -34,6 +36,10 @@ OCCORE_API wxString HtmlEscape(const wxString& text);
 // is written as the "%hh" escapes of its UTF-8 bytes.
 OCCORE_API wxString UrlEscape(const wxString& text, const wxString& allowed);
 
+// A link the user typed or a page held, as UrlEscape makes it, except that a "%" that starts a
+// "%hh" escape stays: such a link is already escaped, and escaping it again would break it.
+OCCORE_API wxString LinkEscape(const wxString& text, const wxString& allowed);
+
 // Undoes "%hh" escapes; a result whose bytes form UTF-8 is read as UTF-8.
 OCCORE_API wxString UrlUnescape(const wxString& text);
 
@@ -51,6 +57,9 @@ OCCORE_API wxString LineFeedsOnly(wxString text);
 // page is written beside the target and then put in its place, so a failed write leaves the
 // previous page; with `backup` the previous page is kept as the target's path plus ".BAK".
 OCCORE_API bool WriteWebPage(const wxString& path, const wxString& text, bool backup);
+
+// As WriteWebPage; a page that could not be written is named to the user over `parent`.
+OCCORE_API bool WriteWebPageOrSay(wxWindow* parent, const wxString& path, const wxString& text, bool backup);
 
 // Copies a file through a fresh file beside `to` that then takes its place; an existing `to` is
 // kept unless `overwrite`. False when nothing was copied.

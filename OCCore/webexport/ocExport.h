@@ -120,7 +120,8 @@ public:
     virtual wxString ExportHtml(bool sample);
     virtual bool ExportImage();
     // Adds the run's thumbnail to every page of the index that lacks a link to the run's page, or
-    // brings the size of its thumbnails up to date; the index page's path, or empty.
+    // brings the size of its thumbnails up to date; the index page's path, or empty (also when a
+    // page could not be written, which the user is told).
     virtual wxString ExportIndex(bool sample);
     // The sharpened thumbnail beside the image, fitted to the index page's box; its name, or
     // empty when none was made.
@@ -151,8 +152,9 @@ public:
     // The size a width x height image is scaled to before it is cut to the index page's box.
     static wxSize ThumbnailSize(int width, int height, const ExportTemplateInfo& box);
     // A new index page at `pagePath` from an index template with the user's settings, with the
-    // template's companion pages and helper files beside it.
-    static void ThumbIndexCreate(wxString pagePath, const ExportTemplateInfo& templateInfo);
+    // template's companion pages and helper files beside it. A page that cannot be written is
+    // named to the user, here and in ThumbIndexChange, and stops the creation (false).
+    static bool ThumbIndexCreate(wxString pagePath, const ExportTemplateInfo& templateInfo);
     // Rewrites the settings comment of every page of an index page's record.
     static void ThumbIndexChange(wxString pagePath, const ExportTemplateInfo& templateInfo);
     // Whether another open file holds a lock on `path`.

@@ -94,7 +94,7 @@ wxString ocExport::ViewHtml()
                 map = "<map name=\"" + m_SafeName + "\">";
                 usemap = "\n border=\"0\" usemap=\"#" + m_SafeName + "\"";
             }
-            map += writer.Area(decoration, UrlEscape(hotspot->GetURL(), "-$_.+!*()&,/:;=?#"), target);
+            map += writer.Area(decoration, LinkEscape(hotspot->GetURL(), "-$_.+!*()&,/:;=?#"), target);
         }
     }
     if (!map.empty())

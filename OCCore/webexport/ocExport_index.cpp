@@ -162,7 +162,7 @@ wxString IndexPageText(wxString text, const ExportTemplateInfo& info, const wxSt
 }
 }  // namespace
 
-void ocExport::ThumbIndexCreate(wxString pagePath, const ExportTemplateInfo& templateInfo)
+bool ocExport::ThumbIndexCreate(wxString pagePath, const ExportTemplateInfo& templateInfo)
 {
     for (size_t i = 0; i < templateInfo.m_Files.GetCount(); ++i)
     {
@@ -174,9 +174,11 @@ void ocExport::ThumbIndexCreate(wxString pagePath, const ExportTemplateInfo& tem
             continue;
         }
         wxString text;
-        if (Cor_ReadHtml(file.m_Path, &text, nullptr, nullptr))
-            WriteWebPage(destination, IndexPageText(text, templateInfo, pagePath), false);
+        if (Cor_ReadHtml(file.m_Path, &text, nullptr, nullptr) &&
+            !WriteWebPageOrSay(nullptr, destination, IndexPageText(text, templateInfo, pagePath), false))
+            return false;
     }
+    return true;
 }
 
 void ocExport::ThumbIndexChange(wxString, const ExportTemplateInfo& templateInfo)
@@ -188,7 +190,7 @@ void ocExport::ThumbIndexChange(wxString, const ExportTemplateInfo& templateInfo
         const ExportFileInfo& file = templateInfo.m_Files[i];
         wxString text;
         if (file.m_Html && Cor_ReadHtml(file.m_Path, &text, nullptr, nullptr) && ReplaceHeader(text, header))
-            WriteWebPage(file.m_Path, text, true);
+            WriteWebPageOrSay(nullptr, file.m_Path, text, true);
     }
 }
 
@@ -264,8 +266,9 @@ wxString ocExport::ExportIndex(bool sample)
             text.insert(m_IndexTemplate->m_Insert == ThumbInsertFirst ? block.m_Start : block.m_End, entry);
             changed = true;
         }
-        if (changed)
-            WriteWebPage(path, LineFeedsOnly(text), true);
+        // An index that could not be brought up to date is not named as written.
+        if (changed && !WriteWebPageOrSay(m_Parent, path, LineFeedsOnly(text), true))
+            return wxString();
     }
     return result;
 }

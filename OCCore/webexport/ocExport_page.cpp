@@ -104,16 +104,6 @@ bool RangesFit(const ArrayOfFindHtmlPosition& positions, size_t length)
     return true;
 }
 
-// Writes a page, telling the user when it could not be written.
-bool WritePage(wxWindow* parent, const wxString& path, const wxString& text, bool backup)
-{
-    if (WriteWebPage(path, text, backup))
-        return true;
-    app->MessageBox(parent, Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path),
-                    wxOK | wxICON_ERROR, 0);
-    return false;
-}
-
 // Where the one-off block of an update goes: before the end of the head, else before the body
 // tag, else at the start of the text after a leading line break.
 size_t OneOffPoint(const wxString& text)
@@ -191,7 +181,7 @@ wxString ocExport::ExportHtml(bool sample)
         text.insert(body, oneOff);
     Substitute(&text, keys);
     FillTitles(text, values.title);
-    return WritePage(m_Parent, page, text, false) ? page : wxString();
+    return WriteWebPageOrSay(m_Parent, page, text, false) ? page : wxString();
 }
 
 wxString ocExport::UpdateHtml(ocFindHtml* findHtml)
@@ -243,5 +233,5 @@ wxString ocExport::UpdateHtml(ocFindHtml* findHtml)
     }
     text.insert(OneOffPoint(text), oneOff + "\n");
 
-    return WritePage(m_Parent, m_HtmlPath, text, true) ? m_HtmlPath : wxString();
+    return WriteWebPageOrSay(m_Parent, m_HtmlPath, text, true) ? m_HtmlPath : wxString();
 }

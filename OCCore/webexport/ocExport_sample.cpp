@@ -50,7 +50,8 @@ wxString ocExport::ExportSampleIndex(wxWindow* parent, ocImage* image, const Exp
     Cor_SplitPath(indexTemplate->m_Path, &m_Folder, &m_Name, &m_Extension);
     const wxString page = SamplePageName(m_Name);
     sample.m_Title = "Lorem ipsum dolor sit amet";
-    ThumbIndexCreate(page, sample);
+    if (!ThumbIndexCreate(page, sample))
+        return wxString();
     if (!ParseTemplate(page, &sample, "<!--thumbtemplate", "thumbnails", true))
     {
         app->MessageBox(parent, sample.m_Error, wxOK | wxICON_ERROR, 0);

@@ -131,6 +131,7 @@ public:
 
 private:
     void ReadParameters(const wxString& text, int start, int end, const wxString& fileName);
+    void TakeSide(const char* key, int side, int& setting, const wxString& fileName);
     void AddHelper(const wxString& value, const wxString& fileName);
 
     ExportTemplateInfo* m_info;
@@ -175,13 +176,27 @@ void TemplateParse::ReadParameters(const wxString& text, int pos, int end, const
         while (pos < end && IsSpace(text[pos]))
             ++pos;
         wxString value;
-        if (GetIntParam(text, pos, end, "width=", m_width) || GetIntParam(text, pos, end, "height=", m_height) ||
-            GetStringParam(text, pos, end, "method=", m_method) ||
-            GetStringParam(text, pos, end, "insert=", m_insert) || GetStringParam(text, pos, end, "action=", value))
-            continue;
-        if (GetStringParam(text, pos, end, "file=", value))
+        int side = 0;
+        if (GetIntParam(text, pos, end, "width=", side))
+            TakeSide("width", side, m_width, fileName);
+        else if (GetIntParam(text, pos, end, "height=", side))
+            TakeSide("height", side, m_height, fileName);
+        else if (GetStringParam(text, pos, end, "file=", value))
             AddHelper(value, fileName);
+        else if (!GetStringParam(text, pos, end, "method=", m_method) &&
+                 !GetStringParam(text, pos, end, "insert=", m_insert))
+            GetStringParam(text, pos, end, "action=", value);
     }
+}
+
+void TemplateParse::TakeSide(const char* key, int side, int& setting, const wxString& fileName)
+{
+    // A page from anywhere must not size the thumbnails beyond what the index dialog allows.
+    if (side >= ThumbnailSideMin && side <= ThumbnailSideMax)
+        setting = side;
+    else
+        AddError(Cor_Message(_("%1 uses %2=%3 but thumbnail sizes must be between %4 and %5."), fileName, key, side,
+                             ThumbnailSideMin, ThumbnailSideMax));
 }
 
 void TemplateParse::AddHelper(const wxString& value, const wxString& fileName)

@@ -118,6 +118,21 @@ ocPolygonDecoration* PolygonFrom(const wxString& coords)
     polygon->SetEditMode(ocPolygonDecoration::kAddPoints);
     return polygon.release();
 }
+
+// Whether a link runs a script or carries its own content instead of leading to a page. Browsers
+// read a scheme past leading blanks and controls and past tabs and line breaks inside it.
+bool IsScriptLink(const wxString& link)
+{
+    wxString scheme;
+    for (wxUniChar c : link)
+    {
+        if (c == ':')
+            return scheme == "javascript" || scheme == "vbscript" || scheme == "data";
+        if (c > ' ')
+            scheme += wxTolower(c);
+    }
+    return false;
+}
 }  // namespace
 
 ocImagemapImport::ocImagemapImport() : m_Pass(0)
@@ -177,6 +192,8 @@ void ocImagemapTagHandler::RecordImage(const wxHtmlTag& tag)
         source = UrlUnescape(source);
     if (!importer->TagParam(tag, "USEMAP", &map) || !map.StartsWith("#", &map))
         map.clear();
+    // The map's NAME is read with its escapes undone: so is the name it is looked up by.
+    map = Cor_Decode_URL(map);
     if (!source.empty() && !map.empty())
         importer->m_Maps[map] = source;
 }
@@ -225,6 +242,10 @@ void ocImagemapTagHandler::AddArea(const wxHtmlTag& tag)
         url = href.substr(0, hash);
         target = href.substr(hash + 1);
     }
+    // A page from elsewhere must not put a script into the user's next exported page: the area
+    // stays a hotspot, without the link.
+    if (IsScriptLink(url))
+        url.clear();
     if (shape.empty() || coords.empty())
         return;
 

@@ -41,6 +41,6 @@ public:
     bool Import(wxWindow* parent, ocPanoramaDoc* document, wxString path) override;
 
     int m_Pass;
-    // Map name as written in an image's USEMAP (without "#") -> that image's source.
+    // Map name of an image's USEMAP (without "#", escapes undone) -> that image's source.
     MapStringToString m_Maps;
 };

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace
 {
 // The canonical form of an existing path (links resolved); empty when it does not exist.
@@ -26,6 +28,12 @@ wxString Canonical(const wxString& path)
 {
     std::unique_ptr<char, decltype(&free)> real(realpath(path.fn_str(), nullptr), &free);
     return real ? wxString(real.get(), *wxConvFileName) : wxString();
+}
+
+bool IsRegularFile(const wxString& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.fn_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A source with a scheme ("http:", "file:") names no file beside the page.
@@ -119,18 +127,16 @@ ocImage* ocImport::ImportImage(wxString source, wxString title)
 {
     if (!m_Document)
         return nullptr;
-    // Pages come from anywhere: only image files in the page's folder or below it are taken.
-    const wxString base = m_Folder.empty() ? wxString("./") : m_Folder;
-    wxFileName file(source);
-    const wxString folder = Canonical(base);
-    const wxString resolved =
-        !HasScheme(source) && file.MakeAbsolute(base) ? Canonical(file.GetFullPath()) : wxString();
-    if (folder.empty() || resolved.empty() || !resolved.StartsWith(folder + wxFileName::GetPathSeparator()))
+    // Pages come from anywhere: a source is taken only as a path relative to the page, which may
+    // climb the site's folders with "../"; absolute paths and addresses of any scheme are refused.
+    if (wxIsAbsolutePath(source) || HasScheme(source))
     {
-        if (!resolved.empty() || HasScheme(source))
-            m_RefusedSources.Add(source);
+        m_RefusedSources.Add(source);
         return nullptr;
     }
+    const wxString resolved = Canonical((m_Folder.empty() ? wxString("./") : m_Folder) + source);
+    if (!IsRegularFile(resolved))
+        return nullptr;
 
     ocImage* image = new ocImage;
     image->m_Type = "imported";

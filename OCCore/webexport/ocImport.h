@@ -56,8 +56,9 @@ public:
     virtual bool Want(ImportKind kind, const wxHtmlTag& tag);
     // A wanted viewer element, after its PARAM pairs (names in upper case) were collected.
     virtual void Handle(ImportKind kind, const wxHtmlTag& tag, const MapStringToString& params);
-    // Adds the image file `source` (relative to the page's folder) to the document's imported
-    // images with `title`; null when it cannot be opened or lies outside the page's folder.
+    // Adds the image file `source` (a path relative to the page's folder) to the document's
+    // imported images with `title`; null when it names no regular file that opens as an image, and
+    // refused (listed for ReportRefusedSources) when it is an absolute path or an address.
     virtual ocImage* ImportImage(wxString source, wxString title);
 
     // A decoration of the kind that fits one region of a hotspot mask, or null; the caller owns
@@ -84,10 +85,10 @@ protected:
     // Splits the path, shows the progress and reads the page into m_Text; false when the page is
     // not an HTML file or cannot be read.
     bool BeginImport(wxWindow* parent, ocPanoramaDoc* document, const wxString& path);
-    // Tells which image sources were refused for lying outside the page's folder.
+    // Tells which image sources were refused for being absolute paths or addresses.
     void ReportRefusedSources();
 
-    // Sources of the current import that pointed outside the page's folder.
+    // Sources of the current import that were absolute paths or addresses.
     wxArrayString m_RefusedSources;
 
 private:

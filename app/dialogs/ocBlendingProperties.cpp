@@ -4,6 +4,7 @@
 #include "dialogs/ocProfileKeys.h"
 #include "dialogs/ocRadioValidator.h"
 #include "document/ocPanoramaDoc.h"
+#include "services/ocApp.h"
 
 #include <wx/checkbox.h>
 #include <wx/intl.h>
@@ -103,7 +104,7 @@ void ocBlendingProperties::CreateControls()
 double ocBlendingProperties::ExposureStep()
 {
     // A step that is no positive number would put every brightness on one end of the scale.
-    const double step = GetProfileFloat("Settings", "exposure step", kDefaultExposureStep);
+    const double step = app->GetProfileFloat("Settings", "exposure step", kDefaultExposureStep);
     return std::isfinite(step) && step > 0 ? step : kDefaultExposureStep;
 }
 
@@ -112,10 +113,20 @@ bool ocBlendingProperties::TransferDataToWindow()
     return TransferDataToWindow(false);
 }
 
+int ocBlendingProperties::StepOfBrightness(double brightness)
+{
+    const double steps = std::nearbyint((brightness - 0.5) / ExposureStep());
+    return std::isfinite(steps) ? static_cast<int>(std::clamp<double>(steps, -kSteps, kSteps)) : 0;
+}
+
+double ocBlendingProperties::BrightnessOfStep(int step)
+{
+    return step * ExposureStep() + 0.5;
+}
+
 bool ocBlendingProperties::TransferDataToWindow(bool all)
 {
-    const double steps = std::nearbyint((m_Brightness - 0.5) / ExposureStep());
-    m_BrightnessStep = std::isfinite(steps) ? static_cast<int>(std::clamp<double>(steps, -kSteps, kSteps)) : 0;
+    m_BrightnessStep = StepOfBrightness(m_Brightness);
     const bool result = ocProfile::TransferDataToWindow(all);
     if (!m_AutoCorrection && m_NoStep)
         m_NoStep->SetValue(true);
@@ -124,10 +135,9 @@ bool ocBlendingProperties::TransferDataToWindow(bool all)
 
 bool ocBlendingProperties::TransferDataFromWindow()
 {
-    const double step = ExposureStep();
     if (!ocProfile::TransferDataFromWindow())
         return false;
-    m_Brightness = m_BrightnessStep * step + 0.5;
+    m_Brightness = BrightnessOfStep(m_BrightnessStep);
     return true;
 }
 

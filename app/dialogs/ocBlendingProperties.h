@@ -39,6 +39,10 @@ public:
     void LoadFromProfile(wxString profile) override;
     void SaveToProfile(wxString profile) override;
     static bool ShowToolTips() { return true; }
+    // The brightness scale's step nearest to `brightness` (-4 to 4), and the brightness of a step;
+    // the wizard's quality page shows the same scale.
+    static int StepOfBrightness(double brightness);
+    static double BrightnessOfStep(int step);
 
     bool m_AutoExposure;
     bool m_AutoCorrection;
@@ -53,6 +57,6 @@ protected:
 
 private:
     // The brightness between two neighbouring steps, from the settings.
-    double ExposureStep();
+    static double ExposureStep();
     void ExchangeProfile(ocProfileKeys& keys);
 };

@@ -193,14 +193,11 @@ void ocImageProperties::InitDialog()
     m_Isometric = m_HorizontalResolution == m_VerticalResolution;
     const ImageResolutionUnits unit = m_Image->m_ResolutionUnits;
     m_Units = unit == ResolutionPerInch || unit == ResolutionPerCentimetre ? unit : ResolutionNone;
-    if (m_Units != ResolutionNone)
-        RecomputeSizes();
-    else
-    {
+    // Without a unit the resolutions still tell the pixels' aspect: they are kept as they are, so
+    // that OK leaves them; only missing ones stand in as 1 until a unit is chosen.
+    if (m_Units == ResolutionNone && (m_HorizontalResolution <= 0 || m_VerticalResolution <= 0))
         m_HorizontalResolution = m_VerticalResolution = 1.0;
-        m_HorizontalSize = m_Width;
-        m_VerticalSize = m_Height;
-    }
+    RecomputeSizes();
     m_ArchiveOption = m_Image->m_ArchiveOption;
     m_SaveOption = m_Image->m_SaveOption;
     ReadProfiles();

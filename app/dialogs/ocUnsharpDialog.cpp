@@ -291,6 +291,7 @@ void ocUnsharpDialog::SaveToDocument(ocPanoramaDoc* doc)
     doc->m_SharpenAmount = m_Amount;
     doc->m_SharpenRadius = m_Radius;
     doc->m_SharpenThreshold = m_Threshold;
+    ocCompletion::SaveToDocument(doc);
 }
 
 void ocUnsharpDialog::ExchangeProfile(ocProfileKeys& keys)

@@ -81,7 +81,8 @@ public:
     wxWindow* SetDefaultItem(wxWindow* item);
     static bool ShowToolTips();
 
-    // Re-translates every menu text, the application's popup menus and the extension items.
+    // Re-translates every menu text, the application's popup menus and the extension items, lays
+    // the wizard bar out for its new texts and rebuilds the toolbars.
     void LoadLocalizedStrings();
 
     // --- View modes and the lower pane ---
@@ -331,6 +332,8 @@ public:
     void WizardHighlightSourceImages();
     // Ends the wizard and drops its working panorama and preview.
     void WizardDone();
+    // Deletes the preview panorama and the downscaled copies it was made of.
+    void DeleteWizardPreview();
     // Copies the pages' camera, quality and kind choices into the document and makes or updates
     // the working panorama over `images` (null: the highlighted images); false without one.
     bool WizardCreatePanoramaImage(const ListOfImages* images);
@@ -464,6 +467,9 @@ public:
     wxFrameManager m_Manager;
     bool m_IdleChecked = false;
     bool m_Constructing = false;
+    // The window has the size the start-up gives it when nothing usable was stored; the first
+    // docked wizard bar its pages do not fit makes it grow.
+    bool m_DefaultGeometry = false;
     wxWindow* m_DefaultItem = nullptr;
     PanoramaMode m_Mode = PanoramaModeOverlapPending;
     int m_ZoomIndex = 0;
@@ -518,6 +524,15 @@ private:
     ocWiz* WizardPageForStep(int code) const;
     void CreateWizardPages();
     void AddWizardPane();
+    // The wizard bar pane's best sizes: each docking side and floating take the size the wizard
+    // measured for its arrangement there.
+    void SetWizardPaneSizes(wxPaneInfo& pane) const;
+    // After a language change: the pages measured again with their new texts, and the pane sized
+    // and laid out anew around the page that was shown.
+    void RelayoutWizardBar();
+    // A docked wizard bar shorter (docked at a side) or narrower (docked above or below) than its
+    // pages need makes a window of the default size grow by what is missing, within its display.
+    void FitToWizardBar();
     // --- shared by the commands ---
     // The strip of the result images (the splitter's upper pane), and the strip of the imported
     // images, which only the thumbnails mode shows.
@@ -601,6 +616,10 @@ private:
     void Retrim(ocCropImage* crop, ocWindow* window);
     void RetrimAll();
     void SwitchTrimmingTool(bool corners);
+    // Before the trimming tool 0 replaces the results: whether they may go, asked when they hold
+    // more than untrimmed copies; once agreed, the wizard has ended and the thumbnails show.
+    bool MayReplaceResults();
+    void ReplaceResultsByUntrimmedCopies();
     struct StageUpdate;
     void UpdatePanoramas(const StageUpdate& update, bool showInOverlap);
     void ShowAutoStitchTip(bool camera);
@@ -626,4 +645,6 @@ private:
     bool MayStoreGeometry() const;
     // Stores the position and `size` of the frame, which is not maximised.
     void StoreGeometry(const wxSize& size);
+    // Scrolls the image window, when it shows an image, to where it is scrolled.
+    void RescrollImage();
 };

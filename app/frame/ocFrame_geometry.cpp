@@ -2,6 +2,8 @@
 // start. While maximised, the last normal geometry stays stored.
 #include "frame/ocFrame.h"
 
+#include "views/ocPanoramaWindow.h"
+
 #include "services/ocApp.h"
 
 namespace
@@ -24,10 +26,21 @@ void ocFrame::StoreGeometry(const wxSize& size)
     app->WriteProfileInt(kMainWindow, "height", size.y);
 }
 
+void ocFrame::RescrollImage()
+{
+    // The image window keeps its scroll within the image for the size it has now.
+    ocPanoramaWindow* window = GetPanoramaWindow();
+    if (window && window->GetCurrentImage())
+        window->ScrollTo(window->GetScroll());
+}
+
 void ocFrame::OnMaximize(wxMaximizeEvent& event)
 {
     if (MayStoreGeometry())
+    {
         app->WriteProfileInt(kMainWindow, "maximized", IsMaximized() ? 1 : 0);
+        RescrollImage();
+    }
     event.Skip();
 }
 
@@ -39,13 +52,18 @@ void ocFrame::OnMove(wxMoveEvent& event)
             app->WriteProfileInt(kMainWindow, "maximized", 1);
         else
             StoreGeometry(GetSize());
+        RescrollImage();
     }
     event.Skip();
 }
 
 void ocFrame::OnSize(wxSizeEvent& event)
 {
-    if (MayStoreGeometry() && !IsMaximized())
-        StoreGeometry(event.GetSize());
+    if (MayStoreGeometry())
+    {
+        if (!IsMaximized())
+            StoreGeometry(event.GetSize());
+        RescrollImage();
+    }
     event.Skip();
 }

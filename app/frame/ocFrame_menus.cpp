@@ -85,6 +85,8 @@ void ocFrame::LoadLocalizedStrings()
 {
     if (m_Splitter)
         m_Splitter->Refresh();
+    if (m_Wizard)
+        RelayoutWizardBar();
 
     wxMenuBar* bar = GetMenuBar();
     for (size_t i = 0; i < ocMenuBarCount; ++i)
@@ -96,6 +98,7 @@ void ocFrame::LoadLocalizedStrings()
     if (ocApplication* application = dynamic_cast<ocApplication*>(app))
         application->LoadPopupMenuStrings();
     RelabelExtensionMenuItems();
+    LoadToolbars();
 }
 
 namespace

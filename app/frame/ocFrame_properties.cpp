@@ -138,10 +138,64 @@ void ocFrame::RetrimAll()
             Retrim(pending, window);
 }
 
+bool ocFrame::MayReplaceResults()
+{
+    // Untrimmed copies of the imported images are made again at once; anything else is the
+    // user's work.
+    bool work = false;
+    for (ocImage* image : m_Doc->m_ResultImages)
+    {
+        const ocCropImage* trimmed = AsTrimmed(image);
+        work = work || !trimmed || trimmed->m_CropStyle != 0;
+    }
+    if (!work)
+        return true;
+    const wxString question =
+        _("Without a trimming tool, every image in the upper thumbnail list is replaced by an untrimmed copy of "
+          "each imported image.  Your panoramas and the other images made in this project will be deleted.\n\nYes "
+          "-- Deletes them and uses no trimming tool.\nNo -- Keeps them and the trimming tool you had.");
+    if (app->MessageBox(Cor_Message(question), wxYES_NO | wxICON_QUESTION, 0) != wxID_YES)
+        return false;
+    // Nothing may go on showing or building on the images that go.
+    if (m_Wizard)
+        WizardDone();
+    return SetMode(PanoramaModeThumbnails, ChoiceKeep);
+}
+
+void ocFrame::ReplaceResultsByUntrimmedCopies()
+{
+    m_Doc->DeleteImages(&m_Doc->m_ResultImages);
+    const std::vector<ocImage*> imported(m_Doc->m_ImportedImages.begin(), m_Doc->m_ImportedImages.end());
+    for (ocImage* image : imported)
+    {
+        ocCropImage* crop = new ocCropImage(image);
+        crop->m_Type = "trimmed";
+        crop->SetDocument(m_Doc);
+        crop->SetCroppedSize(ocSize(image->m_Width, image->m_Height));
+        crop->SetMargin(m_Doc->m_LeftMargin, m_Doc->m_RightMargin, m_Doc->m_TopMargin, m_Doc->m_BottomMargin);
+        crop->SetStyle(nullptr, 0, m_Doc->m_TrimmedWidth, m_Doc->m_TrimmedHeight);
+        crop->SetColor(&m_Doc->m_ColorCorrection);
+        crop->Invalidate();
+        crop->Create();
+        m_Doc->m_TrimmedWidth = crop->m_Width;
+        m_Doc->m_TrimmedHeight = crop->m_Height;
+        m_Doc->AddImageToList(crop, &m_Doc->m_ResultImages);
+    }
+}
+
 void ocFrame::OnViewTrimming(wxCommandEvent&)
 {
-    if (!m_Doc || ocTrimProperties(m_Doc, this, wxString(), wxDefaultPosition).ShowModal() != wxID_OK)
+    if (!m_Doc)
         return;
+    const int previous = m_Doc->m_TrimmingTool;
+    if (ocTrimProperties(m_Doc, this, wxString(), wxDefaultPosition).ShowModal() != wxID_OK)
+        return;
+    bool replace = m_Doc->m_TrimmingTool == 0;
+    if (replace && !MayReplaceResults())
+    {
+        m_Doc->m_TrimmingTool = previous;
+        replace = false;
+    }
     const int tool = m_Doc->m_TrimmingTool;
     if (IsTrimMode(m_Mode))
     {
@@ -151,28 +205,10 @@ void ocFrame::OnViewTrimming(wxCommandEvent&)
         else if (TrimModeFor(tool) >= 0)
             m_Mode = static_cast<PanoramaMode>(TrimModeFor(tool));
     }
-    if (tool == 0)
-    {
-        // Every imported image is trimmed as a whole, without a tool of its own.
-        m_Doc->DeleteImages(&m_Doc->m_ResultImages);
-        const std::vector<ocImage*> imported(m_Doc->m_ImportedImages.begin(), m_Doc->m_ImportedImages.end());
-        for (ocImage* image : imported)
-        {
-            ocCropImage* crop = new ocCropImage(image);
-            crop->m_Type = "trimmed";
-            crop->SetDocument(m_Doc);
-            crop->SetCroppedSize(ocSize(image->m_Width, image->m_Height));
-            crop->SetMargin(m_Doc->m_LeftMargin, m_Doc->m_RightMargin, m_Doc->m_TopMargin, m_Doc->m_BottomMargin);
-            crop->SetStyle(nullptr, 0, m_Doc->m_TrimmedWidth, m_Doc->m_TrimmedHeight);
-            crop->SetColor(&m_Doc->m_ColorCorrection);
-            crop->Invalidate();
-            crop->Create();
-            m_Doc->m_TrimmedWidth = crop->m_Width;
-            m_Doc->m_TrimmedHeight = crop->m_Height;
-            m_Doc->AddImageToList(crop, &m_Doc->m_ResultImages);
-        }
-    }
-    else
+    // Every imported image is trimmed as a whole, without a tool of its own.
+    if (replace)
+        ReplaceResultsByUntrimmedCopies();
+    else if (tool != 0)
         RetrimAll();
     m_Doc->Modify(true);
     m_Doc->UpdateAllViews(nullptr, nullptr);

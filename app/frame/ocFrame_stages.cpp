@@ -2,6 +2,7 @@
 // the stitch of the last panorama over other images, and making new images from the current image
 // (through the mode's preview, or a modal settings dialog) or from each selected thumbnail.
 #include "frame/ocFrame.h"
+#include "frame/ocPanoramicCheck.h"
 
 #include "views/ocPanoramaWindow.h"
 #include "views/ocThumbWindow.h"
@@ -31,32 +32,6 @@ namespace
 std::vector<ocImage*> ImagesOf(const ListOfImages* list)
 {
     return list ? std::vector<ocImage*>(list->begin(), list->end()) : std::vector<ocImage*>();
-}
-
-// Whether an image can be converted: its chain leads to a panoramic projection, and whether a
-// stage on the way altered the composition.
-enum class Panoramic
-{
-    No,
-    Altered,
-    Yes
-};
-
-Panoramic PanoramicState(ocImage* image)
-{
-    bool altered = false;
-    while (image)
-    {
-        if (image->m_Projection != ProjectionFlat)
-            return altered ? Panoramic::Altered : Panoramic::Yes;
-        ocSingleSourceImage* stage = dynamic_cast<ocSingleSourceImage*>(image);
-        if (!stage || !stage->m_Source)
-            return Panoramic::No;
-        // A stage that takes its projection from its source keeps the composition.
-        altered = altered || stage->m_OwnsProjection;
-        image = stage->m_Source;
-    }
-    return Panoramic::No;
 }
 
 void ShowError(const wxString& text)

@@ -3,6 +3,7 @@
 #include "frame/ocFrame.h"
 
 #include "frame/ocCommandIds.h"
+#include "views/ocThumbWindow.h"
 #include "wizard/ocWizCamera.h"
 #include "wizard/ocWizFinish.h"
 #include "wizard/ocWizImport.h"
@@ -24,8 +25,12 @@
 #include "stages/ocResampledImage.h"
 #include "stages/ocUnsharpImage.h"
 
+#include <wx/display.h>
 #include <wx/log.h>
 #include <wx/utils.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -374,10 +379,7 @@ void ocFrame::AddWizardPane()
     wxPaneInfo pane;
     pane.name = wxS("settings");
     pane.caption = wxString();
-    pane.best_sizes[wxPaneInfo::DockTop] = pane.best_sizes[wxPaneInfo::DockBottom] =
-        m_Wizard->m_Size[WizardLayoutHorizontal];
-    pane.best_sizes[wxPaneInfo::DockLeft] = pane.best_sizes[wxPaneInfo::DockRight] =
-        m_Wizard->m_Size[WizardLayoutVertical];
+    SetWizardPaneSizes(pane);
     pane.float_pos = floating;
     pane.float_size = floatSize;
     pane.state = (pane.state | wxPaneInfo::PaneDockable) & ~wxPaneInfo::PaneResizable;
@@ -389,6 +391,62 @@ void ocFrame::AddWizardPane()
     if (!app->GetProfileBool(BarSection, "docked", true))
         pane.state |= wxPaneInfo::PaneFloating;
     m_Manager.AddPane(m_Wizard, pane);
+}
+
+void ocFrame::SetWizardPaneSizes(wxPaneInfo& pane) const
+{
+    pane.best_sizes[0] = m_Wizard->m_Size[WizardLayoutFloating];
+    pane.best_sizes[wxPaneInfo::DockTop] = pane.best_sizes[wxPaneInfo::DockBottom] =
+        m_Wizard->m_Size[WizardLayoutHorizontal];
+    pane.best_sizes[wxPaneInfo::DockLeft] = pane.best_sizes[wxPaneInfo::DockRight] =
+        m_Wizard->m_Size[WizardLayoutVertical];
+}
+
+void ocFrame::RelayoutWizardBar()
+{
+    // The pages measure their new texts with no page shown; the pane takes the new sizes while it
+    // is hidden, so that the docking layout starts from them.
+    ocWiz* active = m_Wizard->GetActivePage();
+    const WizardLayout layout = m_Wizard->m_Layout;
+    m_Wizard->SetActivePage(nullptr);
+    m_Wizard->LayoutPages();
+    if (m_Manager.GetPane(m_Wizard).window)
+    {
+        m_Manager.GetPane(m_Wizard).state |= wxPaneInfo::PaneHidden;
+        m_Manager.Update();
+        wxPaneInfo& pane = m_Manager.GetPane(m_Wizard);
+        SetWizardPaneSizes(pane);
+        pane.state &= ~wxPaneInfo::PaneHidden;
+        m_Manager.Update();
+    }
+    m_Wizard->SetActivePage(active);
+    m_Wizard->SetLayout(layout);
+    m_Wizard->Refresh();
+}
+
+void ocFrame::FitToWizardBar()
+{
+    const wxPaneInfo& pane = m_Manager.GetPane(m_Wizard);
+    if (!m_DefaultGeometry || !pane.window || (pane.state & (wxPaneInfo::PaneFloating | wxPaneInfo::PaneHidden)) ||
+        IsMaximized())
+        return;
+    // A size the user gave the window afterwards is the user's.
+    m_DefaultGeometry = false;
+    const bool across = pane.direction == wxPaneInfo::DockTop || pane.direction == wxPaneInfo::DockBottom;
+    const wxSize needed = m_Wizard->m_Size[across ? WizardLayoutHorizontal : WizardLayoutVertical];
+    const wxSize shown = m_Wizard->GetSize();
+    const int wider = across ? needed.x - shown.x : 0;
+    const int taller = across ? 0 : needed.y - shown.y;
+    if (wider <= 0 && taller <= 0)
+        return;
+    // As far as the display's work area allows, moved back onto it where growing took it off.
+    const wxRect area = wxDisplay(this).GetClientArea();
+    wxRect rect = GetRect();
+    rect.width = std::min(rect.width + std::max(wider, 0), area.width);
+    rect.height = std::min(rect.height + std::max(taller, 0), area.height);
+    rect.x = std::max(area.x, std::min(rect.x, area.x + area.width - rect.width));
+    rect.y = std::max(area.y, std::min(rect.y, area.y + area.height - rect.height));
+    SetSize(rect);
 }
 
 void ocFrame::DoFileNewWizard(const ListOfImages* images, ocWizSettings* settings, unsigned int step)
@@ -468,6 +526,7 @@ void ocFrame::DoFileNewWizard(const ListOfImages* images, ocWizSettings* setting
 
     m_Manager.GetPane(m_Wizard).state &= ~wxPaneInfo::PaneHidden;
     m_Manager.Update();
+    FitToWizardBar();
     if (!posted)
         m_Wizard->SetActivePage(start);
     m_Wizard->Thaw();
@@ -523,18 +582,31 @@ void ocFrame::WizardDone()
     m_WizardRestarted = false;
     m_WizardBuilt = false;
     m_WizardSharpened = m_WizardResized = m_WizardCropped = nullptr;
-    if (m_WizardPreview)
-    {
-        if (m_Doc)
-            m_Doc->DeleteImage(m_WizardPreview);
-        m_WizardPreview = nullptr;
-    }
+    DeleteWizardPreview();
     ZoomHeight(true);
     if (m_Doc)
     {
         m_Doc->m_ShowHighlights = false;
         m_Doc->UpdateAllViews(nullptr, nullptr);
     }
+}
+
+void ocFrame::DeleteWizardPreview()
+{
+    ocPanoramaImage* preview = m_WizardPreview;
+    m_WizardPreview = nullptr;
+    if (!preview || !m_Doc)
+        return;
+    // The downscaled copies its sources wrap were made for the preview alone; a ring's last
+    // source wraps the first copy again.
+    std::vector<ocImage*> copies;
+    for (ocImage* wrapper : *preview->GetSourceImages())
+        if (wrapper && wrapper->m_Source &&
+            std::find(copies.begin(), copies.end(), wrapper->m_Source) == copies.end())
+            copies.push_back(wrapper->m_Source);
+    m_Doc->DeleteImage(preview);
+    for (ocImage* copy : copies)
+        m_Doc->DeleteImage(copy);
 }
 
 void ocFrame::OnOC_WizardDone(ocEvent&)
@@ -615,7 +687,17 @@ void ocFrame::DoUpdateRestartWizardFor(ocImage* image, wxUpdateUIEvent& event)
 
 void ocFrame::OnUpdateRestartWizard(wxUpdateUIEvent& event)
 {
-    DoUpdateRestartWizardFor(GetCurrentImage(), event);
+    if (!Usable())
+    {
+        event.Enable(false);
+        return;
+    }
+    ocImage* image = GetCurrentImage();
+    if (!image)
+        if (ocThumbWindow* strip = dynamic_cast<ocThumbWindow*>(ocActivatedWindow::pActive))
+            if (strip->SelectedImages()->GetCount() == 1)
+                image = strip->SelectedImages()->GetFirst()->GetData();
+    DoUpdateRestartWizardFor(image, event);
 }
 
 void ocFrame::DoRestartWizard(ocImage* image, unsigned int step)

@@ -18,7 +18,6 @@
 #include "stages/ocResampledImage.h"
 #include "stages/ocUnsharpImage.h"
 
-#include <wx/log.h>
 #include <wx/utils.h>
 
 #include <cmath>
@@ -111,9 +110,11 @@ bool ocFrame::WizardCreatePanoramaImage(const ListOfImages* images)
 
 bool ocFrame::WizardBuildProject()
 {
+    // A build started from inside a build (a progress or message box runs the event loop) would
+    // work on the images the outer build is changing.
     static bool building = false;
     if (building)
-        wxLogDebug("oops");
+        return false;
     struct Guard
     {
         bool& flag;

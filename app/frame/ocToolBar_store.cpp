@@ -36,6 +36,15 @@ wxString SideWord(int side)
     }
 }
 
+// The side a stored word names; an unknown word keeps `side`.
+int SideOfWord(const wxString& word, int side)
+{
+    for (int named = 1; named <= 4; ++named)
+        if (word == SideWord(named))
+            return named;
+    return side;
+}
+
 // The stored groups' names.
 wxArrayString StoredGroups()
 {
@@ -57,9 +66,7 @@ void ReadState(ocToolBarState* state)
     const wxString group = GroupOf(state);
     state->m_visible = app->GetProfileBool(group, wxS("visible"), state->m_visible);
     state->m_docked = app->GetProfileBool(group, wxS("docked"), state->m_docked);
-    const wxString side = app->GetProfileString(group, wxS("dock at"), Missing);
-    if (side != Missing)
-        state->m_side = side == wxS("right") ? 2 : side == wxS("bottom") ? 3 : side == wxS("left") ? 4 : 1;
+    state->m_side = SideOfWord(app->GetProfileString(group, wxS("dock at"), Missing), state->m_side);
     state->m_row = app->GetProfileInt(group, wxS("row"), state->m_row);
     state->m_position = app->GetProfileInt(group, wxS("position"), state->m_position);
     state->m_left = app->GetProfileInt(group, wxS("left"), state->m_left);

@@ -17,7 +17,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 wxIMPLEMENT_CLASS(ocOptionsPage, wxPanel);
 
@@ -151,13 +151,12 @@ bool ocOptionsPage::CheckExistence(wxString what, wxString folder, bool writable
     if (!folder.empty() && wxFileName::IsPathSeparator(folder.Last()))
         folder.RemoveLast();
     wxString problem;
-    struct stat st;
     if (wxFileName::FileExists(folder))
         problem = _("The name you specified for %1 is not a folder.");
     else if (!wxFileName::DirExists(folder))
         problem = _("The folder you specified for %1 doesn't exist.");
-    // The owner's write bit decides, as the program writes there as that owner.
-    else if (writable && (stat(folder.fn_str(), &st) != 0 || !(st.st_mode & S_IWUSR)))
+    // What this user may do decides, not the owner's bits: the program writes there as this user.
+    else if (writable && access(folder.fn_str(), W_OK | X_OK) != 0)
         problem = _("The folder you specified for %1 is read-only.");
     if (problem.empty())
         return true;

@@ -39,8 +39,8 @@ public:
     // The folder chooser for the setting named `what`: the chosen folder ending in a separator,
     // or `current` unchanged when the user cancels.
     wxString BrowseFor(wxString what, wxString current);
-    // False, after saying why, when `folder` is a file, does not exist, or (with `writable`) has no
-    // owner-write permission.
+    // False, after saying why, when `folder` is a file, does not exist, or (with `writable`) is
+    // one the user running the program may not write in.
     bool CheckExistence(wxString what, wxString folder, bool writable);
     // `folder` with a path separator at its end.
     static wxString WithSeparator(wxString folder);

@@ -7,14 +7,8 @@
 
 #include <wx/colordlg.h>
 #include <wx/intl.h>
-#include <wx/pen.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-
-namespace
-{
-const wxString kSection = "Settings/Colors";
-}  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocColorOptions, ocOptionsPage);
 
@@ -78,23 +72,11 @@ bool ocColorOptions::Apply()
 {
     if (!Validate())
         return false;
-    const struct
+    const wxColour chosen[] = {m_Active, m_Inactive, m_Selected};
+    for (size_t i = 0; i < WXSIZEOF(chosen); ++i)
     {
-        wxColour* global;
-        wxPen** pen;
-        wxColour value;
-        const char* key;
-    } colors[] = {
-        {&colorActive, &penActive, m_Active, "active decorations"},
-        {&colorInactive, &penInactive, m_Inactive, "inactive decorations"},
-        {&colorSelected, &penSelected, m_Selected, "selected decorations"},
-    };
-    for (const auto& c : colors)
-    {
-        *c.global = c.value;
-        app->WriteProfileColor(kSection, c.key, c.value);
-        // The shared pen list owns its pens, so windows may keep using the old one until they redraw.
-        *c.pen = wxThePenList->FindOrCreatePen(c.value, 1, wxPENSTYLE_SOLID);
+        SetDecorationColor(DecorationColors[i], chosen[i]);
+        app->WriteProfileColor(DecorationColorSection, DecorationColors[i].key, chosen[i]);
     }
     return true;
 }

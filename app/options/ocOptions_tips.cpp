@@ -49,6 +49,16 @@ std::vector<StoredTip> StoredTips()
     config->SetPath("/");
     return tips;
 }
+
+// The stored tips the page lists: those silenced, each under its text fragment.
+std::vector<StoredTip> SilencedTips()
+{
+    std::vector<StoredTip> silenced;
+    for (const StoredTip& tip : StoredTips())
+        if (!ocTip::WouldShow(tip.id) && !ocTip::GetFragment(tip.id).empty())
+            silenced.push_back(tip);
+    return silenced;
+}
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocTipOptions, ocOptionsPage);
@@ -97,10 +107,10 @@ void ocTipOptions::LoadTipsCtrl()
 {
     m_Tips->Clear();
     wxSortedArrayString added;
-    for (const StoredTip& tip : StoredTips())
+    for (const StoredTip& tip : SilencedTips())
     {
         const wxString fragment = ocTip::GetFragment(tip.id);
-        if (ocTip::WouldShow(tip.id) || fragment.empty() || added.Index(fragment) != wxNOT_FOUND)
+        if (added.Index(fragment) != wxNOT_FOUND)
             continue;
         const size_t at = added.Add(fragment);
         m_Tips->Insert(fragment, static_cast<unsigned int>(at));
@@ -117,17 +127,14 @@ bool ocTipOptions::Apply()
 {
     if (!Validate())
         return false;
-    for (const StoredTip& tip : StoredTips())
+    // Only the tips the page lists are written: one that still shows may share a listed fragment,
+    // and stays as it is.
+    for (const StoredTip& tip : SilencedTips())
     {
         const wxString fragment = ocTip::GetFragment(tip.id);
-        const int item = m_Tips->FindString(fragment.empty() ? tip.key : fragment, true);
-        if (item == wxNOT_FOUND)
-            continue;
-        const bool checked = m_Tips->IsChecked(item);
-        if (!fragment.empty())
-            app->WriteProfileString(tip.section, tip.key, (checked ? "0 " : "1 ") + fragment);
-        else
-            app->WriteProfileBool(tip.section, tip.key, !checked);
+        const int item = m_Tips->FindString(fragment, true);
+        if (item != wxNOT_FOUND)
+            app->WriteProfileString(tip.section, tip.key, (m_Tips->IsChecked(item) ? "0 " : "1 ") + fragment);
     }
     return true;
 }

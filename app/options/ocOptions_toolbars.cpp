@@ -7,6 +7,7 @@
 #include "views/ocFieldBox.h"
 
 #include "dialogs/ocNamedBitmap.h"
+#include "dialogs/ocProfile.h"
 #include "dialogs/ocRadioValidator.h"
 #include "services/Cor_Format.h"
 #include "services/ocApp.h"
@@ -61,13 +62,6 @@ void AddButtons(wxWindow* page, wxSizer* column, std::initializer_list<ButtonLab
 {
     for (const ButtonLabel& button : buttons)
         column->Add(new wxButton(page, button.id, wxGetTranslation(button.label)), 0, wxEXPAND | wxBOTTOM, 5);
-}
-
-// A name that would not be its own settings group: one that holds a path separator or is a
-// path step.
-bool IsPathLike(const wxString& name)
-{
-    return name.Contains("/") || name == "." || name == "..";
 }
 }  // namespace
 
@@ -343,8 +337,10 @@ wxString ocToolBarOptions::ToolbarName(wxString title, wxString initial)
         const ocToolBarState* holder = ocToolBar::GetByName(name);
         if (name.empty())
             problem = _("The toolbar name cannot be blank.  Please enter a name.");
-        else if (IsPathLike(name))
-            problem = _("A toolbar name cannot contain \"/\" or be \".\" or \"..\".  Please enter another name.");
+        // A toolbar's name becomes its settings group, under the rule profile names follow.
+        else if (!ocProfile::IsSafeProfileName(name))
+            problem = _("A toolbar name must not contain \"/\" or \"\\\", begin with a period or hold control "
+                        "characters.  Please enter another name.");
         // Two toolbars of one name would share one group of settings: the next start would
         // keep only one of them. A toolbar may still change the case of its own name.
         else if (holder && (initial.empty() || holder != SelectedToolbar()))

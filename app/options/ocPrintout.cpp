@@ -203,21 +203,18 @@ void ocPrintout::OnPreparePrinting()
         // A preview only corrects the aspect ratio and scales while drawing, so zooming never
         // resamples; printing resamples once, filtered, to the printer's resolution.
         const bool preview = IsPreview();
-        const double scale = preview ? (sx + sy) / 2 : 1;
-        ocResampledImage* copy =
-            new ocResampledImage(m_Image, Rint(m_Image->m_Width * sx / scale), Rint(m_Image->m_Height * sy / scale),
-                                 !preview, 0, "print image", 0, 0);
-        copy->SetDocument(m_Image->m_Document);
-        if (m_Image->m_Document)
-            copy->SetColor(&m_Image->m_Document->m_ColorCorrection);
-        if (copy->Create())
-            m_PrintImage = copy;
+        const double drawn = (sx + sy) / 2;
+        const double scale = preview ? drawn : 1;
+        m_PrintImage =
+            MakePrintCopy(Rint(m_Image->m_Width * sx / scale), Rint(m_Image->m_Height * sy / scale), !preview);
+        if (m_PrintImage)
+            m_PrintImage->SetPrintScale(scale);
         else
         {
-            delete copy;
+            // Without a copy the image itself is drawn to scale: unfiltered, but at its size.
             m_PrintImage = m_Image;
+            m_PrintImage->SetPrintScale(drawn);
         }
-        m_PrintImage->SetPrintScale(scale);
     }
     m_PrintImage->LoadRaw(0);
 
@@ -225,6 +222,18 @@ void ocPrintout::OnPreparePrinting()
     m_PagesAcross = PagesFor(m_PrintImage->m_Width * p, m_Printable.right - m_Printable.left, m_XResolution);
     m_PagesDown = PagesFor(m_PrintImage->m_Height * p, m_Printable.bottom - m_Printable.top, m_YResolution);
     SetClip();
+}
+
+ocImage* ocPrintout::MakePrintCopy(int width, int height, bool filtered)
+{
+    ocResampledImage* copy = new ocResampledImage(m_Image, width, height, filtered, 0, "print image", 0, 0);
+    copy->SetDocument(m_Image->m_Document);
+    if (m_Image->m_Document)
+        copy->SetColor(&m_Image->m_Document->m_ColorCorrection);
+    if (copy->Create())
+        return copy;
+    delete copy;
+    return nullptr;
 }
 
 bool ocPrintout::OnBeginDocument(int startPage, int endPage)

@@ -52,6 +52,11 @@ public:
     // The paper and printer settings; set by the creator before printing or previewing.
     wxPrintData* m_PrintData;
 
+protected:
+    // The image resampled to width x height (`filtered` for printing), owned by the caller; null
+    // when it cannot be made.
+    virtual ocImage* MakePrintCopy(int width, int height, bool filtered);
+
 private:
     // The printable rectangle, the resolutions and the scales (device pixels per image pixel) for
     // the device context now set; the clip rectangle follows from the page grid.

@@ -91,12 +91,13 @@ void ocThumbProperties::CreateControls()
     wxStaticBoxSizer* size = ocDialogLayout::CreateGroup(this, _("Maximum thumbnail size (pixels)"), wxHORIZONTAL);
     const long bounds = ocVALIDATE_MINIMUM | ocVALIDATE_MAXIMUM;
     size->Add(ocDialogLayout::CreateFieldLabel(this, _("W")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    size->Add(ocDialogLayout::CreateNumberField(this, ID_WIDTH, ocNumberValidator(&m_Width, bounds, 1, 1000, nullptr)),
+    size->Add(ocDialogLayout::CreateNumberField(
+                  this, ID_WIDTH, ocNumberValidator(&m_Width, bounds, ThumbnailSideMin, ThumbnailSideMax, nullptr)),
               0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     size->Add(ocDialogLayout::CreateFieldLabel(this, _("H")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    size->Add(
-        ocDialogLayout::CreateNumberField(this, ID_HEIGHT, ocNumberValidator(&m_Height, bounds, 1, 1000, nullptr)), 0,
-        wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    size->Add(ocDialogLayout::CreateNumberField(
+                  this, ID_HEIGHT, ocNumberValidator(&m_Height, bounds, ThumbnailSideMin, ThumbnailSideMax, nullptr)),
+              0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     top->Add(size, 0, wxEXPAND | wxALL, 5);
 
     wxStaticBoxSizer* method = ocDialogLayout::CreateGroup(this, _("Method for creating thumbnail images"), wxVERTICAL);
@@ -225,7 +226,9 @@ void ocThumbProperties::OnThumbtitleEnter(wxCommandEvent&)
 
 void ocThumbProperties::OnOk(wxCommandEvent& event)
 {
-    TransferDataFromWindow();
+    // Refused values must not become the next index's defaults.
+    if (!Validate() || !TransferDataFromWindow())
+        return;
     app->WriteProfileInt(kWizard, "thumbnail method", m_Method);
     app->WriteProfileInt(kWizard, "thumbnail insert", m_Insert);
     app->WriteProfileInt(kWizard, "thumbnail width", m_Width);
@@ -237,7 +240,7 @@ void ocThumbProperties::OnOk(wxCommandEvent& event)
     m_Template.m_Method = m_Method;
     m_Template.m_Insert = m_Insert;
     m_Template.m_Title = m_Title;
-    // The base validates the fields and ends the dialog.
+    // The base ends the dialog.
     event.Skip();
 }
 

@@ -28,6 +28,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -254,6 +255,7 @@ ocFrame* ocApplication::CreateMainFrame()
     ocFrame* frame = new ocFrame(static_cast<wxDocManager*>(m_docManager), nullptr, wxID_ANY, _("The Oculith"),
                                  rect.GetPosition(), rect.GetSize(), wxDEFAULT_FRAME_STYLE, "frame");
     m_mainFrame = frame;
+    frame->m_DefaultGeometry = rect == wxRect(wxDefaultPosition, kDefaultFrameSize);
     if (maximized)
         frame->Maximize();
     SetTopWindow(frame);
@@ -354,7 +356,8 @@ void ocApplication::CheckRecoveryFolder()
     else if (!S_ISDIR(st.st_mode))
         problem = _("The name specified for automatic recovery\n  %1\nis not a folder. Automatic recovery will be "
                     "disabled.");
-    else if (!(st.st_mode & S_IWUSR))
+    // What this user may do decides, not the owner's bits: the copies are written as this user.
+    else if (access(bare.fn_str(), W_OK | X_OK) != 0)
         problem = _("The folder specified for automatic recovery\n  %1\nis read-only. Automatic recovery will be "
                     "disabled.");
     if (problem.empty())

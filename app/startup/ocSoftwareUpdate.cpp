@@ -5,6 +5,7 @@
 #include "dialogs/ocRadioValidator.h"
 #include "services/Cor_Format.h"
 #include "services/ocApp.h"
+#include "services/ocApp_help.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -30,6 +31,14 @@ const int kMessageWidth = 400;
 wxString SupportSentence()
 {
     return _("If the problem persists, please contact the support address of The Oculith for assistance.");
+}
+
+// An address the update service offered. The reply comes over plain HTTP, so it may have been
+// changed on the way: only web addresses are opened, never a file on this computer.
+void OpenOffered(const wxString& address)
+{
+    if (ocIsWebAddress(address))
+        app->OpenWebPage(address);
 }
 }  // namespace
 
@@ -253,7 +262,7 @@ wxString ocSoftwareUpdate::Today()
 
 void ocSoftwareUpdate::OnDownloadNow(wxCommandEvent& event)
 {
-    app->OpenWebPage(event.GetId() == ID_DOWNLOAD_PATCH ? m_DownloadPatch : m_DownloadUpdate);
+    OpenOffered(event.GetId() == ID_DOWNLOAD_PATCH ? m_DownloadPatch : m_DownloadUpdate);
 }
 
 void ocSoftwareUpdate::OnDownloadNowUpdate(wxUpdateUIEvent& event)
@@ -266,13 +275,13 @@ void ocSoftwareUpdate::OnReadMore(wxCommandEvent& event)
     switch (event.GetId())
     {
     case ID_INFO_PATCH:
-        app->OpenWebPage(m_InfoPatch);
+        OpenOffered(m_InfoPatch);
         break;
     case ID_INFO_UPDATE:
-        app->OpenWebPage(m_InfoUpdate);
+        OpenOffered(m_InfoUpdate);
         break;
     default:
-        app->OpenWebPage(m_InfoUpgrade);
+        OpenOffered(m_InfoUpgrade);
         break;
     }
 }

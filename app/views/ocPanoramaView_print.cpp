@@ -155,7 +155,13 @@ void ocPanoramaView::OnPrintImage(wxCommandEvent&)
     LoadPrintSettings(doc, record);
     wxPrintDialogData dialogData(record.GetPrintData());
     wxPrinter printer(&dialogData);
-    printer.Print(GetFrame(), printout.get(), true);
+    // A cancelled or failed print keeps the settings the document had.
+    if (!printer.Print(GetFrame(), printout.get(), true))
+    {
+        if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
+            app->MessageBox(Cor_Message(_("The image could not be printed.")), wxOK | wxICON_ERROR, 0);
+        return;
+    }
     record.SetPrintData(printer.GetPrintDialogData().GetPrintData());
     PrinterChanged();
     TakePrintSettings(doc, record.GetPrintData());

@@ -122,7 +122,7 @@ public:
     void OnKeyUp(wxKeyEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnDeleteimages(wxCommandEvent& event);
-    // Draws the rubber band once; drawing it again removes it.
+    // Draws the rubber band over what the paint has drawn.
     void DrawSelectRect(wxDC* dc);
 
     // The cursors of the image windows, the core's included, and the decoration pens.

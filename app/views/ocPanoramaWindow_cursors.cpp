@@ -510,7 +510,8 @@ void ocPanoramaWindow::InitializeCursors()
     penDisabled = SolidPen(colorDisabled);
     penInactive = SolidPen(colorInactive);
     penSelected = SolidPen(colorSelected);
-    penSelecting = SolidPen(wxColour(128, 128, 128));
+    // Dark dashes, drawn over a light line, so that the rubber band shows on any image.
+    penSelecting = wxThePenList->FindOrCreatePen(*wxBLACK, 1, wxPENSTYLE_SHORT_DASH);
 }
 
 void ocPanoramaWindow::ApplicationCleanup()

@@ -15,6 +15,7 @@
 #include "image/ocImage.h"
 
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -490,8 +491,10 @@ bool ocPanoramaWindow::ApplyReleaseSelection(wxMouseEvent& event, ocPoint point)
     changed = DeselectAllBut(clicked, true);
     if (clicked)
     {
-        clicked->OnLButtonUp(event, point);
         select(clicked, true);
+        // Last: the release may solve and show tips in a nested event loop that deletes the
+        // decoration, or this window.
+        clicked->OnLButtonUp(event, point);
     }
     return changed;
 }
@@ -565,7 +568,12 @@ void ocPanoramaWindow::OnLButtonUp(wxMouseEvent& event)
             frame->ZoomOut(this, Vector2(point.x, point.y));
     }
     else
+    {
+        const wxWeakRef<ocPanoramaWindow> alive(this);
         selectionChanged = ApplyReleaseSelection(event, point);
+        if (!alive)
+            return;
+    }
 
     if (m_ViewMode == ViewModeNormal || (m_Cursor == crsZoomIn && m_ViewMode != ViewModeZoom) ||
         m_Cursor == crsZoomOut || (m_Cursor == crsHandAngle && m_ViewMode != ViewModeDrag))

@@ -178,10 +178,15 @@ void ocPanoramaWindow::PaintMargins(wxDC& dc, int dx, int dy)
 
 void ocPanoramaWindow::DrawSelectRect(wxDC* dc)
 {
+    // The paint draws the band afresh each time, so it needs no exclusive-or, which the toolkit's
+    // drawing on GTK 3 turns into black.
     const ocPoint s = GetScroll();
-    dc->SetPen(*penSelecting);
     dc->SetBrush(*wxTRANSPARENT_BRUSH);
-    dc->SetLogicalFunction(wxXOR);
-    DrawRectangle(dc, m_SelectRect.left - s.x, m_SelectRect.top - s.y, m_SelectRect.right - s.x,
-                  m_SelectRect.bottom - s.y);
+    const wxPen* const pens[] = {wxWHITE_PEN, penSelecting};
+    for (const wxPen* pen : pens)
+    {
+        dc->SetPen(*pen);
+        DrawRectangle(dc, m_SelectRect.left - s.x, m_SelectRect.top - s.y, m_SelectRect.right - s.x,
+                      m_SelectRect.bottom - s.y);
+    }
 }

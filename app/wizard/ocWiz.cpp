@@ -266,12 +266,8 @@ int ocWiz::OnWizardBack()
 
 void ocWiz::OnWizardCancel()
 {
-    if (m_Frame && m_Frame->m_WizardPreview)
-    {
-        if (ocPanoramaDoc* doc = Document())
-            doc->DeleteImage(m_Frame->m_WizardPreview);
-        m_Frame->m_WizardPreview = nullptr;
-    }
+    if (m_Frame)
+        m_Frame->DeleteWizardPreview();
     if (IsShown())
         OnWizardFinish();
 }

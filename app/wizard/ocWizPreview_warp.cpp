@@ -203,9 +203,9 @@ bool ocWizPreview::WithinLimits(Vector3 axis, const std::vector<CameraAxes>& cam
     {
         double pitch = 0, roll = 0;
         NewOrientation(camera, R, &pitch, &roll);
-        // A NaN compares false both ways and passes.
-        if (pitch < m_PitchMin * Degree || pitch > m_PitchMax * Degree || roll < m_RollMin * Degree ||
-            roll > m_RollMax * Degree)
+        // Written so that a NaN, which compares false both ways, fails.
+        if (!(pitch >= m_PitchMin * Degree && pitch <= m_PitchMax * Degree && roll >= m_RollMin * Degree &&
+              roll <= m_RollMax * Degree))
             return false;
     }
     return true;

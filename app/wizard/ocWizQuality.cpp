@@ -4,6 +4,7 @@
 #include "wizard/ocWizard.h"
 #include "wizard/ocWizMethod.h"
 
+#include "dialogs/ocBlendingProperties.h"
 #include "dialogs/ocNumberValidator.h"
 #include "dialogs/ocRadioValidator.h"
 #include "document/ocPanoramaDoc.h"
@@ -17,8 +18,6 @@
 #include <wx/stattext.h>
 #include <wx/valgen.h>
 
-#include <algorithm>
-#include <cmath>
 
 wxIMPLEMENT_CLASS(ocWizQuality, ocWiz);
 
@@ -85,11 +84,6 @@ ocWizQuality::ocWizQuality(ocFrame* frame, ocWizard* wizard)
     m_SharpenAmount = GetProfileInt("sharpen amount", 100);
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     Create(wizard, QualityPage);
-}
-
-double ocWizQuality::ExposureStep()
-{
-    return app->GetProfileFloat("Settings", "exposure step", 0.075);
 }
 
 bool ocWizQuality::DocumentMethod() const
@@ -246,8 +240,7 @@ bool ocWizQuality::TransferDataToWindow()
 
 bool ocWizQuality::TransferDataToWindow(bool all)
 {
-    const double step = ExposureStep();
-    m_BrightnessStep = std::clamp(static_cast<int>(std::nearbyint((m_Brightness - 0.5) / step)), -4, 4);
+    m_BrightnessStep = ocBlendingProperties::StepOfBrightness(m_Brightness);
     for (int id = FirstBrightnessId; id <= LastBrightnessId; ++id)
         if (wxWindow* button = FindWindow(id))
             button->Enable(m_AutoCorrection);
@@ -258,10 +251,9 @@ bool ocWizQuality::TransferDataToWindow(bool all)
 
 bool ocWizQuality::TransferDataFromWindow()
 {
-    const double step = ExposureStep();
     if (!wxWindowBase::TransferDataFromWindow())
         return false;
-    m_Brightness = m_BrightnessStep * step + 0.5;
+    m_Brightness = ocBlendingProperties::BrightnessOfStep(m_BrightnessStep);
     return true;
 }
 

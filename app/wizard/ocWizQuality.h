@@ -44,8 +44,6 @@ protected:
     void StoreWizardSettings(ocWizSettings& settings) override;
 
 private:
-    // The brightness one radio step stands for ("Settings" "exposure step").
-    static double ExposureStep();
     bool DocumentMethod() const;
     wxSizer* BrightnessBlock();
     wxSizer* AmountRow();

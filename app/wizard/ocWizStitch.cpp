@@ -739,12 +739,7 @@ int ocWizStitch::OnWizardBack()
     if (m_Frame)
     {
         m_Frame->SetMode(PanoramaModeThumbnails, ChoiceNo);
-        if (m_Frame->m_WizardPreview)
-        {
-            if (ocPanoramaDoc* doc = Document())
-                doc->DeleteImage(m_Frame->m_WizardPreview);
-            m_Frame->m_WizardPreview = nullptr;
-        }
+        m_Frame->DeleteWizardPreview();
     }
     if (ocWiz::OnWizardBack() == -1)
         return -1;

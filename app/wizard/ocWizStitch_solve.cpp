@@ -267,6 +267,8 @@ void ocWizStitch::ShowZoomTip()
 {
     if (m_ZoomTipShown)
         return;
+    // Marked before it shows: the tip's own event loop may bring the next edit here.
+    m_ZoomTipShown = true;
     const wxString text =
         _("Hold Ctrl+Shift for momentary 500%% zoom.") + wxS("\n\n") +
         _("If there is a single selected stitching point, it will be displayed at the center of the zoomed image.  "
@@ -277,7 +279,6 @@ void ocWizStitch::ShowZoomTip()
           "adjust its position in both images using 500%% zoom.");
     ocTip tip(Cor_String(text), wxS("wizard quick tip/momentary zoom"), this, StitchPage, wxOK, wxID_CANCEL);
     tip.ShowModal();
-    m_ZoomTipShown = true;
 }
 
 void ocWizStitch::DetectFocalLength(ocWizCamera* camera)

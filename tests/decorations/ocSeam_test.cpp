@@ -328,6 +328,28 @@ TEST(Seam, RecordRoundTripAndVersionGates)
                  ocException);
 }
 
+// Records of version 50 and earlier hold no rows: the row count is the decoration's height alone.
+TEST(Seam, OldRecordWithAnImpossibleHeightIsRefusedBeforeRowsAreMade)
+{
+    auto record = [](int height) {
+        return dectest::Written(27, [&](ocProjectFile& f) {
+            f << ocPoint(30, 8) << ocSize(12, height) << 1 << 1;
+            f.WriteCount(0);
+            f.WriteCount(0);
+            for (int i = 0; i < 4; i++)
+                f.WriteObjectReference(nullptr);
+        });
+    };
+    ocSeam huge;
+    EXPECT_THROW(dectest::Read(record(0x7FFFFFFF), 27, [&](ocProjectFile& f) { huge.Serialize(f); }), ocException);
+
+    ocSeam seam;
+    EXPECT_TRUE(dectest::Read(record(300), 27, [&](ocProjectFile& f) { seam.Serialize(f); }));
+    EXPECT_EQ(seam.Rows(), 300);
+    EXPECT_EQ(Lefts(seam), std::vector<int>(300, 30));
+    EXPECT_EQ(Rights(seam), std::vector<int>(300, 42));
+}
+
 TEST(Seam, RecordCarriesTheDocumentsImagesOnly)
 {
     ocPanoramaDoc doc;

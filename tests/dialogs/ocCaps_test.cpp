@@ -295,7 +295,7 @@ TEST_F(CapsDialog, BrowseTakesTheChosenFileAndRemembersFolderAndFilterForBothCap
             // The first Browse of a run: the JPEG filter, in the current file's folder.
             EXPECT_EQ(shown->GetMessage(), "Image file for top cap");
             EXPECT_EQ(shown->GetFilterIndex(), 2);
-            EXPECT_EQ(shown->GetWildcard(), ocImageCap::PictureFilter());
+            EXPECT_EQ(shown->GetWildcard(), ocFileDialog::AnyCaseWildcard(ocImageCap::PictureFilter()));
             EXPECT_EQ(shown->GetDirectory(), before + "/");
             EXPECT_FALSE(running->IsEnabled());
             octest::Respond(shown, octest::ChooserCancel);

@@ -237,3 +237,23 @@ TEST(PanoramaUpdate, FullCircleAndFilmPlane)
     EXPECT_EQ(p->m_FilmPlane, FilmPlaneSwing);
     EXPECT_EQ(WrappersOf(p)[1]->m_Reference, WrappersOf(p)[0]);
 }
+
+TEST(PanoramaCamera, FocalLengthThroughAConverterComesBackAsSet)
+{
+    for (double factor : {1.0, 1.5})
+    {
+        SCOPED_TRACE(factor);
+        Scene s;
+        s.doc.m_FocalLength = 20;
+        s.doc.m_FocalLengthFactor = factor;
+        FunctionImage *a = s.AddPhoto(3000, 2000, kGrey), *b = s.AddPhoto(3000, 2000, kGrey);
+        ocPanoramaImage* p = s.MakePanorama<ocAlignableFlatSourceImage>({a, b});
+        const ListOfImages selection = ListOf({a, b});
+        s.doc.UpdatePanoramaImage(p, &selection, false, true);
+        const double pixels = WrappersOf(p)[0]->m_FocalLength;
+        EXPECT_DOUBLE_EQ(pixels, 20 * factor * 3000 / s.doc.m_FilmLongSide);
+
+        p->SetFocalLength(pixels, UpdateDocument, nullptr);
+        EXPECT_DOUBLE_EQ(s.doc.m_FocalLength, 20);
+    }
+}

@@ -128,6 +128,30 @@ TEST(PanoramaRender, SmallStepsGetABandFromCentreToCentre)
     EXPECT_EQ(seam->GetRightX(30), 80);
 }
 
+TEST(PanoramaRender, APairOnEitherSideOfItsReferenceKeepsOneSeamAndIsLinkedToIt)
+{
+    for (int dx : {70, -70})
+    {
+        SCOPED_TRACE(dx);
+        Placed s({1.0, 1.0});
+        s.p->SetDelta(s.w[0], s.w[1], dx, 0, false);
+        auto seams = [&s] {
+            int n = 0;
+            for (ocDecoration* d : *s.p->GetDecorations())
+                n += dynamic_cast<ocSeam*>(d) != nullptr;
+            return n;
+        };
+        s.p->Render(ChoiceKeep, ChoiceKeep);
+        EXPECT_EQ(seams(), 1);
+        s.p->Render(ChoiceKeep, ChoiceKeep);
+        EXPECT_EQ(seams(), 1);
+        s.p->MakeSeamsValid();
+        ASSERT_NE(s.w[1]->m_LeftSeam, nullptr);
+        EXPECT_EQ(s.w[0]->m_RightSeam, s.w[1]->m_LeftSeam);
+        EXPECT_EQ(s.p->GetSeam(s.w[0], s.w[1]), s.w[1]->m_LeftSeam);
+    }
+}
+
 TEST(PanoramaRender, RefusalsOfSinglePairRenders)
 {
     Placed s({1.0, 1.0, 1.0});

@@ -4,6 +4,8 @@
 
 #include "align/ocAlignableImage.h"
 #include "exporters/ocMTiffExport.h"
+#include "exporters/ocPsdExport.h"
+#include "image/save_support.h"
 #include "image/ocColorProfile.h"
 #include "services/ocApp.h"
 #include "support/octest.h"
@@ -14,7 +16,10 @@
 #include <wx/config.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <regex>
 #include <set>
 
 #include <unistd.h>
@@ -159,7 +164,8 @@ TEST_F(MTiff, ExistingFilesAreTheTargetAndItsNumberedFiles)
         if (!line.empty())
             entries.insert(line);
     const wxString d = wxString::FromUTF8(dir) + "/";
-    EXPECT_EQ(entries, (std::set<wxString>{d + "pano.tiff", d + "pano_01.tiff", d + "pano_7.tiff", d + "pano_x_12.tiff"}));
+    // Another set's numbered files ("pano_x" has its own) are not this set's.
+    EXPECT_EQ(entries, (std::set<wxString>{d + "pano.tiff", d + "pano_01.tiff", d + "pano_7.tiff"}));
     EXPECT_TRUE(listed.EndsWith("\n"));
 }
 
@@ -169,10 +175,12 @@ TEST_F(MTiff, WritesOneFullSizeFilePerLayerAndReplacesTheEarlierSet)
     for (int n = 1; n <= 15; ++n)
         octest::WriteFile(dir + wxString::Format("/pano_%02d.tiff", n).ToStdString(), "old");
     octest::WriteFile(target, "kept");
+    octest::WriteFile(dir + "/pano_x_12.tiff", "another set's");
     ASSERT_TRUE(Export());
     EXPECT_EQ(Files(dir), (std::set<std::string>{"pano.tiff", "pano_1.tiff", "pano_2.tiff", "pano_3.tiff",
-                                                  "pano_4.tiff", "pano_5.tiff"}));
+                                                  "pano_4.tiff", "pano_5.tiff", "pano_x_12.tiff"}));
     EXPECT_EQ(octest::ReadFile(target), "kept");
+    EXPECT_EQ(octest::ReadFile(dir + "/pano_x_12.tiff"), "another set's");
     for (int n = 1; n <= 5; ++n)
     {
         const Tiff t(dir + "/pano_" + std::to_string(n) + ".tiff");
@@ -373,9 +381,40 @@ TEST_F(MTiff, SourcesWithoutLayersRemoveTheEarlierSetAndWriteNothing)
     EXPECT_TRUE(Files(dir).empty());
 }
 
-TEST_F(MTiff, AFailedLayerStopsTheRunAfterTheFilesWritten)
+namespace
+{
+// The numbered files of a folder with their bytes.
+std::map<std::string, std::string> Contents(const std::string& dir)
+{
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : Files(dir))
+        contents[name] = octest::ReadFile(dir + "/" + name);
+    return contents;
+}
+
+// What a run said through the message path; message boxes wrap their text, so every run of white
+// space counts as one space.
+std::string Said(const std::function<void()>& run)
+{
+    testing::internal::CaptureStderr();
+    run();
+    return std::regex_replace(testing::internal::GetCapturedStderr(), std::regex("\\s+"), " ");
+}
+
+size_t Count(const std::string& text, const std::string& piece)
+{
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+} // namespace
+
+TEST_F(MTiff, AFailedLayerLeavesTheEarlierSetAndNamesTheFile)
 {
     Make(false, {}, 5);
+    ASSERT_TRUE(Export());
+    const auto earlier = Contents(dir);
     // The third layer file is cut short once the layers are made.
     class Cutting : public Stitch
     {
@@ -397,10 +436,77 @@ TEST_F(MTiff, AFailedLayerStopsTheRunAfterTheFilesWritten)
     delete stitch;
     stitch = new Cutting(&doc, 40, 20, sources, strips);
     const size_t levels = app->m_progressStates.GetCount();
-    EXPECT_FALSE(Export());
-    EXPECT_EQ(Files(dir), (std::set<std::string>{"pano_1.tiff", "pano_2.tiff"}));
-    EXPECT_EQ(Tiff(dir + "/pano_2.tiff").height, 20u);
+    const std::string said = Said([&] { EXPECT_FALSE(Export()); });
+    EXPECT_EQ(Count(said, "Could not write " + dir + "/pano_3.tiff."), 1u) << said;
+    EXPECT_EQ(Contents(dir), earlier);
     EXPECT_EQ(app->m_progressStates.GetCount(), levels) << "the progress level is closed";
     for (ocImage* s : sources)
         EXPECT_TRUE(s->m_Layer.m_FileName.empty()) << "no layer file is left behind";
+}
+
+// A disk that fills while the set is written: libtiff keeps the strips of a file until it
+// flushes them, so only a checked flush sees the failure.
+TEST_F(MTiff, AWriteThatFailsLeavesTheEarlierSetAsItWasAndNoPartOfTheNewOne)
+{
+    Make(false);
+    ASSERT_TRUE(Export());
+    const auto earlier = Contents(dir);
+    ASSERT_EQ(earlier.size(), 3u);
+    size_t smallest = earlier.begin()->second.size();
+    for (const auto& file : earlier)
+        smallest = std::min(smallest, file.second.size());
+
+    // Once the layers are made, no file may grow to half a numbered file.
+    class Filling : public Stitch
+    {
+    public:
+        using Stitch::Stitch;
+        ocImage* MakeLayers(int flags) override
+        {
+            ocImage* made = Stitch::MakeLayers(flags);
+            full.reset(new FileSizeLimit(limit));
+            return made;
+        }
+        rlim_t limit = 0;
+        std::unique_ptr<FileSizeLimit> full;
+    };
+    std::vector<Strip> strips;
+    for (int k = 0; k < 3; ++k)
+        strips.push_back({k * 8, k * 8 + 10, 2, 18, static_cast<unsigned short>((k + 1) * 10000), 0xFFFF});
+    delete stitch;
+    Filling* filling = new Filling(&doc, 40, 20, sources, strips);
+    filling->limit = smallest / 2;
+    stitch = filling;
+    bool written = true;
+    const std::string said = Said([&] { written = Export(); });
+    filling->full.reset();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Count(said, "Could not write " + dir + "/pano_1.tiff."), 1u) << said;
+    EXPECT_EQ(Contents(dir), earlier);
+}
+
+// Whatever stops a layered export, the user is told once which file could not be written.
+TEST_F(MTiff, AnExportIntoAMissingFolderSaysOnceWhichFileItCouldNotWrite)
+{
+    Make(false);
+    const std::string gone = dir + "/gone";
+    ocPsdExport psd;
+    const struct
+    {
+        ocExport* exporter;
+        std::string path;
+        std::string named;
+    } cases[] = {{&exporter, gone + "/pano.tiff", gone + "/pano_1.tiff"}, {&psd, gone + "/pano.psd", gone + "/pano.psd"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        c.exporter->m_Image = stitch;
+        c.exporter->m_Path = wxString::FromUTF8(c.path);
+        bool written = true;
+        const std::string said = Said([&] { written = c.exporter->ExportImage(); });
+        EXPECT_FALSE(written);
+        EXPECT_EQ(Count(said, "Could not write"), 1u) << said;
+        EXPECT_EQ(Count(said, "Could not write " + c.named + "."), 1u) << said;
+        EXPECT_FALSE(fs::exists(gone));
+    }
 }

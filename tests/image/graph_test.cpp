@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -207,6 +208,22 @@ TEST_F(Chain, SwapOutOfPartialOrUntypedImages)
     b->SwapOut(true);
     EXPECT_NE(b->m_Raw, nullptr);
     EXPECT_FALSE(b->Lazy());
+}
+
+// Pixels handed to an image exist nowhere else: in an 8-bit document its raster is not made yet,
+// so it counts as partly valid, and a swap-out must still not drop them.
+TEST(SwapOut, AnImageBuiltFromPixelsKeepsThem)
+{
+    ocPanoramaDoc doc;
+    MakeDocument(doc, false);
+    const std::vector<unsigned short> pixels(4 * 3 * 3, 40000);
+    ocImage image(pixels.data(), 4, 3);
+    image.SetDocument(&doc);
+    image.m_Type = wxS("captured");
+    image.SwapOut(true);
+    EXPECT_FALSE(image.Lazy());
+    ASSERT_NE(image.m_Raw, nullptr);
+    EXPECT_EQ(image.m_Raw->m_Pixels[3 * 3 * 4 - 1], 40000);
 }
 
 TEST_F(Chain, ForgetSavedFileDeletesOnlyFilesTheCoreCreated)

@@ -112,15 +112,34 @@ TEST_F(CorTempNam, SkipsEveryExistingNameAndClaimsTheNewOne)
     fs::create_directory(stem + std::to_string(n + 2));
     const std::string victim = m_folder + "/victim";
     fs::create_symlink(victim, stem + std::to_string(n + 3));
+    // A link to a file that exists is taken too, and the file is never written through it.
+    octest::WriteFile(m_folder + "/kept", "kept");
+    fs::create_symlink(m_folder + "/kept", stem + std::to_string(n + 4));
     const wxString next = Cor_TempNam(Folder().wc_str(), L"x_");
-    EXPECT_EQ(TrailingNumber(next, "x_"), n + 4);
+    EXPECT_EQ(TrailingNumber(next, "x_"), n + 5);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Narrow(next))));
     EXPECT_FALSE(fs::exists(victim));
     EXPECT_EQ(octest::ReadFile(stem + std::to_string(n + 1)), "taken");
+    EXPECT_EQ(octest::ReadFile(m_folder + "/kept"), "kept");
 
     // The counter belongs to the process, not to a folder or prefix.
     const std::string other = octest::MakeTempDir("tempnam-other");
     const wxString elsewhere = Cor_TempNam(wxString::FromUTF8(other.c_str()).wc_str(), L"y_");
-    EXPECT_EQ(TrailingNumber(elsewhere, "y_"), n + 5);
+    EXPECT_EQ(TrailingNumber(elsewhere, "y_"), n + 6);
+}
+
+TEST_F(CorTempNam, AFolderThatCannotBeWrittenGivesNoName)
+{
+    // A name that was never created would be written later as if it were reserved.
+    const wxString folder = wxString::FromUTF8(octest::OthersFolder("tempnam-others").c_str());
+    EXPECT_EXIT(
+        {
+            const bool other = octest::BecomeOtherUser();
+            const wxString name = Cor_TempNam(folder.wc_str(), L"x_");
+            fprintf(stderr, "[%s]\n", Narrow(name).c_str());
+            _exit(other && name.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "\\[\\]");
 }
 
 TEST_F(CorTempNam, SeparatorIsInsertedOnceAndExtensionFollowsTheNumber)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/config.h>
 #include <wx/fileconf.h>
+#include <wx/pen.h>
 #include <wx/wfstream.h>
 
 #include <cstdlib>
@@ -47,6 +48,13 @@ TEST(StartupChild, DISABLED_Run)
               << "thumbwidth=" << ImportedThumbnailWidth << "\n";
     for (const ExportTemplateInfo* info : app->m_webTemplates)
         std::cout << "web=" << info->m_Name << " " << info->m_Width << "x" << info->m_Height << "\n";
+    const auto rgb = [](const wxColour& c) { return wxString::Format("%d,%d,%d", c.Red(), c.Green(), c.Blue()); };
+    for (size_t i = 0; i < WXSIZEOF(DecorationColors); ++i)
+    {
+        const DecorationColor& which = DecorationColors[i];
+        std::cout << "color" << i << "=" << rgb(*which.colour) << "\n"
+                  << "pen" << i << "=" << (*which.pen ? rgb((*which.pen)->GetColour()) : wxString("none")) << "\n";
+    }
     // Keep the run from ending in the hang watchdog or in a shut-down the test does not look at.
     std::cout.flush();
     _exit(0);
@@ -196,6 +204,36 @@ TEST_F(Startup, ReachesTheEndAndRecordsTheInstallationOnce)
     ASSERT_EQ(Run({{"OCTEST_BUILD", "{Oculith.2010.01.01.5.2.02800}"}}).status, 0);
     EXPECT_EQ(Read("/5/installed"), installed);
     EXPECT_EQ(Read("/5/build"), "{Oculith.2010.01.01.5.2.02800}");
+}
+
+TEST_F(Startup, DecorationColoursAreTheStoredOnesElseTheBuiltInOnes)
+{
+    const struct
+    {
+        const char* stored;
+        const char* active;
+        const char* inactive;
+        const char* selected;
+    } cases[] = {
+        {"", "255,112,112", "255,112,112", "255,16,16"},
+        {"[Settings/Colors]\nactive decorations=255\ninactive decorations=65280\nselected decorations=16711680\n",
+         "255,0,0", "0,255,0", "0,0,255"},
+        {"[Settings/Colors]\nactive decorations=255\nselected decorations=blue\n", "255,0,0", "255,112,112",
+         "255,16,16"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        Seed(c.stored);
+        const StartupResult result = Run();
+        ASSERT_EQ(result.status, 0) << result.output;
+        const char* const expected[] = {c.active, c.inactive, c.selected};
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(result.values.at("color" + std::to_string(i)), expected[i]) << i;
+            EXPECT_EQ(result.values.at("pen" + std::to_string(i)), expected[i]) << i;
+        }
+    }
 }
 
 TEST_F(Startup, ProgressSettingsTable)

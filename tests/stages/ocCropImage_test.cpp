@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace ocCropVector;
 
@@ -196,6 +197,42 @@ TEST_P(Crop, WholeSourceIsTakenOverWithoutResampling)
     EXPECT_EQ(Sample(stage.get(), 239, 199, 0), Scaled(Position(239, 199, 0)));
 }
 
+// An 8-bit project with the colour tool keeps its photographs' 16-bit samples; a trim is 8-bit.
+TEST(CropOfAWidePhoto, IdentityTrimShowsThePhotoAsAShiftedTrimDoes)
+{
+    ocPanoramaDoc doc;
+    MakeDocument(doc, false);
+    doc.m_Imported8Bit = false;
+    FunctionImage photo(&doc, 240, 200, Position);
+    photo.m_Type = wxS("imported");
+    photo.LoadRaw(QualityNormal);
+    ASSERT_NE(photo.m_Raw, nullptr);
+    photo.ComputeRaster();
+    const unsigned char* shown = photo.m_Raster + (50 * 240 + 100) * 4;
+
+    for (int shift : {0, 10})
+    {
+        SCOPED_TRACE(shift);
+        ocCropImage stage(&photo);
+        stage.SetDocument(&doc);
+        stage.SetColor(&doc.m_ColorCorrection);
+        stage.m_Type = wxS("trimmed");
+        Crop::AddCorners(stage, shift, 0, 240, 200);
+        ASSERT_TRUE(stage.Create());
+        stage.ComputeRaster();
+        ASSERT_NE(stage.m_Raster, nullptr);
+        const unsigned char* trimmed = stage.m_Raster + (50 * stage.m_Width + 100 - shift) * 4;
+        unsigned short read[6];
+        stage.ReadRectangle(100 - shift, 50, 2, 1, read, false);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(trimmed[k], shown[k]) << k;
+            EXPECT_EQ(read[k], shown[k] << 8) << k;
+        }
+    }
+    EXPECT_EQ(shown[0], 100);
+}
+
 TEST_P(Crop, TrimmedThumbnailIsCroppedAgainFromTheSource)
 {
     auto stage = Stage();
@@ -224,6 +261,29 @@ TEST_P(Crop, TrimmedThumbnailIsCroppedAgainFromTheSource)
     AddCorners(*cropped, 40, 20, 200, 100);
     ASSERT_TRUE(cropped->Create());
     EXPECT_TRUE(dynamic_cast<ocResampledImage*>(cropped->Thumbnail(80, 80, 0)));
+}
+
+TEST_P(Crop, TrimmedThumbnailOfALazyPhotoKeepsTheResidentPair)
+{
+    source->m_Type = wxS("imported");
+    FunctionImage first(&doc, 8, 8, Position), second(&doc, 8, 8, Position);
+    for (FunctionImage* photo : {&first, &second})
+    {
+        photo->m_Type = wxS("imported");
+        photo->ScanLine(0);
+    }
+    auto stage = Stage();
+    AddCorners(*stage, 40, 20, 200, 100);
+    ASSERT_TRUE(stage->Create());
+    ocImage* thumbnail = stage->Thumbnail(80, 80, 0);
+    ASSERT_TRUE(thumbnail->Create());
+    source->MakeLazy();
+    const std::vector<ocImage*> before(doc.m_ResidentImages, doc.m_ResidentImages + 2);
+    ASSERT_EQ(before, (std::vector<ocImage*>{&second, &first}));
+
+    thumbnail->LoadRaw(QualityNormal);
+    EXPECT_FALSE(thumbnail->Lazy());
+    EXPECT_EQ(std::vector<ocImage*>(doc.m_ResidentImages, doc.m_ResidentImages + 2), before);
 }
 
 TEST_P(Crop, HighQualitySampleBounds)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -142,16 +143,6 @@ TEST(StageRecords, FieldsOutOfRangeAreRefused)
 {
     const std::function<ocImage*()> damaged[] = {
         [] {
-            auto* s = new ocResampledImage;
-            s->m_AspectStyle = 7;
-            return s;
-        },
-        [] {
-            auto* s = new ocFilterImage;
-            s->m_Style = -1;
-            return s;
-        },
-        [] {
             auto* s = new ocCropImage;
             s->m_CropStyle = 9;
             return s;
@@ -181,6 +172,73 @@ TEST(StageRecords, FieldsOutOfRangeAreRefused)
     ocUnsharpImage sharpened;
     const std::string bytes = WrittenImage(&sharpened);
     EXPECT_FALSE(ReadImage(bytes.substr(0, bytes.size() - 4)));
+}
+
+// A style from a later or damaged file is kept as it is and computes as the default does: the size
+// as it stands, the inner 3 x 3 weights.
+TEST(StageRecords, UnknownStylesAreKeptAndComputeAsTheDefault)
+{
+    ocPanoramaDoc doc;
+    MakeDocument(doc, true);
+    FunctionImage source(&doc, 60, 50, [](int x, int y, int k) { return ((x * 997 + y * 131 + k * 7919) % 60000) & ~1; });
+    const struct
+    {
+        const char* stage;
+        std::function<ocSingleSourceImage*()> make;
+        std::function<int(ocImage*)> style;
+        std::function<void(ocSingleSourceImage*)> check;
+    } rows[] = {
+        {"resize aspect style 7",
+         [] {
+             auto* s = new ocResampledImage;
+             s->SetAspectStyle(7);
+             s->m_Width = 30;
+             s->m_Height = 20;
+             return s;
+         },
+         [](ocImage* s) { return static_cast<ocResampledImage*>(s)->m_AspectStyle; },
+         [](ocSingleSourceImage* s) {
+             s->LoadRaw(QualityNormal);
+             EXPECT_FALSE(s->Lazy());
+             EXPECT_EQ(s->m_Width, 30);
+             EXPECT_EQ(s->m_Height, 20);
+         }},
+        {"filter style 5",
+         [] {
+             auto* s = new ocFilterImage;
+             s->m_Style = 5;
+             s->m_Normalize = false;
+             // The outer ring would change every pixel; the inner 3 x 3 copies the source.
+             for (int i = 0; i < 5; ++i)
+                 for (int j = 0; j < 5; ++j)
+                     s->m_Kernel[i][j] = i == 0 || j == 0 || i == 4 || j == 4 ? 1.0 : 0.0;
+             s->m_Kernel[2][2] = 1.0;
+             s->m_Width = 60;
+             s->m_Height = 50;
+             return s;
+         },
+         [](ocImage* s) { return static_cast<ocFilterImage*>(s)->m_Style; },
+         [&source](ocSingleSourceImage* s) {
+             for (int k = 0; k < 3; ++k)
+                 EXPECT_EQ(Sample(s, 30, 25, k), Sample(&source, 30, 25, k)) << k;
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.stage);
+        std::unique_ptr<ocSingleSourceImage> written(row.make());
+        std::unique_ptr<ocImage> read = ReadImage(WrittenImage(written.get()));
+        auto* stage = dynamic_cast<ocSingleSourceImage*>(read.get());
+        ASSERT_NE(stage, nullptr) << "the record is read";
+        EXPECT_EQ(row.style(stage), row.style(written.get()));
+        stage->SetDocument(&doc);
+        stage->SetColor(&doc.m_ColorCorrection);
+        stage->SetSourceImage(&source);
+        row.check(stage);
+        std::unique_ptr<ocImage> again = ReadImage(WrittenImage(stage));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(row.style(again.get()), row.style(written.get())) << "saved again unchanged";
+    }
 }
 
 TEST(ColorCorrectionRecord, RoundTripAndBackReferences)

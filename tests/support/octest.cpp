@@ -17,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +75,38 @@ std::string MakeTempDir(const std::string& hint)
     const std::string path = g_root + "/t" + std::to_string(++counter) + "-" + hint;
     fs::create_directories(path);
     return path;
+}
+
+namespace
+{
+// The user a child of a test run as root goes on as ("nobody" on most systems).
+const uid_t kOtherUser = 65534;
+}  // namespace
+
+bool BecomeOtherUser()
+{
+    if (geteuid() != 0)
+        return true;
+    return chmod(g_root.c_str(), 0711) == 0 && setgroups(0, nullptr) == 0 &&
+           setresgid(kOtherUser, kOtherUser, kOtherUser) == 0 && setresuid(kOtherUser, kOtherUser, kOtherUser) == 0;
+}
+
+std::string OthersFolder(const std::string& hint)
+{
+    // Without root no folder can be given away: the system's own folders belong to root.
+    if (geteuid() != 0)
+        return "/usr";
+    const std::string folder = MakeTempDir(hint);
+    chmod(folder.c_str(), 0755);
+    return folder;
+}
+
+std::string OwnFolder(const std::string& hint)
+{
+    const std::string folder = MakeTempDir(hint);
+    if (geteuid() == 0 && chown(folder.c_str(), kOtherUser, kOtherUser) != 0)
+        throw std::runtime_error("cannot give " + folder + " away");
+    return folder;
 }
 
 std::string DataPath(const std::string& relative)

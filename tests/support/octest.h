@@ -24,6 +24,15 @@ std::string DataPath(const std::string& relative);
 // The folders of the build tree that mirror the installed layout.
 std::string BuildDir();
 
+// For a death-test child: when the tests run as root, the process goes on as an unprivileged user
+// who owns nothing of the test's, with the test's root folder opened for search so that its
+// folders stay reachable; as any other user nothing changes. False when that failed.
+bool BecomeOtherUser();
+// A folder of mode 0755 that belongs to another user than the one BecomeOtherUser leaves.
+std::string OthersFolder(const std::string& hint);
+// A fresh folder that belongs to the user BecomeOtherUser leaves.
+std::string OwnFolder(const std::string& hint);
+
 // Reads a whole file; throws std::runtime_error when it cannot.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

@@ -161,7 +161,7 @@ TEST(HelperFiles, AMissingHelperCanBeReplacedByAFileTheUserPicks)
             EXPECT_EQ(shown->GetDirectory(), folder + "/viewer/");
             wxArrayString descriptions, patterns;
             EXPECT_EQ(wxParseCommonDialogsFilter(shown->GetWildcard(), descriptions, patterns), 4);
-            EXPECT_EQ(patterns[0], "*.jpg;*.gif");
+            EXPECT_EQ(patterns[0], ocFileDialog::AnyCaseWildcard("*.jpg;*.gif"));
             shown->SetPath(folder + "/other skin.jpg");
             for (int i = 0; i < 1000 && shown->GetPath().empty(); ++i)
                 wxYield();

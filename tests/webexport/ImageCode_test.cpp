@@ -130,6 +130,29 @@ TEST_F(CodeRun, LinksTargetsAndTitlesAreEscaped)
     EXPECT_TRUE(run.ViewHtml().Contains("alt=\"Sun &#38; Sea's &#34;best&#34; &#60;view&#62;\""));
 }
 
+TEST_F(CodeRun, AnEscapeInALinkIsKeptAndOnlyAStrayPercentIsEscaped)
+{
+    const struct
+    {
+        const char* url;
+        const char* href;
+    } cases[] = {
+        {"my page.html", "my%20page.html"},
+        {"a%20b.html", "a%20b.html"},
+        {"100%.html", "100%25.html"},
+        {"http://example.com/a%20b.html", "http://example.com/a%20b.html"},
+        {"%2g%C3%bc%", "%252g%C3%bc%25"},
+    };
+    for (const auto& c : cases)
+    {
+        hotspots.Clear();
+        hotspots.Append(WithHotspot(new ocRectDecoration(ocPoint(0, 0), ocSize(4, 4)), c.url));
+        const std::vector<wxString> areas = Areas();
+        ASSERT_EQ(areas.size(), 1u);
+        EXPECT_TRUE(areas[0].Contains(wxString("href=\"") + c.href + "\"")) << c.url << ": " << areas[0];
+    }
+}
+
 TEST(ImageCode, SourceBoxShowsHtmlAsText)
 {
     const std::string path = octest::MakeTempDir("box") + "/box.html";

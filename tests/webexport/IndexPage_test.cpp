@@ -1,6 +1,7 @@
 // Thumbnail index pages, end to end: a new index page with its companions and helpers, its
 // settings changed, each export's entry added or brought up to date, and the sample index of
 // the template preview; pages read back by the template reader and by Python's HTML parser.
+#include "image/save_support.h"
 #include "services/Cor_Html.h"
 #include "services/ocApp.h"
 #include "services/ocApp_help.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <regex>
 
 namespace fs = std::filesystem;
 using webtest::Count;
@@ -31,6 +34,12 @@ ExportTemplateInfo ReadIndex(const std::string& path)
     ExportTemplateInfo info;
     EXPECT_TRUE(ocExport::ParseTemplate(W(path), &info, "<!--thumbtemplate", "thumbnails", true)) << info.m_Error;
     return info;
+}
+
+// Messages are wrapped: every run of white space counts as one space.
+std::string Squashed(const std::string& said)
+{
+    return std::regex_replace(said, std::regex("\\s+"), " ");
 }
 
 // The links of the entries in the page's thumbnail block, in page order.
@@ -102,7 +111,7 @@ TEST_F(IndexPage, CreationBringsTheTemplatesFilesAlong)
     templ.m_Title = W(title);
     templ.m_Method = 7;
     templ.m_Insert = 5;
-    templ.m_Width = -3;
+    templ.m_Width = 90;
     const std::string page = site + "/my index.htm";
     ocExport::ThumbIndexCreate(W(page), templ);
 
@@ -116,7 +125,7 @@ TEST_F(IndexPage, CreationBringsTheTemplatesFilesAlong)
 
     const std::string bytes = octest::ReadFile(page);
     EXPECT_EQ(bytes.find('\r'), std::string::npos);
-    EXPECT_NE(bytes.find("<!--thumbtemplate\n    width=-3\n    height=50\n    method=\"scale to fit height and crop\"\n"
+    EXPECT_NE(bytes.find("<!--thumbtemplate\n    width=90\n    height=50\n    method=\"scale to fit height and crop\"\n"
                          "    insert=\"insert newest thumbnail last\"\n    file=\"style.css\"\n    file=\"README\"\n"
                          "    file=\"100\\%.css\"\n-->"),
               std::string::npos)
@@ -140,7 +149,7 @@ TEST_F(IndexPage, CreationBringsTheTemplatesFilesAlong)
 
     // The new page reads back as an index page with the chosen settings and its files.
     const ExportTemplateInfo made = ReadIndex(page);
-    EXPECT_EQ(made.m_Width, -3);
+    EXPECT_EQ(made.m_Width, 90);
     EXPECT_EQ(made.m_Insert, ThumbInsertLast);
     EXPECT_EQ(made.m_Method, ThumbMethodFitHeightAndCrop);
     wxArrayString names;
@@ -266,6 +275,60 @@ TEST_F(IndexPage, EachExportAddsItsEntryOnce)
     EXPECT_EQ(EntryLinks(page), (std::vector<std::string>{"bay.html", "harbour%20view.html", "cove.html"}));
 }
 
+// A disk that fills while an index page is written: the page stays as it was, and the user is
+// told which page could not be written, whether an export adds its entry, a new index is made or
+// the settings of an index change.
+TEST_F(IndexPage, AnIndexPageThatCannotBeWrittenIsToldAndLeftAsItWas)
+{
+    // 200 KB of the page's own content, and room for 100 KB: the image and thumbnail fit.
+    const std::string padding = "<!-- " + std::string(200000, 'x') + " -->\n</body>";
+    std::string shipped = octest::ReadFile(Templates() + "Thumbnails.html");
+    shipped.replace(shipped.find("</body>"), 7, padding);
+    WriteTemplate("Padded.html", shipped);
+    const std::string page = site + "/index.html";
+    const struct
+    {
+        const char* what;
+        std::string written;
+        std::function<void(const ExportTemplateInfo&)> act;
+    } cases[] = {
+        {"an export's entry", page,
+         [&](const ExportTemplateInfo& index) {
+             ocExport jpeg;
+             EXPECT_TRUE(ExportTo(jpeg, pictures.Synthetic(64, 32), "pano.jpg", index));
+             EXPECT_TRUE(jpeg.m_IndexFile.empty());
+         }},
+        {"a new index", site + "/new.html",
+         [&](const ExportTemplateInfo&) {
+             ExportTemplateInfo templ = ReadIndex(folder + "/Padded.html");
+             templ.m_Title = "Trips";
+             EXPECT_FALSE(ocExport::ThumbIndexCreate(W(site + "/new.html"), templ));
+         }},
+        {"changed settings", page,
+         [&](ExportTemplateInfo index) {
+             index.m_Width = 90;
+             ocExport::ThumbIndexChange(W(page), index);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ExportTemplateInfo templ = ReadIndex(folder + "/Padded.html");
+        templ.m_Title = "Trips";
+        ASSERT_TRUE(ocExport::ThumbIndexCreate(W(page), templ));
+        const ExportTemplateInfo index = ReadIndex(page);
+        const std::string before = fs::exists(c.written) ? octest::ReadFile(c.written) : std::string();
+        testing::internal::CaptureStderr();
+        {
+            FileSizeLimit full(100000);
+            c.act(index);
+        }
+        const std::string said = Squashed(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(Count(said, "Could not write " + c.written + ". Is the disk full or write protected?"), 1u) << said;
+        EXPECT_EQ(fs::exists(c.written) ? octest::ReadFile(c.written) : std::string(), before);
+    }
+}
+
 TEST_F(IndexPage, AHandMadeIndexGetsSizesButNoEntries)
 {
     const std::string page = site + "/hand.html";
@@ -319,12 +382,14 @@ TEST_F(IndexPage, SampleIndexShowsFiveEntries)
         EXPECT_EQ(StartTags(events, "a")[i].attrs.at("href"), thumbs[i].attrs.at("src"));
     }
 
-    // A temporary folder that cannot be written: the page's problem is told, no preview follows.
+    // A temporary folder that cannot be written: the page's problem is told once, no preview
+    // follows.
     app->m_tempFolder = W(folder + "/no such folder/");
     ocExport failing;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(failing.ExportSampleIndex(nullptr, nullptr, &templ).empty());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot open file"), std::string::npos);
+    EXPECT_EQ(Count(Squashed(testing::internal::GetCapturedStderr()), "Could not write " + folder + "/no such folder/"),
+              1u);
     EXPECT_FALSE(failing.Preview());
     ocSetWebPageLauncher(previous);
 }

@@ -45,10 +45,8 @@ TEST(ParseTemplate, AcceptsTheShippedTemplates)
 
     ExportTemplateInfo dark;
     ASSERT_TRUE(ocExport::ParseTemplate(Templates() + "Dark.html", &dark, Web, "", false)) << dark.m_Error;
-    ASSERT_EQ(dark.m_Files.GetCount(), 2u);
+    ASSERT_EQ(dark.m_Files.GetCount(), 1u);
     EXPECT_TRUE(dark.m_Files[0].m_Template && dark.m_Files[0].m_Html);
-    EXPECT_EQ(dark.m_Files[1].m_Path, Templates() + "Dark.css");
-    EXPECT_FALSE(dark.m_Files[1].m_Template || dark.m_Files[1].m_Html);
 
     // The index template is not a page template, and is a valid index template.
     ExportTemplateInfo index;
@@ -117,8 +115,7 @@ TEST(ParseTemplate, ParameterSyntax)
     } cases[] = {
         {"<!--webtemplate-->", 120, 80, 0, 0},
         {"<!--webtemplate width=200 height=150 method=\"scale to fit\"-->", 200, 150, 2, 0},
-        {"<!--WebTemplateX\n\twidth=120px\n  height=-5 method='SCALE TO FIT WIDTH AND CROP' -->", 120, -5, 1, 0},
-        {"<!--webtemplate width= 120 height=\"abc\" -->", 0, 0, 0, 0},
+        {"<!--WebTemplateX\n\twidth=120px\n  height=+5 method='SCALE TO FIT WIDTH AND CROP' -->", 120, 5, 1, 0},
         {"<!--webtemplate method=scale to fit insert=\"insert newest thumbnail LAST\" -->", 120, 80, 0, 1},
         {"<!--webtemplate foo=\"a width=5\" -->", 5, 80, 0, 0},
         {"<!--webtemplate width=%341 height=5%-->", 41, 5, 0, 0},
@@ -136,6 +133,39 @@ TEST(ParseTemplate, ParameterSyntax)
         EXPECT_EQ(info.m_Height, c.height) << c.comment;
         EXPECT_EQ(info.m_Method, c.method) << c.comment;
         EXPECT_EQ(info.m_Insert, c.insert) << c.comment;
+    }
+}
+
+// Sizes come from pages of anywhere: only those the index dialog allows are taken.
+TEST(ParseTemplate, ThumbnailSizesOutsideOneToAThousandAreRefused)
+{
+    const struct
+    {
+        const char* header;
+        const char* error;
+    } cases[] = {
+        {"width=2147483647 height=1", "t.html uses width=2147483647 but thumbnail sizes must be between 1 and 1000."},
+        {"width=-500 height=-500", "t.html uses width=-500 but thumbnail sizes must be between 1 and 1000.\n"
+                                   "t.html uses height=-500 but thumbnail sizes must be between 1 and 1000."},
+        {"width=0 height=0", "t.html uses width=0 but thumbnail sizes must be between 1 and 1000.\n"
+                             "t.html uses height=0 but thumbnail sizes must be between 1 and 1000."},
+        {"width= height=\"abc\"", "t.html uses width=0 but thumbnail sizes must be between 1 and 1000.\n"
+                                  "t.html uses height=0 but thumbnail sizes must be between 1 and 1000."},
+        {"width=160 height=80", ""},
+        {"width=1 height=1000", ""},
+    };
+    const std::string path = octest::MakeTempDir("sizes") + "/t.html";
+    for (const auto& c : cases)
+    {
+        octest::WriteFile(path, std::string("<!--thumbtemplate ") + c.header + " --><div id=thumbnails></div>");
+        ExportTemplateInfo info;
+        info.m_Width = 7;
+        EXPECT_EQ(ocExport::ParseTemplate(path, &info, Thumb, "thumbnails", false), !*c.error) << c.header;
+        EXPECT_EQ(Squash(info.m_Error), Squash(c.error)) << c.header;
+        if (*c.error)
+            EXPECT_EQ(info.m_Width, 7) << "a refused page keeps the settings";
+        else
+            EXPECT_EQ(wxString::Format("width=%d height=%d", info.m_Width, info.m_Height), c.header);
     }
 }
 
@@ -188,15 +218,16 @@ TEST(ParseTemplate, PathIsNormalisedAndPageDecodedWithItsCharset)
 
 TEST(ExportTemplateInfoRecord, AssignmentKeepsTheTargetsError)
 {
+    const std::string dir = Folder("copy", {{"Styled.html", "<!--webtemplate file=styled.css -->"}, {"styled.css", ""}});
     ExportTemplateInfo source;
-    ocExport::ParseTemplate(Templates() + "Dark.html", &source, Web, "", false);
+    ocExport::ParseTemplate(dir + "Styled.html", &source, Web, "", false);
     source.m_Error = "source error";
     ExportTemplateInfo copy;
     copy.m_Error = "mine";
     copy = source;
     EXPECT_EQ(copy.m_Error, "mine");
-    EXPECT_EQ(copy.m_Name, "Dark");
+    EXPECT_EQ(copy.m_Name, "Styled");
     EXPECT_TRUE(copy.m_Valid);
-    ASSERT_EQ(copy.m_Files.GetCount(), source.m_Files.GetCount());
+    ASSERT_EQ(copy.m_Files.GetCount(), 2u);
     EXPECT_EQ(copy.m_Files[1].m_Path, source.m_Files[1].m_Path);
 }

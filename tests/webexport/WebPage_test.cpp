@@ -9,6 +9,7 @@
 #include "services/ocApp_help.h"
 #include "web_fixture.h"
 #include "webexport/ExportTemplateInfo.h"
+#include "webexport/WebText.h"
 #include "webexport/ocExport.h"
 #include "webexport/ocFindHtml.h"
 
@@ -256,6 +257,43 @@ TEST_F(WebPage, SamplePageAndPreview)
     EXPECT_TRUE(jpeg.ExportSampleHtml(nullptr, nullptr, &gone).empty());
     EXPECT_FALSE(jpeg.Preview());
     EXPECT_EQ(g_opened.size(), 1u);
+}
+
+// A page shows as its template meant only when every style sheet, picture and script it names
+// is found from the page's own folder: in the export's folder and in the preview's.
+TEST_F(WebPage, EveryShippedPageTemplateFindsWhatItNamesBesideThePage)
+{
+    app->m_tempFolder = W(octest::MakeTempDir("samples") + "/");
+    const auto missing = [](const wxString& page) {
+        std::vector<std::string> absent;
+        const fs::path folder = fs::path(page.utf8_string()).parent_path();
+        for (const auto& [tag, attribute] : {std::pair<const char*, const char*>{"link", "href"}, {"img", "src"},
+                                             {"script", "src"}})
+            for (const webtest::HtmlEvent& element : StartTags(Probe(page.utf8_string(), "iso-8859-1"), tag))
+            {
+                const auto named = element.attrs.find(attribute);
+                if (named == element.attrs.end() || named->second.find("://") != std::string::npos)
+                    continue;
+                if (!fs::exists(folder / UrlUnescape(W(named->second)).utf8_string()))
+                    absent.push_back(named->second);
+            }
+        return absent;
+    };
+    size_t templates = 0;
+    for (const auto& entry : fs::directory_iterator(std::string(OC_SOURCE_DIR) + "/resources/templates"))
+    {
+        ExportTemplateInfo page;
+        if (entry.path().extension() != ".html" ||
+            !ocExport::ParseTemplate(W(entry.path().string()), &page, "<!--webtemplate", wxString(), false))
+            continue;
+        ++templates;
+        SCOPED_TRACE(entry.path().filename().string());
+        ocExport jpeg;
+        ASSERT_TRUE(Run(jpeg, pictures.Synthetic(64, 32), folder + "/" + entry.path().stem().string() + ".jpg", &page));
+        EXPECT_EQ(missing(jpeg.m_HtmlFile), std::vector<std::string>());
+        EXPECT_EQ(missing(jpeg.ExportSampleHtml(nullptr, nullptr, &page)), std::vector<std::string>());
+    }
+    EXPECT_GE(templates, 2u);
 }
 
 TEST_F(WebPage, UpdateKeepsTheUsersPageAroundTheNewCode)

@@ -208,6 +208,18 @@ TEST_F(Import, ExportedHotspotsComeBackAsTheSameShapes)
         EXPECT_TRUE(d->GetMovable());
     EXPECT_EQ(dynamic_cast<ocPolygonDecoration*>(back->GetHotspots()->GetLast()->GetData())->GetEditMode(),
               ocPolygonDecoration::kAddPoints);
+
+    // Exported again, every link is the one the first page held (an anchor now as the target).
+    ASSERT_TRUE(jpeg.Export(nullptr, back, W(folder + "/again.jpg"), back->GetHotspots(), Vector2(1, 1),
+                            Vector2(0, 0), wxString(), nullptr, &plain, nullptr, false, 0, 0));
+    const auto links = [](const std::string& page) {
+        std::vector<std::string> hrefs;
+        for (const webtest::HtmlEvent& area : webtest::StartTags(webtest::Probe(page, "iso-8859-1"), "area"))
+            hrefs.push_back(area.attrs.at("href").substr(0, area.attrs.at("href").find('#')));
+        return hrefs;
+    };
+    EXPECT_EQ(links(folder + "/again.html"), links(folder + "/Z\xc3\xbcrich bay.html"));
+    EXPECT_EQ(links(folder + "/again.html")[1], "http://example.com/a%20b?x=1&y=2");
 }
 
 TEST_F(Import, MapsAndImagesArePairedByName)
@@ -232,7 +244,9 @@ TEST_F(Import, MapsAndImagesArePairedByName)
                                   "<map name=n>%s%s</map>",
          {"40 Rectangle1", "40 Rectangle1 Rectangle2"}},
         {"usemap without #", "<img src=a.jpg usemap=m><map name=m>%s</map>", {}},
-        {"names decoded only in the map", "<img src=a.jpg usemap=\"#my%%20map\"><map name=\"my%%20map\">%s</map>", {}},
+        {"names decoded on both sides", "<img src=a.jpg usemap=\"#my%%20map\"><map name=\"my%%20map\">%s</map>",
+         {"40 Rectangle1"}},
+        {"a blank matches its escape", "<img src=a.jpg usemap=\"#a b\"><map name=\"a%%20b\">%s</map>", {"40 Rectangle1"}},
         {"letter case differs", "<img src=a.jpg usemap=#M><map name=m>%s</map>", {}},
         {"no such map", "<img src=a.jpg usemap=#m>", {}},
         {"encoded source", "<img src=\"%%61.jpg\" usemap=#m><map name=m>%s</map>", {"40 Rectangle1"}},
@@ -287,13 +301,26 @@ TEST_F(Import, AreasAreReadTheWayTheExporterWritesThem)
                                        }));
 }
 
+TEST_F(Import, PicturesAreFoundRelativeToThePageUpTheSitesFolders)
+{
+    fs::create_directories(folder + "/site/pages");
+    fs::create_directories(folder + "/site/images");
+    Picture(folder + "/site/images/h.jpg", 60, 30);
+    const std::string page = folder + "/site/pages/tour.html";
+    octest::WriteFile(page, "<img src=\"../images/h.jpg\" usemap=#m><map name=m><area shape=rect coords=\"1,1,5,5\">"
+                            "</map>");
+    ASSERT_TRUE(ReadFile(page)) << messages;
+    ASSERT_EQ(Imported().size(), 1u);
+    EXPECT_EQ(Imported()[0]->m_Width, 60);
+    EXPECT_EQ(messages.find("outside"), std::string::npos) << messages;
+}
+
 TEST_F(Import, HostilePagesAreReadSafely)
 {
     const std::string outside = octest::MakeTempDir("elsewhere") + "/secret.jpg";
     Picture(outside, 20, 20);
     Picture(folder + "/a.jpg", 40, 30);
     fs::create_directories(folder + "/sub");
-    fs::create_symlink(outside, folder + "/sub/link.jpg");
     std::string corners;
     for (int i = 0; i < 70000; ++i)
         corners += std::to_string(i % 300) + "," + std::to_string(i % 7) + ",";
@@ -309,17 +336,19 @@ TEST_F(Import, HostilePagesAreReadSafely)
         const char* what;
         std::string page;
         size_t images;
-        const char* message;
+        std::string message;
     };
     const std::string map = "<map name=m><area shape=rect coords=\"1,1,5,5\"></map>";
     const Case cases[] = {
-        {"a picture outside the page's folder", "<img src=\"../" + fs::path(outside).parent_path().filename().string() +
-                                                    "/secret.jpg\" usemap=#m>" + map,
-         0, "lie outside the folder of the page"},
-        {"an absolute path", "<img src=\"" + outside + "\" usemap=#m>" + map, 0, "secret.jpg"},
-        {"a link leading out", "<img src=\"sub/link.jpg\" usemap=#m>" + map, 0, "sub/link.jpg"},
+        {"an absolute path", "<img src=\"" + outside + "\" usemap=#m>" + map, 0, "lie outside the folder of the page"},
         {"an address", "<img src=\"http://example.com/a.jpg\" usemap=#m>" + map, 0, "http://example.com/a.jpg"},
+        {"a file address", "<img src=\"file://" + outside + "\" usemap=#m>" + map, 0, "file://" + outside},
+        {"a data address", "<img src=\"data:image/png;base64,iVBORw0KGgo=\" usemap=#m>" + map, 0, "data:image/png"},
         {"a page as picture", "<img src=\"page.html\" usemap=#m>" + map, 0, "No imagemaps were found."},
+        {"a folder as picture", "<img src=\"sub\" usemap=#m>" + map, 0, "No imagemaps were found."},
+        // Reading a device would never end.
+        {"a device as picture", "<img src=\"../../../../../../../../dev/zero\" usemap=#m>" + map, 0,
+         "No imagemaps were found."},
         {"absurd coordinates", "<img src=a.jpg usemap=#m><map name=m><area shape=rect coords=\"1,1,99999999999,5\">"
                                "<area shape=circle coords=\"-2000000000,5,2000000000\"><area shape=polygon coords=\"" +
                                    corners + "\"><area shape=rect coords=\"1,1,5,5\"></map>",
@@ -352,6 +381,22 @@ TEST_F(Import, HostilePagesAreReadSafely)
         // Reading a page writes nothing.
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), before);
     }
+
+    // Links that run a script or carry their own content stay out of the project, so no later
+    // export writes them into the user's page; their areas are still hotspots.
+    std::string links = "<img src=a.jpg usemap=#m><map name=m>";
+    const char* const hrefs[] = {"javascript:x()",      " JaVa&#9;Script:y()",   "vbscript:z",
+                                 "data:text/html,x",    "http://example.com/a",  "https://example.com/b",
+                                 "mailto:me@example.com", "pages/c.html",        "javascript.html"};
+    for (const char* href : hrefs)
+        links += std::string("<area shape=rect coords=\"1,1,5,5\" href=\"") + href + "\">";
+    doc.reset(new ocPanoramaDoc);
+    ASSERT_TRUE(Read("page.html", links + "</map>"));
+    std::vector<std::string> urls;
+    for (ocDecoration* d : *Imported()[0]->GetHotspots())
+        urls.push_back(d->GetHotspot()->GetURL().utf8_string());
+    EXPECT_EQ(urls, (std::vector<std::string>{"", "", "", "", "http://example.com/a", "https://example.com/b",
+                                              "mailto:me@example.com", "pages/c.html", "javascript.html"}));
 
     // A map with more areas than anyone draws: the first ten thousand are taken, and the user told.
     std::string many = "<img src=a.jpg usemap=#m><map name=m>";

@@ -305,6 +305,7 @@ TEST_F(StepPanels, SharpenProfileModeWritesTheProfileAndTheDocument)
     U editor(&m_doc, nullptr, m_frame, "Profiles/Soft", wxDefaultPosition);
     editor.LoadFromDocument(&m_doc);
     editor.LoadFromProfile("Profiles/Soft");
+    m_doc.Modify(false);
     EXPECT_EQ(octest::RunModal(editor, [&] {
                   octest::TypeAndEnter(&editor, U::ID_THRESHOLD, "12");
                   octest::Press(&editor, wxID_OK);
@@ -312,6 +313,7 @@ TEST_F(StepPanels, SharpenProfileModeWritesTheProfileAndTheDocument)
               wxID_OK);
     EXPECT_EQ(wxConfigBase::Get()->ReadLong("/Profiles/Soft/Sharpen image/threshold", -1), 12);
     EXPECT_EQ(m_doc.m_SharpenThreshold, 12);
+    EXPECT_TRUE(m_doc.IsModified());
     ocPanoramaDoc other;
     other.ProfileLoad("Profiles/Soft");
     EXPECT_EQ(other.m_SharpenThreshold, 12);

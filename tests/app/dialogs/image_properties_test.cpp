@@ -118,25 +118,45 @@ TEST_F(ImageProperties, EachEditedQuantityDrivesTheOthers)
 
 TEST_F(ImageProperties, UnknownUnitShowsPixelsAndKeepsPhysicalValuesAside)
 {
-    for (ImageResolutionUnits stored : {static_cast<int>(ResolutionNone), 3})
+    // Without a unit the fields show pixels; OK leaves the stored resolutions, which still tell
+    // the pixels' aspect. A resolution typed with a unit is stored.
+    const struct
     {
-        ocImage* image = MakeImage(3000, 2000, 72, 72, stored, true);
+        const char* what;
+        int stored;
+        const char* typed;
+        double x, y;
+        ImageResolutionUnits units;
+    } cases[] = {
+        {"no unit", ResolutionNone, nullptr, 72, 144, ResolutionNone},
+        {"an unknown unit", 3, nullptr, 72, 144, ResolutionNone},
+        {"inches, a resolution typed", ResolutionPerInch, "300", 300, 144, ResolutionPerInch},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ocImage* image = MakeImage(3000, 2000, 72, 144, static_cast<ImageResolutionUnits>(c.stored), true);
         P dialog(image, m_frame);
         const int answer = octest::RunModal(dialog, [&] {
-            EXPECT_TRUE(octest::Checked(&dialog, P::ID_UNITS_UNKNOWN));
-            EXPECT_EQ(SizeBoxLabel(dialog), "Image size (unknown units)");
-            for (int id : {P::ID_HORIZONTAL_SIZE, P::ID_VERTICAL_SIZE, P::ID_HORIZONTAL_RESOLUTION,
-                           P::ID_VERTICAL_RESOLUTION, P::ID_ISOMETRIC})
-                EXPECT_FALSE(octest::Enabled(&dialog, id)) << id;
-            EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_SIZE), "3000");
-            EXPECT_EQ(octest::Text(&dialog, P::ID_VERTICAL_SIZE), "2000");
-            EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_RESOLUTION), "1");
+            if (c.typed)
+                octest::TypeAndEnter(&dialog, P::ID_HORIZONTAL_RESOLUTION, c.typed);
+            else
+            {
+                EXPECT_TRUE(octest::Checked(&dialog, P::ID_UNITS_UNKNOWN));
+                EXPECT_EQ(SizeBoxLabel(dialog), "Image size (unknown units)");
+                for (int id : {P::ID_HORIZONTAL_SIZE, P::ID_VERTICAL_SIZE, P::ID_HORIZONTAL_RESOLUTION,
+                               P::ID_VERTICAL_RESOLUTION, P::ID_ISOMETRIC})
+                    EXPECT_FALSE(octest::Enabled(&dialog, id)) << id;
+                EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_SIZE), "3000");
+                EXPECT_EQ(octest::Text(&dialog, P::ID_VERTICAL_SIZE), "2000");
+                EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_RESOLUTION), "1");
+            }
             octest::Press(&dialog, wxID_OK);
         });
         EXPECT_EQ(answer, wxID_OK);
-        EXPECT_DOUBLE_EQ(image->m_XResolution, 1);
-        EXPECT_DOUBLE_EQ(image->m_YResolution, 1);
-        EXPECT_EQ(image->m_ResolutionUnits, ResolutionNone);
+        EXPECT_DOUBLE_EQ(image->m_XResolution, c.x);
+        EXPECT_DOUBLE_EQ(image->m_YResolution, c.y);
+        EXPECT_EQ(image->m_ResolutionUnits, c.units);
     }
 
     // Values confirmed with Enter come back with the unit; a value only typed is dropped.

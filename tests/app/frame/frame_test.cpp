@@ -7,6 +7,7 @@
 #include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
 #include "startup/ocApplication.h"
+#include "views/ocPanoramaWindow.h"
 
 #include "dialogs/ocLocalizedDialog.h"
 #include "dialogs/ocNamedBitmap.h"
@@ -21,8 +22,10 @@
 #include <wx/statusbr.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -39,9 +42,24 @@ public:
     }
     bool IsMaximized() const override { return m_maximized; }
     bool IsIconized() const override { return m_iconized; }
+    ocPanoramaWindow* GetPanoramaWindow() override { return m_window; }
 
     bool m_maximized = false;
     bool m_iconized = false;
+    ocPanoramaWindow* m_window = nullptr;
+};
+
+// An image window that records where it is asked to scroll, showing `m_shows`.
+class ScrollRecorder : public ocPanoramaWindow
+{
+public:
+    explicit ScrollRecorder(wxWindow* parent) : ocPanoramaWindow(parent) {}
+    ocImage* GetCurrentImage() override { return m_shows; }
+    ocPoint GetScroll() override { return ocPoint(70, 90); }
+    void ScrollTo(ocPoint point) override { m_scrolls.push_back(point); }
+
+    ocImage* m_shows = nullptr;
+    std::vector<ocPoint> m_scrolls;
 };
 
 std::map<std::string, long> StoredGeometry()
@@ -190,6 +208,42 @@ TEST_F(Frame, WindowStateGoesToTheSettingsUnlessMinimised)
     send(move);
     send(maximize);
     EXPECT_TRUE(StoredGeometry().empty());
+    delete frame;
+}
+
+TEST_F(Frame, MovingOrResizingTheWindowScrollsTheImageAgain)
+{
+    StatedFrame* frame = new StatedFrame;
+    ScrollRecorder* window = new ScrollRecorder(frame);
+    frame->m_window = window;
+    auto send = [&](wxEvent& event)
+    {
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    };
+    wxSizeEvent size(wxSize(900, 650), frame->GetId());
+    wxMoveEvent move(wxPoint(5, 6), frame->GetId());
+    wxMaximizeEvent maximize(frame->GetId());
+    auto sendAll = [&] {
+        window->m_scrolls.clear();
+        for (wxEvent* event : std::initializer_list<wxEvent*>{&size, &move, &maximize})
+            send(*event);
+        return window->m_scrolls.size();
+    };
+    // Without an image there is nothing to scroll.
+    EXPECT_EQ(sendAll(), 0u);
+
+    ocImage shown;
+    window->m_shows = &shown;
+    EXPECT_EQ(sendAll(), 3u);
+    for (const ocPoint& scroll : window->m_scrolls)
+        EXPECT_EQ(scroll, ocPoint(70, 90));
+    frame->m_maximized = true;
+    EXPECT_EQ(sendAll(), 3u);
+    // Minimised, no window is touched.
+    frame->m_iconized = true;
+    EXPECT_EQ(sendAll(), 0u);
+    frame->m_window = nullptr;
     delete frame;
 }
 

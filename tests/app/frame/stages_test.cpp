@@ -7,6 +7,7 @@
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "views/ocPanoramaWindow.h"
+#include "dialogs/ocFileDialog.h"
 #include "views/ocThumbWindow.h"
 
 #include "align/ocAlignImage.h"
@@ -17,6 +18,7 @@
 #include "stages/ocCropImage.h"
 #include "support/octest.h"
 
+#include <gtk/gtk.h>
 #include <wx/config.h>
 #include <wx/filename.h>
 
@@ -99,6 +101,40 @@ TEST_F(Stages, ImportTakesThePathsInOrderWithTheImportRotationAndSkipsUnknownTyp
     EXPECT_EQ(wxFileName::DirName(app->GetProfileString("Settings/Recent folders", "import", wxString())).GetFullPath(),
               wxFileName::DirName(octest::DataPath("hill")).GetFullPath());
     frame->SetImportRotation(0);
+}
+
+TEST_F(Stages, TheImportDialogsFiltersShowFilesWhateverTheCaseOfTheirExtension)
+{
+    // Asked of the toolkit's own chooser, as it decides which files to list.
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(frame->GetFileImportDialog()->GetHandle());
+    auto shows = [chooser](const wxString& filterName, const char* file) {
+        GSList* filters = gtk_file_chooser_list_filters(chooser);
+        int shown = -1;
+        for (GSList* node = filters; node; node = node->next)
+        {
+            GtkFileFilter* filter = GTK_FILE_FILTER(node->data);
+            if (!wxString::FromUTF8(gtk_file_filter_get_name(filter)).StartsWith(filterName))
+                continue;
+            GtkFileFilterInfo info{};
+            info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+            info.display_name = file;
+            shown = gtk_file_filter_filter(filter, &info) ? 1 : 0;
+        }
+        g_slist_free(filters);
+        return shown;
+    };
+    const struct
+    {
+        const char* filter;
+        const char* file;
+        int shown;
+    } cases[] = {{"Basic image formats", "1HILL.JPG", 1}, {"Basic image formats", "pano.jpg", 1},
+                 {"Basic image formats", "Scan.Tiff", 1},  {"Basic image formats", "notes.TXT", 0},
+                 {"JPEG", "DSC_0042.JPG", 1},               {"JPEG", "dsc_0042.jpeg", 1},
+                 {"JPEG", "DSC_0042.PNG", 0},               {"PNG", "SHOT.PNG", 1},
+                 {"HTML imagemap", "MAP.HTM", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(shows(c.filter, c.file), c.shown) << c.filter << " " << c.file;
 }
 
 TEST_F(Stages, AFirstImageWithoutProfileTurnsColourManagementOffUnderTheFirstImagePolicy)
@@ -335,16 +371,43 @@ TEST_F(Stages, RotatingWithNothingSelectedRotatesAllImportedImagesAfterATip)
 
 // --- the project's properties ---
 
-TEST_F(Stages, TrimmingPropertiesWithoutATrimmingToolTrimEveryImportedImage)
+TEST_F(Stages, TrimmingPropertiesWithoutATrimmingToolTrimEveryImportedImageOnceAgreed)
 {
     std::vector<ocImage*> images = {Import(60, 40), Import(50, 30)};
     doc->AddImageToList(Import(), &doc->m_ResultImages);
     ocImage* old = At(doc->m_ResultImages, 0);
-    doc->m_TrimmingTool = 0;
-    {
-        Messages ok;
+    doc->m_TrimmingTool = 2;
+    // The dialog is left with no trimming tool; the question about the results gets `answer`.
+    auto chooseNoTool = [this](int answer) {
+        std::vector<wxString> questions;
+        Messages shown([&](const wxString& text) {
+            if (text.empty())
+                doc->m_TrimmingTool = 0;
+            if (!text.Contains("Without a trimming tool"))
+                return static_cast<int>(wxID_OK);
+            questions.push_back(text);
+            return answer;
+        });
         Command(ocID_TRIMMING_PROPERTIES);
-    }
+        return questions;
+    };
+
+    // The results are more than untrimmed copies: kept unless the user agrees.
+    EXPECT_EQ(chooseNoTool(wxID_NO).size(), 1u);
+    EXPECT_EQ(doc->m_TrimmingTool, 2);
+    ASSERT_EQ(doc->m_ResultImages.GetCount(), 1u);
+    EXPECT_EQ(At(doc->m_ResultImages, 0), old);
+
+    // Agreed while the wizard holds a result: the wizard ends before its images go.
+    frame->DoFileNewWizard(nullptr, nullptr, 11000);
+    ASSERT_NE(frame->m_Wizard, nullptr);
+    frame->m_WizardCropped = old;
+    const std::vector<wxString> asked = chooseNoTool(wxID_YES);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].Contains("will be deleted")) << asked[0];
+    EXPECT_EQ(frame->m_Wizard, nullptr);
+    EXPECT_EQ(frame->m_WizardCropped, nullptr);
+    EXPECT_EQ(doc->m_TrimmingTool, 0);
     ASSERT_EQ(doc->m_ResultImages.GetCount(), 2u);
     EXPECT_EQ(doc->m_AllImages.Find(old), nullptr);
     for (int i = 0; i < 2; ++i)
@@ -355,6 +418,13 @@ TEST_F(Stages, TrimmingPropertiesWithoutATrimmingToolTrimEveryImportedImage)
         EXPECT_EQ(trimmed->m_Source, images[i]);
     }
     EXPECT_TRUE(doc->IsModified());
+
+    // Untrimmed copies alone are made again without a question.
+    At(doc->m_ResultImages, 0)->m_NotesText = "made before";
+    EXPECT_TRUE(chooseNoTool(wxID_NO).empty());
+    ASSERT_EQ(doc->m_ResultImages.GetCount(), 2u);
+    for (ocImage* image : doc->m_ResultImages)
+        EXPECT_TRUE(image->m_NotesText.empty());
 }
 
 TEST_F(Stages, TrimSwitchesInATrimmingViewOnlySetTheModeValue)

@@ -128,6 +128,21 @@ TEST_F(StoreFixture, ContentsWordsAreReadWithSeparatorsDroppedWordsAndUnknownCom
     EXPECT_EQ(ocToolBar::GetByName(wxS("Standard"))->m_commands->size(), 17u);
 }
 
+TEST_F(StoreFixture, AnUnknownDockingWordKeepsTheToolbarsSide)
+{
+    const struct
+    {
+        const char* word;
+        int side;
+    } cases[] = {{"left", 4}, {"bottom", 3}, {"right", 2}, {"top", 1}, {"middle", -1}, {"Left", -1}, {"", -1}};
+    for (const auto& c : cases)
+    {
+        app->WriteProfileString(wxS("Settings/Toolbars/View"), wxS("dock at"), c.word);
+        ocToolBar::ReadStatesFromStore();
+        EXPECT_EQ(ocToolBar::GetByName(wxS("View"))->m_side, c.side) << c.word;
+    }
+}
+
 TEST_F(StoreFixture, StatesAreSavedAndRestoredThroughTheStore)
 {
     ocToolBarState* view = ocToolBar::GetByName(wxS("View"));

@@ -27,8 +27,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include <sys/stat.h>
-
 namespace fs = std::filesystem;
 
 namespace
@@ -103,18 +101,22 @@ TEST_F(Pages, RecoveryFolderIsCheckedAndStoredWithItsSeparatorOrAsTheDefault)
 {
     const std::string root = octest::MakeTempDir("recovery-page");
     fs::create_directories(root + "/good");
-    fs::create_directories(root + "/readonly");
-    chmod((root + "/readonly").c_str(), 0555);
+    const std::string others = octest::OthersFolder("recovery-others");
     ocRecoveryOptions* page = Show<ocRecoveryOptions>();
     octest::Choose(page, ocRecoveryOptions::ID_SPECIFIED);
     // The field shows the folder in effect when the choice switches.
     EXPECT_EQ(octest::Text(page, ocRecoveryOptions::ID_FOLDER), ocRecoveryOptions::DefaultFolder());
 
-    octest::Type(page, ocRecoveryOptions::ID_FOLDER, root + "/readonly");
-    std::string said = Said([&] { EXPECT_FALSE(page->Apply()); });
-    EXPECT_NE(said.find("automatic recovery is read-only"), std::string::npos) << said;
+    octest::Type(page, ocRecoveryOptions::ID_FOLDER, others);
+    EXPECT_EXIT(
+        {
+            const bool other = octest::BecomeOtherUser();
+            const std::string said = Said([&] { page->Apply(); });
+            _exit(other && said.find("automatic recovery is read-only") != std::string::npos ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
     octest::Type(page, ocRecoveryOptions::ID_FOLDER, root + "/missing");
-    said = Said([&] { EXPECT_FALSE(page->Apply()); });
+    std::string said = Said([&] { EXPECT_FALSE(page->Apply()); });
     EXPECT_NE(said.find("doesn't exist"), std::string::npos) << said;
 
     octest::Type(page, ocRecoveryOptions::ID_FOLDER, root + "/good");
@@ -125,15 +127,13 @@ TEST_F(Pages, RecoveryFolderIsCheckedAndStoredWithItsSeparatorOrAsTheDefault)
     EXPECT_EQ(octest::Text(page, ocRecoveryOptions::ID_FOLDER), "");
     ASSERT_TRUE(page->Apply());
     EXPECT_EQ(app->GetProfileString("Settings/Automatic recovery", "folder", "x"), "");
-    chmod((root + "/readonly").c_str(), 0755);
 }
 
 TEST_F(Pages, FoldersOfferTheMostRecentFolderAndStoreASpecifiedOneInBothSections)
 {
     const std::string root = octest::MakeTempDir("folders-page");
     fs::create_directories(root + "/recent");
-    fs::create_directories(root + "/readonly");
-    chmod((root + "/readonly").c_str(), 0555);
+    const std::string others = octest::OthersFolder("folders-others");
     app->WriteProfileString("Settings/Recent folders", "import", root + "/recent/");
     app->WriteProfileString("Settings/Recent folders", "saveimage", root + "/recent/");
     ocFolderOptions* page = Show<ocFolderOptions>();
@@ -144,15 +144,22 @@ TEST_F(Pages, FoldersOfferTheMostRecentFolderAndStoreASpecifiedOneInBothSections
     EXPECT_EQ(octest::Text(page, ocFolderOptions::ID_IMPORT_FOLDER), root + "/recent/");
     EXPECT_TRUE(octest::Enabled(page, ocFolderOptions::ID_IMPORT_FOLDER));
 
-    // Read-only is enough to import from, not to store projects in.
-    octest::Type(page, ocFolderOptions::ID_IMPORT_FOLDER, root + "/readonly");
+    // A folder the user may only read is enough to import from, not to store projects in.
+    octest::Type(page, ocFolderOptions::ID_IMPORT_FOLDER, others);
     octest::Choose(page, ocFolderOptions::ID_PROJECT_SPECIFIED);
-    octest::Type(page, ocFolderOptions::ID_PROJECT_FOLDER, root + "/readonly");
-    std::string said = Said([&] { EXPECT_FALSE(page->Apply()); });
-    EXPECT_NE(said.find("storing projects is read-only"), std::string::npos) << said;
-    EXPECT_EQ(said.find("importing images"), std::string::npos) << said;
+    octest::Type(page, ocFolderOptions::ID_PROJECT_FOLDER, others);
+    EXPECT_EXIT(
+        {
+            const bool other = octest::BecomeOtherUser();
+            const std::string said = Said([&] { page->Apply(); });
+            _exit(other && said.find("storing projects is read-only") != std::string::npos &&
+                          said.find("importing images") == std::string::npos
+                      ? 0
+                      : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
     octest::Type(page, ocFolderOptions::ID_PROJECT_FOLDER, "");
-    said = Said([&] { EXPECT_FALSE(page->Apply()); });
+    std::string said = Said([&] { EXPECT_FALSE(page->Apply()); });
     EXPECT_NE(said.find("storing projects doesn't exist"), std::string::npos) << said;
 
     octest::Type(page, ocFolderOptions::ID_PROJECT_FOLDER, root + "/recent");
@@ -160,11 +167,32 @@ TEST_F(Pages, FoldersOfferTheMostRecentFolderAndStoreASpecifiedOneInBothSections
     ASSERT_TRUE(page->Apply());
     EXPECT_EQ(app->GetProfileString("Settings/Initial folders", "project", wxString()), root + "/recent/");
     EXPECT_EQ(app->GetProfileString("Settings/Recent folders", "project", wxString()), root + "/recent/");
-    EXPECT_EQ(app->GetProfileString("Settings/Initial folders", "import", wxString()), root + "/readonly/");
+    EXPECT_EQ(app->GetProfileString("Settings/Initial folders", "import", wxString()), others + "/");
     // The most recent folder: an empty initial folder, the recent one left alone.
     EXPECT_EQ(app->GetProfileString("Settings/Initial folders", "saveimage", "x"), "");
     EXPECT_EQ(app->GetProfileString("Settings/Recent folders", "saveimage", wxString()), root + "/recent/");
-    chmod((root + "/readonly").c_str(), 0755);
+}
+
+// The program writes as the user who runs it: what that user may do decides, not the owner's bits.
+TEST_F(Pages, AFolderCountsAsWritableWhenTheUserMayWriteIt)
+{
+    const struct
+    {
+        std::string folder;
+        bool accepted;
+    } cases[] = {{octest::OthersFolder("pages-others"), false}, {octest::OwnFolder("pages-own"), true}};
+    ocFolderOptions* page = Show<ocFolderOptions>();
+    for (const auto& c : cases)
+        EXPECT_EXIT(
+            {
+                const bool other = octest::BecomeOtherUser();
+                bool accepted = false;
+                const std::string said = Said([&] { accepted = page->CheckExistence("storing projects", c.folder, true); });
+                const bool told = said.find("storing projects is read-only") != std::string::npos;
+                _exit(other && accepted == c.accepted && told != c.accepted ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.folder;
 }
 
 TEST_F(Pages, SoundsPlayAfterThirtySecondsByDefaultAndAFileMustBeASound)
@@ -292,6 +320,8 @@ TEST_F(Pages, TipsListEachSilencedFragmentOnceAndApplyReenablesTheChecked)
     app->WriteProfileString("Settings/Tips", "c", "1 Another");
     app->WriteProfileString("Settings/Tips", "d", "0 Shown again");
     app->WriteProfileBool("Settings/Tips", "e", true);
+    // A tip that still shows, with the fragment of a silenced one.
+    app->WriteProfileString("Settings/Tips", "f", "0 Another");
     ocTipOptions* page = Show<ocTipOptions>();
     page->LoadTipsCtrl();
     ASSERT_EQ(page->m_Tips->GetCount(), 2u);
@@ -311,6 +341,7 @@ TEST_F(Pages, TipsListEachSilencedFragmentOnceAndApplyReenablesTheChecked)
     EXPECT_TRUE(ocTip::WouldShow("group/b"));
     EXPECT_EQ(app->GetProfileString("Settings/Tips", "c", wxString()), "1 Another");
     EXPECT_FALSE(ocTip::WouldShow("e"));
+    EXPECT_TRUE(ocTip::WouldShow("f")) << "a tip the user never silenced stays as it was";
 
     wxConfigBase::Get()->DeleteGroup("/Settings/Tips");
     page->LoadTipsCtrl();

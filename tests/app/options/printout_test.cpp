@@ -198,6 +198,49 @@ TEST_F(PrintoutTest, ScalesFollowTheFitModeAndAUniformEnlargementPrintsTheImageI
     }
 }
 
+namespace
+{
+// A printout whose resampled copy cannot be made.
+class CopylessPrintout : public ocPrintout
+{
+public:
+    using ocPrintout::ocPrintout;
+
+protected:
+    ocImage* MakePrintCopy(int, int, bool) override { return nullptr; }
+};
+}  // namespace
+
+// 600 pixels per inch on a 300 dots-per-inch printer is half as many dots: without its resampled
+// copy the image itself is drawn at that scale, on the same pages.
+TEST_F(PrintoutTest, WithoutItsCopyTheImagePrintsAtTheSameSizeOnTheSamePages)
+{
+    const struct
+    {
+        int width, height;
+    } cases[] = {{1200, 300}, {2000, 2600}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        ocImage* image = Picture(c.width, c.height, 600);
+        Printer copying(3, 4, 0.25, 300, 300);
+        std::unique_ptr<ocPrintout> copied = Prepare(image, copying);
+        ASSERT_NE(copied->m_PrintImage, image);
+        const double width = copied->m_PrintImage->m_Width * copied->m_PrintImage->m_PrintScale;
+
+        Printer printer(3, 4, 0.25, 300, 300);
+        CopylessPrintout printout(image, "test");
+        printer.SetUp(printout);
+        printout.OnPreparePrinting();
+        printout.OnBeginDocument(1, 1000);
+        EXPECT_EQ(printout.m_PrintImage, image);
+        EXPECT_DOUBLE_EQ(image->m_PrintScale, 0.5);
+        EXPECT_DOUBLE_EQ(image->m_Width * image->m_PrintScale, width);
+        EXPECT_EQ(printout.m_PagesAcross, copied->m_PagesAcross);
+        EXPECT_EQ(printout.m_PagesDown, copied->m_PagesDown);
+    }
+}
+
 // Two pages across with overlap and marks: each page shows 0.2 inch of its neighbour's part, and
 // marks 0.3 inch above and below the shared edge.
 TEST_F(PrintoutTest, TilesOverlapIntoTheMarginsAndCarryMarksOnTheSharedEdge)

@@ -77,10 +77,18 @@ TEST_F(ThumbPropertiesTest, ANewIndexNeedsATemplateAndATitleAndTheTemplateBrings
     });
 }
 
-TEST_F(ThumbPropertiesTest, SizesOutsideOneToAThousandAreRefusedAfterTheSettingsWereWritten)
+TEST_F(ThumbPropertiesTest, OnlyAcceptedSizesBecomeTheNextDefaults)
 {
-    for (const char* width : {"0", "1001"})
+    const struct
     {
+        const char* width;
+        bool accepted;
+    } cases[] = {{"0", false}, {"1001", false}, {"160", true}};
+    for (const auto& c : cases)
+    {
+        app->WriteProfileInt("Wizard", "thumbnail width", 120);
+        app->WriteProfileInt("Wizard", "thumbnail method", 0);
+        app->WriteProfileString("Wizard", "thumbnail template", "Simple index");
         ocThumbProperties dialog(nullptr, nullptr);
         octest::Interactive interactive;
         std::vector<wxString> complaints;
@@ -88,17 +96,21 @@ TEST_F(ThumbPropertiesTest, SizesOutsideOneToAThousandAreRefusedAfterTheSettings
             octest::Choose(&dialog, ocThumbProperties::ID_TEMPLATE, IndexTemplate().m_Name);
             octest::Type(&dialog, ocThumbProperties::ID_TITLE, "Trips");
             ASSERT_TRUE(AttributesEnabled(&dialog));
-            octest::Type(&dialog, ocThumbProperties::ID_WIDTH, width);
+            octest::Type(&dialog, ocThumbProperties::ID_WIDTH, c.width);
+            octest::Select(&dialog, ocThumbProperties::ID_FIT);
             octest::AnswerDialogs boxes([&](wxDialog* box) {
                 complaints.push_back(box->GetTitle());
                 return wxID_OK;
             });
             octest::Press(&dialog, wxID_OK);
-            EXPECT_TRUE(dialog.IsModal()) << width;
         });
-        EXPECT_EQ(answer, wxID_CANCEL) << width;
-        EXPECT_EQ(complaints.size(), 1u) << width;
-        EXPECT_EQ(app->GetProfileInt("Wizard", "thumbnail width", -1), atoi(width)) << width;
+        EXPECT_EQ(answer, c.accepted ? wxID_OK : wxID_CANCEL) << c.width;
+        EXPECT_EQ(complaints.size(), c.accepted ? 0u : 1u) << c.width;
+        EXPECT_EQ(app->GetProfileInt("Wizard", "thumbnail width", -1), c.accepted ? atoi(c.width) : 120) << c.width;
+        EXPECT_EQ(app->GetProfileInt("Wizard", "thumbnail method", -1), c.accepted ? ThumbMethodFit : 0) << c.width;
+        EXPECT_EQ(app->GetProfileString("Wizard", "thumbnail template", ""),
+                  c.accepted ? IndexTemplate().m_Name : wxString("Simple index"))
+            << c.width;
     }
 }
 

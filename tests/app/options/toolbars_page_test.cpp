@@ -315,11 +315,34 @@ TEST_F(ToolbarsPage, NamesMustBeNewNonBlankAndUsableAsASettingsGroup)
     });
     EXPECT_NE(said.find("A toolbar named standard already exists."), std::string::npos) << said;
     EXPECT_NE(said.find("The toolbar name cannot be blank."), std::string::npos) << said;
-    EXPECT_NE(said.find("A toolbar name cannot contain"), std::string::npos) << said;
+    EXPECT_NE(said.find("A toolbar name must not contain"), std::string::npos) << said;
     EXPECT_NE(refusedRename.find("A toolbar named MINE already exists."), std::string::npos) << refusedRename;
     ASSERT_EQ(m_prompts.size(), 9u);
     EXPECT_EQ(m_prompts[0], "New toolbar");
     EXPECT_EQ(m_prompts[5], "Rename toolbar");
+}
+
+// A name becomes a settings group: it may not reach into another group, hide as a dotted name or
+// hold characters the settings file cannot keep.
+TEST_F(ToolbarsPage, NamesThatCannotBeASettingsGroupAreRefusedWithAMessage)
+{
+    const std::vector<std::string> refused = {"a\\b", ".x", "a\tb", "a\x7f"};
+    m_names.assign(refused.begin(), refused.end());
+    m_names.push_back("My tools");
+    std::string said;
+    Run([&](ocOptions* options, ocToolBarOptions* page) {
+        said = Said([&] { ASSERT_TRUE(Click(page, ocToolBarOptions::ID_NEW)); });
+        for (const std::string& name : refused)
+            EXPECT_EQ(ocToolBar::GetByName(name), nullptr) << name;
+        EXPECT_NE(ocToolBar::GetByName("My tools"), nullptr);
+        octest::Press(options, wxID_CANCEL);
+    });
+    EXPECT_EQ(m_prompts.size(), refused.size() + 1);
+    size_t told = 0;
+    for (size_t at = said.find("A toolbar name must not contain"); at != std::string::npos;
+         at = said.find("A toolbar name must not contain", at + 1))
+        ++told;
+    EXPECT_EQ(told, refused.size()) << said;
 }
 
 TEST_F(ToolbarsPage, VisibilityFollowsTheChecksAndResetAllRestoresTheBuiltInToolbars)

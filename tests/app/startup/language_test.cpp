@@ -4,7 +4,9 @@
 #include "support/octest.h"
 
 #include "frame/ocFrame.h"
+#include "frame/ocToolBar.h"
 #include "startup/ocApplication.h"
+#include "wizard/ocWizard.h"
 
 #include "dialogs/ocTip.h"
 
@@ -23,6 +25,7 @@ protected:
         octest::AddCatalog("xb", {{"$QWERTYUIOP", "$QWERTY"}, {"$QWERTY.UUUU", " e9\t263a "},
                                   {"$QWERTY.00e9", "e"}, {"$QWERTY.263a", "s"}});
         octest::AddCatalog("xc", {{"$QWERTYUIOP", "QWERTY"}, {"$QWERTY.UUUU", "263a"}});
+        octest::AddCatalog("xd", {{"Zoom in", "Hinein"}, {"View", "Ansicht"}, {"&Next >", "&Weiter >"}});
     }
 
     void TearDown() override
@@ -96,6 +99,37 @@ TEST_F(Language, WindowsAndTheSettingFollowWhenTheLoopRunsAndTheLaterChangeWins)
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(0), "&File");
     EXPECT_EQ(app->GetProfileString("Settings/Languages", "language", wxString()), "en_US");
+}
+
+TEST_F(Language, ToolbarsAndTheWizardBarTakeTheNewTexts)
+{
+    octest::MainFrame frame;
+    ASSERT_NE(octest::NewProject(), nullptr);
+    frame->DoFileNewWizard(nullptr, nullptr, 11000);
+    ASSERT_NE(frame->m_Wizard, nullptr);
+    ocWiz* shown = frame->m_Wizard->GetActivePage();
+    const WizardLayout layout = frame->m_Wizard->m_Layout;
+
+    Switch("xd");
+    wxTheApp->ProcessPendingEvents();
+
+    ocToolBarState* view = ocToolBar::GetByName("View");
+    ASSERT_TRUE(view && view->m_window);
+    EXPECT_EQ(view->m_window->GetToolShortHelp(12085), "Hinein");
+    wxMenuItem* toolbars = frame->GetMenuBar()->FindItem(12102);
+    ASSERT_NE(toolbars, nullptr);
+    wxMenu* list = toolbars->GetSubMenu();
+    const int index = ocToolBar::ToolBars.Index(view);
+    ASSERT_NE(list->FindItem(4000 + index), nullptr);
+    EXPECT_EQ(list->FindItem(4000 + index)->GetItemLabel(), "Ansicht");
+
+    wxWindow* next = frame->m_Wizard->FindWindow(wxID_FORWARD);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetLabel(), "&Weiter >");
+    // The page that was shown stays, in the arrangement of its docking side.
+    EXPECT_EQ(frame->m_Wizard->GetActivePage(), shown);
+    EXPECT_TRUE(shown->IsShown());
+    EXPECT_EQ(frame->m_Wizard->m_Layout, layout);
 }
 
 TEST_F(Language, ResetToEnglishCommandSwitchesBack)

@@ -118,10 +118,19 @@ TEST_F(ProgramRun, ReachesItsMainWindowInStartupOrderAndQuitsWhenItIsClosed)
     const unsigned long window = MainWindow(*program);
     ASSERT_NE(window, 0u) << program->Errors();
 
-    // No stored rectangle: the default size, centred on the screen.
+    // No stored rectangle: the default size, centred on the screen; the wizard bar docked in it
+    // then makes it as tall as the bar's pages need.
     const octest::WindowRect screen = m_display.Screen();
-    EXPECT_EQ(m_display.Geometry(window),
-              (octest::WindowRect{(screen.width - 800) / 2, (screen.height - 600) / 2, 800, 600}));
+    octest::WindowRect shown = m_display.Geometry(window);
+    for (int wait = 0; wait < 200 && shown.height == 600; ++wait)
+    {
+        usleep(20000);
+        shown = m_display.Geometry(window);
+    }
+    EXPECT_EQ(shown.x, (screen.width - 800) / 2);
+    EXPECT_EQ(shown.y, (screen.height - 600) / 2);
+    EXPECT_EQ(shown.width, 800);
+    EXPECT_GT(shown.height, 600);
 
     EXPECT_EQ(Quit(*program, window), 0) << program->Errors();
 
@@ -133,9 +142,9 @@ TEST_F(ProgramRun, ReachesItsMainWindowInStartupOrderAndQuitsWhenItIsClosed)
     ASSERT_GE(markers.size(), expected.size());
     markers.resize(expected.size());
     EXPECT_EQ(markers, expected);
-    // The start-up writes back the rectangle it used.
+    // The window's rectangle is written back.
     EXPECT_EQ(Setting("width"), 800);
-    EXPECT_EQ(Setting("height"), 600);
+    EXPECT_EQ(Setting("height"), shown.height);
     EXPECT_EQ(Setting("maximized"), 0);
 }
 

@@ -26,8 +26,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace fs = std::filesystem;
 
 namespace
@@ -93,8 +91,6 @@ TEST_F(RecoveryFolder, AFolderThatCannotTakeCopiesSwitchesRecoveryOffAndSaysWhy)
 {
     const std::string root = octest::MakeTempDir("recovery");
     octest::WriteFile(root + "/file", "x");
-    fs::create_directories(root + "/readonly");
-    chmod((root + "/readonly").c_str(), 0555);
     fs::create_directories(root + "/good");
     struct Case
     {
@@ -103,7 +99,6 @@ TEST_F(RecoveryFolder, AFolderThatCannotTakeCopiesSwitchesRecoveryOffAndSaysWhy)
     } cases[] = {
         {root + "/missing", "The folder specified for automatic recovery %1 doesn't exist."},
         {root + "/file", "The name specified for automatic recovery %1 is not a folder."},
-        {root + "/readonly", "The folder specified for automatic recovery %1 is read-only."},
     };
     for (const Case& c : cases)
     {
@@ -119,7 +114,28 @@ TEST_F(RecoveryFolder, AFolderThatCannotTakeCopiesSwitchesRecoveryOffAndSaysWhy)
     EXPECT_TRUE(recovering);
     EXPECT_EQ(Check("", &recovering), "");
     EXPECT_TRUE(recovering);
-    chmod((root + "/readonly").c_str(), 0755);
+}
+
+// Recovery copies are written as the user who runs the program: a folder that user may not write
+// in switches recovery off, whatever its owner's bits say; the user's own folder keeps it on.
+TEST_F(RecoveryFolder, WhatTheUserMayWriteDecidesNotTheOwnersBits)
+{
+    const struct
+    {
+        std::string folder;
+        bool kept;
+    } cases[] = {{octest::OthersFolder("recovery-others"), false}, {octest::OwnFolder("recovery-own"), true}};
+    for (const auto& c : cases)
+        EXPECT_EXIT(
+            {
+                const bool other = octest::BecomeOtherUser();
+                bool recovering = false;
+                const std::string shown = Check(c.folder, &recovering);
+                const bool told = shown.find("automatic recovery " + c.folder + "/ is read-only.") != std::string::npos;
+                _exit(other && recovering == c.kept && told != c.kept ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.folder;
 }
 
 TEST(StartupSettings, LanguageDefaultsToEnglishAndTheCoreTakesSoundBlendingAndRecovery)
@@ -273,9 +289,10 @@ TEST(CantOpenImage, CancellingTheSearchAbandonsTheLoadOnlyWhenAsked)
     ocFileDialog* search = application.GetAlternateFileDialog("/x/", "y.jpg");
     EXPECT_EQ(search->GetFilename(), "y.jpg");
     EXPECT_EQ(search->GetWildcard(),
-              "All supported formats|*.tiff;*.tif;*.jpg;*.jpeg;*.jpe;*.bmp;*.dib;*.png|TIFF (*.tiff;*.tif)|"
-              "*.tiff;*.tif|JPEG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|Windows BMP (*.bmp;*.dib)|*.bmp;*.dib|"
-              "PNG (*.png)|*.png|All files (*.*)|*.*");
+              ocFileDialog::AnyCaseWildcard(
+                  "All supported formats|*.tiff;*.tif;*.jpg;*.jpeg;*.jpe;*.bmp;*.dib;*.png|TIFF (*.tiff;*.tif)|"
+                  "*.tiff;*.tif|JPEG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|Windows BMP (*.bmp;*.dib)|*.bmp;*.dib|"
+                  "PNG (*.png)|*.png|All files (*.*)|*.*"));
     // The dialog is made once and reused.
     EXPECT_EQ(application.GetAlternateFileDialog("/z/", "w.png"), search);
     EXPECT_EQ(search->GetFilename(), "w.png");

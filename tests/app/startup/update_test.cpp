@@ -6,6 +6,7 @@
 #include "dialogs/dialog_driver.h"
 #include "dialogs/ocTextCtrl.h"
 #include "services/LocalServers.h"
+#include "services/ocApp_help.h"
 #include "startup/ocAbout.h"
 #include "startup/ocApplication.h"
 #include "startup/ocSoftwareUpdate.h"
@@ -195,6 +196,37 @@ TEST_F(Update, DialogShowsWhatItsModeAndTheReplyOffer)
     EXPECT_FALSE(s.failed || s.checkNow);
     s = Show(UpdateInstructions, "");
     EXPECT_TRUE(s.instructions && s.checkNow);
+}
+
+// The reply comes over plain HTTP: an address in it may have been changed on the way, so only web
+// addresses are opened, never a file on this computer.
+TEST_F(Update, OfferedAddressesAreOpenedOnlyWhenTheyAreWebAddresses)
+{
+    static std::vector<wxString> opened;
+    opened.clear();
+    const ocWebPageLauncher previous = ocSetWebPageLauncher([](const wxString& address, bool) {
+        opened.push_back(address);
+        return true;
+    });
+    ocSoftwareUpdate dialog(nullptr);
+    const struct
+    {
+        int button;
+        wxString* offered;
+    } buttons[] = {{ocSoftwareUpdate::ID_DOWNLOAD_PATCH, &dialog.m_DownloadPatch},
+                   {ocSoftwareUpdate::ID_DOWNLOAD_UPDATE, &dialog.m_DownloadUpdate},
+                   {ocSoftwareUpdate::ID_INFO_PATCH, &dialog.m_InfoPatch},
+                   {ocSoftwareUpdate::ID_INFO_UPDATE, &dialog.m_InfoUpdate},
+                   {ocSoftwareUpdate::ID_INFO_UPGRADE, &dialog.m_InfoUpgrade}};
+    for (const auto& b : buttons)
+        for (const char* address : {"https://example.invalid/get", "/etc/hosts", "file:///etc/hosts"})
+        {
+            *b.offered = address;
+            wxCommandEvent click(wxEVT_BUTTON, b.button);
+            dialog.GetEventHandler()->ProcessEvent(click);
+        }
+    ocSetWebPageLauncher(previous);
+    EXPECT_EQ(opened, std::vector<wxString>(5, "https://example.invalid/get"));
 }
 
 TEST_F(Update, ReminderCountsTheDaysAndTheChoicesComeFromTheSettings)

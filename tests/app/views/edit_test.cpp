@@ -12,7 +12,9 @@
 #include "image/ocImage.h"
 
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
+#include <functional>
 #include <vector>
 
 using namespace viewstest;
@@ -28,6 +30,27 @@ public:
 
 private:
     bool* m_Gone;
+};
+
+// A rectangle whose release runs `release` after its own, as a stitching point whose release
+// solves and shows tips in a nested event loop.
+class Releasing : public ocRectDecoration
+{
+public:
+    Releasing(int x1, int y1, int x2, int y2, std::function<void(Releasing*)> release)
+        : ocRectDecoration(x1, y1, x2, y2), m_Release(std::move(release))
+    {
+    }
+    void OnLButtonUp(wxMouseEvent& event, ocPoint point) override
+    {
+        ocRectDecoration::OnLButtonUp(event, point);
+        // The handler may delete this decoration: it runs from a copy and nothing follows it.
+        const std::function<void(Releasing*)> release = m_Release;
+        release(this);
+    }
+
+private:
+    std::function<void(Releasing*)> m_Release;
 };
 
 class EditTest : public ViewFixture
@@ -154,6 +177,67 @@ TEST_F(EditTest, ClicksAndRubberBandsSelect)
     {
         Drag(step.from, step.to, step.modifier);
         EXPECT_EQ(Selection(all), step.selected) << step.what;
+    }
+}
+
+TEST_F(EditTest, AClickWhoseReleaseDeletesTheDecorationEndsCleanly)
+{
+    bool gone = false;
+    window->AddHeadDecoration(new Releasing(100, 100, 200, 200, [&](Releasing* d) {
+        window->RemoveDecoration(d);
+        delete d;
+        gone = true;
+    }));
+    ocRectDecoration* other = Add(250, 50, 350, 120);
+    Click(ocPoint(100, 150));
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(window->GetDecorationList()->GetCount(), 1u);
+    // The window goes on as before.
+    Click(ocPoint(250, 80));
+    EXPECT_TRUE(other->GetSelected());
+}
+
+TEST_F(EditTest, AClickWhoseReleaseReplacesTheWindowEndsCleanly)
+{
+    window->AddHeadDecoration(new Releasing(100, 100, 200, 200, [this](Releasing*) {
+        // The frame leaves the view and the nested loop's idle time deletes the old window.
+        (*frame)->SetMode(PanoramaModeThumbnails, ChoiceKeep);
+        wxTheApp->ProcessIdle();
+    }));
+    const wxWeakRef<ocPanoramaWindow> shown(window);
+    wxUIActionSimulator sim;
+    PointerTo(ClientOf(ocPoint(100, 150)));
+    sim.MouseDown();
+    ASSERT_TRUE(Pump([this] { return window->m_lButtonDown; }));
+    sim.MouseUp();
+    EXPECT_TRUE(Pump([&shown] { return !shown; }));
+    window = nullptr;
+    Flush();
+    EXPECT_EQ((*frame)->m_Mode, PanoramaModeThumbnails);
+}
+
+TEST_F(EditTest, TheRubberBandShowsOnDarkAndOnLightImages)
+{
+    for (const unsigned short level : {0, 65535})
+    {
+        Show(MakeImage(doc, 400, 300, Sample{level, level, level}));
+        const wxColour image = ScreenPixel(ClientOf(ocPoint(150, 250)));
+        wxUIActionSimulator sim;
+        PointerTo(ClientOf(ocPoint(50, 50)));
+        sim.MouseDown();
+        ASSERT_TRUE(Pump([this] { return window->m_lButtonDown; }));
+        PointerTo(ClientOf(ocPoint(120, 110)));
+        PointerTo(ClientOf(ocPoint(250, 200)));
+        // Along the band's top and left edges.
+        int shown = 0, looked = 0;
+        for (int along = 60; along < 190; along += 4, looked += 2)
+            shown += (ScreenPixel(ClientOf(ocPoint(along, 50))) != image) +
+                     (ScreenPixel(ClientOf(ocPoint(50, along))) != image);
+        sim.MouseUp();
+        ASSERT_TRUE(Pump([this] { return !window->m_lButtonDown; }));
+        EXPECT_GT(shown, looked / 4) << level;
+        // Released, the band is gone.
+        EXPECT_EQ(ScreenPixel(ClientOf(ocPoint(100, 50))), image) << level;
     }
 }
 

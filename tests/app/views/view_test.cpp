@@ -17,6 +17,7 @@
 
 #include <wx/cmndata.h>
 #include <wx/docview.h>
+#include <wx/print.h>
 
 #include <memory>
 
@@ -160,4 +161,34 @@ TEST_F(ViewTest, UnappliedChangesDisableThePrintingCommands)
         EXPECT_FALSE(CommandEnabled(id)) << id;
     dialog->m_unappliedChanges = false;
     dialog->Destroy();
+}
+
+TEST_F(ViewTest, ACancelledPrintKeepsTheSettingsAndThePrinter)
+{
+    Show(MakeImage(doc, 40, 30, Sample{20000, 20000, 20000}));
+    doc->m_PaperId = wxPAPER_A3;
+    doc->m_PaperWidth = 297;
+    doc->m_PaperHeight = 420;
+    doc->m_Landscape = 1;
+    // Prints through the view with the platform's print dialog answered by `answer`; the
+    // printer's profile is marked first, so that a reload shows.
+    auto print = [this](int answer) {
+        ocPanoramaView::GetPrinterProfile(false)->m_Description = "before";
+        const bool interactive = app->IsInteractive();
+        app->SetInteractive(true);
+        octest::AnswerDialogs dialogs([answer](wxDialog*) { return answer; });
+        wxCommandEvent command(wxEVT_MENU, wxID_PRINT);
+        View()->ProcessEvent(command);
+        app->SetInteractive(interactive);
+    };
+    print(wxID_CANCEL);
+    EXPECT_EQ(wxPrinter::GetLastError(), wxPRINTER_CANCELLED);
+    EXPECT_EQ(ocPanoramaView::GetPrinterProfile(false)->m_Description, "before");
+    EXPECT_EQ(doc->m_PaperId, wxPAPER_A3);
+    EXPECT_EQ(doc->m_Landscape, 1);
+
+    print(wxID_OK);
+    EXPECT_NE(ocPanoramaView::GetPrinterProfile(false)->m_Description, "before");
+    EXPECT_EQ(doc->m_PaperId, wxPAPER_A3);
+    EXPECT_EQ(doc->m_Landscape, 1);
 }

@@ -307,6 +307,36 @@ TEST_F(PreviewTest, ActivationStitchesALowResolutionPreviewAndStepsThroughTheSea
     EXPECT_TRUE(messages.texts.empty());
 }
 
+TEST_F(PreviewTest, APreviewThatGoesTakesItsDownscaledCopiesWithIt)
+{
+    SolvedWorkingPanorama(true);
+    Messages messages;
+    auto copiesInProject = [this] {
+        size_t count = 0;
+        for (ocImage* image : doc->m_AllImages)
+            count += dynamic_cast<ocResampledImage*>(image) != nullptr;
+        return count;
+    };
+    // Cancel on the page, then the end of the wizard, each after a fresh preview of the ring.
+    for (const bool cancel : {true, false})
+    {
+        Wizard()->SetActivePage(page);
+        ASSERT_NE(Frame()->m_WizardPreview, nullptr);
+        EXPECT_EQ(copiesInProject(), photos.size());
+        if (cancel)
+        {
+            page->OnWizardCancel();
+            // The wizard stays for the next visit: its end, posted to the frame, is dropped.
+            app->m_frameEvents.Clear();
+        }
+        else
+            Frame()->WizardDone();
+        EXPECT_EQ(Frame()->m_WizardPreview, nullptr);
+        EXPECT_EQ(copiesInProject(), 0u) << cancel;
+    }
+    EXPECT_TRUE(messages.texts.empty());
+}
+
 TEST_F(PreviewTest, WithoutAnySolutionActivationSaysSoAndStaysIncomplete)
 {
     const ListOfImages list = Photos();
@@ -430,6 +460,22 @@ TEST_F(PreviewTest, AxisBeyondTheRollLimitIsPulledBackToTheLastTiltThatPasses)
     EXPECT_GT(t, allowed - 0.55);
     EXPECT_LT(t, allowed + 0.05);
     EXPECT_NEAR(AngleBetween(axis, requested) / Deg, 8 - t, 1e-6);
+}
+
+TEST_F(PreviewTest, ANonFiniteAxisNeverPassesTheLimits)
+{
+    SyntheticPreview(Matrix3(1, 0, 0, 0, 1, 0, 0, 0, 1));
+    page->m_PitchMin = page->m_RollMin = -60;
+    page->m_PitchMax = page->m_RollMax = 60;
+    EXPECT_TRUE(page->CheckWarp(Normalize(Vector3(0.1, 1, 0))));
+    for (const Vector3& axis : {Vector3(NaN, 1, 0), Vector3(0, NaN, 0), Vector3(0, 1, INFINITY)})
+        EXPECT_FALSE(page->CheckWarp(axis));
+    // Anchors that name no direction leave the panorama upright.
+    SetAnchor(0, Dir(-30 * Deg, 0));
+    SetAnchor(1, Dir(25 * Deg, 0));
+    page->m_AnchorPos[2] = Vector2(NaN, NaN);
+    page->m_AnchorSet[2] = true;
+    EXPECT_EQ(AxisFromAnchors(), Vector3(0, 1, 0));
 }
 
 TEST_F(PreviewTest, GridDrawsTheLatitudesAndLongitudesWhereTheyBelong)

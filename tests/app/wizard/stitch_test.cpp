@@ -156,15 +156,21 @@ protected:
         AddPoints(pair, a, b);
     }
 
-    // Semi-automatic stitching of a pair edited into points no camera explains, the advice whose
-    // tip id ends in `accepted` answered Yes and any other No; the dialogs the edit showed.
-    std::vector<Shown> AcceptAdvice(Confidence confidence, const wxString& accepted)
+    // The pair view of semi-automatic stitching over points no camera explains.
+    ocDualWindow* UnsolvablePairView(Confidence confidence = ConfidenceGuess)
     {
         Prepare(StitchSemiAutomatic, confidence);
         AddUnrelatedPoints(0);
         Activate();
         octest::Idle();
-        ocDualWindow* view = dynamic_cast<ocDualWindow*>(Frame()->GetPanoramaWindow());
+        return dynamic_cast<ocDualWindow*>(Frame()->GetPanoramaWindow());
+    }
+
+    // Semi-automatic stitching of a pair edited into points no camera explains, the advice whose
+    // tip id ends in `accepted` answered Yes and any other No; the dialogs the edit showed.
+    std::vector<Shown> AcceptAdvice(Confidence confidence, const wxString& accepted)
+    {
+        ocDualWindow* view = UnsolvablePairView(confidence);
         EXPECT_NE(view, nullptr);
         if (!view)
             return {};
@@ -356,11 +362,7 @@ TEST_F(StitchPageTest, MatchQualityDotsChangeAtTheirBounds)
 
 TEST_F(StitchPageTest, AnUnsolvableEditOffersEachAdviceOnceAndThenTheZoomTip)
 {
-    Prepare(StitchSemiAutomatic);
-    AddUnrelatedPoints(0);
-    Activate();
-    octest::Idle();
-    ocDualWindow* view = dynamic_cast<ocDualWindow*>(Frame()->GetPanoramaWindow());
+    ocDualWindow* view = UnsolvablePairView();
     ASSERT_NE(view, nullptr);
     ASSERT_FALSE(Wrappers()[0]->m_SimplexSolved);
     ocStitchDecoration* point = view->FindStitchDecoration(view->m_LeftPane, '1');
@@ -392,6 +394,30 @@ TEST_F(StitchPageTest, AnUnsolvableEditOffersEachAdviceOnceAndThenTheZoomTip)
     // Nothing more in this activation.
     Page()->DecorationChanged(view->FindStitchDecoration(view->m_LeftPane, '1'));
     EXPECT_EQ(dialogs.seen.size(), expected.size());
+}
+
+TEST_F(StitchPageTest, TheZoomTipShowsOnceEvenWhenAnEditArrivesWhileItShows)
+{
+    ocDualWindow* view = UnsolvablePairView();
+    ASSERT_NE(view, nullptr);
+    bool nested = false;
+    int zoomTips = 0;
+    Dialogs dialogs([&](const Shown& shown) {
+        if (shown.id == kTipPrefix + "momentary zoom")
+        {
+            ++zoomTips;
+            // The tip's event loop delivers the next edit of a point.
+            if (!nested)
+            {
+                nested = true;
+                Page()->DecorationChanged(view->FindStitchDecoration(view->m_LeftPane, '1'));
+            }
+        }
+        return static_cast<int>(shown.question ? wxID_NO : wxID_OK);
+    });
+    Page()->DecorationChanged(view->FindStitchDecoration(view->m_LeftPane, '1'));
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(zoomTips, 1);
 }
 
 TEST_F(StitchPageTest, AcceptingManualStitchingChangesTheMethodEverywhere)

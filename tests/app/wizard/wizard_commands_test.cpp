@@ -167,6 +167,37 @@ TEST_F(WizardCommands, RestartingFromTheStripOpensTheStepForThePanorama)
     }
 }
 
+TEST_F(WizardCommands, TheImageMenuRestartsTheWizardForTheSelectedPanoramaThumbnail)
+{
+    ocImage* crop = CroppedPanorama(StitchAutomatic);
+    ASSERT_EQ(Frame()->GetCurrentImage(), nullptr);
+    auto frameOffers = [this](int id) {
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(Frame());
+        Frame()->GetEventHandler()->ProcessEvent(update);
+        return update.GetSetEnabled() && update.GetEnabled();
+    };
+    ListOfImages selection;
+    selection.Append(crop);
+    Strip(true)->SelectImages(&selection);
+    Strip(true)->SetActive();
+    EXPECT_TRUE(frameOffers(11923));
+    EXPECT_TRUE(frameOffers(11400));
+    EXPECT_FALSE(frameOffers(11800));
+    // Two selected thumbnails name no panorama.
+    selection.Append(panorama);
+    Strip(true)->SelectImages(&selection);
+    EXPECT_FALSE(frameOffers(11923));
+
+    selection.DeleteObject(panorama);
+    Strip(true)->SelectImages(&selection);
+    wxCommandEvent restart(wxEVT_MENU, 11400);
+    Frame()->GetEventHandler()->ProcessEvent(restart);
+    ASSERT_NE(Wizard(), nullptr);
+    EXPECT_EQ(ActiveId(), ocWiz::FinishPage);
+    EXPECT_EQ(doc->m_BuiltPanorama, panorama);
+}
+
 TEST_F(WizardCommands, ARestartedWizardHighlightsThePanoramasSourcesGatheredInItsOrder)
 {
     ocImage* crop = CroppedPanorama(StitchSemiAutomatic, {photos[2], photos[0]});

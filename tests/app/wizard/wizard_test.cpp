@@ -10,6 +10,7 @@
 #include "wizard/ocWizSave.h"
 #include "wizard/ocWizImport.h"
 #include "wizard/ocWizMethod.h"
+#include "wizard/ocWizQuality.h"
 #include "wizard/ocWizardQ.h"
 
 #include "dialogs/ocTextCtrl.h"
@@ -120,6 +121,57 @@ TEST_F(WizardTest, CreatePageBuildsThePanoramaOfTheHillPhotographsAtTheWidthAske
     EXPECT_EQ(final->m_Width, 900);
     EXPECT_EQ(Frame()->GetCurrentImage(), final);
     EXPECT_EQ(app->GetProfileFloat("Wizard", "dimension", 0), 900);
+}
+
+TEST_F(WizardTest, ABuildStartedWhileABuildRunsIsRefused)
+{
+    Start();
+    // One source: the build stops at its message box, where the event loop runs and a second
+    // build could start.
+    doc->m_HighlightedImages.Clear();
+    doc->m_HighlightedImages.Append(photos[0]);
+    int shown = 0;
+    bool reenter = true;
+    bool nested = true;
+    octest::AnswerDialogs answer([&](wxDialog*) {
+        ++shown;
+        if (reenter)
+        {
+            reenter = false;
+            nested = Frame()->WizardBuildProject();
+        }
+        return static_cast<int>(wxID_OK);
+    });
+    app->SetInteractive(true);
+    EXPECT_FALSE(Frame()->WizardBuildProject());
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(shown, 1);
+    // Once the build has ended, the next one runs.
+    EXPECT_FALSE(Frame()->WizardBuildProject());
+    EXPECT_EQ(shown, 2);
+    app->SetInteractive(false);
+}
+
+TEST_F(WizardTest, TheQualityPagesBrightnessScaleTakesOnlyAPositiveStep)
+{
+    Start();
+    ocWizQuality* quality = Frame()->m_WizQuality;
+    const struct
+    {
+        const char* stored;
+        double brightness;
+        int step;
+    } cases[] = {{"0.1", 0.7, 2}, {"0", 0.65, 2}, {"-0.1", 0.35, -2}, {"nan", 0.725, 3}, {"inf", 0.2, -4}};
+    for (const auto& c : cases)
+    {
+        wxConfigBase::Get()->Write("/Settings/exposure step", c.stored);
+        quality->m_Brightness = c.brightness;
+        quality->TransferDataToWindow();
+        EXPECT_EQ(quality->m_BrightnessStep, c.step) << c.stored;
+        quality->TransferDataFromWindow();
+        EXPECT_NEAR(quality->m_Brightness, c.brightness, 1e-9) << c.stored;
+    }
+    wxConfigBase::Get()->DeleteEntry("/Settings/exposure step");
 }
 
 TEST_F(WizardTest, NextNeedsTwoSourceImagesAndAValidPage)
@@ -359,4 +411,33 @@ TEST(WizardQuestion, KeepsTheCallersTextsWhenTheLanguageChanges)
     EXPECT_EQ(question.m_LeftButton->GetLabel(), "Left");
     EXPECT_EQ(question.m_RightButton->GetLabel(), "Right");
     EXPECT_EQ(question.GetDefaultItem(), static_cast<wxWindow*>(question.m_LeftButton));
+}
+
+TEST_F(WizardTest, TheDockedWizardGetsTheRoomItsPagesNeedInTheDefaultWindow)
+{
+    TipRecorder tips;
+    Frame()->SetSize(wxRect(10, 10, 800, 600));
+    octest::Idle();
+    // A size the user chose stays.
+    Start();
+    octest::Idle();
+    EXPECT_EQ(Frame()->GetSize(), wxSize(800, 600));
+    Frame()->WizardDone();
+
+    Frame()->m_DefaultGeometry = true;
+    Start();
+    const wxSize needed = Wizard()->m_Size[WizardLayoutVertical];
+    // The X server answers the resize in its own time.
+    for (int round = 0; round < 500 && Wizard()->GetSize().y < needed.y; ++round)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    EXPECT_GE(Wizard()->GetSize().y, needed.y);
+    EXPECT_EQ(Frame()->GetSize().x, 800);
+    EXPECT_GT(Frame()->GetSize().y, 600);
+    // The import page's last buttons lie within the bar.
+    const wxRect bar = Wizard()->GetScreenRect();
+    for (wxWindow* child : Active()->GetChildren())
+        EXPECT_TRUE(bar.Contains(child->GetScreenRect())) << child->GetLabel();
 }

@@ -1,0 +1,136 @@
+// The wrappers' own project records: the full-filter grid and the flat-source spans as files lay
+// them out, and a reopened project whose warped image answers its spans and keeps its saved pixels
+// without warping again.
+#include "align/align_support.h"
+#include "document/project_support.h"
+#include "support/project_bytes.h"
+
+#include "align/ocAlignableFlatSourceImage.h"
+#include "document/ocProjectFile.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using projtest::W;
+
+TEST(AlignableRecords, FlatSourceRecordWithGridAndSpansReadsInStep)
+{
+    ocAlignableFlatSourceImage kind;
+    kind.m_Width = 20;
+    kind.m_Height = 3;
+    kind.m_Pitch = 2.5;
+    kind.m_FocalLength = 300;
+    ocAlignableImage next;
+    next.m_DeltaX = 77;
+    const std::string bytes = octest::Written(ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) {
+        f.WriteObjectHeader(&kind);
+        kind.ocAlignableImage::Serialize(f);
+        f << 2 << 1 << 0;                // columns, rows, spare
+        f << 0.5 << 1.5 << 2.5 << 3.5;   // the grid's two pairs, skipped
+        f << 3 << 4 << 16 << 20 << 0 << 2 << 18; // three rows of spans; the middle one empty
+        f.WriteObject(&next);
+    });
+
+    ocAlignableImage *first = nullptr, *second = nullptr;
+    const bool usedUp = octest::Read(bytes, ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) {
+        ASSERT_NO_THROW(f >> first >> second);
+    });
+    std::unique_ptr<ocAlignableImage> ownFirst(first), ownSecond(second);
+    EXPECT_TRUE(usedUp);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_DeltaX, 77);
+
+    auto* flat = dynamic_cast<ocAlignableFlatSourceImage*>(first);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_TRUE(flat->Lazy());
+    EXPECT_FALSE(flat->WarpStateStale());
+    EXPECT_EQ(flat->GetLeftX(0), 4);
+    EXPECT_EQ(flat->GetRightX(0), 16);
+    EXPECT_EQ(flat->GetLeftX(1), 20);
+    EXPECT_EQ(flat->GetRightX(1), 0);
+    EXPECT_EQ(flat->GetRightX(2), 18);
+    EXPECT_TRUE(flat->Lazy());
+}
+
+namespace
+{
+// A warped image of the project's first photograph, in a panorama of its own, as the stitch
+// pipeline leaves one.
+ocAlignableFlatSourceImage* AddWarped(projtest::Project& p)
+{
+    ocPanoramaImage* panorama = new ocPanoramaImage;
+    panorama->SetDocument(p.doc.get());
+    panorama->SetColor(&p.doc->m_ColorCorrection);
+    panorama->m_Type = wxS("stitched");
+    panorama->m_FilmPlane = FilmPlaneFlat;
+    panorama->m_Projection = ProjectionSpherical;
+    ocAlignableFlatSourceImage* warped = aligntest::Wrap<ocAlignableFlatSourceImage>(*p.doc, p.photos[0]).release();
+    warped->m_ExposureTable = panorama->m_ExposureTable;
+    warped->m_FocalLength = 60;
+    warped->SetProjection(ProjectionSpherical);
+    panorama->m_Sources.Append(warped);
+    p.doc->AddImageToList(warped, &p.doc->m_AllImages);
+    p.doc->AddImageToList(panorama, &p.doc->m_ResultImages);
+    return warped;
+}
+
+// Saves the project and opens it again; the warped image of the reopened project.
+ocAlignableFlatSourceImage* SavedAndReopened(projtest::Project& p, std::unique_ptr<ocPanoramaDoc>& back)
+{
+    const std::string path = p.dir + "/Warped.ocp";
+    EXPECT_TRUE(p.doc->OnSaveDocument(W(path)));
+    back = projtest::Open(path);
+    if (!back)
+        return nullptr;
+    for (ocImage* image : back->m_ResultImages)
+        if (auto* panorama = dynamic_cast<ocPanoramaImage*>(image))
+            for (ocImage* source : panorama->m_Sources)
+                if (auto* warped = dynamic_cast<ocAlignableFlatSourceImage*>(source))
+                    return warped;
+    return nullptr;
+}
+} // namespace
+
+TEST(AlignableRecords, AReopenedWarpedImageKeepsItsSpansAndSavedPixels)
+{
+    projtest::Project p("spans");
+    ocAlignableFlatSourceImage* warped = AddWarped(p);
+    warped->m_Pitch = 6;
+    warped->m_Roll = 3;
+    warped->m_SaveOption = ImageOptionFile;
+    const int row = projtest::Project::kHeight / 2;
+    const int left = warped->GetLeftX(row), right = warped->GetRightX(row);
+    ASSERT_LT(left, right);
+
+    std::unique_ptr<ocPanoramaDoc> back;
+    ocAlignableFlatSourceImage* reopened = SavedAndReopened(p, back);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_NE(reopened->m_Source, nullptr);
+    const wxString saved = reopened->m_FileName;
+    EXPECT_FALSE(saved.empty());
+    EXPECT_TRUE(reopened->m_Source->Lazy());
+
+    EXPECT_EQ(reopened->GetLeftX(row), left);
+    EXPECT_EQ(reopened->GetRightX(row), right);
+    EXPECT_TRUE(reopened->m_Source->Lazy()) << "the photograph was not read to warp it again";
+    reopened->LoadRaw(QualityNormal);
+    EXPECT_FALSE(reopened->Lazy());
+    EXPECT_EQ(reopened->m_FileName, saved) << "the pixels come from the saved file";
+    EXPECT_TRUE(reopened->m_Source->Lazy());
+}
+
+TEST(AlignableRecords, SpansOfOlderLensValuesAreNotStored)
+{
+    projtest::Project p("stale");
+    ocAlignableFlatSourceImage* warped = AddWarped(p);
+    warped->GetLeftX(0);
+    ASSERT_EQ(warped->spanRows, projtest::Project::kHeight);
+    warped->m_Pitch = 8;
+
+    std::unique_ptr<ocPanoramaDoc> back;
+    ocAlignableFlatSourceImage* reopened = SavedAndReopened(p, back);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->m_Pitch, 8);
+    EXPECT_EQ(reopened->spanRows, 0);
+}
