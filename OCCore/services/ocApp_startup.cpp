@@ -80,6 +80,8 @@ void ocApp::CreateConfigStore()
 
 bool ocApp::OnInit(wxString buildString)
 {
+    // Development notes of the code and the toolkit go to the trace, not to the user's terminal.
+    Cor_TraceDebugLog();
     StartIdentity(buildString);
     StartProgressSettings();
     m_processors = 1;
