@@ -2,6 +2,7 @@
 // runner, and the body of every test program's main.
 #include "support/octest.h"
 
+#include "services/Cor_Trace.h"
 #include "services/ocApp.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,9 @@ int RunAllTests(int argc, char** argv, wxApp* application, const std::function<v
         return 2;
     }
     ocApp::CreateConfigStore();
+    // As in the program: debug notes go to the trace, so that the error stream holds what the
+    // tests and the message boxes write.
+    Cor_TraceDebugLog();
     app->SetInteractive(false);
     // A toolkit assertion would otherwise open a modal dialog that nobody answers: the test then
     // hangs instead of failing where the code misused the toolkit.
