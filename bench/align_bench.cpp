@@ -141,5 +141,5 @@ int main(int argc, char** argv)
     const int width = session.Width(), height = session.Height();
     std::printf("photographs %d x %d (%.1f megapixels); rates are source pixels per second\n", width, height,
                 width * 1e-6 * height);
-    return Run(true, width, height) && Run(false, width, height) ? 0 : 1;
+    return ocbench::OneThreadThenAll([&] { return Run(true, width, height) && Run(false, width, height); }) ? 0 : 1;
 }

@@ -95,11 +95,15 @@ int main(int argc, char** argv)
 {
     ocbench::Session session(argc, argv, 6000, 4000);
     const int width = session.Width(), height = session.Height();
-    for (bool wide : {false, true})
-        if (!Run(wide, width, height))
-        {
-            std::fprintf(stderr, "could not allocate %d x %d images\n", width, height);
-            return 1;
-        }
-    return 0;
+    return ocbench::OneThreadThenAll([&] {
+               for (bool wide : {false, true})
+                   if (!Run(wide, width, height))
+                   {
+                       std::fprintf(stderr, "could not allocate %d x %d images\n", width, height);
+                       return false;
+                   }
+               return true;
+           })
+               ? 0
+               : 1;
 }

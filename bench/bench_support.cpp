@@ -2,6 +2,7 @@
 
 #include "document/ocPanoramaDoc.h"
 #include "services/ocApp.h"
+#include "services/ocWorkerPool.h"
 
 #include <wx/init.h>
 
@@ -55,6 +56,20 @@ Session::~Session()
 {
     wxEntryCleanup();
     std::filesystem::remove_all(m_Folder);
+}
+
+bool OneThreadThenAll(const std::function<bool()>& run)
+{
+    const int all = ocWorkerPool::Threads();
+    bool ok = true;
+    for (int threads : {1, all})
+    {
+        ocWorkerPool::SetThreads(threads);
+        std::printf("--- %d thread%s ---\n", threads, threads == 1 ? "" : "s");
+        ok = run() && ok;
+    }
+    ocWorkerPool::SetThreads(0);
+    return ok;
 }
 
 void Table::Report(const std::string& what, double seconds, double units, const char* unit) const

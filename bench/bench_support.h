@@ -5,6 +5,7 @@
 #include "image/ocImage.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 class ocPanoramaDoc;
@@ -32,6 +33,11 @@ private:
     int m_Width;
     int m_Height;
 };
+
+// Runs `run` on the calling thread alone, then on as many threads as the machine's cores allow
+// (the environment variable OC_THREADS caps them), each after a heading line; true when both runs
+// succeeded.
+bool OneThreadThenAll(const std::function<bool()>& run);
 
 // Wall-clock seconds that f() takes.
 template <typename F>

@@ -41,21 +41,16 @@ double Scattered(Synthetic& image, const std::vector<double>& at, int channel, u
         }
     });
 }
-} // namespace
 
-int main(int argc, char** argv)
+// False when the image cannot be made at that size.
+bool Run(int width, int height, int samples)
 {
-    ocbench::Session session(argc, argv, 6000, 4000);
-    const int width = session.Width(), height = session.Height();
-    const int samples = argc > 3 ? std::atoi(argv[3]) : 4000000;
-    std::printf("image %d x %d (%.1f megapixels), %d samples\n", width, height, width * 1e-6 * height, samples);
-
     ocPanoramaDoc doc;
     doc.m_Use45BitPixels = 1;
     doc.m_ColorCorrection.Compute();
     Synthetic image(&doc, width, height);
     if (image.m_Width != width)
-        return 1;
+        return false;
     const double pixels = static_cast<double>(width) * height;
 
     results.Report("bands into the 16-bit buffer", Seconds([&] { image.ComputeRaw(0, 0, width, height, 1, 1); }), pixels,
@@ -92,5 +87,16 @@ int main(int argc, char** argv)
                    }), samples, "sample");
     results.Report("bicubic 8-bit, random interior", Scattered<unsigned char, 4>(image, at, 2, sum), samples, "sample");
     std::printf("(checksum %llu)\n", sum);
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ocbench::Session session(argc, argv, 6000, 4000);
+    const int width = session.Width(), height = session.Height();
+    const int samples = argc > 3 ? std::atoi(argv[3]) : 4000000;
+    std::printf("image %d x %d (%.1f megapixels), %d samples\n", width, height, width * 1e-6 * height, samples);
+    return ocbench::OneThreadThenAll([&] { return Run(width, height, samples); }) ? 0 : 1;
 }

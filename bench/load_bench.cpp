@@ -66,15 +66,18 @@ int main(int argc, char** argv)
     // Documents read their settings through the application object: give it a store of its own.
     ocbench::Session session(argc, argv);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    double djpeg = 1e9, narrow = 1e9, wide = 1e9;
-    for (int i = 0; i < runs; ++i)
-    {
-        djpeg = std::min(djpeg, Djpeg(argv[1]));
-        narrow = std::min(narrow, Load(argv[1], false));
-        wide = std::min(wide, Load(argv[1], true));
-    }
-    std::printf("djpeg to /dev/null      %8.1f ms\n", djpeg * 1000);
-    std::printf("load, 8-bit raster      %8.1f ms   ratio %.2f\n", narrow * 1000, narrow / djpeg);
-    std::printf("load, 16-bit pixels     %8.1f ms   ratio %.2f\n", wide * 1000, wide / djpeg);
+    ocbench::OneThreadThenAll([&] {
+        double djpeg = 1e9, narrow = 1e9, wide = 1e9;
+        for (int i = 0; i < runs; ++i)
+        {
+            djpeg = std::min(djpeg, Djpeg(argv[1]));
+            narrow = std::min(narrow, Load(argv[1], false));
+            wide = std::min(wide, Load(argv[1], true));
+        }
+        std::printf("djpeg to /dev/null      %8.1f ms\n", djpeg * 1000);
+        std::printf("load, 8-bit raster      %8.1f ms   ratio %.2f\n", narrow * 1000, narrow / djpeg);
+        std::printf("load, 16-bit pixels     %8.1f ms   ratio %.2f\n", wide * 1000, wide / djpeg);
+        return true;
+    });
     return 0;
 }

@@ -120,5 +120,8 @@ int main(int argc, char** argv)
     std::printf("%d photographs %d x %d (%.1f megapixels each); rates are pixels per second: source pixels for "
                 "the stitch, panorama pixels after\n",
                 count, width, height, width * 1e-6 * height);
-    return Run(true, width, height, count) && Run(false, width, height, count) ? 0 : 1;
+    return ocbench::OneThreadThenAll(
+               [&] { return Run(true, width, height, count) && Run(false, width, height, count); })
+               ? 0
+               : 1;
 }

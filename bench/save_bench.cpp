@@ -149,18 +149,20 @@ int main(int argc, char** argv)
             t = std::min(t, Seconds(f));
         return t;
     };
-    bool ok = true;
-    const double ourJpeg = best([&] { ok = Save(image, base + "_ours.jpg") && ok; });
     double cjpeg = 1e9;
     for (int i = 0; i < 3; ++i)
         cjpeg = std::min(cjpeg, RunCjpeg(ppm, base + "_cjpeg.jpg"));
     const double plainJpeg = best([&] { PlainJpeg(rgb, width, height, base + "_plain.jpg"); });
-    const double ourPng = best([&] { ok = Save(image, base + "_ours.png") && ok; });
     const double plainPng = best([&] { PlainPng(rgb, width, height, base + "_plain.png"); });
-
-    Compare("JPEG", ourJpeg, cjpeg, "cjpeg -quality 75");
-    Compare("JPEG", ourJpeg, plainJpeg, "libjpeg in process");
-    Compare("PNG", ourPng, plainPng, "plain libpng");
+    const bool ok = ocbench::OneThreadThenAll([&] {
+        bool saved = true;
+        const double ourJpeg = best([&] { saved = Save(image, base + "_ours.jpg") && saved; });
+        const double ourPng = best([&] { saved = Save(image, base + "_ours.png") && saved; });
+        Compare("JPEG", ourJpeg, cjpeg, "cjpeg -quality 75");
+        Compare("JPEG", ourJpeg, plainJpeg, "libjpeg in process");
+        Compare("PNG", ourPng, plainPng, "plain libpng");
+        return saved;
+    });
     for (const char* suffix : {".ppm", "_ours.jpg", "_cjpeg.jpg", "_plain.jpg", "_ours.png", "_plain.png"})
         std::remove((base + suffix).c_str());
     return ok ? 0 : 1;

@@ -1,6 +1,8 @@
 // Times the Delaunay mesh: construction on uniform random sites and on a square grid (where every
 // cell corner is shared by four sites), the sort by y, and point lookups as the renderer makes them.
 // Usage: voronoi_bench [sites [runs]]   (default 10000 sites, 5 runs; the median run is reported)
+#include "bench_support.h"
+
 #include "align/Voronoi.h"
 
 #include <wx/log.h>
@@ -89,7 +91,10 @@ int main(int argc, char** argv)
     }
     // The cell assembly's diagnostic lines would be timed as well: they go nowhere here.
     wxLog::EnableLogging(false);
-    Run("random", Random(n), runs);
-    Run("grid", Grid(n), runs);
+    ocbench::OneThreadThenAll([&] {
+        Run("random", Random(n), runs);
+        Run("grid", Grid(n), runs);
+        return true;
+    });
     return 0;
 }

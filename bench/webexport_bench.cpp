@@ -53,43 +53,46 @@ int main(int argc, char** argv)
     const double size = page.size();
     std::printf("index page of %d entries, %.1f MB\n", entries, size / 1048576);
 
-    wxString text;
-    Report("read page (Cor_ReadHtml)", ocbench::Seconds([&] { Cor_ReadHtml(index, &text, nullptr, nullptr); }), size);
-    Report("parsable check", ocbench::Seconds([&] { Cor_HtmlParsable(text); }), size);
-    ocFindHtml finder;
-    Report("scan for one entry (FindThumb)",
-           ocbench::Seconds([&] { finder.FindThumb(text, "pano7_thumb.jpg", "pano7.html", "thumbnails"); }), size);
+    ocbench::OneThreadThenAll([&] {
+        wxString text;
+        Report("read page (Cor_ReadHtml)", ocbench::Seconds([&] { Cor_ReadHtml(index, &text, nullptr, nullptr); }), size);
+        Report("parsable check", ocbench::Seconds([&] { Cor_HtmlParsable(text); }), size);
+        ocFindHtml finder;
+        Report("scan for one entry (FindThumb)",
+               ocbench::Seconds([&] { finder.FindThumb(text, "pano7_thumb.jpg", "pano7.html", "thumbnails"); }), size);
 
-    ExportTemplateInfo record;
-    ocExport::ParseTemplate(index, &record, "<!--thumbtemplate", "thumbnails", true);
-    ocImage image;
-    image.m_NotesTitle = "New panorama";
-    ocExport exporter;
-    exporter.m_IndexTemplate = &record;
-    exporter.m_Image = &image;
-    exporter.m_Folder = folder;
-    exporter.m_Name = "new";
-    exporter.m_HtmlFile = folder + "new.html";
-    exporter.m_ThumbWidth = 160;
-    exporter.m_ThumbHeight = 80;
-    Report("add an entry (ExportIndex)", ocbench::Seconds([&] { exporter.ExportIndex(false); }), size);
-    exporter.m_Image = nullptr;
+        ExportTemplateInfo record;
+        ocExport::ParseTemplate(index, &record, "<!--thumbtemplate", "thumbnails", true);
+        ocImage image;
+        image.m_NotesTitle = "New panorama";
+        ocExport exporter;
+        exporter.m_IndexTemplate = &record;
+        exporter.m_Image = &image;
+        exporter.m_Folder = folder;
+        exporter.m_Name = "new";
+        exporter.m_HtmlFile = folder + "new.html";
+        exporter.m_ThumbWidth = 160;
+        exporter.m_ThumbHeight = 80;
+        Report("add an entry (ExportIndex)", ocbench::Seconds([&] { exporter.ExportIndex(false); }), size);
+        exporter.m_Image = nullptr;
 
-    std::string map = "<img src=\"map.jpg\" usemap=\"#m\"><map name=\"m\">";
-    for (int i = 0; i < entries; ++i)
-        map += "\n <area shape=\"rect\" coords=\"" + std::to_string(i % 900) + ", 10, " + std::to_string(i % 900 + 20) +
-               ", 40\"\n  href=\"page" + std::to_string(i) + ".html\">";
-    map += "\n </map>\n";
-    Write(folder + "map.html", map);
-    ocPanoramaDoc doc;
-    ocbench::Synthetic picture(&doc, 1000, 100);
-    ocExport jpeg;
-    jpeg.Export(nullptr, &picture, folder + "map.jpg", nullptr, Vector2(1, 1), Vector2(0, 0), wxString(), nullptr,
-                nullptr, nullptr, false, 0, 0);
-    ocImagemapImport importer;
-    Report("import a map of as many areas", ocbench::Seconds([&] {
-               importer.Import(nullptr, &doc, folder + "map.html");
-           }),
-           map.size());
+        std::string map = "<img src=\"map.jpg\" usemap=\"#m\"><map name=\"m\">";
+        for (int i = 0; i < entries; ++i)
+            map += "\n <area shape=\"rect\" coords=\"" + std::to_string(i % 900) + ", 10, " + std::to_string(i % 900 + 20) +
+                   ", 40\"\n  href=\"page" + std::to_string(i) + ".html\">";
+        map += "\n </map>\n";
+        Write(folder + "map.html", map);
+        ocPanoramaDoc doc;
+        ocbench::Synthetic picture(&doc, 1000, 100);
+        ocExport jpeg;
+        jpeg.Export(nullptr, &picture, folder + "map.jpg", nullptr, Vector2(1, 1), Vector2(0, 0), wxString(), nullptr,
+                    nullptr, nullptr, false, 0, 0);
+        ocImagemapImport importer;
+        Report("import a map of as many areas", ocbench::Seconds([&] {
+                   importer.Import(nullptr, &doc, folder + "map.html");
+               }),
+               map.size());
+        return true;
+    });
     return 0;
 }

@@ -6,8 +6,10 @@
 
 #include "dialogs/ocTiming.h"
 #include "image/ocImage.h"
+#include "align/ocAlignableImage.h"
 #include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
+#include "services/ocWorkerPool.h"
 
 #include <wx/intl.h>
 
@@ -236,4 +238,24 @@ public:
 private:
     int m_Stage;
 };
+
+// Runs paint(first, end, slot) over bands of a pass's rows [0, rows) on the workers, moving the
+// pass's progress between bands; once the user stops the operation no further band starts. The
+// per-row edges the bands read must have been made before (see PrepareEdges).
+template <typename Paint>
+void PaintBands(int rows, int width, const Paint& paint)
+{
+    ocWorkerPool::ForBands(0, rows, ocWorkerPool::BandRows(width), paint, [rows](long long done) {
+        PassProgress::Row(static_cast<int>(done) - 1, rows);
+        return !ocImageServices::Stopped();
+    });
+}
+
+// Makes an image's per-row picture edges, which an image computes on first use, before bands
+// read them at the same time.
+inline void PrepareEdges(ocAlignableImage* image)
+{
+    if (image)
+        image->GetLeftX(0);
+}
 } // namespace blendpixels

@@ -108,6 +108,10 @@ private:
     void Warp(int x0, int x1, int y0, int y1, int stepX, int stepY, bool whole);
     template <typename Mode>
     void CopySource(int x0, int x1, int y0, int y1, int stepX, int stepY, bool whole);
+    // Calls row(j) for rows y0, y0 + stepY, ... below y1 on the workers, the progress of a whole
+    // warp shown between bands; a cancel leaves the rows not yet begun.
+    template <typename Row>
+    void EachRow(int y0, int y1, int stepY, int width, bool whole, const Row& row);
     // Moves the progress display to a finished row (or pair) of an error function's pass.
     void ReportPassRow(int done, int rows);
     // The source position (centre-relative) of the point (X, Y) of the projection surface and the

@@ -7,9 +7,11 @@
 #include "document/ocPanoramaDoc.h"
 #include "services/Cor_Memory.h"
 #include "services/ocApp.h"
+#include "services/ocWorkerPool.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -311,22 +313,43 @@ double ocAlignableFlatSourceImage::RMSErrorFor(double f, double b, double amount
     const int rows = ny > 0 ? (2 * ny - 2) / stepY + 1 : 0;
     const bool falloff = amount > 0 && size > 0;
 
+    // The rows are summed on the workers and added up here in row order.
+    const int columns = nx > 0 ? (2 * nx - 2) / stepX + 1 : 0;
+    auto eachRow = [&](auto sumRow, bool cancellable) {
+        ocWorkerPool::ForBands(
+            0, rows, ocWorkerPool::BandRows(columns),
+            [&](int first, int end, int) {
+                for (int r = first; r < end; ++r)
+                    sumRow(r, 1 - ny + r * stepY);
+            },
+            [&](long long done) {
+                ReportPassRow(static_cast<int>(done), rows);
+                return !(cancellable && CurrentProgress() == ProgressCancel);
+            });
+    };
+
     double eR = 1, eT = 1;
     if (m_AutoExposure && nx > 0)
     {
         const double* tent = EFloat(2 * nx - 1, 0, 2 * nx - 1);
+        std::vector<ExposureSums> rowSums(static_cast<size_t>(rows));
+        eachRow(
+            [&](int r, int j) {
+                for (int i = 1 - nx; i < nx; i += stepX)
+                {
+                    GridPoint p;
+                    double vR[3], vT[3];
+                    if (std::abs(i) <= nx / 8 && pair.Map(i, j, &p) && pair.Samples(p.rx, p.ry, p.tx, p.ty, vR, vT))
+                        rowSums[r].Add(pair.pixels, vR, vT, tent[i + nx - 1]);
+                }
+            },
+            false);
         ExposureSums sums;
-        int done = 0;
-        for (int j = 1 - ny; j < ny; j += stepY)
+        for (const ExposureSums& row : rowSums)
         {
-            for (int i = 1 - nx; i < nx; i += stepX)
-            {
-                GridPoint p;
-                double vR[3], vT[3];
-                if (std::abs(i) <= nx / 8 && pair.Map(i, j, &p) && pair.Samples(p.rx, p.ry, p.tx, p.ty, vR, vT))
-                    sums.Add(pair.pixels, vR, vT, tent[i + nx - 1]);
-            }
-            ReportPassRow(++done, rows);
+            sums.reference += row.reference;
+            sums.image += row.image;
+            sums.weight += row.weight;
         }
         sums.Normalisers(&eR, &eT);
     }
@@ -335,25 +358,28 @@ double ocAlignableFlatSourceImage::RMSErrorFor(double f, double b, double amount
         return kNothingCompared;
 
     // The outer quarter at each end of the overlap shows a wrong focal length or barrel most.
+    std::vector<double> rowSums(static_cast<size_t>(rows) * 2, 0.0);
+    eachRow(
+        [&](int r, int j) {
+            for (int i = 1 - nx; i < nx; i += stepX)
+            {
+                if (i > -(3 * nx / 4) && i < 3 * nx / 4)
+                    continue;
+                GridPoint p;
+                double vR[3], vT[3];
+                if (!pair.Map(i, j, &p) || !pair.Samples(p.rx, p.ry, p.tx, p.ty, vR, vT))
+                    continue;
+                const double kR = falloff ? pair.pixels.Falloff(amount, size, p.rhoR, pair.lensR.D) : 1;
+                const double kT = falloff ? pair.pixels.Falloff(amount, size, p.rhoT, pair.lensT.D) : 1;
+                pair.pixels.Compare(vR, vT, kR, kT, eR, eT, &rowSums[2 * r], &rowSums[2 * r + 1]);
+            }
+        },
+        true);
     double sum = 0, weight = 0;
-    int done = 0;
-    for (int j = 1 - ny; j < ny; j += stepY)
+    for (int r = 0; r < rows; ++r)
     {
-        if (CurrentProgress() == ProgressCancel)
-            continue;
-        for (int i = 1 - nx; i < nx; i += stepX)
-        {
-            if (i > -(3 * nx / 4) && i < 3 * nx / 4)
-                continue;
-            GridPoint p;
-            double vR[3], vT[3];
-            if (!pair.Map(i, j, &p) || !pair.Samples(p.rx, p.ry, p.tx, p.ty, vR, vT))
-                continue;
-            const double kR = falloff ? pair.pixels.Falloff(amount, size, p.rhoR, pair.lensR.D) : 1;
-            const double kT = falloff ? pair.pixels.Falloff(amount, size, p.rhoT, pair.lensT.D) : 1;
-            pair.pixels.Compare(vR, vT, kR, kT, eR, eT, &sum, &weight);
-        }
-        ReportPassRow(++done, rows);
+        sum += rowSums[2 * r];
+        weight += rowSums[2 * r + 1];
     }
     m_ProgressDone += 50;
     if (CurrentProgress() != ProgressCannotCancel || weight == 0)

@@ -10,6 +10,7 @@
 #include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
 #include "services/Cor_Memory.h"
+#include "services/ocWorkerPool.h"
 
 #include <wx/intl.h>
 
@@ -224,6 +225,24 @@ bool ocAlignableFlatSourceImage::SourceOf(double X, double Y, const double* fall
     return true;
 }
 
+template <typename Row>
+void ocAlignableFlatSourceImage::EachRow(int y0, int y1, int stepY, int width, bool whole, const Row& row)
+{
+    const int count = y1 > y0 ? (y1 - y0 + stepY - 1) / stepY : 0;
+    const int height = m_Height;
+    ocWorkerPool::ForBands(
+        0, count, ocWorkerPool::BandRows(width),
+        [&](int first, int end, int) {
+            for (int n = first; n < end; ++n)
+                row(y0 + n * stepY);
+        },
+        [&](long long done) {
+            if (whole)
+                ocImageServices::UpdateProgress(static_cast<double>(done) / height);
+            return !ocImageServices::Cancelled();
+        });
+}
+
 template <typename Mode>
 void ocAlignableFlatSourceImage::Warp(int x0, int x1, int y0, int y1, int stepX, int stepY, bool whole)
 {
@@ -252,10 +271,7 @@ void ocAlignableFlatSourceImage::Warp(int x0, int x1, int y0, int y1, int stepX,
     const bool spherical = m_Projection == ProjectionSpherical;
     const double halfW = W / 2.0, halfH = H / 2.0;
 
-    for (int j = y0; j < y1; j += stepY)
-    {
-        if (ocImageServices::Cancelled())
-            continue;
+    auto rows = [&](int j) {
         const double v = j + 0.5 - m_Height / 2.0 + centreOffset;
         const double T = spherical ? std::tan(v / f) : v / f;
         typename Mode::T* d = target + (static_cast<size_t>(j) * m_Width + x0) * Mode::Stride;
@@ -294,9 +310,8 @@ void ocAlignableFlatSourceImage::Warp(int x0, int x1, int y0, int y1, int stepX,
                 spanRight[j] = i + 1;
             }
         }
-        if (whole)
-            ocImageServices::UpdateProgress(static_cast<double>(j + 1) / m_Height);
-    }
+    };
+    EachRow(y0, y1, stepY, x1 - x0, whole, rows);
 }
 
 template <typename Mode>
@@ -308,10 +323,7 @@ void ocAlignableFlatSourceImage::CopySource(int x0, int x1, int y0, int y1, int 
         return;
     const int W = m_Source->m_Width, H = m_Source->m_Height;
     const unsigned short background = BackgroundSample();
-    for (int j = y0; j < y1; j += stepY)
-    {
-        if (ocImageServices::Cancelled())
-            continue;
+    EachRow(y0, y1, stepY, x1 - x0, whole, [&](int j) {
         for (int i = x0; i < x1; i += stepX)
         {
             typename Mode::T* d = target + (static_cast<size_t>(j) * m_Width + i) * Mode::Stride;
@@ -328,7 +340,7 @@ void ocAlignableFlatSourceImage::CopySource(int x0, int x1, int y0, int y1, int 
                 spanRight[j] = i + 1;
             }
         }
-    }
+    });
 }
 
 void ocAlignableFlatSourceImage::ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY)

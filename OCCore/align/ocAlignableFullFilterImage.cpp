@@ -8,8 +8,10 @@
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImageServices.h"
 #include "services/Cor_Memory.h"
+#include "services/ocWorkerPool.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -45,21 +47,6 @@ std::vector<Tap> ResampleTaps(int target, int source)
             taps[i] = {source - 1, source - 1, 0};
     }
     return taps;
-}
-
-// The scratch rows of Gradient, shared by every image and only ever grown.
-unsigned short* gradientScratch = nullptr;
-size_t gradientScratchBytes = 0;
-
-unsigned short* GradientScratch(int width)
-{
-    const size_t bytes = (static_cast<size_t>(width) * 3 + 6) * 8 + 128;
-    if (bytes > gradientScratchBytes)
-    {
-        gradientScratch = static_cast<unsigned short*>(Cor_Realloc(gradientScratch, bytes));
-        gradientScratchBytes = bytes;
-    }
-    return gradientScratch;
 }
 
 // Copies a level row into a scratch row of width + 2 pixels, the end pixels repeated outside.
@@ -188,6 +175,17 @@ void ocAlignableFullFilterImage::AddProgress(long long steps)
         ocImageServices::UpdateProgress(std::min(1.0, static_cast<double>(m_ProgressDone) / m_ProgressTotal));
 }
 
+ocWorkerPool::Poll ocAlignableFullFilterImage::ProgressPoll(long long items, long long steps, bool cancellable)
+{
+    auto added = std::make_shared<long long>(0);
+    return [this, items, steps, cancellable, added](long long done) {
+        const long long due = items > 0 ? done * steps / items : steps;
+        AddProgress(due - *added);
+        *added = due;
+        return !(cancellable && ocImageServices::Cancelled());
+    };
+}
+
 namespace
 {
 // Level 0 from one sample mode. Mode::Read gives the three samples of a source pixel and its mask
@@ -199,34 +197,44 @@ int ResampleRows(const T* pixels, int sourceWidth, int sourceHeight, bool masked
     const std::vector<Tap> columns = ResampleTaps(width, sourceWidth);
     const std::vector<Tap> rows = ResampleTaps(height, sourceHeight);
     const int maskOf = Raster ? 3 : 0;
-    int valid = 0;
-    for (int j = 0; j < height; ++j)
-    {
-        const Tap& r = rows[j];
-        const T* upper = pixels + static_cast<size_t>(r.i0) * sourceWidth * Stride;
-        const T* lower = pixels + static_cast<size_t>(r.i1) * sourceWidth * Stride;
-        const int fy = r.f;
-        unsigned short* d = out + static_cast<size_t>(j) * width * 3;
-        for (int i = 0; i < width; ++i, d += 3)
-        {
-            const Tap& c = columns[i];
-            const T* p00 = upper + c.i0 * Stride;
-            const T* p01 = upper + c.i1 * Stride;
-            const T* p10 = lower + c.i0 * Stride;
-            const T* p11 = lower + c.i1 * Stride;
-            const int m = masked ? ((p00[maskOf] | p01[maskOf] | p10[maskOf] | p11[maskOf]) & 1) : 0;
-            for (int k = 0; k < 3; ++k)
+    const int grain = ocWorkerPool::BandRows(width);
+    std::vector<int> valid(static_cast<size_t>(ocWorkerPool::BandCount(0, height, grain)), 0);
+    ocWorkerPool::ForBands(
+        0, height, grain,
+        [&](int first, int end, int) {
+            int count = 0;
+            for (int j = first; j < end; ++j)
             {
-                const int a = p00[k] * 128 + (p10[k] - p00[k]) * fy;
-                const int b = p01[k] * 128 + (p11[k] - p01[k]) * fy;
-                const int v = (a * 128 + 8192 + (b - a) * c.f) >> 14;
-                d[k] = static_cast<unsigned short>(Raster ? (v * 128) | m : (v & ~1) | m);
+                const Tap& r = rows[j];
+                const T* upper = pixels + static_cast<size_t>(r.i0) * sourceWidth * Stride;
+                const T* lower = pixels + static_cast<size_t>(r.i1) * sourceWidth * Stride;
+                const int fy = r.f;
+                unsigned short* d = out + static_cast<size_t>(j) * width * 3;
+                for (int i = 0; i < width; ++i, d += 3)
+                {
+                    const Tap& c = columns[i];
+                    const T* p00 = upper + c.i0 * Stride;
+                    const T* p01 = upper + c.i1 * Stride;
+                    const T* p10 = lower + c.i0 * Stride;
+                    const T* p11 = lower + c.i1 * Stride;
+                    const int m = masked ? ((p00[maskOf] | p01[maskOf] | p10[maskOf] | p11[maskOf]) & 1) : 0;
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        const int a = p00[k] * 128 + (p10[k] - p00[k]) * fy;
+                        const int b = p01[k] * 128 + (p11[k] - p01[k]) * fy;
+                        const int v = (a * 128 + 8192 + (b - a) * c.f) >> 14;
+                        d[k] = static_cast<unsigned short>(Raster ? (v * 128) | m : (v & ~1) | m);
+                    }
+                    count += 1 - m;
+                }
             }
-            valid += 1 - m;
-        }
-        image->AddProgress(1);
-    }
-    return valid;
+            valid[first / grain] = count;
+        },
+        image->ProgressPoll(height, height, false));
+    int total = 0;
+    for (int v : valid)
+        total += v;
+    return total;
 }
 } // namespace
 
@@ -262,84 +270,91 @@ void ocAlignableFullFilterImage::Decimate2to1(unsigned short* source, int width,
     const int threshold = halveX && halveY ? 200 : 10;
     const size_t rowValues = static_cast<size_t>(w2) * 3;
 
-    // Horizontal sums and weights of four source rows, in a ring by row number.
-    std::vector<int> sums(rowValues * 4), weights(rowValues * 4);
-    int held[4] = {-1, -1, -1, -1};
     std::vector<DecimationTaps> columnTaps(static_cast<size_t>(w2));
     for (int j = 0; j < w2; ++j)
         columnTaps[j] = halveX ? Decimation(j, width) : DecimationTaps{j, 1, {1, 0, 0, 0}};
+    // Each band keeps the horizontal sums and weights of four source rows, in a ring by row number.
+    const size_t ringValues = rowValues * 4;
+    std::vector<int> rings(ringValues * 2 * ocWorkerPool::Threads());
 
-    auto horizontal = [&](int y) -> int {
-        const int slot = y & 3;
-        if (held[slot] == y)
-            return slot;
-        held[slot] = y;
-        const unsigned short* row = source + static_cast<size_t>(y) * width * 3;
-        int* s = &sums[slot * rowValues];
-        int* wt = &weights[slot * rowValues];
-        for (int j = 0; j < w2; ++j, s += 3, wt += 3)
-        {
-            const DecimationTaps& t = columnTaps[j];
-            int s0 = 0, s1 = 0, s2 = 0, w0 = 0, w1 = 0, wb = 0;
-            const unsigned short* p = row + static_cast<size_t>(t.first) * 3;
-            for (int k = 0; k < t.count; ++k, p += 3)
+    auto band = [&](int first, int end, int slot) {
+        int* sums = rings.data() + ringValues * 2 * slot;
+        int* weights = sums + ringValues;
+        int held[4] = {-1, -1, -1, -1};
+        auto horizontal = [&](int y) -> int {
+            const int ring = y & 3;
+            if (held[ring] == y)
+                return ring;
+            held[ring] = y;
+            const unsigned short* row = source + static_cast<size_t>(y) * width * 3;
+            int* s = sums + ring * rowValues;
+            int* wt = weights + ring * rowValues;
+            for (int j = 0; j < w2; ++j, s += 3, wt += 3)
             {
-                const int w = t.weight[k];
-                const int m0 = (p[0] & 1) - 1, m1 = (p[1] & 1) - 1, m2 = (p[2] & 1) - 1; // -1 unmasked, 0 masked
-                s0 += p[0] * (w & m0);
-                s1 += p[1] * (w & m1);
-                s2 += p[2] * (w & m2);
-                w0 += w & m0;
-                w1 += w & m1;
-                wb += w & m2;
+                const DecimationTaps& t = columnTaps[j];
+                int s0 = 0, s1 = 0, s2 = 0, w0 = 0, w1 = 0, wb = 0;
+                const unsigned short* p = row + static_cast<size_t>(t.first) * 3;
+                for (int k = 0; k < t.count; ++k, p += 3)
+                {
+                    const int w = t.weight[k];
+                    const int m0 = (p[0] & 1) - 1, m1 = (p[1] & 1) - 1, m2 = (p[2] & 1) - 1; // -1 unmasked, 0 masked
+                    s0 += p[0] * (w & m0);
+                    s1 += p[1] * (w & m1);
+                    s2 += p[2] * (w & m2);
+                    w0 += w & m0;
+                    w1 += w & m1;
+                    wb += w & m2;
+                }
+                s[0] = s0, s[1] = s1, s[2] = s2;
+                wt[0] = w0, wt[1] = w1, wt[2] = wb;
             }
-            s[0] = s0, s[1] = s1, s[2] = s2;
-            wt[0] = w0, wt[1] = w1, wt[2] = wb;
-        }
-        return slot;
-    };
-
-    for (int j = 0; j < h2; ++j)
-    {
-        const DecimationTaps t = halveY ? Decimation(j, height) : DecimationTaps{j, 1, {1, 0, 0, 0}};
-        int slots[4];
-        for (int k = 0; k < t.count; ++k)
-            slots[k] = horizontal(t.first + k);
-        unsigned short* d = target + static_cast<size_t>(j) * rowValues;
-        for (size_t v = 0; v < rowValues; ++v)
+            return ring;
+        };
+        for (int j = first; j < end; ++j)
         {
-            long long sum = 0;
-            int weight = 0;
+            const DecimationTaps t = halveY ? Decimation(j, height) : DecimationTaps{j, 1, {1, 0, 0, 0}};
+            int rows[4];
             for (int k = 0; k < t.count; ++k)
+                rows[k] = horizontal(t.first + k);
+            unsigned short* d = target + static_cast<size_t>(j) * rowValues;
+            for (size_t v = 0; v < rowValues; ++v)
             {
-                sum += static_cast<long long>(sums[slots[k] * rowValues + v]) * t.weight[k];
-                weight += weights[slots[k] * rowValues + v] * t.weight[k];
+                long long sum = 0;
+                int weight = 0;
+                for (int k = 0; k < t.count; ++k)
+                {
+                    sum += static_cast<long long>(sums[rows[k] * rowValues + v]) * t.weight[k];
+                    weight += weights[rows[k] * rowValues + v] * t.weight[k];
+                }
+                d[v] = weight < threshold ? 1 : static_cast<unsigned short>((sum / weight) & ~1LL);
             }
-            d[v] = weight < threshold ? 1 : static_cast<unsigned short>((sum / weight) & ~1LL);
         }
-    }
+    };
+    ocWorkerPool::ForBands(0, h2, ocWorkerPool::BandRows(width), band);
     AddProgress(halveX && halveY ? width / 2 + height : halveX ? height : width);
     pTiming->Stop(StageDecimate);
 }
 
-void ocAlignableFullFilterImage::Gradient(ResolutionPyramid* level, int width, int height)
+namespace
 {
-    pTiming->Start(StageGradient);
+// The Sobel gradient of rows [first, end) of a level, in place. `above` holds row first - 1 and
+// `below` row end as they were before any band wrote them (null: the level's own rows serve).
+// Returns the unmasked samples written.
+long long GradientRows(unsigned short* pixels, int width, int height, int first, int end, const unsigned short* above,
+                       const unsigned short* below, unsigned short* scratch, int maskBit)
+{
+    const size_t rowValues = static_cast<size_t>(width) * 3;
     const size_t padded = (static_cast<size_t>(width) + 2) * 3;
-    unsigned short* scratch = GradientScratch(width);
     unsigned short* A = scratch;
     unsigned short* B = scratch + padded;
     unsigned short* C = scratch + padded * 2;
-    unsigned short* pixels = level->pixels;
-    const size_t rowValues = static_cast<size_t>(width) * 3;
-    const int maskBit = m_Masked ? 1 : 0;
     long long unmasked = 0;
-
-    PadRow(pixels, width, A);
-    PadRow(pixels, width, B);
-    for (int y = 0; y < height; ++y)
+    PadRow(above ? above : pixels + std::max(first - 1, 0) * rowValues, width, A);
+    PadRow(pixels + first * rowValues, width, B);
+    for (int y = first; y < end; ++y)
     {
-        PadRow(pixels + std::min(y + 1, height - 1) * rowValues, width, C);
+        const int next = std::min(y + 1, height - 1);
+        PadRow(next == end && below ? below : pixels + next * rowValues, width, C);
         unsigned short* out = pixels + y * rowValues;
         for (size_t v = 0; v < rowValues; ++v)
         {
@@ -357,7 +372,38 @@ void ocAlignableFullFilterImage::Gradient(ResolutionPyramid* level, int width, i
         std::swap(A, B);
         std::swap(B, C);
     }
+    return unmasked;
+}
+} // namespace
+
+void ocAlignableFullFilterImage::Gradient(ResolutionPyramid* level, int width, int height)
+{
+    pTiming->Start(StageGradient);
+    unsigned short* pixels = level->pixels;
+    const size_t rowValues = static_cast<size_t>(width) * 3;
+    const size_t padded = (static_cast<size_t>(width) + 2) * 3;
+    const int maskBit = m_Masked ? 1 : 0;
+    const int grain = ocWorkerPool::BandRows(width * 2);
+    const int bands = ocWorkerPool::BandCount(0, height, grain);
+
+    // The rows either side of every cut between bands, taken before any band writes its rows.
+    std::vector<unsigned short> edges(rowValues * 2 * bands);
+    for (int k = 1; k < bands; ++k)
+        std::copy(pixels + (k * grain - 1) * rowValues, pixels + (k * grain + 1) * rowValues,
+                  edges.begin() + rowValues * 2 * k);
+    std::vector<unsigned short> scratch(padded * 3 * ocWorkerPool::Threads());
+    std::vector<long long> unmasked(static_cast<size_t>(bands), 0);
+    ocWorkerPool::ForBands(0, height, grain, [&](int first, int end, int slot) {
+        const int k = first / grain;
+        const unsigned short* above = k > 0 ? edges.data() + rowValues * 2 * k : nullptr;
+        const unsigned short* below = k + 1 < bands ? edges.data() + rowValues * (2 * k + 3) : nullptr;
+        unmasked[k] = GradientRows(pixels, width, height, first, end, above, below,
+                                   scratch.data() + padded * 3 * slot, maskBit);
+    });
+    long long total = 0;
+    for (long long u : unmasked)
+        total += u;
     level->gradient = true;
-    level->valid = m_Masked ? static_cast<int>(unmasked / 3) : width * height;
+    level->valid = m_Masked ? static_cast<int>(total / 3) : width * height;
     pTiming->Stop(StageGradient);
 }

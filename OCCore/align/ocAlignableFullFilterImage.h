@@ -4,6 +4,7 @@
 #pragma once
 
 #include "align/ocAlignableImage.h"
+#include "services/ocWorkerPool.h"
 
 class CVoronoi;
 class ocAlignRect;
@@ -115,6 +116,9 @@ public:
 
     // Adds work done and moves the progress display while reporting is on.
     void AddProgress(long long steps);
+    // A poll for a loop of `items` items that adds `steps` progress steps as the items are done;
+    // with `cancellable` it stops the loop once the user cancels.
+    ocWorkerPool::Poll ProgressPoll(long long items, long long steps, bool cancellable);
 
 private:
     struct RegionPyramids;

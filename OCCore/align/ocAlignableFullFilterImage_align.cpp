@@ -10,6 +10,7 @@
 #include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
 #include "services/Cor_Memory.h"
+#include "services/ocWorkerPool.h"
 
 #include <wx/intl.h>
 
@@ -22,14 +23,6 @@ namespace
 {
 const int StageSearchLevel = 9;
 const int StageFullResolution = 10;
-
-// The tent over n positions: largest in the middle, falling towards both ends.
-void Tent(std::vector<double>& weights, int n, bool on)
-{
-    weights.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        weights[i] = on ? 1.0 - std::fabs((i - 0.5 * n + 0.5) / (0.5 * n)) : 1.0;
-}
 
 // The part two images share at an offset: `cols` x `rows` pixels starting at (ownX, ownY) in
 // the image and (refX, refY) in the reference. Empty when either count is below 1.
@@ -109,82 +102,156 @@ void ocAlignableFullFilterImage::NextLevel(ResolutionPyramid* level, int w, int 
         next->pixels = static_cast<unsigned short*>(Cor_Realloc(next->pixels, BufferBytes(w2, h2, 6)));
 }
 
+namespace
+{
+// The weight at position i of a tent over n positions: largest in the middle, falling towards
+// both ends (1 everywhere when off).
+double TentAt(int i, int n, bool on)
+{
+    return on ? 1.0 - std::fabs((i - 0.5 * n + 0.5) / (0.5 * n)) : 1.0;
+}
+
+void Tent(double* weights, int n, bool on)
+{
+    for (int i = 0; i < n; ++i)
+        weights[i] = TentAt(i, n, on);
+}
+
+// The sums of one band of rows of one candidate's overlap.
+struct BandSums
+{
+    double reference = 0, own = 0, exposureWeight = 0;
+    double error = 0, weight = 0;
+    long long pairs = 0;
+};
+} // namespace
+
 void ocAlignableFullFilterImage::SearchLevel(const LevelSearch& s, int* dx, int* dy)
 {
     pTiming->Start(StageSearchLevel);
     const int w = s.width, h = s.height, R = s.range;
     const int Y = std::min(R, h * s.maxOffset / 100);
-    const long long candidates = static_cast<long long>(2 * Y + 1) * (2 * R + 1);
+    const int across = 2 * R + 1;
+    const int candidates = (2 * Y + 1) * across;
     const int* black = m_BlackLevel;
     const long long refValid = s.reference->valid, imageValid = s.image->valid;
     const unsigned short* refPixels = s.reference->pixels;
     const unsigned short* ownPixels = s.image->pixels;
-    std::vector<double> columnWeights, rowWeights;
-    double best = 1e10;
-    int bestX = s.dx0, bestY = s.dy0;
-    bool cancelled = false;
+    const bool autoExposure = m_AutoExposure;
 
-    for (long long k = 0; k < candidates; ++k)
-    {
-        cancelled = cancelled || ocImageServices::Cancelled();
-        if (cancelled)
-            continue;
-        const int cy = s.dy0 - Y + static_cast<int>(k / (2 * R + 1));
-        const int cx = s.dx0 - R + static_cast<int>(k % (2 * R + 1));
-        const Overlap o(cx, cy, w, h, w, h);
-        if (o.Empty() || (s.positiveOnly && cx < 1) || o.cols < w * s.minOverlap / 100 ||
-            o.cols > w * s.maxOverlap / 100)
-        {
-            AddProgress(h);
-            continue;
-        }
+    // Every candidate's overlap is cut into bands of rows, one work item each; a band's sums are
+    // added to the candidate's in band order, so that no sum depends on the threads.
+    const int bandRows = ocWorkerPool::BandRows(w);
+    const int bandsEach = (h + bandRows - 1) / bandRows;
+    const int items = candidates * bandsEach;
+    // Candidate k's offset and overlap; false when its overlap is not admissible.
+    auto candidateAt = [&](int k, int* cx, int* cy, Overlap* o) {
+        *cy = s.dy0 - Y + k / across;
+        *cx = s.dx0 - R + k % across;
+        *o = Overlap(*cx, *cy, w, h, w, h);
+        return !(o->Empty() || (s.positiveOnly && *cx < 1) || o->cols < w * s.minOverlap / 100 ||
+                 o->cols > w * s.maxOverlap / 100);
+    };
+    std::vector<BandSums> sums(static_cast<size_t>(items));
+    std::vector<double> exposures(static_cast<size_t>(candidates) * 2, 1.0);
+    std::vector<double> columnScratch(static_cast<size_t>(w) * ocWorkerPool::Threads());
+
+    // Calls f(reference pixel, own pixel, row weight, column weight) for every pair of item i that
+    // both hold picture, weighted by the tents over the overlap's rows and columns.
+    auto forPairs = [&](int i, int slot, auto f) {
+        int cx, cy;
+        Overlap o(0, 0, 0, 0, 0, 0);
+        if (!candidateAt(i / bandsEach, &cx, &cy, &o))
+            return;
+        const int first = (i % bandsEach) * bandRows, end = std::min(first + bandRows, o.rows);
+        if (first >= end)
+            return;
+        double* columnWeights = columnScratch.data() + static_cast<size_t>(w) * slot;
         Tent(columnWeights, o.cols, s.tent);
-        Tent(rowWeights, o.rows, s.tent);
+        for (int y = first; y < end; ++y)
+        {
+            const double rowWeight = TentAt(y, o.rows, s.tent);
+            const unsigned short* r = refPixels + (static_cast<size_t>(o.refY + y) * w + o.refX) * 3;
+            const unsigned short* p = ownPixels + (static_cast<size_t>(o.ownY + y) * w + o.ownX) * 3;
+            for (int x = 0; x < o.cols; ++x, r += 3, p += 3)
+                if (!((r[0] | p[0]) & 1))
+                    f(r, p, rowWeight, columnWeights[x]);
+        }
+    };
+    auto cancelled = [](long long) { return !ocImageServices::Cancelled(); };
 
-        // Calls f(reference pixel, own pixel, column) for every pair that both hold picture.
-        auto pairs = [&](auto f) {
-            for (int y = 0; y < o.rows; ++y)
-            {
-                const unsigned short* r = refPixels + (static_cast<size_t>(o.refY + y) * w + o.refX) * 3;
-                const unsigned short* p = ownPixels + (static_cast<size_t>(o.ownY + y) * w + o.ownX) * 3;
-                for (int x = 0; x < o.cols; ++x, r += 3, p += 3)
-                    if (!((r[0] | p[0]) & 1))
-                        f(r, p, x, y);
-            }
-        };
-
-        double fR = 1.0, fI = 1.0;
-        if (m_AutoExposure)
+    bool complete = true;
+    if (autoExposure)
+    {
+        complete = ocWorkerPool::ForBands(
+            0, items, 1,
+            [&](int i, int, int slot) {
+                BandSums& b = sums[i];
+                forPairs(i, slot, [&](const unsigned short* r, const unsigned short* p, double, double c) {
+                    b.reference += c * ((r[0] - black[0]) + (r[1] - black[1]) + (r[2] - black[2]));
+                    b.own += c * ((p[0] - black[0]) + (p[1] - black[1]) + (p[2] - black[2]));
+                    b.exposureWeight += 3 * c;
+                });
+            },
+            cancelled);
+        for (int k = 0; k < candidates && complete; ++k)
         {
             double refSum = 1.0, ownSum = 1.0, weightSum = 0.0;
-            pairs([&](const unsigned short* r, const unsigned short* p, int x, int) {
-                const double c = columnWeights[x];
-                refSum += c * ((r[0] - black[0]) + (r[1] - black[1]) + (r[2] - black[2]));
-                ownSum += c * ((p[0] - black[0]) + (p[1] - black[1]) + (p[2] - black[2]));
-                weightSum += 3 * c;
-            });
+            for (int b = 0; b < bandsEach; ++b)
+            {
+                const BandSums& band = sums[static_cast<size_t>(k) * bandsEach + b];
+                refSum += band.reference;
+                ownSum += band.own;
+                weightSum += band.exposureWeight;
+            }
             if (weightSum > 0)
             {
                 refSum /= weightSum;
                 ownSum /= weightSum;
             }
-            fR = refSum == 0 ? 1.0 : 1.0 / refSum;
-            fI = ownSum == 0 ? 1.0 : 1.0 / ownSum;
+            exposures[2 * k] = refSum == 0 ? 1.0 : 1.0 / refSum;
+            exposures[2 * k + 1] = ownSum == 0 ? 1.0 : 1.0 / ownSum;
         }
-        m_ReferenceExposure = fR;
-        m_Exposure = fI;
+    }
+    complete = complete &&
+               ocWorkerPool::ForBands(
+                   0, items, 1,
+                   [&](int i, int, int slot) {
+                       BandSums& b = sums[i];
+                       const double fR = exposures[2 * (i / bandsEach)], fI = exposures[2 * (i / bandsEach) + 1];
+                       forPairs(i, slot, [&](const unsigned short* r, const unsigned short* p, double rowWeight,
+                                             double c) {
+                           const double u = rowWeight * c;
+                           const double e0 = (r[0] - black[0]) * fR - (p[0] - black[0]) * fI;
+                           const double e1 = (r[1] - black[1]) * fR - (p[1] - black[1]) * fI;
+                           const double e2 = (r[2] - black[2]) * fR - (p[2] - black[2]) * fI;
+                           b.error += u * (e0 * e0 + e1 * e1 + e2 * e2);
+                           b.weight += 3 * u;
+                           ++b.pairs;
+                       });
+                   },
+                   ProgressPoll(items, static_cast<long long>(candidates) * h, true));
 
+    // The first candidate with the least error wins.
+    double best = 1e10;
+    int bestX = s.dx0, bestY = s.dy0;
+    for (int k = 0; k < candidates && complete; ++k)
+    {
+        int cx, cy;
+        Overlap o(0, 0, 0, 0, 0, 0);
+        if (!candidateAt(k, &cx, &cy, &o))
+            continue;
+        m_ReferenceExposure = exposures[2 * k];
+        m_Exposure = exposures[2 * k + 1];
         double error = 0.0, weightSum = 0.0;
         long long n = 0;
-        pairs([&](const unsigned short* r, const unsigned short* p, int x, int y) {
-            const double u = rowWeights[y] * columnWeights[x];
-            const double e0 = (r[0] - black[0]) * fR - (p[0] - black[0]) * fI;
-            const double e1 = (r[1] - black[1]) * fR - (p[1] - black[1]) * fI;
-            const double e2 = (r[2] - black[2]) * fR - (p[2] - black[2]) * fI;
-            error += u * (e0 * e0 + e1 * e1 + e2 * e2);
-            weightSum += 3 * u;
-            ++n;
-        });
+        for (int b = 0; b < bandsEach; ++b)
+        {
+            const BandSums& band = sums[static_cast<size_t>(k) * bandsEach + b];
+            error += band.error;
+            weightSum += band.weight;
+            n += band.pairs;
+        }
         const bool enough = n >= s.minOverlap * imageValid / 100 && n >= s.minOverlap * refValid / 100;
         const bool tooMuch = n > s.maxOverlap * imageValid / 100 && n > s.maxOverlap * refValid / 100;
         if (enough && !tooMuch && weightSum > 0)
@@ -197,7 +264,6 @@ void ocAlignableFullFilterImage::SearchLevel(const LevelSearch& s, int* dx, int*
                 bestY = cy;
             }
         }
-        AddProgress(h);
     }
     *dx = bestX;
     *dy = bestY;
@@ -382,36 +448,45 @@ void ocAlignableFullFilterImage::FullResolutionSearch(int dx0, int dy0, int s)
 namespace
 {
 // The weighted squared colour difference of one candidate over its overlap; the weight sum is
-// returned through `weightSum`. One progress step a row.
-template <typename T, int Stride, bool Wide, typename Step>
+// returned through `weightSum`. The rows are summed on the workers and added up here in order.
+template <typename T, int Stride, bool Wide>
 double PairError(const T* ref, int refWidth, const T* own, int ownWidth, const Overlap& o, const double* columnWeights,
                  bool centreWeighted, bool masked, const int* black, double fR, double fI, double* weightSum,
-                 Step step)
+                 const ocWorkerPool::Poll& poll)
 {
     const int maskAt = Wide ? 2 : 3;
     const T maskBit = masked ? 1 : 0;
     const double b0 = Wide ? black[0] : 0, b1 = Wide ? black[1] : 0, b2 = Wide ? black[2] : 0;
+    std::vector<double> rows(static_cast<size_t>(std::max(o.rows, 0)) * 2);
+    ocWorkerPool::ForBands(
+        0, o.rows, ocWorkerPool::BandRows(o.cols),
+        [&](int first, int end, int) {
+            for (int i = first; i < end; ++i)
+            {
+                const T* r = ref + (static_cast<size_t>(o.refY + i) * refWidth + o.refX) * Stride;
+                const T* p = own + (static_cast<size_t>(o.ownY + i) * ownWidth + o.ownX) * Stride;
+                double rowError = 0.0, rowWeights = 0.0;
+                for (int c = 0; c < o.cols; ++c, r += Stride, p += Stride)
+                {
+                    if ((r[maskAt] | p[maskAt]) & maskBit)
+                        continue;
+                    const double e0 = (r[0] - b0) * fR - (p[0] - b0) * fI;
+                    const double e1 = (r[1] - b1) * fR - (p[1] - b1) * fI;
+                    const double e2 = (r[2] - b2) * fR - (p[2] - b2) * fI;
+                    rowError += columnWeights[c] * (e0 * e0 + e1 * e1 + e2 * e2);
+                    rowWeights += columnWeights[c];
+                }
+                rows[2 * i] = rowError;
+                rows[2 * i + 1] = rowWeights;
+            }
+        },
+        poll);
     double error = 0.0, weights = 0.0;
     for (int i = 0; i < o.rows; ++i)
     {
-        const double rowWeight =
-            centreWeighted ? 1.0 - std::fabs((i - 0.5 * o.rows + 0.5) / (0.5 * o.rows)) : 1.0;
-        const T* r = ref + (static_cast<size_t>(o.refY + i) * refWidth + o.refX) * Stride;
-        const T* p = own + (static_cast<size_t>(o.ownY + i) * ownWidth + o.ownX) * Stride;
-        double rowError = 0.0, rowWeights = 0.0;
-        for (int c = 0; c < o.cols; ++c, r += Stride, p += Stride)
-        {
-            if ((r[maskAt] | p[maskAt]) & maskBit)
-                continue;
-            const double e0 = (r[0] - b0) * fR - (p[0] - b0) * fI;
-            const double e1 = (r[1] - b1) * fR - (p[1] - b1) * fI;
-            const double e2 = (r[2] - b2) * fR - (p[2] - b2) * fI;
-            rowError += columnWeights[c] * (e0 * e0 + e1 * e1 + e2 * e2);
-            rowWeights += columnWeights[c];
-        }
-        error += rowWeight * rowError;
-        weights += 3 * rowWeight * rowWeights;
-        step();
+        const double rowWeight = centreWeighted ? TentAt(i, o.rows, true) : 1.0;
+        error += rowWeight * rows[2 * i];
+        weights += 3 * rowWeight * rows[2 * i + 1];
     }
     *weightSum = weights;
     return error;
@@ -424,7 +499,7 @@ double ocAlignableFullFilterImage::CandidateError(int dx, int dy, int rows, int 
     Overlap o(dx, dy, m_Width, m_Height, m_Reference->m_Width, m_Reference->m_Height);
     o.rows = rows;
     o.cols = cols;
-    auto step = [this] { AddProgress(1); };
+    const ocWorkerPool::Poll step = ProgressPoll(rows, rows, false);
     if (Has45BitImage() && m_Raw && m_Reference->m_Raw)
         return PairError<unsigned short, 3, true>(m_Reference->m_Raw->m_Pixels, m_Reference->m_Width, m_Raw->m_Pixels,
                                                   m_Width, o, columnWeights, m_CenterWeighted, m_Masked, m_BlackLevel,
@@ -442,7 +517,8 @@ double ocAlignableFullFilterImage::CandidateError(int dx, int dy, int rows, int 
 namespace
 {
 // The weighted brightness sums of the reference and the image over the middle eighth of the
-// overlap's columns.
+// overlap's columns: each row summed on the workers, the rows added up here in order. A cancel
+// leaves the sums unfinished.
 template <typename T, int Stride, bool Wide>
 void MiddleSums(const T* ref, int refWidth, const T* own, int ownWidth, const Overlap& o, const double* columnWeights,
                 bool masked, const int* black, double* refSum, double* ownSum)
@@ -451,17 +527,31 @@ void MiddleSums(const T* ref, int refWidth, const T* own, int ownWidth, const Ov
     const T maskBit = masked ? 1 : 0;
     const int b = Wide ? black[0] + black[1] + black[2] : 0;
     const int first = o.cols * 7 / 16, last = std::min(o.cols * 9 / 16, o.cols - 1);
-    for (int i = 0; i < o.rows && !ocImageServices::Cancelled(); ++i)
+    std::vector<double> rows(static_cast<size_t>(std::max(o.rows, 0)) * 2, 0.0);
+    ocWorkerPool::ForBands(
+        0, o.rows, ocWorkerPool::BandRows(last - first + 1),
+        [&](int top, int end, int) {
+            for (int i = top; i < end; ++i)
+            {
+                const T* r = ref + (static_cast<size_t>(o.refY + i) * refWidth + o.refX + first) * Stride;
+                const T* p = own + (static_cast<size_t>(o.ownY + i) * ownWidth + o.ownX + first) * Stride;
+                double refRow = 0.0, ownRow = 0.0;
+                for (int c = first; c <= last; ++c, r += Stride, p += Stride)
+                {
+                    if ((r[maskAt] | p[maskAt]) & maskBit)
+                        continue;
+                    refRow += columnWeights[c] * (r[0] + r[1] + r[2] - b);
+                    ownRow += columnWeights[c] * (p[0] + p[1] + p[2] - b);
+                }
+                rows[2 * i] = refRow;
+                rows[2 * i + 1] = ownRow;
+            }
+        },
+        [](long long) { return !ocImageServices::Cancelled(); });
+    for (int i = 0; i < o.rows; ++i)
     {
-        const T* r = ref + (static_cast<size_t>(o.refY + i) * refWidth + o.refX + first) * Stride;
-        const T* p = own + (static_cast<size_t>(o.ownY + i) * ownWidth + o.ownX + first) * Stride;
-        for (int c = first; c <= last; ++c, r += Stride, p += Stride)
-        {
-            if ((r[maskAt] | p[maskAt]) & maskBit)
-                continue;
-            *refSum += columnWeights[c] * (r[0] + r[1] + r[2] - b);
-            *ownSum += columnWeights[c] * (p[0] + p[1] + p[2] - b);
-        }
+        *refSum += rows[2 * i];
+        *ownSum += rows[2 * i + 1];
     }
 }
 } // namespace

@@ -127,18 +127,25 @@ struct CubicSampler
 
 // The mesh searched row by row, top to bottom: the triangles in their ymin order in a circular list
 // behind a head entry. A triangle that ends above the current row can hold no later point and
-// leaves the list; a walk stops at the first triangle that starts below the point.
+// leaves the list; a walk stops at the first triangle that starts below the point. A band of rows
+// restarts the sweep at its first row, so that a band finds the same triangles on any thread.
 class TriangleSweep
 {
 public:
     explicit TriangleSweep(const CVoronoi* mesh)
         : m_Mesh(mesh), m_Head(mesh->ntriangles), m_Next(m_Head + 1), m_Prev(m_Head + 1)
     {
+        Restart();
+    }
+
+    void Restart()
+    {
         for (int t = 0; t <= m_Head; ++t)
         {
             m_Next[t] = (t + 1) % (m_Head + 1);
             m_Prev[t] = (t + m_Head) % (m_Head + 1);
         }
+        m_Last = -1;
     }
 
     // The displacement at a point of the reference: minus the triangle's interpolated vector,
@@ -201,17 +208,16 @@ void PaintMorphedRows(ocAlignableFullFilterImage* image, ocImage* panorama, int 
     const int S = PixelWriter<Wide>::Stride;
     ocAlignableImage* reference = image->m_Reference;
     const CubicSampler<Wide> ownSampler(image, image->m_Masked), refSampler(reference, image->m_Masked);
-    TriangleSweep sweep(image->mesh);
+    std::vector<TriangleSweep> sweeps(static_cast<size_t>(ocWorkerPool::Threads()), TriangleSweep(image->mesh));
     const int dx = image->m_DeltaX, dy = image->m_DeltaY;
     const int FR = Fixed128(image->m_ReferenceExposure), FI = Fixed128(image->m_Exposure);
     const long long GR = FR * 128LL, GI = FI * 128LL;
     // Where column c of the span lies in the reference, in this image and in the panorama.
     const int refShift = dx >= 0 ? dx : 0, ownShift = dx >= 0 ? 0 : -dx, outShift = dx >= 0 ? x : x - dx;
     const int rows = panorama->m_Height, panoramaWidth = panorama->m_Width;
-    for (int r = 0; r < rows; ++r)
-    {
-        if (ocImageServices::Stopped())
-            continue;
+    PrepareEdges(image);
+    PrepareEdges(reference);
+    auto paintRow = [&](int r, TriangleSweep& sweep) {
         const ocAlignableFullFilterImage::BlendSpan s = image->Span(r, x, y, before, left, right);
         const int n = s.hi - s.lo;
         const double refY = r - y + dy + 0.5, ownY = r - y + 0.5;
@@ -235,8 +241,13 @@ void PaintMorphedRows(ocAlignableFullFilterImage* image, ocImage* panorama, int 
             else
                 w.Background(out);
         }
-        PassProgress::Row(r, rows);
-    }
+    };
+    PaintBands(rows, image->m_Width, [&](int first, int end, int slot) {
+        TriangleSweep& sweep = sweeps[slot];
+        sweep.Restart();
+        for (int r = first; r < end; ++r)
+            paintRow(r, sweep);
+    });
 }
 } // namespace
 

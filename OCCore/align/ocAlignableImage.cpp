@@ -3,12 +3,12 @@
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImageServices.h"
 #include "services/Cor_Memory.h"
+#include "services/ocWorkerPool.h"
 
 #include <wx/intl.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocAlignableImage, ocImage);
 
@@ -228,7 +228,7 @@ void ocAlignableImage::LoadRaw(Quality quality)
         {
             // One row more, as the image base allocates its rasters.
             m_Raster = static_cast<unsigned char*>(Cor_Malloc(BufferBytes(m_Width, m_Height + 1LL, 4)));
-            std::memcpy(m_Raster, m_Source->m_Raster, bytes);
+            ocWorkerPool::Copy(m_Raster, m_Source->m_Raster, bytes);
             m_RasterValid = m_Source->m_RasterValid;
         }
     }

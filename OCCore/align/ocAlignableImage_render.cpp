@@ -53,10 +53,9 @@ void PaintOwnRows(ocAlignableImage* image, ocImage* panorama, int x, int y, cons
     const int f = Fixed128(image->m_Exposure);
     const int width = image->m_Width, height = image->m_Height, middle = width / 2;
     const int firstColumn = -x, endColumn = panorama->m_Width - x;
-    for (int p = 0; p < panorama->m_Height; ++p)
-    {
-        if (ocImageServices::Stopped())
-            continue;
+    for (ocAlignableImage* edges : {image, left.image, right.image})
+        PrepareEdges(edges);
+    auto paintRow = [&](int p) {
         const int r = p - y;
         int start = image->GetLeftX(r), end = image->GetRightX(r);
         if (left.image)
@@ -69,31 +68,33 @@ void PaintOwnRows(ocAlignableImage* image, ocImage* panorama, int x, int y, cons
             end = std::min(end, rightSeam->GetLeftX(p) - x);
         start = std::max(start, firstColumn);
         end = std::min(end, endColumn);
-        if (start < end)
+        if (start >= end)
+            return;
+        T* out = Row<Wide>(panorama, p) + static_cast<size_t>(x + start) * S;
+        if (r < 0 || r >= height)
         {
-            T* out = Row<Wide>(panorama, p) + static_cast<size_t>(x + start) * S;
-            if (r < 0 || r >= height)
-                for (int k = start; k < end; ++k, out += S)
-                    w.Background(out);
-            else
-            {
-                const int first = std::max(start, 0), last = std::min(end, width);
-                for (int k = start; k < first; ++k, out += S)
-                    w.Background(out);
-                const T* in = Row<Wide>(image, r) + static_cast<size_t>(first) * S;
-                for (int k = first; k < last; ++k, in += S, out += S)
-                {
-                    if (w.NoPicture(in))
-                        w.Copy(in, out);
-                    else
-                        w.Scaled(in, f, out);
-                }
-                for (int k = std::max(last, first); k < end; ++k, out += S)
-                    w.Background(out);
-            }
+            for (int k = start; k < end; ++k, out += S)
+                w.Background(out);
+            return;
         }
-        PassProgress::Row(p, panorama->m_Height);
-    }
+        const int first = std::max(start, 0), last = std::min(end, width);
+        for (int k = start; k < first; ++k, out += S)
+            w.Background(out);
+        const T* in = Row<Wide>(image, r) + static_cast<size_t>(first) * S;
+        for (int k = first; k < last; ++k, in += S, out += S)
+        {
+            if (w.NoPicture(in))
+                w.Copy(in, out);
+            else
+                w.Scaled(in, f, out);
+        }
+        for (int k = std::max(last, first); k < end; ++k, out += S)
+            w.Background(out);
+    };
+    PaintBands(panorama->m_Height, width, [&](int first, int end, int) {
+        for (int p = first; p < end; ++p)
+            paintRow(p);
+    });
 }
 
 // The rows of RenderBlendIntoAt: the transition from the reference to the image.
@@ -109,10 +110,9 @@ void PaintTransitionRows(ocAlignableImage* image, ocImage* panorama, int x, int 
     const long long Wo = f * 128LL, Wr = fr * 128LL;
     const int width = image->m_Width, height = image->m_Height;
     const int refWidth = reference->m_Width, refHeight = reference->m_Height;
-    for (int p = 0; p < panorama->m_Height; ++p)
-    {
-        if (ocImageServices::Stopped())
-            continue;
+    PrepareEdges(image);
+    PrepareEdges(reference);
+    auto paintRow = [&](int p) {
         const int L = seam->GetLeftX(p) - x, R = seam->GetRightX(p) - x;
         const int r = p - y, q = p - (y - dy);
         int start = std::max(image->GetLeftX(r), refWidth / 2 - dx);
@@ -145,8 +145,11 @@ void PaintTransitionRows(ocAlignableImage* image, ocImage* panorama, int x, int 
                 w.Blended(Q, FallingWeight(k, L, R, Wr), O, RisingWeight(k, L, R, Wo), out);
             }
         }
-        PassProgress::Row(p, panorama->m_Height);
-    }
+    };
+    PaintBands(panorama->m_Height, width, [&](int first, int end, int) {
+        for (int p = first; p < end; ++p)
+            paintRow(p);
+    });
 }
 
 Neighbour NeighbourOf(ocImage* image, int x, int y)

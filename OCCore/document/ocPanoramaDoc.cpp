@@ -94,6 +94,7 @@ void ocPanoramaDoc::Reset(bool loadDefaults)
     DeleteAllImages();
     m_FileNames.clear();
     m_RemovedFiles.Clear();
+    m_ReleasedProjectFiles.Clear();
     DeleteReleasedFiles();
     RemoveTempFile();
 

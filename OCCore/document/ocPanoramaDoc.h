@@ -168,6 +168,9 @@ public:
     MapStringToString m_PackedNames;
     wxArrayString m_RemovedFiles;
     wxArrayString m_ReleasedFiles;
+    // Files a project save stored for computed images that have let go of them since. The project
+    // stream on disk may still name them, so they go once a save has replaced it.
+    wxArrayString m_ReleasedProjectFiles;
     ArrayOfSerializeCompletion m_SerializeCompletions;
     wxString m_SavePath;
     bool m_LoadCompleted;

@@ -130,7 +130,10 @@ bool ocPanoramaDoc::DoSaveDocument(const wxString& file)
 
 // Writes the project stream beside `path` and puts it in place once complete. A record that
 // declines to write (the user kept the current format's question open with Cancel) leaves the
-// stream empty: nothing is replaced and the save counts as not done.
+// stream empty: nothing is replaced and the save counts as not done. The image files the record
+// made already have their names, beside those the previous project names; those go only once the
+// new stream has replaced the previous one, and a stream that cannot be put in place takes the new
+// files with it.
 bool ocPanoramaDoc::WriteProjectStream(const wxString& path)
 {
     ocSafeFile target(path);
@@ -145,9 +148,11 @@ bool ocPanoramaDoc::WriteProjectStream(const wxString& path)
         return false;
     if (!out.IsOk() || !target.Commit())
     {
+        AbandonSerializeCompletions();
         ReportSaveFailure(path, wxString());
         return false;
     }
+    ocImage::CompleteSave(this, path);
     return true;
 }
 

@@ -198,35 +198,33 @@ bool ocPanoramaDoc::WritePackagedProject(wxOutputStream& zip, const wxString& fi
     return written;
 }
 
-// Copies one image's pixel file into the package under its packed name; a file made only for the
-// package goes afterwards. A pixel file that cannot be opened is left out.
+// Copies one image's pixel file into the package under its packed name; false when the file
+// cannot be read whole, since the package would lack the image. A file made only for the package
+// goes afterwards; an imported image's file is the user's and stays, whatever its name.
 bool ocPanoramaDoc::PackImageFile(wxZipOutputStream& zip, ocImage* image, std::vector<char>& buffer)
 {
     if (image->m_PackageName.empty())
         return true;
-    bool written = true;
+    bool written = false;
     {
         wxLogNull quiet;
         wxFileInputStream in(image->m_FileName);
         if (in.IsOk() && zip.PutNextEntry(wxFileName(image->m_PackageName).GetFullName(), wxDateTime::Now(),
                                           wxInvalidOffset))
         {
-            while (!in.Eof() && written)
+            written = true;
+            while (written)
             {
                 const size_t n = in.Read(buffer.data(), buffer.size()).LastRead();
                 if (n == 0)
                     break;
                 written = zip.Write(buffer.data(), n).LastWrite() == n;
             }
-            written = zip.CloseEntry() && written;
+            written = zip.CloseEntry() && written && in.GetLastError() == wxSTREAM_EOF;
         }
     }
-    if (image->m_FileName.EndsWith("#"))
-    {
-        wxLogNull quiet;
-        wxRemoveFile(image->m_FileName);
+    if (ocImage::DeleteCoreFile(image->m_FileName))
         image->m_FileName.clear();
-    }
     image->m_PackageName.clear();
     return written;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -25,7 +26,7 @@ public:
         if (m_loading)
             field = app->GetProfileBool(m_section, key, field);
         else
-            app->WriteProfileBool(m_section, key, field);
+            WriteFlag(key, field);
     }
 
     // The key holds the negation of the field, both ways.
@@ -69,12 +70,21 @@ public:
     }
 
     bool ReadFlag(const wxString& key, bool def) { return app->GetProfileBool(m_section, key, def); }
-    void WriteFlag(const wxString& key, bool value) { app->WriteProfileBool(m_section, key, value); }
+
+    // A key keeps the first value written in one pass. The document's own settings are written
+    // before the prototypes', and a prototype of a built-in image type ("sharpened" carries the
+    // default options of a new image) must not overwrite the document's choice under the same key.
+    void WriteFlag(const wxString& key, bool value)
+    {
+        if (m_written.insert(m_section + "/" + key).second)
+            app->WriteProfileBool(m_section, key, value);
+    }
 
 private:
     wxString m_profile;
     wxString m_section;
     bool m_loading;
+    std::set<wxString> m_written;
 };
 
 void ExchangeProjectProperties(ocPanoramaDoc& d, ProfileExchange& x)

@@ -145,19 +145,22 @@ bool ocPanoramaDoc::DecideOlderForm()
     return app->MessageBox(text, wxOK | wxCANCEL | wxICON_EXCLAMATION, 0) == wxID_OK;
 }
 
-// A failed save leaves no staged file behind and the project's files as they were.
+// A failed save leaves no file of its own behind and the project's files as they were: it only
+// ever made new files, under names nothing else had.
 void ocPanoramaDoc::AbandonSerializeCompletions()
 {
     wxLogNull quiet;
     for (const SerializeCompletion& c : m_SerializeCompletions)
     {
-        const bool staged = c.m_Kind == SerializeCompletion::Replace ||
-                            (c.m_Kind >= SerializeCompletion::KeepOrAdd && !c.m_NewName.empty() &&
-                             c.m_NewName != c.m_OldName);
-        if (staged && wxFileName::FileExists(c.m_NewName + "$"))
+        if (!c.MakesNewFile() || c.m_NewName.empty())
+            continue;
+        if (c.m_Placed)
+            wxRemoveFile(c.m_NewName);
+        if (wxFileName::FileExists(c.m_NewName + "$"))
             wxRemoveFile(c.m_NewName + "$");
     }
     m_SerializeCompletions.clear();
+    m_RemovedFiles.Clear();
 }
 
 // ---------------------------------------------------------------------------------------------------

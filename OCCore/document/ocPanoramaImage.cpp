@@ -372,12 +372,6 @@ void ocPanoramaImage::Serialize(ocProjectFile& file)
     for (unsigned char entry : m_ExposureTable)
         file << entry;
     file << m_ExposureMin << m_ExposureMax << m_ExposureExp;
-    // A rotating camera's panorama without a field of view cannot be mapped: it is treated as flat.
-    if (m_FilmPlane == FilmPlaneSwing && !(m_HFov > 0))
-    {
-        m_Projection = ProjectionFlat;
-        m_ProjectionEditable = m_FovEditable = true;
-    }
 }
 
 void ocPanoramaImage::ReadRecord(ocProjectFile& file)
@@ -421,6 +415,13 @@ void ocPanoramaImage::AfterRead(int version)
     m_FovEditable = !m_ConnectEnds;
     if (version <= kFovRecomputedUpTo)
         ComputeFOV();
+    // A rotating camera's panorama without a field of view cannot be mapped: it is read as flat.
+    // Saving leaves the panorama in memory as it is; the rule applies to what a file brings back.
+    if (m_FilmPlane == FilmPlaneSwing && !(m_HFov > 0))
+    {
+        m_Projection = ProjectionFlat;
+        m_ProjectionEditable = m_FovEditable = true;
+    }
     for (ocAlignableImage* wrapper : Wrappers())
     {
         wrapper->m_ExposureTable = m_ExposureTable;

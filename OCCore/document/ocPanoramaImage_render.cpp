@@ -7,15 +7,26 @@
 #include "decorations/ocSeam.h"
 #include "document/ocPanoramaDoc.h"
 #include "services/ocApp.h"
+#include "services/ocWorkerPool.h"
 
 #include <wx/intl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 namespace
 {
+// A poll that shows the rows done of a pass over `rows` rows.
+ocWorkerPool::Poll RowProgress(int rows)
+{
+    return [rows](long long done) {
+        app->UpdateProgress(static_cast<double>(done) / rows);
+        return true;
+    };
+}
+
 ocSeam* SeamOf(ocPanoramaImage* panorama, ocAlignableImage* a, ocAlignableImage* b)
 {
     return a && b ? panorama->GetSeam(a, b) : nullptr;
@@ -337,30 +348,41 @@ void ocPanoramaImage::ComputeExposureCorrection()
     if (!d || !d->m_AutoCorrection || m_Width <= 0 || m_Height <= 0)
         return;
     app->ShowProgress(0.0, _("Computing exposure correction").wc_str(), 0, wxString(), wxString());
-    long long count[256] = {};
     const bool wide = Has45BitImage();
     const bool negative = d->m_ColorCorrection.m_Negative;
-    for (int row = 0; row < m_Height; ++row)
-    {
-        if (!wide)
-        {
-            const unsigned char* line = RasterLine(row);
-            for (int x = 0; x < m_Width; ++x, line += 4)
+    // One histogram a thread; counts add up the same in any order.
+    std::vector<long long> counts(256 * static_cast<size_t>(ocWorkerPool::Threads()), 0);
+    const unsigned char* raster = wide ? nullptr : RasterLine(0);
+    const unsigned short* raw = wide ? ScanLine(0) : nullptr;
+    ocWorkerPool::ForBands(
+        0, m_Height, ocWorkerPool::BandRows(m_Width),
+        [&](int first, int end, int slot) {
+            long long* count = counts.data() + 256 * static_cast<size_t>(slot);
+            for (int row = first; row < end; ++row)
             {
-                ++count[line[0]];
-                ++count[line[1]];
-                ++count[line[2]];
+                if (!wide)
+                {
+                    const unsigned char* line = raster + static_cast<size_t>(row) * m_Width * 4;
+                    for (int x = 0; x < m_Width; ++x, line += 4)
+                    {
+                        ++count[line[0]];
+                        ++count[line[1]];
+                        ++count[line[2]];
+                    }
+                }
+                else
+                {
+                    const unsigned short* line = raw + static_cast<size_t>(row) * m_Width * 3;
+                    const int samples = m_Width * 3;
+                    for (int i = 0; i < samples; ++i)
+                        ++count[(negative ? 65535 - line[i] : line[i]) >> 8];
+                }
             }
-        }
-        else
-        {
-            const unsigned short* line = ScanLine(row);
-            const int samples = m_Width * 3;
-            for (int i = 0; i < samples; ++i)
-                ++count[(negative ? 65535 - line[i] : line[i]) >> 8];
-        }
-        app->UpdateProgress((row + 1.0) / m_Height);
-    }
+        },
+        RowProgress(m_Height));
+    long long count[256] = {};
+    for (size_t i = 0; i < counts.size(); ++i)
+        count[i % 256] += counts[i];
     SetExposureTable(count);
     if (wide)
     {
@@ -415,18 +437,23 @@ void ocPanoramaImage::CorrectExposure()
     if (!m_Document || Has45BitImage() || !m_Document->m_AutoCorrection)
         return;
     app->ShowProgress(0.0, _("Correcting exposure").wc_str(), 0, wxString(), wxString());
-    for (int row = 0; row < m_Height; ++row)
-    {
-        unsigned char* line = RasterLine(row);
-        for (int x = 0; x < m_Width; ++x, line += 4)
-            if (!(line[3] & 1))
+    unsigned char* raster = RasterLine(0);
+    ocWorkerPool::ForBands(
+        0, m_Height, ocWorkerPool::BandRows(m_Width),
+        [&](int first, int end, int) {
+            for (int row = first; row < end; ++row)
             {
-                line[0] = m_ExposureTable[line[0]];
-                line[1] = m_ExposureTable[line[1]];
-                line[2] = m_ExposureTable[line[2]];
+                unsigned char* line = raster + static_cast<size_t>(row) * m_Width * 4;
+                for (int x = 0; x < m_Width; ++x, line += 4)
+                    if (!(line[3] & 1))
+                    {
+                        line[0] = m_ExposureTable[line[0]];
+                        line[1] = m_ExposureTable[line[1]];
+                        line[2] = m_ExposureTable[line[2]];
+                    }
             }
-        app->UpdateProgress((row + 1.0) / m_Height);
-    }
+        },
+        RowProgress(m_Height));
     app->HideProgress();
 }
 

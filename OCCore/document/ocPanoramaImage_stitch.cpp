@@ -9,6 +9,7 @@
 #include "document/ocPanoramaDoc.h"
 #include "services/Cor_Format.h"
 #include "services/ocApp.h"
+#include "services/ocWorkerPool.h"
 
 #include <wx/intl.h>
 
@@ -119,15 +120,28 @@ bool ocPanoramaImage::BlackLevels(ocAlignableImage* left, ocAlignableImage* righ
     if (levels[0] != unset || levels[1] != unset || levels[2] != unset)
         return true;
 
-    std::vector<long long> count(65536, 0);
+    // One histogram a thread; counts add up the same in any order.
+    const size_t values = 65536;
+    std::vector<long long> counts(values * ocWorkerPool::Threads(), 0);
     for (ocAlignableImage* w : {right, left})
     {
         ocImage* photo = w ? w->m_Source : nullptr;
-        for (int row = 0; photo && row < photo->m_Height && !Stopped(); ++row)
-            if (const unsigned short* line = photo->ScanLine(row))
-                for (int i = 0; i < photo->m_Width * 3; ++i)
-                    ++count[line[i]];
+        const unsigned short* pixels = photo && photo->m_Height > 0 && !Stopped() ? photo->ScanLine(0) : nullptr;
+        if (!pixels)
+            continue;
+        const size_t samples = static_cast<size_t>(photo->m_Width) * 3;
+        ocWorkerPool::ForBands(
+            0, photo->m_Height, ocWorkerPool::BandRows(photo->m_Width),
+            [&](int first, int end, int slot) {
+                long long* count = counts.data() + values * slot;
+                for (const unsigned short* line = pixels + first * samples; line < pixels + end * samples; ++line)
+                    ++count[*line];
+            },
+            [](long long) { return !Stopped(); });
     }
+    std::vector<long long> count(values, 0);
+    for (size_t i = 0; i < counts.size(); ++i)
+        count[i % values] += counts[i];
     if (Stopped())
     {
         Release(left);

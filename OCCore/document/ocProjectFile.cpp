@@ -34,6 +34,29 @@ constexpr RetiredName kRetiredNames[] = {
     {L"ocOmbrixDoc", L"ocPanoramaDoc"},
     {L"ocTiffImage", L"ocImage"},
 };
+
+// The characters of Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined keep their
+// Latin-1 meaning, so that every byte decodes.
+constexpr wchar_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Older-form text is in its writer's 8-bit encoding, which the file does not name. This build
+// writes UTF-8; the earlier editions wrote their Western encoding, Windows-1252. Bytes that are
+// valid UTF-8 are read as UTF-8, anything else as Windows-1252, so no text is lost.
+wxString DecodeOlderText(const std::string& bytes)
+{
+    const wxString utf8 = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (!utf8.empty() || bytes.empty())
+        return utf8;
+    std::wstring text;
+    text.reserve(bytes.size());
+    for (unsigned char byte : bytes)
+        text += byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : static_cast<wchar_t>(byte);
+    return wxString(text);
+}
 } // namespace
 
 ocProjectFile::ocProjectFile(wxInputStream& in) : m_Input(&in)
@@ -345,6 +368,8 @@ ocProjectFile& ocProjectFile::operator>>(wxString& v)
         return *this;
     }
     const uint32_t n = Read32();
+    // The length must lie inside the file before it sizes the buffer.
+    Need(n);
     std::string bytes(n, '\0');
     ReadBytes(bytes.data(), n);
     v = wxString::FromUTF8(bytes.data(), bytes.size());
@@ -374,7 +399,7 @@ wxString ocProjectFile::ReadOlderString()
     const size_t n = shortLength == 0xFF ? Read16() : shortLength;
     std::string bytes(n, '\0');
     ReadBytes(bytes.data(), n);
-    return wxString(bytes.data(), *wxConvCurrent, bytes.size());
+    return DecodeOlderText(bytes);
 }
 
 void ocProjectFile::WriteCount(int count)

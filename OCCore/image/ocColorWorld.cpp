@@ -1,9 +1,11 @@
 #include "image/ocColorWorld.h"
 
 #include "services/Cor_Trace.h"
+#include "services/ocWorkerPool.h"
 
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -108,6 +110,22 @@ void ZeroFourthBytes(unsigned char* row, int width)
 {
     for (int x = 0; x < width; x++)
         row[x * 4 + 3] = 0;
+}
+
+// Runs work(first, count) over bands of a bitmap's rows on the workers. A transform only reads
+// its tables while it converts, so bands share it.
+template <typename Work>
+void EachBand(int width, int height, const Work& work)
+{
+    ocWorkerPool::ForBands(0, height, ocWorkerPool::BandRows(width),
+                           [&](int first, int end, int) { work(first, end - first); });
+}
+
+template <typename T>
+T* RowAt(T* base, int row, int rowBytes)
+{
+    typedef typename std::conditional<std::is_const<T>::value, const unsigned char, unsigned char>::type Byte;
+    return reinterpret_cast<T*>(reinterpret_cast<Byte*>(base) + static_cast<size_t>(row) * rowBytes);
 }
 
 // The geometry of one bitmap call.
@@ -361,11 +379,16 @@ bool ocColorProfile::TranslateBitmapBits_8(OpaqueCMWorldRef* world, unsigned cha
         bitmap.ForEachRow(
             [&](const unsigned char* s, unsigned char* d) { cmsDoTransform(transform, s, d, width); });
     else
-        cmsDoTransformLineStride(transform, src, dst, width, height, srcRowBytes, dstRowBytes, 0, 0);
+        EachBand(width, height, [&](int first, int count) {
+            cmsDoTransformLineStride(transform, RowAt(src, first, srcRowBytes), RowAt(dst, first, dstRowBytes), width,
+                                     count, srcRowBytes, dstRowBytes, 0, 0);
+        });
     // The library copies a fourth byte only between four-byte layouts; a new one starts at 0.
     if (bitmap.srcPixel == 3 && bitmap.dstPixel == 4)
-        for (int y = 0; y < height; y++)
-            ZeroFourthBytes(dst + static_cast<size_t>(y) * dstRowBytes, width);
+        EachBand(width, height, [&](int first, int count) {
+            for (int y = first; y < first + count; y++)
+                ZeroFourthBytes(RowAt(dst, y, dstRowBytes), width);
+        });
     return true;
 }
 
@@ -378,9 +401,15 @@ bool ocColorProfile::TranslateBitmapBits_16(OpaqueCMWorldRef* world, unsigned sh
     const ocMatrixShaper* shaper = world ? world->MatrixShaper16() : nullptr;
     cmsHTRANSFORM transform = world && !shaper ? world->Transform(TYPE_RGB_16, TYPE_RGB_16) : nullptr;
     if (shaper)
-        shaper->Run(src, width, height, srcRowBytes, dst, dstRowBytes);
+        EachBand(width, height, [&](int first, int count) {
+            shaper->Run(RowAt(src, first, srcRowBytes), width, count, srcRowBytes, RowAt(dst, first, dstRowBytes),
+                        dstRowBytes);
+        });
     else if (transform)
-        cmsDoTransformLineStride(transform, src, dst, width, height, srcRowBytes, dstRowBytes, 0, 0);
+        EachBand(width, height, [&](int first, int count) {
+            cmsDoTransformLineStride(transform, RowAt(src, first, srcRowBytes), RowAt(dst, first, dstRowBytes), width,
+                                     count, srcRowBytes, dstRowBytes, 0, 0);
+        });
     else
     {
         const Bitmap bitmap = {reinterpret_cast<const unsigned char*>(src), 6, srcRowBytes,

@@ -293,6 +293,13 @@ public:
     // Records that the core itself created this file (a swap or temporary file), so that the
     // image may delete it when it lets go of it.
     static void NoteCoreFile(const wxString& path);
+    // Deletes `path` when the core created it itself (NoteCoreFile) and forgets it; false, and
+    // nothing deleted, for any other file.
+    static bool DeleteCoreFile(const wxString& path);
+    // A name UniqueFileName gives that nothing on disk has yet, so that a new file never replaces
+    // another; with `ownFileFree` this image's own file counts as free.
+    wxString FreeFileName(const wxString& base, const wxString& suffix, MapStringToString* numbers,
+                          bool ownFileFree);
 
     // One row of the top or bottom band of a save; y is the row's centre in rows from the
     // panorama's top edge.
@@ -306,12 +313,19 @@ public:
     static void EmancipateMarked();
     static void InvalidateHighQCaches();
 
-    // Bracket the image records of one project save: file operations are staged under names with
-    // "$" appended and carried out by SerializeEnd once the whole record is written.
+    // Bracket the image records of one project save: new files are written under their final
+    // name with "$" appended, and SerializeEnd gives them their final names, each only where
+    // nothing of that name exists. A save that fails leaves them to the document's clean-up.
     static void SerializeBegin(ocProjectFile& file);
     static void SerializeEnd(ocProjectFile& file);
+    // Once the project stream written to `projectFile` has replaced the previous one: the images
+    // take their new file names, and the project's files that nothing names any more are removed.
+    static void CompleteSave(ocPanoramaDoc* doc, const wxString& projectFile);
     // Whether `file` lies in the storage of the project at `base`.
     static bool FileBelongsToDoc(wxString file, wxString base, ocPanoramaDoc* doc);
+    // Whether this image's file is one a project save stored in the storage at `base`: only such a
+    // file may a save move or remove. The user's own photographs are copied, whatever their names.
+    bool ProjectOwnsFile(const wxString& base, ocPanoramaDoc* doc) const;
     // Returns the former setting.
     static bool EnableCheckFileExistenceDuringSerialize(bool check);
 

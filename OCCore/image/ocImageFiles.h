@@ -16,6 +16,9 @@ void Report(const wxString& templ, const wxString& path);
 void ReportDamaged(const wxString& path);
 // The profile the document works in: the chosen one, or the default one when none is named.
 const ocColorProfile* WorkingProfile(const ocPanoramaDoc* document);
+// The bytes of one row of the core's raw format at `bits` per sample, and of its mask row.
+size_t OciRowBytes(int bits, int width);
+size_t OciMaskBytes(int width);
 } // namespace ocImageFiles
 
 // Where the pixel at column x of file row y lands in an image buffer of a rotated image:

@@ -67,6 +67,28 @@ bool AskRetry(const wxString& path)
     return app && app->MessageBox(text, 0x20 | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL) == wxID_OK;
 }
 
+size_t BmpRowBytes(int width, bool masked)
+{
+    const size_t w = static_cast<size_t>(std::max(width, 0));
+    return masked ? w * 4 : (w * 3 + 3) & ~size_t(3);
+}
+
+bool BmpCanHold(const ocImage& image)
+{
+    const unsigned long long headers = 54;
+    const unsigned long long largest = 0x7FFFFFFF;
+    return static_cast<unsigned long long>(BmpRowBytes(image.m_Width, image.m_Masked)) *
+                   static_cast<unsigned long long>(std::max(image.m_Height, 0)) <=
+           largest - headers;
+}
+
+void TellTooLargeForBmp(const wxString& path)
+{
+    const wxString text = Cor_Message(_("Could not write %1. The BMP format cannot hold an image this large."), path);
+    if (app)
+        app->MessageBox(text, wxOK | wxICON_ERROR, 0);
+}
+
 int SettingInt(const wxString& section, const wxString& key, int def)
 {
     return app ? app->GetProfileInt(section, key, def) : def;

@@ -46,6 +46,14 @@ private:
 // the answer is Cancel.
 bool AskRetry(const wxString& path);
 
+// Bytes of one BMP row: 4 per pixel for a masked image, else 3, padded to a multiple of 4.
+size_t BmpRowBytes(int width, bool masked);
+// Whether a BMP file of the image fits the format's 32-bit size fields (2 GB).
+bool BmpCanHold(const ocImage& image);
+// Tells the user that `path` is not written because BMP cannot hold an image this large; no retry
+// can change that.
+void TellTooLargeForBmp(const wxString& path);
+
 // Settings of the writers; the defaults when there is no application object.
 int SettingInt(const wxString& section, const wxString& key, int def);
 bool SettingBool(const wxString& section, const wxString& key, bool def);

@@ -181,21 +181,28 @@ void ocImage::NoteCoreFile(const wxString& path)
     CoreFiles().insert(path);
 }
 
+bool ocImage::DeleteCoreFile(const wxString& path)
+{
+    auto& created = CoreFiles();
+    const auto found = created.find(path);
+    if (found == created.end())
+        return false;
+    // Removing a file that is already gone is not an error.
+    if (wxFileExists(path))
+        wxRemoveFile(path);
+    created.erase(found);
+    return true;
+}
+
 void ocImage::ForgetSavedFile()
 {
-    if (!m_FileName.empty())
+    const bool swapFile = !m_FileName.empty() && m_FileName.Last() == wxS('$') && DeleteCoreFile(m_FileName);
+    if (!m_FileName.empty() && !swapFile && m_Document)
     {
-        auto& created = CoreFiles();
-        auto found = created.find(m_FileName);
-        if (m_FileName.Last() == wxS('$') && found != created.end())
-        {
-            // Removing a swap file that is already gone is not an error.
-            if (wxFileExists(m_FileName))
-                wxRemoveFile(m_FileName);
-            created.erase(found);
-        }
-        else if (m_Document)
-            m_Document->m_ReleasedFiles.Add(m_FileName);
+        m_Document->m_ReleasedFiles.Add(m_FileName);
+        // Only a computed image's file can be one the project stored for it.
+        if (m_Computed && m_FileInProjectFolder)
+            m_Document->m_ReleasedProjectFiles.Add(m_FileName);
     }
     m_FileName.clear();
     m_FileInternal = false;
@@ -229,10 +236,7 @@ bool ocImage::WriteSwapFile()
     }
     const bool wide = Has45BitImage();
     const wxString suffix = wide ? wxS("$.tiff$") : wxS("$.bmp$");
-    // The numbering does not look at the disk; a file that is already there is never replaced.
-    wxString name = UniqueFileName(base, suffix, nullptr);
-    while (!name.empty() && wxFileExists(name))
-        name = UniqueFileName(base, suffix, nullptr);
+    const wxString name = FreeFileName(base, suffix, nullptr, false);
 
     m_FileInternal = false;
     m_FileInProjectFolder = true;

@@ -191,6 +191,19 @@ wxString ocImage::UniqueFileName(wxString base, wxString suffix, MapStringToStri
     return candidate;
 }
 
+wxString ocImage::FreeFileName(const wxString& base, const wxString& suffix, MapStringToString* numbers,
+                              bool ownFileFree)
+{
+    // The numbering looks only at the document's images; a file that is already there, of
+    // whatever kind, keeps its name.
+    wxString name;
+    do
+        name = UniqueFileName(base, suffix, numbers);
+    while (!name.empty() && !(ownFileFree && name == m_FileName) &&
+           wxFileName::Exists(name, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW));
+    return name;
+}
+
 bool ocImage::CopyFile(wxString from, wxString to)
 {
     wxStructStat st;

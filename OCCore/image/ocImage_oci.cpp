@@ -56,17 +56,6 @@ size_t WriteValue(FILE* file, bool swap, T value)
     return std::fwrite(&value, 1, sizeof(T), file);
 }
 
-size_t RowBytes(int bits, int width)
-{
-    const size_t w = static_cast<size_t>(width);
-    return bits == 8 ? 3 * w : bits == 16 ? 6 * w : 9 * (w / 2) + 5 * (w % 2);
-}
-
-size_t MaskBytes(int width)
-{
-    return (static_cast<size_t>(width) + 7) / 8;
-}
-
 // 12-bit values (the top 12 bits of each sample) packed two by two into three bytes; an odd
 // last value takes two bytes.
 void Pack12(const unsigned short* samples, size_t count, unsigned char* d)
@@ -151,6 +140,17 @@ int SettingInt(const wxString& key, int def)
 }
 } // namespace
 
+size_t ocImageFiles::OciRowBytes(int bits, int width)
+{
+    const size_t w = static_cast<size_t>(width);
+    return bits == 8 ? 3 * w : bits == 16 ? 6 * w : 9 * (w / 2) + 5 * (w % 2);
+}
+
+size_t ocImageFiles::OciMaskBytes(int width)
+{
+    return (static_cast<size_t>(width) + 7) / 8;
+}
+
 short ocImage::ReadInt16(FILE* file, bool swap, bool* ok)
 {
     return ReadValue<short>(file, swap, ok);
@@ -214,7 +214,8 @@ bool ocImage::SaveToOci(wxString path, Samples samples, bool)
     std::memcpy(&y, &m_YResolution, sizeof y);
     ok = WriteInt64(file, false, x) == 8 && WriteInt64(file, false, y) == 8 && ok;
 
-    const size_t rowBytes = RowBytes(bits, m_Width), maskBytes = mask ? MaskBytes(m_Width) : 0;
+    const size_t rowBytes = ocImageFiles::OciRowBytes(bits, m_Width);
+    const size_t maskBytes = mask ? ocImageFiles::OciMaskBytes(m_Width) : 0;
     std::vector<unsigned char> stored(rowBytes + maskBytes);
     std::vector<unsigned short> work(static_cast<size_t>(m_Width) * 3), rgb(work.size());
     for (int row = 0; row < m_Height && ok; ++row)
@@ -265,7 +266,8 @@ void ocImage::LoadRawOci(ocImageInfo* info)
     if (!load.Begin(h.width, h.height, !toRaw))
         return;
     const int width = h.width;
-    const size_t rowBytes = RowBytes(h.bits, width), maskBytes = h.mask ? MaskBytes(width) : 0;
+    const size_t rowBytes = ocImageFiles::OciRowBytes(h.bits, width);
+    const size_t maskBytes = h.mask ? ocImageFiles::OciMaskBytes(width) : 0;
     std::vector<unsigned char> stored(rowBytes + maskBytes);
     std::vector<unsigned short> rgb(static_cast<size_t>(width) * 3);
     const unsigned char* mask = maskBytes ? stored.data() + rowBytes : nullptr;

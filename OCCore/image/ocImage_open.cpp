@@ -17,6 +17,7 @@
 #include <wx/intl.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -61,6 +62,18 @@ uint16_t Le16(const unsigned char* p)
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
+// Whether `bytes` of pixel rows from `offset` on lie inside the file. A header of an uncompressed
+// format that declares more rows than its file holds is damaged, and believing it would size
+// buffers far beyond anything the file can fill.
+bool FileHolds(FILE* file, unsigned long long offset, unsigned long long bytes)
+{
+    struct stat about;
+    if (fstat(fileno(file), &about) != 0 || about.st_size < 0)
+        return false;
+    const unsigned long long length = static_cast<unsigned long long>(about.st_size);
+    return offset <= length && bytes <= length - offset;
+}
+
 uint32_t Le32(const unsigned char* p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -90,7 +103,10 @@ bool ReadBmpHeaders(ocImageInfo* info)
     // A negative height stores the rows top-down.
     info->m_BmpTopDown = h.height < 0;
     const long long height = info->m_BmpTopDown ? -static_cast<long long>(h.height) : h.height;
-    return ocImageLimits::Acceptable(h.width, height);
+    if (!ocImageLimits::Acceptable(h.width, height))
+        return false;
+    const unsigned long long rowBytes = (static_cast<unsigned long long>(h.width) * (h.bitCount / 8) + 3) & ~3ULL;
+    return FileHolds(info->m_BmpFile, f.offBits, rowBytes * static_cast<unsigned long long>(height));
 }
 
 bool OpenBmp(const wxString& path, ocImageInfo* info)
@@ -320,8 +336,12 @@ bool ReadOciHeader(ocImage* image, ocImageInfo* info)
     std::memcpy(&h.yResolution, &y, sizeof y);
     // The writer never gives a 16-bit file mask rows; a file that claims them is not one of ours.
     const bool maskFits = h.mask == 0 || (h.mask == 1 && h.bits != 16);
-    return ok && (h.bits == 8 || h.bits == 12 || h.bits == 16) && maskFits && h.unit >= 0 && h.unit <= 2 &&
-           ocImageLimits::Acceptable(h.width, h.height);
+    if (!ok || (h.bits != 8 && h.bits != 12 && h.bits != 16) || !maskFits || h.unit < 0 || h.unit > 2 ||
+        !ocImageLimits::Acceptable(h.width, h.height))
+        return false;
+    const unsigned long long rowBytes =
+        ocImageFiles::OciRowBytes(h.bits, h.width) + (h.mask ? ocImageFiles::OciMaskBytes(h.width) : 0);
+    return FileHolds(file, std::ftell(file), rowBytes * static_cast<unsigned long long>(h.height));
 }
 
 bool OpenOci(const wxString& path, ocImage* image, ocImageInfo* info)

@@ -4,6 +4,7 @@
 
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImageServices.h"
+#include "services/ocWorkerPool.h"
 #include "stages/ocColorCorrection.h"
 
 #include <wx/intl.h>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -380,7 +382,7 @@ void ocImage::ReallocRaw()
                     m_Raw = new RawPixels;
                 m_Raw->m_Pixels = static_cast<unsigned short*>(pixels);
                 if (!m_LeaveUnfilled)
-                    std::memset(pixels, BackgroundByte(), bytes);
+                    ocWorkerPool::Fill(pixels, BackgroundByte(), bytes);
             }
         }
         FreeRaster();
@@ -392,7 +394,7 @@ void ocImage::ReallocRaw()
             FreeRaster();
         else if (ReallocBuffer(reinterpret_cast<void**>(&m_Raster), BufferBytes(m_Width, m_Height + 1LL, 4)) &&
                  !m_LeaveUnfilled)
-            std::memset(m_Raster, BackgroundByte(), BufferBytes(m_Width, m_Height, 4));
+            ocWorkerPool::Fill(m_Raster, BackgroundByte(), BufferBytes(m_Width, m_Height, 4));
         if (m_DocColor)
             m_Color->LoadFrom(m_DocColor);
     }
@@ -411,7 +413,7 @@ void ocImage::AllocRaster()
     {
         // Bytes a computation leaves alone (the spare row, unused channel bytes) must never reach a
         // file or the screen as whatever the allocator held.
-        std::memset(m_Raster, BackgroundByte(), BufferBytes(m_Width, m_Height + 1LL, 4));
+        ocWorkerPool::Fill(m_Raster, BackgroundByte(), BufferBytes(m_Width, m_Height + 1LL, 4));
         InvalidateRaster();
     }
     if (m_DocColor)
@@ -527,22 +529,32 @@ void ocImage::ConvertToRaster(int x, int X1, int y, int Y1, int sx, int sy, cons
         ocImageServices::ShowProgress(_("Applying color correction"));
 
     const unsigned short* raw = m_Raw->m_Pixels;
-    for (int row = y; row < yEnd; row += sy)
-    {
-        const size_t base = static_cast<size_t>(row) * m_Width;
-        auto segment = [&](int c0, int c1) {
-            conversion.Row(raw + (base + c0) * 3, m_Raster + (base + c0) * 4, GridCount(c0, c1, sx), sx);
-        };
-        if (row >= old.y0 && row < old.y1)
-        {
-            segment(x, innerEnd);
-            segment(innerStart, xEnd);
-        }
-        else
-            segment(x, xEnd);
-        if (progress)
-            ocImageServices::UpdateProgress(static_cast<double>(row - y + 1) / (Y1 - y));
-    }
+    unsigned char* raster = m_Raster;
+    const int rows = GridCount(y, yEnd, sy);
+    ocWorkerPool::ForBands(
+        0, rows, ocWorkerPool::BandRows(GridCount(x, xEnd, sx)),
+        [&](int first, int end, int) {
+            for (int n = first; n < end; ++n)
+            {
+                const int row = y + n * sy;
+                const size_t base = static_cast<size_t>(row) * m_Width;
+                auto segment = [&](int c0, int c1) {
+                    conversion.Row(raw + (base + c0) * 3, raster + (base + c0) * 4, GridCount(c0, c1, sx), sx);
+                };
+                if (row >= old.y0 && row < old.y1)
+                {
+                    segment(x, innerEnd);
+                    segment(innerStart, xEnd);
+                }
+                else
+                    segment(x, xEnd);
+            }
+        },
+        [&](long long done) {
+            if (progress)
+                ocImageServices::UpdateProgress(static_cast<double>(done * sy) / (Y1 - y));
+            return true;
+        });
     if (progress)
         ocImageServices::HideProgress();
 }
@@ -603,6 +615,23 @@ unsigned short* ocImage::CorrectedScanLine(int y, int x, int n)
     return m_CorrectedLine;
 }
 
+namespace
+{
+// Copies rows of a w x h rectangle on the workers: copy(first, end) converts rows [first, end)
+// and answers their masked pixels.
+template <typename CopyRows>
+long long CopyRectangle(int w, int h, const CopyRows& copy)
+{
+    const int grain = ocWorkerPool::BandRows(w);
+    std::vector<long long> masked(static_cast<size_t>(ocWorkerPool::BandCount(0, h, grain)), 0);
+    ocWorkerPool::ForBands(0, h, grain, [&](int first, int end, int) { masked[first / grain] = copy(first, end); });
+    long long total = 0;
+    for (long long m : masked)
+        total += m;
+    return total;
+}
+} // namespace
+
 int ocImage::ReadRectangle(int x, int y, int w, int h, unsigned short* out, bool mask)
 {
     if (h <= 0 || w <= 0)
@@ -618,18 +647,23 @@ int ocImage::ReadRectangle(int x, int y, int w, int h, unsigned short* out, bool
         if (!m_Raw)
             return 0;
         const unsigned short keep = mask ? 0xFFFF : 0xFFFE;
-        for (int j = 0; j < h; ++j)
-        {
-            const unsigned short* s = m_Raw->m_Pixels + (static_cast<size_t>(y + j) * m_Width + x) * 3;
-            unsigned short* d = out + static_cast<size_t>(j) * w * 3;
-            for (int i = 0; i < w * 3; i += 3)
+        const unsigned short* pixels = m_Raw->m_Pixels;
+        masked = CopyRectangle(w, h, [&](int first, int end) {
+            long long count = 0;
+            for (int j = first; j < end; ++j)
             {
-                d[i] = s[i] & keep;
-                d[i + 1] = s[i + 1] & keep;
-                d[i + 2] = s[i + 2] & keep;
-                masked += d[i] & 1;
+                const unsigned short* s = pixels + (static_cast<size_t>(y + j) * m_Width + x) * 3;
+                unsigned short* d = out + static_cast<size_t>(j) * w * 3;
+                for (int i = 0; i < w * 3; i += 3)
+                {
+                    d[i] = s[i] & keep;
+                    d[i + 1] = s[i + 1] & keep;
+                    d[i + 2] = s[i + 2] & keep;
+                    count += d[i] & 1;
+                }
             }
-        }
+            return count;
+        });
     }
     else
     {
@@ -645,19 +679,24 @@ int ocImage::ReadRectangle(int x, int y, int w, int h, unsigned short* out, bool
         if (!m_Raster)
             return 0;
         const unsigned char maskBit = mask ? 1 : 0;
-        for (int j = 0; j < h; ++j)
-        {
-            const unsigned char* s = m_Raster + (static_cast<size_t>(y + j) * m_Width + x) * 4;
-            unsigned short* d = out + static_cast<size_t>(j) * w * 3;
-            for (int i = 0; i < w; ++i, s += 4, d += 3)
+        const unsigned char* raster = m_Raster;
+        masked = CopyRectangle(w, h, [&](int first, int end) {
+            long long count = 0;
+            for (int j = first; j < end; ++j)
             {
-                const unsigned m = s[3] & maskBit;
-                d[0] = static_cast<unsigned short>(s[0] * 256 + m);
-                d[1] = static_cast<unsigned short>(s[1] * 256 + m);
-                d[2] = static_cast<unsigned short>(s[2] * 256 + m);
-                masked += m;
+                const unsigned char* s = raster + (static_cast<size_t>(y + j) * m_Width + x) * 4;
+                unsigned short* d = out + static_cast<size_t>(j) * w * 3;
+                for (int i = 0; i < w; ++i, s += 4, d += 3)
+                {
+                    const unsigned m = s[3] & maskBit;
+                    d[0] = static_cast<unsigned short>(s[0] * 256 + m);
+                    d[1] = static_cast<unsigned short>(s[1] * 256 + m);
+                    d[2] = static_cast<unsigned short>(s[2] * 256 + m);
+                    count += m;
+                }
             }
-        }
+            return count;
+        });
     }
     return static_cast<int>(static_cast<long long>(w) * h - masked);
 }

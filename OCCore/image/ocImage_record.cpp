@@ -1,7 +1,9 @@
 // The image record of the project file, and the staging of the pixel files a project save puts
 // into the project's storage. New files are written under their final name followed by "$" and
-// moved into place only once the whole document record is written, so that a save that fails
-// half-way leaves the project as it was.
+// given that name once the whole document record is written, each only where nothing of that name
+// exists; the files the previous project names are removed only after the new project stream has
+// replaced it. A save that fails at any step leaves the project on disk as it was, and no file the
+// project did not write itself is ever moved, replaced or removed.
 #include "image/ocImage.h"
 
 #include "document/ocPanoramaDoc.h"
@@ -9,15 +11,20 @@
 #include "image/ocImageCap.h"
 #include "image/ocMultiSourceImage.h"
 #include "services/CoreGlobals.h"
+#include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
 #include "services/ocException.h"
+#include "services/ocSafeFile.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace
 {
@@ -43,13 +50,6 @@ constexpr int kOtherFileFrom = 505;
 constexpr int kUnixPathFormat = wxPATH_UNIX;
 
 const wxString kStaged = wxS("$");
-
-// Names whose file was written as name + "$" during this save.
-wxArrayString& RenameList()
-{
-    static wxArrayString names;
-    return names;
-}
 
 bool From(const ocProjectFile& file, int version)
 {
@@ -91,12 +91,16 @@ bool Packing(const ocPanoramaDoc* doc)
 
 // The project's storage: its folder in project-folder mode, else the project file's path, beside
 // which image files are named after it.
+wxString BasePath(const wxString& projectFile, const ocPanoramaDoc* doc)
+{
+    if (doc && doc->m_FolderProject)
+        return wxFileName(projectFile).GetPath();
+    return projectFile;
+}
+
 wxString BasePath(const ocProjectFile& file)
 {
-    const ocPanoramaDoc* doc = Doc(file);
-    if (doc && doc->m_FolderProject)
-        return wxFileName(file.m_FileName).GetPath();
-    return file.m_FileName;
+    return BasePath(file.m_FileName, Doc(file));
 }
 
 // The suffix of a file name from its last ".", without a staging mark, in lower case.
@@ -334,7 +338,7 @@ void ocImage::StoreIntoProject(ocProjectFile& file)
     ocPanoramaDoc* doc = Doc(file);
     const wxString base = BasePath(file);
     MapStringToString* counters = doc ? &doc->m_FileNames : nullptr;
-    const bool belongs = FileBelongsToDoc(m_FileName, base, doc);
+    const bool belongs = ProjectOwnsFile(base, doc);
     const wxString suffix = Suffix(m_FileName);
     SerializeCompletion completion;
     completion.m_Image = this;
@@ -345,7 +349,7 @@ void ocImage::StoreIntoProject(ocProjectFile& file)
 
     if (!suffix.empty())
     {
-        completion.m_NewName = UniqueFileName(base, suffix, counters);
+        completion.m_NewName = FreeFileName(base, suffix, counters, belongs);
         if (belongs)
         {
             completion.m_Kind = completion.m_NewName == m_FileName ? SerializeCompletion::KeepOrAdd
@@ -360,7 +364,7 @@ void ocImage::StoreIntoProject(ocProjectFile& file)
     }
     if (!written)
     {
-        const wxString fresh = UniqueFileName(base, Has45BitImage() ? wxS(".tiff") : wxS(".bmp"), counters);
+        const wxString fresh = FreeFileName(base, Has45BitImage() ? wxS(".tiff") : wxS(".bmp"), counters, belongs);
         if (m_Lazy && !m_FileName.empty())
             LoadRaw(QualityNormal);
         const bool formerInternal = m_FileInternal;
@@ -441,11 +445,16 @@ void ocImage::WriteUnstored(ocProjectFile& file)
             const wxString folder = app ? app->m_tempFolder : wxString();
             // The name claimed is the one written, so that nothing else is left in the folder.
             m_FileName = Cor_TempNam(folder.wc_str(), L"_oc_archive", (suffix + wxS("#")).wc_str());
+            // The package writer deletes the files made for it, and no others.
+            NoteCoreFile(m_FileName);
             m_FileInternal = false;
             const Samples samples = Has45BitImage() ? Samples16Uncorrected : Samples8;
             if (!SaveToFile(m_FileName, samples, true, nullptr, 0, wxColour(), 0, wxColour(), 0, *m_ImageCapNone, 0,
                             *m_ImageCapNone))
+            {
+                DeleteCoreFile(m_FileName);
                 m_FileName.clear();
+            }
         }
         else if (!m_FileName.empty())
             suffix = Suffix(m_FileName);
@@ -626,8 +635,42 @@ void ocImage::SerializeBegin(ocProjectFile& file)
     wxLogDebug("SerializeBegin");
     doc->m_FileNames.clear();
     doc->m_PackedNames.clear();
-    RenameList().Clear();
+    // What a record written without a project stream behind it left (a copy into memory) is not
+    // this save's.
+    doc->m_SerializeCompletions.clear();
+    doc->m_RemovedFiles.Clear();
 }
+
+namespace
+{
+// Gives a new file of the save its final name beside everything the previous project names: a
+// staged file moves there; the project's own file under a new name gets a second name (or a copy),
+// so that its old name still holds it until the new project is in place.
+bool PlaceNewFile(const SerializeCompletion& c)
+{
+    const wxString staged = c.m_NewName + kStaged;
+    if (c.m_Kind == SerializeCompletion::Rename && link(c.m_OldName.fn_str(), staged.fn_str()) != 0 &&
+        !ocImage::CopyFile(c.m_OldName, staged))
+        return false;
+    wxLogDebug("Rename %s$ --> %s", c.m_NewName, c.m_NewName);
+    return ocRenameExclusive(staged, c.m_NewName);
+}
+
+bool NamedByAnImage(const ocPanoramaDoc* doc, const wxString& name)
+{
+    for (const ocImage* image : *ocImage::EveryImage)
+        if (image->m_Document == doc && image->m_FileName == name)
+            return true;
+    return false;
+}
+
+void RemoveProjectFile(const wxString& name)
+{
+    wxLogDebug("Remove %s", name);
+    wxLogNull quiet;
+    wxRemoveFile(name);
+}
+} // namespace
 
 void ocImage::SerializeEnd(ocProjectFile& file)
 {
@@ -640,52 +683,59 @@ void ocImage::SerializeEnd(ocProjectFile& file)
         return;
     }
     wxLogDebug("SerializeEnd");
-    wxArrayString& renames = RenameList();
-    wxArrayString& removals = doc->m_RemovedFiles;
+    doc->m_FileNames.clear();
+    for (SerializeCompletion& c : doc->m_SerializeCompletions)
+    {
+        if (!c.MakesNewFile() || c.m_NewName.empty())
+            continue;
+        if (!PlaceNewFile(c))
+        {
+            ocException failed(ocExceptionAbandon);
+            failed.m_message =
+                Cor_String(_("The project could not be saved, because its image file %1 could not be created."),
+                           c.m_NewName);
+            throw failed;
+        }
+        c.m_Placed = true;
+    }
+    wxLogDebug("SerializeEnd done");
+}
+
+void ocImage::CompleteSave(ocPanoramaDoc* doc, const wxString& projectFile)
+{
     for (const SerializeCompletion& c : doc->m_SerializeCompletions)
     {
-        if (c.m_Kind == SerializeCompletion::Rename)
-        {
-            wxRenameFile(c.m_OldName, c.m_NewName + kStaged, true);
-            renames.Add(c.m_NewName);
-        }
-        else if (c.m_Kind == SerializeCompletion::Replace)
-        {
-            removals.Add(c.m_OldName);
-            renames.Add(c.m_NewName);
-        }
-        else if (c.m_NewName != c.m_OldName && !c.m_NewName.empty())
-            renames.Add(c.m_NewName);
-        c.m_Image->m_FileName = c.m_NewName;
-        c.m_Image->m_Rotation = c.m_Rotation;
+        if (c.m_Kind == SerializeCompletion::Rename || c.m_Kind == SerializeCompletion::Replace)
+            doc->m_RemovedFiles.Add(c.m_OldName);
+        ocImage* image = c.m_Image;
+        image->m_FileName = c.m_NewName;
+        image->m_Rotation = c.m_Rotation;
+        if (c.m_Placed)
+            image->m_FileInProjectFolder = true;
         if (c.m_NewName.empty())
-            c.m_Image->m_Quality = QualityNormal;
+            image->m_Quality = QualityNormal;
     }
     doc->m_SerializeCompletions.clear();
-    doc->m_FileNames.clear();
 
-    for (const wxString& name : renames)
-    {
-        wxLogDebug("Remove %s", name);
-        if (wxFileExists(name))
-            wxRemoveFile(name);
-        wxLogDebug("Rename %s$ --> %s", name, name);
-        wxRenameFile(name + kStaged, name, true);
-        for (wxString& removal : removals)
-            if (removal == name)
-                removal.clear();
-    }
-    renames.Clear();
+    // The previous project stream, which named these files, is gone. Only files of this project's
+    // storage go; a file the project stored elsewhere may still be another project's.
+    const wxString base = BasePath(projectFile, doc);
+    for (const wxString& name : doc->m_RemovedFiles)
+        if (!NamedByAnImage(doc, name))
+            RemoveProjectFile(name);
+    doc->m_RemovedFiles.Clear();
+    wxArrayString kept;
+    for (const wxString& name : doc->m_ReleasedProjectFiles)
+        if (!FileBelongsToDoc(name, base, doc))
+            kept.Add(name);
+        else if (!NamedByAnImage(doc, name))
+            RemoveProjectFile(name);
+    doc->m_ReleasedProjectFiles = kept;
+}
 
-    const wxString base = BasePath(file);
-    for (const wxString& name : removals)
-        if (!name.empty() && (FileBelongsToDoc(name, base, doc) || name.EndsWith(kStaged)))
-        {
-            wxLogDebug("Remove %s", name);
-            wxRemoveFile(name);
-        }
-    removals.Clear();
-    wxLogDebug("SerializeEnd done");
+bool ocImage::ProjectOwnsFile(const wxString& base, ocPanoramaDoc* doc) const
+{
+    return m_FileInProjectFolder && FileBelongsToDoc(m_FileName, base, doc);
 }
 
 bool ocImage::FileBelongsToDoc(wxString file, wxString base, ocPanoramaDoc* doc)

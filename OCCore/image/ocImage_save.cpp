@@ -97,15 +97,22 @@ bool ocImage::SaveToFile(wxString path, Samples samples, bool internalCopy, cons
 {
     if (path.empty())
         return false;
-    const bool paint = app ? app->EnablePaintInProgress(false, this) : true;
     const wxString ext = FormatExtension(path, true);
+    const bool bmp = ext == wxS(".bmp") || ext == wxS(".dib");
+    // Asked before any pixel is made: an image too large for the format never fits.
+    if (bmp && !BmpCanHold(*this))
+    {
+        TellTooLargeForBmp(path);
+        return false;
+    }
+    const bool paint = app ? app->EnablePaintInProgress(false, this) : true;
     if (m_Lazy)
         LoadRaw(QualityNormal);
 
     bool written = false;
     for (;;)
     {
-        if (ext == wxS(".bmp") || ext == wxS(".dib"))
+        if (bmp)
             written = SaveToBmp(path, samples, internalCopy, outputProfile);
         else if (ext == wxS(".jpeg") || ext == wxS(".jpg") || ext == wxS(".jpe"))
             written = SaveToJpeg(path, samples, internalCopy, left, leftColour, right, rightColour, top, topCap,
@@ -130,6 +137,8 @@ bool ocImage::SaveToFile(wxString path, Samples samples, bool internalCopy, cons
 
 bool ocImage::SaveToBmp(wxString path, Samples, bool internalCopy, const wchar_t* outputProfile)
 {
+    if (!BmpCanHold(*this))
+        return false;
     ocSafeFile file(path);
     if (!file.IsOpen() || !Prepare8(this))
         return false;
@@ -147,10 +156,8 @@ bool ocImage::SaveToBmp(wxString path, Samples, bool internalCopy, const wchar_t
         m_FileFlags = true;
 
     const int bits = m_Masked ? 32 : 24;
-    const size_t rowBytes = m_Masked ? static_cast<size_t>(m_Width) * 4 : (static_cast<size_t>(m_Width) * 3 + 3) & ~size_t(3);
+    const size_t rowBytes = BmpRowBytes(m_Width, m_Masked);
     const unsigned long long fileSize = static_cast<unsigned long long>(rowBytes) * m_Height + 54;
-    if (fileSize > 0x7FFFFFFFull)
-        return false;
 
     std::vector<unsigned char> header{'B', 'M'};
     PutLE(header, static_cast<uint32_t>(fileSize), 4);

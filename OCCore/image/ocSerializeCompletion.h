@@ -22,6 +22,15 @@ struct SerializeCompletion
     wxString m_OldName;
     wxString m_NewName;
     int m_Rotation = 0;
+    // The new file has its final name: it was put there by this save.
+    bool m_Placed = false;
+
+    // Whether the save makes a file of the new name: written or copied under that name + "$", or
+    // the project's own file under a new name.
+    bool MakesNewFile() const
+    {
+        return m_Kind == Rename || m_Kind == Replace || (!m_NewName.empty() && m_NewName != m_OldName);
+    }
 };
 
 typedef std::vector<SerializeCompletion> ArrayOfSerializeCompletion;

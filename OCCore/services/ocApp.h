@@ -122,6 +122,10 @@ public:
     static const wxLanguageInfo* FindLanguageInfo(wxString code);
     // The system locale name to set for a record that FindLanguageInfo returned.
     static wxString LanguageLocaleName(const wxLanguageInfo* info);
+    // A locale for the language with that identifier: its catalogs are the language's, and the C
+    // library's locale is the one LanguageLocaleName chose (the library's own choice when the
+    // system refuses that name). The caller owns it and adds the program's catalog.
+    static wxLocale* CreateLocale(int language);
 
     // The dialog registry, newest first; it never owns its windows.
     static wxListOfDialogsNode* AllDialogsAdd(wxWindow* window);

@@ -3,6 +3,7 @@
 #include "services/ocApp.h"
 
 #include <wx/intl.h>
+#include <wx/log.h>
 
 #include <clocale>
 #include <map>
@@ -41,11 +42,11 @@ wxString Shorten(const wxString& name)
     return underscore == wxString::npos ? wxString() : name.substr(0, underscore);
 }
 
-// Whether the C library has a locale by that name; on Linux the UTF-8 form of a name is the one
-// usually installed, so it counts too.
+// Whether the C library has a locale by that name, which it then sets. On Linux the UTF-8 form
+// of a name is the one usually installed, and the one the program's text needs, so it comes first.
 bool SystemAccepts(const wxString& name)
 {
-    return wxSetlocale(LC_ALL, name) || wxSetlocale(LC_ALL, name + ".UTF-8");
+    return wxSetlocale(LC_ALL, name + ".UTF-8") || wxSetlocale(LC_ALL, name);
 }
 
 bool SystemAcceptsAShortening(wxString name)
@@ -110,4 +111,17 @@ wxString ocApp::LanguageLocaleName(const wxLanguageInfo* info)
 {
     const auto found = LocaleNames().find(info->Language);
     return found != LocaleNames().end() ? found->second : info->GetCanonicalWithRegion();
+}
+
+wxLocale* ocApp::CreateLocale(int language)
+{
+    wxLocale* locale = new wxLocale;
+    // A language whose system locale is not installed under the library's name still gets its
+    // catalogs; the name the lookup found for it sets dates and numbers. Text is Unicode
+    // throughout, so there is no encoding to convert.
+    wxLogNull quiet;
+    locale->Init(language, wxLOCALE_LOAD_DEFAULT);
+    if (const wxLanguageInfo* info = wxLocale::GetLanguageInfo(language))
+        SystemAccepts(LanguageLocaleName(info));
+    return locale;
 }

@@ -15,6 +15,7 @@
 #include "services/Cor_Initialize.h"
 #include "services/Cor_Path.h"
 #include "services/Cor_Trace.h"
+#include "services/ocSettingsFile.h"
 #include "services/ocSettingsStore.h"
 #include "webexport/ExportTemplateInfo.h"
 #include "webexport/ocExport.h"
@@ -67,15 +68,62 @@ void AddFilters(ExportImportList& list, const FilterEntry* entries, size_t count
     for (size_t i = 0; i < count; ++i)
         list.AddFilter(entries[i].description, entries[i].wildcard, false, entries[i].handler);
 }
+
+// Counts the complaints of the toolkit while it reads a file, so that the user hears of them once,
+// in the program's own words, instead of in the toolkit's log window.
+class ComplaintCounter : public wxLog
+{
+public:
+    ComplaintCounter() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~ComplaintCounter() override { wxLog::SetActiveTarget(m_previous); }
+    ComplaintCounter(const ComplaintCounter&) = delete;
+    ComplaintCounter& operator=(const ComplaintCounter&) = delete;
+
+    int Count() const { return m_count; }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Warning)
+            ++m_count;
+    }
+
+private:
+    wxLog* m_previous;
+    int m_count = 0;
+};
 }  // namespace
+
+wxString ocSettingsFile()
+{
+    wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+    return wxStandardPaths::Get().GetUserConfigDir() + "/oculith/oculith.conf";
+}
 
 void ocApp::CreateConfigStore()
 {
     // One text file in the user's configuration folder.
-    wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
-    const wxString file = wxStandardPaths::Get().GetUserConfigDir() + "/oculith/oculith.conf";
+    const wxString file = ocSettingsFile();
     wxFileName::Mkdir(wxFileName(file).GetPath(), 0700, wxPATH_MKDIR_FULL);
-    delete wxConfigBase::Set(new ocSettingsStore(file));
+    // The file is the user's text. wxWidgets checks its own reading of it with assertions that a
+    // file edited by hand can trip (a group written twice), and the default handler would stop
+    // the start-up with a developer's dialog; the parser itself reads such a file sensibly, and
+    // leaves out the lines it cannot read.
+    ocSettingsStore* store;
+    int complaints;
+    {
+        const ComplaintCounter counter;
+        const wxAssertHandler_t assertions = wxSetAssertHandler(nullptr);
+        store = new ocSettingsStore(file);
+        wxSetAssertHandler(assertions);
+        complaints = counter.Count();
+    }
+    delete wxConfigBase::Set(store);
+    if (complaints > 0 && app)
+    {
+        const wxString text = _("Some lines of the settings file %1 could not be read; they are left out.");
+        app->MessageBox(Cor_Message(text, file), wxOK | wxICON_EXCLAMATION, 0);
+    }
 }
 
 bool ocApp::OnInit(wxString buildString)
@@ -198,13 +246,7 @@ void ocApp::StartLanguage()
 
 bool ocApp::InitLocale(const wxLanguageInfo* info)
 {
-    m_locale = new wxLocale;
-    {
-        // A language whose system locale is not installed still gets its catalog. Text is
-        // Unicode throughout, so there is no encoding to convert.
-        wxLogNull quiet;
-        m_locale->Init(info->Language, wxLOCALE_LOAD_DEFAULT);
-    }
+    m_locale = CreateLocale(info->Language);
     // The catalog must really be there, English included: the framework would otherwise accept a
     // missing English catalog, since English is the language of the texts in the code.
     if (m_locale->AddCatalog("oculith", wxLANGUAGE_UNKNOWN, wxString()))

@@ -3,6 +3,7 @@
 #include "services/Cor_Path.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <random>
 
 #include <fcntl.h>
@@ -124,4 +125,20 @@ size_t ocSafeFileOutputStream::OnSysWrite(const void* buffer, size_t size)
     }
     m_lasterror = wxSTREAM_WRITE_ERROR;
     return 0;
+}
+
+bool ocRenameExclusive(const wxString& from, const wxString& to)
+{
+    const wxCharBuffer source = from.fn_str(), target = to.fn_str();
+    if (renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system that cannot rename without replacing still makes links exclusively.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (link(source, target) != 0)
+        return false;
+    if (unlink(source) == 0)
+        return true;
+    unlink(target);
+    return false;
 }

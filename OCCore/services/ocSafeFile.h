@@ -62,3 +62,7 @@ private:
     ocSafeFile& m_file;
     wxFileOffset m_written = 0;
 };
+
+// Gives the file `from` the name `to` only when nothing of that name exists; an existing file,
+// folder or link there is never replaced. False when `to` was not made, `from` then unchanged.
+OCCORE_API bool ocRenameExclusive(const wxString& from, const wxString& to);

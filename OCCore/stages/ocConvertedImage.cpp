@@ -322,8 +322,7 @@ void ocConvertedImage::Convert(ocImage* panorama)
         }
     }
 
-    for (int y = 0; y < m_Height; ++y)
-    {
+    auto convertRow = [&](int y) {
         S* d = Mode::Row(this, y);
         const double Y = y + 0.5;
         double rowTheta, rowPhi = 0.0, sx, sy;
@@ -341,8 +340,7 @@ void ocConvertedImage::Convert(ocImage* panorama)
                 else
                     writer.Blank(d);
             }
-            StepProgress();
-            continue;
+            return;
         }
         const double v = Y - m_Height / 2.0;
         for (int x = 0; x < m_Width; ++x, d += N)
@@ -377,8 +375,11 @@ void ocConvertedImage::Convert(ocImage* panorama)
             else
                 writer.Blank(d);
         }
-        StepProgress();
-    }
+    };
+    EachBand(m_Height, m_Width, [&](int first, int end, int) {
+        for (int y = first; y < end; ++y)
+            convertRow(y);
+    }, false);
 }
 
 void ocConvertedImage::GetHighQPixelAt(double x, double y, void* out, SampleSize size)

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 using namespace ocStagePixels;
@@ -65,7 +64,7 @@ void ocCropImage::TakeSourcePixels()
     {
         AllocRaster();
         if (m_Raster)
-            std::memcpy(m_Raster, m_Source->m_Raster, BufferBytes(m_Width, m_Height, 4));
+            ocWorkerPool::Copy(m_Raster, m_Source->m_Raster, BufferBytes(m_Width, m_Height, 4));
         m_RasterValid = ValidRect{0, m_Width, 0, m_Height, 1, 1};
     }
 }
@@ -158,42 +157,40 @@ void ocCropImage::Resample(bool& cancelled)
     const Matrix& M = m_CropMap;
     const S* const* src = rows.data();
 
-    for (int j = 0; j < H; ++j)
-    {
-        if (NextRow())
+    auto resampleRow = [&](int j) {
+        S* d = Mode::Row(this, j);
+        double U = M(0, 0) * 0.5 + M(0, 1) * (j + 0.5) + M(0, 2);
+        double V = M(1, 0) * 0.5 + M(1, 1) * (j + 0.5) + M(1, 2);
+        double Wh = M(2, 0) * 0.5 + M(2, 1) * (j + 0.5) + M(2, 2);
+        const double b = j + m_ViewRect.top + 0.5;
+        for (int i = 0; i < W; ++i, d += N)
         {
-            S* d = Mode::Row(this, j);
-            double U = M(0, 0) * 0.5 + M(0, 1) * (j + 0.5) + M(0, 2);
-            double V = M(1, 0) * 0.5 + M(1, 1) * (j + 0.5) + M(1, 2);
-            double Wh = M(2, 0) * 0.5 + M(2, 1) * (j + 0.5) + M(2, 2);
-            const double b = j + m_ViewRect.top + 0.5;
-            for (int i = 0; i < W; ++i, d += N)
+            double u, v;
+            if (panoramic)
             {
-                double u, v;
-                if (panoramic)
-                {
-                    const double t = b * factor[i];
-                    const double e = spherical ? ocCropMap::Arctangent(aatan, t) : t;
-                    u = e * Nx + columnX[i];
-                    v = e * Ny + columnY[i];
-                }
-                else
-                {
-                    const double s = Wh == 0 ? 1 : 1 / Wh;
-                    u = U * s;
-                    v = V * s;
-                    U += M(0, 0);
-                    V += M(1, 0);
-                    Wh += M(2, 0);
-                }
-                if (!ocCubicSampler::Sample<Mode>(src, whole, u, v, d))
-                    d[0] = d[1] = d[2] = background;
-                Mode::EndPixel(d);
+                const double t = b * factor[i];
+                const double e = spherical ? ocCropMap::Arctangent(aatan, t) : t;
+                u = e * Nx + columnX[i];
+                v = e * Ny + columnY[i];
             }
+            else
+            {
+                const double s = Wh == 0 ? 1 : 1 / Wh;
+                u = U * s;
+                v = V * s;
+                U += M(0, 0);
+                V += M(1, 0);
+                Wh += M(2, 0);
+            }
+            if (!ocCubicSampler::Sample<Mode>(src, whole, u, v, d))
+                d[0] = d[1] = d[2] = background;
+            Mode::EndPixel(d);
         }
-        StepProgress();
-    }
-    cancelled = m_Stopped;
+    };
+    cancelled = !EachBand(H, W, [&](int first, int end, int) {
+        for (int j = first; j < end; ++j)
+            resampleRow(j);
+    });
 }
 
 void ocCropImage::GetHighQPixelAt(double x, double y, unsigned char* out)

@@ -205,14 +205,9 @@ void ocFilterImage::Convolve(int x0, int x1, int y0, int y1)
     const int rowStart = std::max(y0, std::min(half, rowEnd));
     const int colEnd = std::max(x0, std::min(x1, W - half));
     const int colStart = std::max(x0, std::min(half, colEnd));
-    std::vector<double> acc(static_cast<size_t>(colEnd - colStart) * 3);
-    for (int row = y0; row < y1; ++row)
-    {
-        if (!NextRow())
-        {
-            StepProgress();
-            continue;
-        }
+    const size_t values = static_cast<size_t>(colEnd - colStart) * 3;
+    std::vector<double> accumulators(values * ocWorkerPool::Threads());
+    auto filterRow = [&](int row, double* acc) {
         S* out = Mode::Row(this, row);
         const bool interior = row >= rowStart && row < rowEnd;
         for (int col = x0; col < x1; ++col)
@@ -222,36 +217,38 @@ void ocFilterImage::Convolve(int x0, int x1, int y0, int y1)
             if (col < x1)
                 border(row, col, out + static_cast<size_t>(col) * N);
         }
-        if (interior && colEnd > colStart)
-        {
-            std::fill(acc.begin(), acc.end(), 0.0);
-            for (int i = 2 - half; i <= 2 + half; ++i)
-                for (int j = 2 - half; j <= 2 + half; ++j)
-                {
-                    const double weight = k[i][j];
-                    if (weight == 0.0)
-                        continue;
-                    const S* p = rows[row + i - 2] + static_cast<size_t>(colStart + j - 2) * N;
-                    double* a = acc.data();
-                    for (int c = colStart; c < colEnd; ++c, p += N, a += 3)
-                    {
-                        a[0] += weight * p[0];
-                        a[1] += weight * p[1];
-                        a[2] += weight * p[2];
-                    }
-                }
-            S* d = out + static_cast<size_t>(colStart) * N;
-            const double* a = acc.data();
-            for (int c = colStart; c < colEnd; ++c, d += N, a += 3)
+        if (!interior || colEnd <= colStart)
+            return;
+        std::fill(acc, acc + values, 0.0);
+        for (int i = 2 - half; i <= 2 + half; ++i)
+            for (int j = 2 - half; j <= 2 + half; ++j)
             {
-                d[0] = Rounded<S>(a[0], Mode::Full);
-                d[1] = Rounded<S>(a[1], Mode::Full);
-                d[2] = Rounded<S>(a[2], Mode::Full);
-                Mode::EndPixel(d);
+                const double weight = k[i][j];
+                if (weight == 0.0)
+                    continue;
+                const S* p = rows[row + i - 2] + static_cast<size_t>(colStart + j - 2) * N;
+                double* a = acc;
+                for (int c = colStart; c < colEnd; ++c, p += N, a += 3)
+                {
+                    a[0] += weight * p[0];
+                    a[1] += weight * p[1];
+                    a[2] += weight * p[2];
+                }
             }
+        S* d = out + static_cast<size_t>(colStart) * N;
+        const double* a = acc;
+        for (int c = colStart; c < colEnd; ++c, d += N, a += 3)
+        {
+            d[0] = Rounded<S>(a[0], Mode::Full);
+            d[1] = Rounded<S>(a[1], Mode::Full);
+            d[2] = Rounded<S>(a[2], Mode::Full);
+            Mode::EndPixel(d);
         }
-        StepProgress();
-    }
+    };
+    EachBand(y1 - y0, x1 - x0, [&](int first, int end, int slot) {
+        for (int row = y0 + first; row < y0 + end; ++row)
+            filterRow(row, accumulators.data() + values * slot);
+    });
 }
 
 void ocFilterImage::Serialize(ocProjectFile& file)

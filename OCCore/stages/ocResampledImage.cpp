@@ -102,17 +102,19 @@ D Output(long long acc, long long total, int full)
 template <int InStride, int OutStride, typename S, typename D>
 void VerticalPass(const AxisWeights& a, const S* const* in, D* const* out, int cols, int full, ocSingleSourceImage& stage)
 {
-    std::vector<long long> acc(static_cast<size_t>(cols) * 3);
-    for (size_t o = 0; o + 1 < a.begin.size(); ++o)
-    {
-        if (stage.NextRow())
+    const size_t values = static_cast<size_t>(cols) * 3;
+    std::vector<long long> accumulators(values * ocWorkerPool::Threads());
+    const int rows = static_cast<int>(a.first.size());
+    stage.EachBand(rows, cols, [&](int first, int end, int slot) {
+        long long* acc = accumulators.data() + values * slot;
+        for (int o = first; o < end; ++o)
         {
-            std::fill(acc.begin(), acc.end(), 0);
+            std::fill(acc, acc + values, 0);
             for (int j = a.begin[o]; j < a.begin[o + 1]; ++j)
             {
                 const long long w = a.weights[j];
                 const S* r = in[a.first[o] + j - a.begin[o]];
-                long long* p = acc.data();
+                long long* p = acc;
                 for (int c = 0; c < cols; ++c, r += InStride, p += 3)
                 {
                     p[0] += w * r[0];
@@ -121,7 +123,7 @@ void VerticalPass(const AxisWeights& a, const S* const* in, D* const* out, int c
                 }
             }
             D* d = out[o];
-            const long long* p = acc.data();
+            const long long* p = acc;
             for (int c = 0; c < cols; ++c, d += OutStride, p += 3)
             {
                 d[0] = Output<D>(p[0], a.total[o], full);
@@ -131,8 +133,7 @@ void VerticalPass(const AxisWeights& a, const S* const* in, D* const* out, int c
                     d[3] = 0;
             }
         }
-        stage.StepProgress();
-    }
+    });
 }
 
 // Every one of `count` rows filtered along itself. The rows are walked one after the other so
@@ -140,13 +141,12 @@ void VerticalPass(const AxisWeights& a, const S* const* in, D* const* out, int c
 template <int InStride, int OutStride, typename S, typename D>
 void HorizontalPass(const AxisWeights& a, const S* const* in, D* const* out, int count, int full, ocSingleSourceImage& stage)
 {
-    const size_t m = a.first.size();
-    for (int y = 0; y < count; ++y)
-    {
-        if (stage.NextRow())
+    const int m = static_cast<int>(a.first.size());
+    stage.EachBand(count, m, [&](int first, int end, int) {
+        for (int y = first; y < end; ++y)
         {
             D* d = out[y];
-            for (size_t o = 0; o < m; ++o, d += OutStride)
+            for (int o = 0; o < m; ++o, d += OutStride)
             {
                 long long r = 0, g = 0, b = 0;
                 const S* p = in[y] + static_cast<size_t>(a.first[o]) * InStride;
@@ -164,8 +164,7 @@ void HorizontalPass(const AxisWeights& a, const S* const* in, D* const* out, int
                     d[3] = 0;
             }
         }
-        stage.StepProgress();
-    }
+    });
 }
 
 // One axis of the subsampling grid: positions in 1/128 of a source pixel.
@@ -424,39 +423,44 @@ void ocResampledImage::Subsample(const std::vector<const void*>& sourceRows, int
     if (w >= srcW && h >= srcH)
     {
         // Nearest pixel; in 8-bit mode the mask byte comes along.
-        for (int y = 0; y < h; ++y)
-        {
-            const S* s = in[static_cast<long long>(y) * srcH / h];
-            S* d = Mode::Row(this, y);
-            for (int x = 0; x < w; ++x, d += N)
-                std::copy(s + static_cast<long long>(srcW) * x / w * N, s + (static_cast<long long>(srcW) * x / w + 1) * N, d);
-        }
+        EachBand(h, w, [&](int first, int end, int) {
+            for (int y = first; y < end; ++y)
+            {
+                const S* s = in[static_cast<long long>(y) * srcH / h];
+                S* d = Mode::Row(this, y);
+                for (int x = 0; x < w; ++x, d += N)
+                    std::copy(s + static_cast<long long>(srcW) * x / w * N,
+                              s + (static_cast<long long>(srcW) * x / w + 1) * N, d);
+            }
+        }, false);
         return;
     }
     const Grid cols(srcW, w), rows(srcH, h);
-    for (int y = 0; y < h; ++y)
-    {
-        const int fy = rows.fraction[y];
-        const S* r0 = in[rows.whole[y]];
-        const S* r1 = rows.zone[y] == Grid::Middle ? in[rows.whole[y] + 1] : r0;
-        S* d = Mode::Row(this, y);
-        for (int x = 0; x < w; ++x, d += N)
+    EachBand(h, w, [&](int first, int end, int) {
+        for (int y = first; y < end; ++y)
         {
-            const int fx = cols.fraction[x];
-            const S* a = r0 + static_cast<size_t>(cols.whole[x]) * N;
-            const S* b = r1 + static_cast<size_t>(cols.whole[x]) * N;
-            const size_t next = cols.zone[x] == Grid::Middle ? N : 0;
-            for (int k = 0; k < 3; ++k)
+            const int fy = rows.fraction[y];
+            const S* r0 = in[rows.whole[y]];
+            const S* r1 = rows.zone[y] == Grid::Middle ? in[rows.whole[y] + 1] : r0;
+            S* d = Mode::Row(this, y);
+            for (int x = 0; x < w; ++x, d += N)
             {
-                // Along an axis without a neighbour the fraction is 0 and the sample stands.
-                const long long left = (static_cast<long long>(a[k]) << 7) + (b[k] - a[k]) * fy;
-                const long long right = (static_cast<long long>(a[k + next]) << 7) + (b[k + next] - a[k + next]) * fy;
-                d[k] = static_cast<S>(((left << 7) + (right - left) * fx + 8192) >> 14);
+                const int fx = cols.fraction[x];
+                const S* a = r0 + static_cast<size_t>(cols.whole[x]) * N;
+                const S* b = r1 + static_cast<size_t>(cols.whole[x]) * N;
+                const size_t next = cols.zone[x] == Grid::Middle ? N : 0;
+                for (int k = 0; k < 3; ++k)
+                {
+                    // Along an axis without a neighbour the fraction is 0 and the sample stands.
+                    const long long left = (static_cast<long long>(a[k]) << 7) + (b[k] - a[k]) * fy;
+                    const long long right =
+                        (static_cast<long long>(a[k + next]) << 7) + (b[k + next] - a[k + next]) * fy;
+                    d[k] = static_cast<S>(((left << 7) + (right - left) * fx + 8192) >> 14);
+                }
+                Mode::EndPixel(d);
             }
-            Mode::EndPixel(d);
         }
-        StepProgress();
-    }
+    }, false);
 }
 
 void ocResampledImage::Serialize(ocProjectFile& file)

@@ -156,9 +156,28 @@ bool ocSingleSourceImage::NextRow()
 
 void ocSingleSourceImage::StepProgress()
 {
-    ++m_ProgressDone;
+    StepProgress(1);
+}
+
+void ocSingleSourceImage::StepProgress(long long steps)
+{
+    m_ProgressDone += static_cast<int>(steps);
     if (m_ProgressActive && m_ProgressTotal > 0)
         ocImageServices::UpdateProgress(static_cast<double>(m_ProgressDone) / m_ProgressTotal);
+}
+
+bool ocSingleSourceImage::EachBand(int rows, int width, const ocWorkerPool::Band& band, bool cancellable)
+{
+    if (m_Stopped)
+        return false;
+    long long stepped = 0;
+    ocWorkerPool::ForBands(0, rows, ocWorkerPool::BandRows(width), band, [&](long long done) {
+        StepProgress(done - stepped);
+        stepped = done;
+        m_Stopped = m_Stopped || (cancellable && Cancelled());
+        return !m_Stopped;
+    });
+    return !m_Stopped;
 }
 
 void ocSingleSourceImage::EndProgress()

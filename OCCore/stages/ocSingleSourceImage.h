@@ -6,6 +6,7 @@
 
 #include "image/ocImage.h"
 #include "services/ocCoreApi.h"
+#include "services/ocWorkerPool.h"
 
 #include <wx/string.h>
 
@@ -33,6 +34,11 @@ public:
     bool NextRow();
     // After a row of work: one progress step.
     void StepProgress();
+    // Runs band(first, end, slot) over rows [0, rows) of about `width` pixels on the workers.
+    // Between bands the progress moves on a step a row and, when `cancellable`, a cancel stops the
+    // computation, so that no further band starts; a computation already stopped starts none.
+    // False when stopped.
+    bool EachBand(int rows, int width, const ocWorkerPool::Band& band, bool cancellable = true);
 
     // The progress counters of a whole-image computation, and whether it was cancelled.
     int m_ProgressTotal;
@@ -84,4 +90,5 @@ protected:
 
 private:
     void ShowProgress(const wxString& text);
+    void StepProgress(long long steps);
 };

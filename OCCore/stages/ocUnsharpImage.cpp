@@ -131,7 +131,7 @@ void ocUnsharpImage::ComputeRawRect(int x, int y, int w, int h, int stepX, int s
     if (eightBit ? !m_Raster : !m_Raw)
         ReallocRaw();
     const bool whole = x == 0 && y == 0 && w == m_Width && h == m_Height;
-    BeginProgress(whole, 2 * m_Height,
+    BeginProgress(whole, m_Height,
                   [this] { return ProgressText(L"Sharpening image %1!d! of %2!d!", L"Sharpening"); });
     pTiming->Start(StageSharpen);
     InMode(eightBit, [&](auto mode) { Sharpen<decltype(mode)>(columns, rows); });
@@ -140,7 +140,8 @@ void ocUnsharpImage::ComputeRawRect(int x, int y, int w, int h, int stepX, int s
 }
 
 // The horizontal blur of the sampled columns is kept for the 2n + 1 rows around the output row in
-// a ring, so that every source row is blurred once however the output rows are sampled.
+// a ring, so that every source row is blurred once however the output rows are sampled; a band of
+// output rows fills its own ring, blurring again only the n rows either side of it.
 template <typename Mode>
 void ocUnsharpImage::Sharpen(const std::vector<int>& columns, const std::vector<int>& rows)
 {
@@ -157,17 +158,19 @@ void ocUnsharpImage::Sharpen(const std::vector<int>& columns, const std::vector<
     const long long T = static_cast<long long>(m_Threshold) * (Mode::Full == 255 ? 1 : 257);
     const long long amount = m_Amount;
     const size_t span = 2 * n + 1, width = columns.size() * 3;
-    std::vector<S> ring(span * width);
-    std::vector<long long> acc(width);
-
-    auto blur = [&](int row) {
-        const S* src = Mode::SourceRow(m_Source, row);
-        if (!src)
+    const std::vector<const S*> source = Typed<Mode>(SourceRows(false));
+    for (int q = std::max(0, rows.front() - n); q <= std::min(H - 1, rows.back() + n); ++q)
+        if (!source[q])
         {
             m_Stopped = true;
             return;
         }
-        S* out = ring.data() + (row % span) * width;
+    std::vector<S> rings(span * width * ocWorkerPool::Threads());
+    std::vector<long long> accumulators(width * ocWorkerPool::Threads());
+
+    auto blur = [&](int row, S* ring) {
+        const S* src = source[row];
+        S* out = ring + (row % span) * width;
         for (int c : columns)
         {
             long long r = 0, gr = 0, b = 0, s = sum;
@@ -200,42 +203,21 @@ void ocUnsharpImage::Sharpen(const std::vector<int>& columns, const std::vector<
         }
     };
 
-    int next = std::max(0, rows.front() - n);
-    for (int row : rows)
-    {
+    auto sharpenRow = [&](int row, const S* ring, long long* acc) {
         const int last = std::min(H - 1, row + n);
-        for (int q = std::max(next, row - n); q <= last; ++q)
-        {
-            if (NextRow())
-                blur(q);
-            StepProgress();
-        }
-        next = last + 1;
-        if (!NextRow())
-        {
-            StepProgress();
-            continue;
-        }
-
-        std::fill(acc.begin(), acc.end(), 0);
+        std::fill(acc, acc + width, 0);
         long long s = 0;
         for (int q = std::max(0, row - n); q <= last; ++q)
         {
             const long long weight = g[q - row + n];
             s += weight;
-            const S* b = ring.data() + (q % span) * width;
+            const S* b = ring + (q % span) * width;
             for (size_t j = 0; j < width; ++j)
                 acc[j] += weight * b[j];
         }
-        const S* orig = Mode::SourceRow(m_Source, row);
-        if (!orig)
-        {
-            m_Stopped = true;
-            StepProgress();
-            continue;
-        }
+        const S* orig = source[row];
         S* d = Mode::Row(this, row);
-        const long long* a = acc.data();
+        const long long* a = acc;
         for (int c : columns)
         {
             const S* o = orig + static_cast<size_t>(c) * N;
@@ -252,6 +234,20 @@ void ocUnsharpImage::Sharpen(const std::vector<int>& columns, const std::vector<
             }
             Mode::EndPixel(p);
         }
-        StepProgress();
-    }
+    };
+
+    EachBand(static_cast<int>(rows.size()), static_cast<int>(columns.size()), [&](int first, int end, int slot) {
+        S* ring = rings.data() + span * width * slot;
+        long long* acc = accumulators.data() + width * slot;
+        int next = std::max(0, rows[first] - n);
+        for (int i = first; i < end; ++i)
+        {
+            const int row = rows[i];
+            const int last = std::min(H - 1, row + n);
+            for (int q = std::max(next, row - n); q <= last; ++q)
+                blur(q, ring);
+            next = last + 1;
+            sharpenRow(row, ring, acc);
+        }
+    });
 }

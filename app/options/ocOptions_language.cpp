@@ -188,8 +188,7 @@ void ocLanguageOptions::LoadLanguages()
     // The scan's locales changed the process locale: the program's own comes back.
     Trace(kTraceScan, "2.4");
     delete app->m_locale;
-    app->m_locale = new wxLocale;
-    app->m_locale->Init(language, wxLOCALE_LOAD_DEFAULT);
+    app->m_locale = ocApp::CreateLocale(language);
     app->m_locale->AddCatalog("oculith");
     Trace(kTraceScan, "2.5");
 

@@ -57,11 +57,9 @@ void ocApplication::SetLanguage(wxString language, wxWindow* window)
     m_language = language;
     // The old locale goes first: deleting it brings back the locale that was current before it.
     delete m_locale;
-    m_locale = new wxLocale;
+    m_locale = CreateLocale(info->Language);
     {
-        // A language whose system locale is not installed still gets its catalog.
         wxLogNull quiet;
-        m_locale->Init(info->Language, wxLOCALE_LOAD_DEFAULT);
         m_locale->AddCatalog("oculith");
     }
 

@@ -56,9 +56,12 @@ void DeleteCandidate(const wxString& candidate, const wxString& recoveryFolder)
         wxRmdir(candidate);
         return;
     }
-    // The companion files the copy's images were written to: its name, "_" and anything.
-    for (const wxString& file : FilesIn(recoveryFolder, wxFileName(candidate).GetName() + "_*"))
-        Remove(file);
+    // The companion files the copy's images were written to: its name, "_" and anything. The name
+    // is compared as it is: in a listing's pattern its own characters would act as wildcards.
+    const wxString companion = wxFileName(candidate).GetName() + "_";
+    for (const wxString& file : FilesIn(recoveryFolder, wxString()))
+        if (wxFileName(file).GetFullName().StartsWith(companion))
+            Remove(file);
     Remove(candidate);
 }
 }  // namespace

@@ -3,7 +3,7 @@
 // pixels without picture, interruption, and the same blend answered for one point.
 #include "align_support.h"
 #include "seam_support.h"
-
+#include "support/pool_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +28,15 @@ struct Pair
     ocSeam seam;
     unsigned char tones[256];
 
-    Pair(bool wide, PixelFunction refPixels, PixelFunction ownPixels, int bandLeft = 70, int bandRight = 74)
+    Pair(bool wide, PixelFunction refPixels, PixelFunction ownPixels, int bandLeft = 70, int bandRight = 74,
+         int rows = 30)
     {
         MakeDocument(doc, wide);
         doc.m_Background16 = 0x1010;
         doc.m_Background8 = 0x10;
-        refSource = std::make_unique<FunctionImage>(&doc, 100, 30, refPixels);
-        ownSource = std::make_unique<FunctionImage>(&doc, 100, 30, ownPixels);
-        canvas = std::make_unique<FunctionImage>(&doc, 160, 40, [](int, int, int) { return kSentinel; });
+        refSource = std::make_unique<FunctionImage>(&doc, 100, rows, refPixels);
+        ownSource = std::make_unique<FunctionImage>(&doc, 100, rows, ownPixels);
+        canvas = std::make_unique<FunctionImage>(&doc, 160, rows + 10, [](int, int, int) { return kSentinel; });
         canvas->LoadRaw(QualityNormal);
         ref = Wrap<ocAlignableImage>(doc, refSource.get());
         own = Wrap<ocAlignableImage>(doc, ownSource.get(), ref.get());
@@ -45,7 +46,7 @@ struct Pair
         for (int i = 0; i < 256; ++i)
             tones[i] = static_cast<unsigned char>(255 - i);
         ref->m_ExposureTable = own->m_ExposureTable = tones;
-        SetBand(seam, ref.get(), own.get(), 40, bandLeft, bandRight);
+        SetBand(seam, ref.get(), own.get(), rows + 10, bandLeft, bandRight);
     }
 
     // The panorama as the panorama image paints it: A, then the transition and B.
@@ -219,15 +220,20 @@ TEST(Rendering, TransitionNeedsAReference)
             ASSERT_EQ(s.At(x, y), Same(kSentinel));
 }
 
-TEST(Rendering, StoppedPassLeavesTheRemainingRows)
+TEST(Rendering, StoppedPassLeavesTheBandsNotBegun)
 {
-    Pair s(true, Constant(40000), Constant(20000));
+    // The stopping seam speaks to the application from inside a band: the calling thread's.
+    octest::PoolThreads alone(1);
+    const int band = ocWorkerPool::BandRows(100);
+    Pair s(true, Constant(40000), Constant(20000), 70, 74, 3 * band);
     StoppingSeam seam;
-    SetBand(seam, s.ref.get(), s.own.get(), 40, 70, 74);
+    SetBand(seam, s.ref.get(), s.own.get(), 3 * band + 10, 70, 74);
     RunStoppedAt(seam, 16, [&] { s.own->RenderBlendIntoAt(s.canvas.get(), 60, 7, nullptr, &seam, nullptr); });
+    // The band under way when the user stopped is finished; the next one never starts.
     EXPECT_EQ(s.At(80, 16), Same(20000));
-    EXPECT_EQ(s.At(80, 17), Same(kSentinel));
-    EXPECT_EQ(s.At(80, 39), Same(kSentinel));
+    EXPECT_EQ(s.At(80, band - 1), Same(20000));
+    EXPECT_EQ(s.At(80, band), Same(kSentinel));
+    EXPECT_EQ(s.At(80, 3 * band), Same(kSentinel));
 }
 
 TEST(Rendering, PointBlend)

@@ -5,6 +5,7 @@
 #include "seam_support.h"
 
 #include "align/Voronoi.h"
+#include "support/pool_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -37,19 +38,20 @@ struct FineTunedPair
     std::unique_ptr<ocAlignableFullFilterImage> a, b;
     ocSeam seam;
 
-    FineTunedPair(bool wide, PixelFunction refPixels, PixelFunction ownPixels, int bandLeft = 160, int bandRight = 170)
+    FineTunedPair(bool wide, PixelFunction refPixels, PixelFunction ownPixels, int bandLeft = 160, int bandRight = 170,
+                  int rows = 100)
     {
         MakeDocument(doc, wide);
         doc.m_Background16 = 0x1010;
         doc.m_Background8 = 0x10;
-        left = std::make_unique<FunctionImage>(&doc, 300, 100, refPixels);
-        right = std::make_unique<FunctionImage>(&doc, 200, 100, ownPixels);
-        canvas = std::make_unique<FunctionImage>(&doc, 320, 110, [](int, int, int) { return kSentinel; });
+        left = std::make_unique<FunctionImage>(&doc, 300, rows, refPixels);
+        right = std::make_unique<FunctionImage>(&doc, 200, rows, ownPixels);
+        canvas = std::make_unique<FunctionImage>(&doc, 320, rows + 10, [](int, int, int) { return kSentinel; });
         canvas->LoadRaw(QualityNormal);
         a = Wrap<ocAlignableFullFilterImage>(doc, left.get());
         b = Wrap<ocAlignableFullFilterImage>(doc, right.get(), a.get());
         b->m_DeltaX = 120;
-        SetBand(seam, a.get(), b.get(), 110, bandLeft, bandRight);
+        SetBand(seam, a.get(), b.get(), rows + 10, bandLeft, bandRight);
     }
 
     // A mesh over the whole pair whose displacement is (sx, sy) everywhere: its sites carry the
@@ -161,16 +163,21 @@ TEST(SeamBlending, NoPictureAndRowsOutsideBothImages)
         ASSERT_EQ(s.At(x, 105, 2), 0x1010) << x;
 }
 
-TEST(SeamBlending, InterruptedBlendKeepsTheRowsDone)
+TEST(SeamBlending, InterruptedBlendKeepsTheBandsDone)
 {
-    FineTunedPair s(true, Constant(40000), Constant(20000));
+    // The stopping seam speaks to the application from inside a band: the calling thread's.
+    octest::PoolThreads alone(1);
+    const int band = ocWorkerPool::BandRows(200);
+    FineTunedPair s(true, Constant(40000), Constant(20000), 160, 170, 3 * band);
     s.Mesh(1, 1);
     StoppingSeam seam;
-    SetBand(seam, s.a.get(), s.b.get(), 110, 160, 170);
+    SetBand(seam, s.a.get(), s.b.get(), 3 * band + 10, 160, 170);
     RunStoppedAt(seam, 40, [&] { s.Blend(&seam); });
+    // The band under way when the user stopped is finished; the next one never starts.
     EXPECT_EQ(s.At(200, 40, 0), 20000);
-    EXPECT_EQ(s.At(200, 41, 0), FineTunedPair::kSentinel);
-    EXPECT_EQ(s.At(200, 99, 0), FineTunedPair::kSentinel);
+    EXPECT_EQ(s.At(200, band - 1, 0), 20000);
+    EXPECT_EQ(s.At(200, band, 0), FineTunedPair::kSentinel);
+    EXPECT_EQ(s.At(200, 3 * band, 0), FineTunedPair::kSentinel);
 }
 
 TEST(SeamBlending, PointBlendFollowsTheMorph)

@@ -75,8 +75,15 @@ TEST(Autosave, TheCopyLeavesTheDocumentAsItWasAndCopiesNoPhotographs)
     ASSERT_TRUE(p.doc->OnSaveDocument(W(own)));
     p.doc->SetTitle("Own.ocp");
     const std::vector<std::string> ownFiles = FilesIn(own);
+    // A rotating camera's panorama without a field of view is saved as it is.
+    p.panorama->m_Projection = ProjectionCylindrical;
+    p.panorama->m_HFov = 0;
+    p.panorama->m_ProjectionEditable = p.panorama->m_FovEditable = false;
     p.doc->Modify(true);
     p.doc->SaveInTempFile();
+    EXPECT_EQ(p.panorama->m_Projection, ProjectionCylindrical);
+    EXPECT_FALSE(p.panorama->m_ProjectionEditable);
+    EXPECT_FALSE(p.panorama->m_FovEditable);
     ASSERT_FALSE(p.doc->m_AutoSaveName.empty());
     EXPECT_TRUE(p.doc->IsModified());
     EXPECT_EQ(p.doc->GetFilename(), W(own));

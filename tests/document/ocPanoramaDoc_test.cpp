@@ -3,6 +3,8 @@
 #include "document/ocPanoramaDoc.h"
 #include "services/ocApp.h"
 #include "services/ocExtensionInfo.h"
+#include "stages/ocConvertedImage.h"
+#include "stages/ocUnsharpImage.h"
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
@@ -415,6 +417,40 @@ TEST(DocumentProfile, ColorProfileNamesAreKeptAndUnknownOnesGiveNoProfile)
     EXPECT_EQ(e.m_WorkingProfile, "No such profile");
     EXPECT_EQ(e.m_WorkingColorProfile.m_UniqueName, ocColorProfile::s_NoProfile.m_UniqueName);
     EXPECT_EQ(e.m_AssignedColorProfile.m_UniqueName, ocColorProfile::FindProfileByUniqueName(e.m_AssignProfile)->m_UniqueName);
+}
+
+// The prototype the program makes for a built-in stage carries its type word and the default
+// options of a new image: the document's own choice for that type must survive a profile.
+TEST(DocumentProfile, BuiltInTypesKeepTheDocumentsSaveAndArchiveChoice)
+{
+    NoNewProjectProfile none;
+    const struct
+    {
+        wxClassInfo* cls;
+        bool ocPanoramaDoc::*save;
+        bool ocPanoramaDoc::*archive;
+    } cases[] = {
+        {wxCLASSINFO(ocUnsharpImage), &ocPanoramaDoc::m_SaveSharpened, &ocPanoramaDoc::m_ArchiveSharpened},
+        {wxCLASSINFO(ocConvertedImage), &ocPanoramaDoc::m_SaveConverted, &ocPanoramaDoc::m_ArchiveConverted},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.cls->GetClassName());
+        ocPanoramaDoc a;
+        a.*c.save = false;
+        a.*c.archive = true;
+        const ocImage* prototype = a.AttributesForImageType(c.cls);
+        ASSERT_EQ(prototype->m_SaveOption, ImageOptionFile);
+        ASSERT_EQ(prototype->m_ArchiveOption, ImageOptionRecipe);
+        a.ProfileSave("Profiles/Built-in types");
+
+        ocPanoramaDoc b;
+        b.*c.save = true;
+        b.*c.archive = false;
+        b.ProfileLoad("Profiles/Built-in types");
+        EXPECT_FALSE(b.*c.save);
+        EXPECT_TRUE(b.*c.archive);
+    }
 }
 
 // An extension's image class gets a prototype whose options travel as "save <type>" keys.

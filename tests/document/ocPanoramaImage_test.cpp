@@ -208,7 +208,7 @@ TEST(PanoramaImage, RecordRoundTripsInBothForms)
     }
 }
 
-TEST(PanoramaImage, SavingARotatingCameraPanoramaWithoutFieldOfViewMakesItFlat)
+TEST(PanoramaImage, ARotatingCameraPanoramaWithoutFieldOfViewIsReadAsFlatAndSavedAsItIs)
 {
     Scene s;
     ocPanoramaImage p;
@@ -216,14 +216,26 @@ TEST(PanoramaImage, SavingARotatingCameraPanoramaWithoutFieldOfViewMakesItFlat)
     p.m_FilmPlane = FilmPlaneSwing;
     p.m_Projection = ProjectionCylindrical;
     p.m_HFov = 0;
-    p.m_ProjectionEditable = false;
-    octest::Written(ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) {
+    p.m_ConnectEnds = true;
+    p.m_ProjectionEditable = p.m_FovEditable = false;
+    const std::string bytes = octest::Written(ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) {
         f.m_Document = &s.doc;
         f << &p;
     });
-    EXPECT_EQ(p.m_Projection, ProjectionFlat);
-    EXPECT_TRUE(p.m_ProjectionEditable);
-    EXPECT_TRUE(p.m_FovEditable);
+    EXPECT_EQ(p.m_Projection, ProjectionCylindrical);
+    EXPECT_FALSE(p.m_ProjectionEditable);
+    EXPECT_FALSE(p.m_FovEditable);
+
+    ocPanoramaImage* read = nullptr;
+    ASSERT_TRUE(octest::Read(bytes, ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) {
+        f.m_Document = &s.doc;
+        f >> read;
+    }));
+    std::unique_ptr<ocPanoramaImage> owner(read);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->m_Projection, ProjectionFlat);
+    EXPECT_TRUE(read->m_ProjectionEditable);
+    EXPECT_TRUE(read->m_FovEditable);
 }
 
 TEST(PanoramaGeometry, PositionsOverlapsAndSeamLinks)

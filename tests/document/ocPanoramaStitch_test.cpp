@@ -4,15 +4,24 @@
 // as the camera made them.
 #include "panorama_support.h"
 
+#include "align/ocAlignRect.h"
 #include "decorations/ocSeam.h"
 #include "dialogs/ocProgress.h"
 #include "services/ocApp.h"
+#include "services/ocWorkerPool.h"
+#include "stages/ocCropImage.h"
+#include "stages/ocUnsharpImage.h"
 #include "support/octest.h"
+#include "support/pool_threads.h"
 
 #include <gtest/gtest.h>
+#include <wx/time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace panotest;
 using aligntest::Camera;
@@ -27,8 +36,9 @@ struct SphereRow : Scene
     Camera camera;
     ListOfImages selection;
 
-    SphereRow(double focal, double roll, double step, int count = 3, int width = 360, int height = 270)
-        : camera{focal, 0.0, 0.0, roll, 0.0, width, height}
+    SphereRow(double focal, double roll, double step, int count = 3, int width = 360, int height = 270,
+              bool wide = true)
+        : Scene(wide), camera{focal, 0.0, 0.0, roll, 0.0, width, height}
     {
         for (int i = 0; i < count; ++i)
         {
@@ -285,6 +295,8 @@ wxDateTime SteppingClock()
     return wxDateTime(wxLongLong(g_clockMs));
 }
 
+bool g_stoppedInsideLoop = false;
+
 // The user presses the dialog's button once the given number of updates has been shown.
 class StoppingProgress : public ocProgress
 {
@@ -294,7 +306,11 @@ public:
     bool Update(int value, const wchar_t* text) override
     {
         ocProgress::Update(value, text);
-        return --g_updatesBeforeStop > 0;
+        if (--g_updatesBeforeStop > 0)
+            return true;
+        if (g_updatesBeforeStop == 0)
+            g_stoppedInsideLoop = ocWorkerPool::InsideLoop();
+        return false;
     }
 };
 
@@ -308,7 +324,9 @@ struct StoppingUser
     explicit StoppingUser(int updates)
     {
         g_updatesBeforeStop = updates;
-        g_clockMs = 1000000;
+        // The clock never runs back behind the time of the application's last update, which an
+        // earlier test may have taken from the real clock.
+        g_clockMs = std::max<long long>(g_clockMs, wxGetUTCTimeMillis().GetValue() + 1000);
         ocApp::SetProgressClock(&SteppingClock);
         ocApp::SetProgressDialogFactory(&MakeStoppingProgress);
         app->ResetProgress();
@@ -355,4 +373,138 @@ TEST(Stitch, InterruptedRestitchStillAlignsAndRenders)
     EXPECT_TRUE(p->m_Rendered);
     EXPECT_NEAR(WrappersOf(p)[1]->m_DeltaX, dx, 1);
     EXPECT_EQ(p->m_Sources.GetCount(), 3u);
+}
+
+namespace
+{
+// A row of three photographs that keeps every stage of the stitch busy: roll to detect, a
+// guessed focal length to refine, every pair fine tuned, the exposure stretched.
+struct BusyRow : SphereRow
+{
+    explicit BusyRow(bool wide) : SphereRow(640, 1.5, 24, 3, 800, 600, wide)
+    {
+        doc.m_FocalLengthConfidence = ConfidenceGuess;
+        doc.m_FocalLength = Millimetres(640) * 1.1;
+        doc.m_AutoFineTune = true;
+        doc.m_AutoCorrection = true;
+    }
+};
+
+template <typename T>
+void Append(std::vector<unsigned char>& bytes, const T& value)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(&value);
+    bytes.insert(bytes.end(), p, p + sizeof value);
+}
+
+// Every pixel of an image's buffers and its size.
+void AppendPixels(std::vector<unsigned char>& bytes, ocImage* image)
+{
+    Append(bytes, image->m_Width);
+    Append(bytes, image->m_Height);
+    const size_t pixels = static_cast<size_t>(image->m_Width) * image->m_Height;
+    if (image->m_Raw)
+    {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(image->m_Raw->m_Pixels);
+        bytes.insert(bytes.end(), p, p + pixels * 6);
+        image->ComputeRaster();
+    }
+    if (image->m_Raster)
+        bytes.insert(bytes.end(), image->m_Raster, image->m_Raster + pixels * 4);
+}
+
+// What a stitch of the busy row leaves, as bytes: the placement and lens of every photograph,
+// the fine-tune rectangles, the panorama, and the panorama cropped and sharpened.
+std::vector<unsigned char> StitchedBytes(bool wide)
+{
+    BusyRow row(wide);
+    ocPanoramaImage* p = row.doc.Stitch(&row.selection, false);
+    if (!p)
+        return {};
+    std::vector<unsigned char> bytes;
+    for (ocAlignableImage* w : WrappersOf(p))
+    {
+        for (int v : {w->m_DeltaX, w->m_DeltaY})
+            Append(bytes, v);
+        for (double v : {w->m_Roll, w->m_FocalLength, w->m_Exposure, w->m_ExposureRatio})
+            Append(bytes, v);
+        for (ocDecoration* d : w->m_Decorations)
+            if (ocAlignRect* r = dynamic_cast<ocAlignRect*>(d))
+            {
+                Append(bytes, r->GetRect());
+                Append(bytes, r->m_Vector);
+            }
+    }
+    AppendPixels(bytes, p);
+    ocCropImage* crop = new ocCropImage(p);
+    crop->SetDocument(&row.doc);
+    crop->SetColor(&row.doc.m_ColorCorrection);
+    row.doc.AddImageToList(crop, &row.doc.m_ResultImages);
+    crop->SetDefaultCrop(true, row.doc.m_CropStyle);
+    crop->Create();
+    crop->LoadRaw(QualityNormal);
+    AppendPixels(bytes, crop);
+    ocUnsharpImage* sharp = new ocUnsharpImage(crop);
+    sharp->SetDocument(&row.doc);
+    sharp->SetColor(&row.doc.m_ColorCorrection);
+    row.doc.AddImageToList(sharp, &row.doc.m_ResultImages);
+    sharp->SetWidthAndHeight(crop->m_Width, crop->m_Height);
+    sharp->Create();
+    sharp->LoadRaw(QualityNormal);
+    AppendPixels(bytes, sharp);
+    return bytes;
+}
+
+// The first byte at which two results differ, or -1.
+long long FirstDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return static_cast<long long>(i);
+    return a.size() == b.size() ? -1 : static_cast<long long>(n);
+}
+} // namespace
+
+TEST(Stitch, EveryByteIsTheSameOnOneThreadAndOnMany)
+{
+    for (bool wide : {true, false})
+    {
+        SCOPED_TRACE(wide ? "16-bit" : "8-bit");
+        std::vector<unsigned char> alone, together;
+        {
+            octest::PoolThreads threads(1);
+            alone = StitchedBytes(wide);
+        }
+        {
+            octest::PoolThreads threads(std::max(4, ocWorkerPool::Threads()));
+            together = StitchedBytes(wide);
+        }
+        ASSERT_GT(alone.size(), 800u * 600 * 4);
+        EXPECT_EQ(FirstDifference(alone, together), -1) << alone.size() << " and " << together.size() << " bytes";
+    }
+}
+
+TEST(Stitch, CancelWhileWorkersRunLeavesNoPanorama)
+{
+    octest::PoolThreads threads(4);
+    int insideLoop = 0;
+    // The stops fall all over the stitch: in the calling thread's own steps and between the
+    // bands of loops whose other bands run on the workers.
+    for (int updates : {1, 40, 120, 250, 400, 600, 850, 1100, 1400})
+    {
+        SCOPED_TRACE(updates);
+        BusyRow row(true);
+        const size_t before = row.doc.m_AllImages.GetCount();
+        g_stoppedInsideLoop = false;
+        {
+            StoppingUser user(updates);
+            EXPECT_EQ(row.doc.Stitch(&row.selection, false), nullptr);
+            EXPECT_EQ(app->Progress(), 2);
+        }
+        insideLoop += g_stoppedInsideLoop ? 1 : 0;
+        EXPECT_TRUE(row.doc.m_ResultImages.IsEmpty());
+        EXPECT_EQ(row.doc.m_AllImages.GetCount(), before);
+    }
+    EXPECT_GE(insideLoop, 4);
 }

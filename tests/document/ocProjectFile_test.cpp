@@ -93,10 +93,7 @@ TEST(ProjectFile, ValuesRoundTripInEveryForm)
         EXPECT_EQ(ll, 1234567890123LL);
         EXPECT_EQ(d, 2.5);
         EXPECT_EQ(fl, 0.25f);
-        if (version >= 500)
-        {
-            EXPECT_EQ(s, text);
-        }
+        EXPECT_EQ(s, text) << version;
         EXPECT_EQ(colour, wxColour(9, 8, 7));
         EXPECT_EQ(p, ocPoint(-3, 4));
         EXPECT_EQ(sz, ocSize(5, 6));
@@ -106,6 +103,29 @@ TEST(ProjectFile, ValuesRoundTripInEveryForm)
     bool b = false;
     Read("\x02"s, kCurrent, [&](ocProjectFile& f) { f >> b; });
     EXPECT_TRUE(b);
+}
+
+TEST(ProjectFile, OlderFormTextIsReadAsUtf8OrElseAsWindows1252)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* utf8;
+    } cases[] = {
+        {"ASCII", "/photos/Zuri", "/photos/Zuri"},
+        {"UTF-8", "/photos/Z\xC3\xBCri", "/photos/Z\xC3\xBCri"},
+        {"Latin-1", "/photos/Z\xFCri", "/photos/Z\xC3\xBCri"},
+        {"Windows-1252 quotes and euro", "\x93\x80 5\x94", "\xE2\x80\x9C\xE2\x82\xAC 5\xE2\x80\x9D"},
+        {"byte Windows-1252 leaves undefined", "a\x81", "a\xC2\x81"},
+    };
+    for (const auto& c : cases)
+    {
+        wxString text;
+        ASSERT_TRUE(Read(static_cast<char>(c.bytes.size()) + c.bytes, kOlder, [&](ocProjectFile& f) { f >> text; }))
+            << c.what;
+        EXPECT_EQ(text, wxString::FromUTF8(c.utf8)) << c.what;
+    }
 }
 
 TEST(ProjectFile, ObjectTagsOfTheCurrentForm)
@@ -206,6 +226,44 @@ TEST(ProjectFile, BadTagsAndShortInputThrow)
 
     int i = 0;
     EXPECT_THROW(Read("\x01\x02\x03"s, kCurrent, [&](ocProjectFile& f) { f >> i; }), ocException);
+}
+
+// A length is checked against what is left of the file before it sizes anything: a stop for want of
+// memory would lose the user's work in every other open project.
+TEST(ProjectFile, LengthsBeyondTheFileAreRefusedBeforeAnythingIsAllocated)
+{
+    if (!octest::MemoryLimitWorks())
+        GTEST_SKIP() << "no address-space limit under the sanitizers";
+    const std::string fourGigabytes = "\xF0\xFF\xFF\xFF"s + "abc";
+    const struct
+    {
+        const char* what;
+        std::function<void(ocProjectFile&)> read;
+    } cases[] = {
+        {"string", [](ocProjectFile& f) {
+             wxString s;
+             f >> s;
+         }},
+        {"colour profile", [](ocProjectFile& f) {
+             ocColorProfile p;
+             f >> p;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        const int refused = octest::RunWithMemoryLimit(size_t(256) << 20, [&] {
+            try
+            {
+                Read(fourGigabytes, kCurrent, c.read);
+            }
+            catch (const ocException&)
+            {
+                return true;
+            }
+            return false;
+        });
+        EXPECT_EQ(refused, 1) << c.what;
+    }
 }
 
 TEST(ProjectFile, ColourProfileBytesRoundTrip)

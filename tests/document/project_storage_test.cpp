@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <map>
+
 using namespace projtest;
 
 namespace
@@ -308,4 +310,187 @@ TEST(ProjectStorage, AnUnpackFolderThatCannotBeMadeIsAskedAboutAndRetried)
         ExpectPhotosOf(*back);
     }
     app->m_tempFolder = temp;
+}
+
+namespace
+{
+// The bytes of every file of a folder, by name.
+std::map<std::string, std::string> Contents(const std::string& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : FilesIn(folder))
+        contents[name] = octest::ReadFile(folder + "/" + name);
+    return contents;
+}
+
+// The names of the files that are not in both, or differ.
+std::vector<std::string> Changed(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after)
+{
+    std::vector<std::string> changed;
+    for (const auto& [name, bytes] : before)
+        if (!after.count(name) || after.at(name) != bytes)
+            changed.push_back(name);
+    for (const auto& entry : after)
+        if (!before.count(entry.first))
+            changed.push_back(entry.first);
+    return changed;
+}
+
+// The project at `path` opens with its three photographs.
+void ExpectOpensWithItsPhotos(const std::string& path)
+{
+    auto back = Open(path);
+    ASSERT_TRUE(back);
+    ExpectPhotosOf(*back);
+}
+
+// Gives photograph `n` of the project a new file of its own, `name` in the project's folder,
+// holding picture `picture`; returns the file's path.
+std::string PointPhotoAt(Project& p, int n, const std::string& name, int picture)
+{
+    const std::string path = p.dir + "/" + name;
+    WriteBmp(path, picture, Project::kWidth, Project::kHeight);
+    EXPECT_TRUE(p.photos[n]->OpenFile(W(path), false));
+    p.doc->Modify(true);
+    return path;
+}
+
+// A result image whose record stands in for another program: once the images before it have
+// chosen the names of their new files, it creates a file under the first of those names.
+class Interloper : public ocImage
+{
+public:
+    explicit Interloper(ocPanoramaDoc* doc)
+    {
+        m_Document = doc;
+        m_Type = wxS("cropped");
+        m_Computed = true;
+        m_SaveOption = ImageOptionRecipe;
+    }
+    void Serialize(ocProjectFile& file) override
+    {
+        ocImage::Serialize(file);
+        for (const SerializeCompletion& c : m_Document->m_SerializeCompletions)
+            if (c.MakesNewFile() && !c.m_NewName.empty())
+            {
+                octest::WriteFile(S(c.m_NewName), "someone else's");
+                return;
+            }
+    }
+};
+} // namespace
+
+TEST(ProjectStorage, AUsersPhotographNamedLikeTheProjectsFilesIsCopiedNeverMoved)
+{
+    Project p;
+    const std::string beach = PointPhotoAt(p, 0, "pano_beach_1.bmp", 0);
+    const std::string bytes = octest::ReadFile(beach);
+    ASSERT_TRUE(SaveAs(*p.doc, p.dir + "/pano.ocp", true));
+    EXPECT_EQ(octest::ReadFile(beach), bytes);
+    EXPECT_EQ(S(p.photos[0]->m_FileName), p.dir + "/pano_imported_1.bmp");
+    EXPECT_EQ(octest::ReadFile(p.dir + "/pano_imported_1.bmp"), bytes);
+    ExpectOpensWithItsPhotos(p.dir + "/pano.ocp");
+}
+
+TEST(ProjectStorage, AFileAlreadyUnderANameTheProjectWouldUseIsLeftAlone)
+{
+    Project p;
+    const std::string taken = p.dir + "/pano_imported_1.bmp";
+    octest::WriteFile(taken, "the user's own file");
+    ASSERT_TRUE(SaveAs(*p.doc, p.dir + "/pano.ocp", true));
+    EXPECT_EQ(octest::ReadFile(taken), "the user's own file");
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(S(p.photos[n]->m_FileName), p.dir + "/pano_imported_" + std::to_string(n + 2) + ".bmp");
+    ExpectOpensWithItsPhotos(p.dir + "/pano.ocp");
+
+    // Saved again, each photograph keeps the file the project gave it.
+    p.doc->Modify(true);
+    ASSERT_TRUE(SaveAs(*p.doc, p.dir + "/pano.ocp", true));
+    EXPECT_EQ(S(p.photos[0]->m_FileName), p.dir + "/pano_imported_2.bmp");
+    EXPECT_EQ(octest::ReadFile(taken), "the user's own file");
+}
+
+TEST(ProjectStorage, AFileThatCannotTakeItsNameFailsTheSaveAndKeepsThePreviousProject)
+{
+    Project p;
+    const std::string target = p.dir + "/Kept.ocp";
+    ASSERT_TRUE(SaveAs(*p.doc, target));
+    const auto before = Contents(target);
+
+    // A photograph the project has no file for yet, whose name another program takes meanwhile.
+    const std::string fourth = PointPhotoAt(p, 0, "photo3.bmp", 3);
+    p.doc->AddImageToList(new Interloper(p.doc.get()), &p.doc->m_ResultImages);
+    Messages m;
+    EXPECT_FALSE(SaveAs(*p.doc, target));
+    EXPECT_NE(m.Text().find("could not be created"), std::string::npos) << m.Text();
+    EXPECT_EQ(S(p.photos[0]->m_FileName), fourth);
+    EXPECT_TRUE(p.doc->IsModified());
+
+    const auto after = Contents(target);
+    EXPECT_EQ(Changed(before, after), std::vector<std::string>{"imported_4.bmp"});
+    EXPECT_EQ(octest::ReadFile(target + "/imported_4.bmp"), "someone else's");
+    ExpectOpensWithItsPhotos(target);
+}
+
+TEST(ProjectStorage, AProjectStreamThatCannotBeWrittenKeepsThePreviousProjectAndItsFiles)
+{
+    Project p;
+    // A long note makes the project stream larger than any photograph.
+    p.doc->m_NotesDescription = wxString('n', 40000);
+    const std::string target = p.dir + "/Full.ocp";
+    ASSERT_TRUE(SaveAs(*p.doc, target));
+    const auto before = Contents(target);
+    ASSERT_GT(fs::file_size(target + "/OCP.ocp"), fs::file_size(target + "/imported_1.bmp"));
+
+    // The first photograph is exchanged for another. The disk fills as the last buffer of the
+    // project stream is written: the new photograph's file and every record fit, the stream does not.
+    PointPhotoAt(p, 0, "other.bmp", 3);
+    bool saved;
+    {
+        Messages m;
+        octest::FileSizeLimit full(fs::file_size(target + "/OCP.ocp") - 1);
+        saved = SaveAs(*p.doc, target);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(Changed(before, Contents(target)).empty());
+    ExpectOpensWithItsPhotos(target);
+}
+
+TEST(ProjectStorage, APackageKeepsTheUsersFilesAndRemovesOnlyTheCopiesMadeForIt)
+{
+    Project p;
+    // A photograph whose own name ends in "#", as the copies made for a package do.
+    const std::string scan = PointPhotoAt(p, 0, "scan1.bmp#", 0);
+    const std::string bytes = octest::ReadFile(scan);
+    // A result held only in memory is packed from a copy made for the package.
+    FunctionImage* cropped = new FunctionImage(p.doc.get(), 20, 10, aligntest::PlaneView(0, 0));
+    cropped->m_Type = wxS("cropped");
+    cropped->m_ArchiveOption = ImageOptionFile;
+    cropped->LoadRaw(QualityNormal);
+    p.doc->AddImageToList(cropped, &p.doc->m_ResultImages);
+
+    const std::string zip = p.dir + "/Hash.zip";
+    EXPECT_FALSE(SaveAs(*p.doc, zip));
+    EXPECT_EQ(octest::ReadFile(scan), bytes);
+    std::string listing;
+    ASSERT_EQ(octest::Run({"unzip", "-Z1", zip}, &listing), 0);
+    EXPECT_NE(listing.find("scan1.bmp#\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("cropped_1."), std::string::npos) << listing;
+    EXPECT_TRUE(cropped->m_FileName.empty());
+    for (const auto& entry : fs::directory_iterator(S(Cor_UserTempFolder())))
+        EXPECT_EQ(entry.path().filename().string().rfind("_oc_archive", 0), std::string::npos) << entry.path();
+}
+
+TEST(ProjectStorage, APackageMissingAnImageFileIsNotWritten)
+{
+    Project p;
+    ASSERT_TRUE(SaveAs(*p.doc, p.dir + "/Own.ocp", true));
+    // The photograph the project copied is deleted behind the program's back.
+    fs::remove(S(p.photos[1]->m_FileName));
+    const std::string zip = p.dir + "/Lacking.zip";
+    Messages m;
+    EXPECT_FALSE(SaveAs(*p.doc, zip));
+    EXPECT_NE(m.Text().find("The project could not be saved to " + zip + "."), std::string::npos) << m.Text();
+    EXPECT_FALSE(fs::exists(zip));
 }

@@ -182,6 +182,18 @@ TEST(AbsurdSizes, HeadersClaimingHugeOrEmptyPicturesAreRefusedWithAMessage)
         b[sof + 7] = static_cast<char>(w >> 8), b[sof + 8] = static_cast<char>(w);
         return b;
     };
+    // Uncompressed files whose headers declare far more rows than they hold.
+    files::Convert({source, "-type", "TrueColor", "BMP3:" + dir + "/a.bmp"});
+    const std::string bmp = octest::ReadFile(dir + "/a.bmp");
+    ocImage saved;
+    EXPECT_TRUE(saved.OpenFile(wxString::FromUTF8(dir + "/a.png"), false));
+    EXPECT_TRUE(saved.SaveToOci(wxString::FromUTF8(dir + "/a.oci"), Samples8, false));
+    const std::string oci = octest::ReadFile(dir + "/a.oci");
+    auto withLe32 = [](std::string b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<char>(v >> (8 * i));
+        return b;
+    };
     auto tiffWithWidth = [&](const std::string& width) {
         const std::string copy = dir + "/w.tif";
         octest::WriteFile(copy, octest::ReadFile(tiff));
@@ -196,7 +208,8 @@ TEST(AbsurdSizes, HeadersClaimingHugeOrEmptyPicturesAreRefusedWithAMessage)
         {"huge.png", pngWithSize(0x7FFFFFFF, 8)}, {"wide.png", pngWithSize(3000000, 3000000)},
         {"empty.png", pngWithSize(0, 8)},         {"huge.jpg", jpegWithSize(65500, 65500)},
         {"empty.jpg", jpegWithSize(8, 0)},        {"huge.tif", tiffWithWidth("4000000000")},
-        {"empty.tif", tiffWithWidth("0")},
+        {"empty.tif", tiffWithWidth("0")},        {"tall.bmp", withLe32(bmp, 22, 327777)},
+        {"tall.oci", withLe32(oci, 20, 327777)},  {"one row more.oci", withLe32(oci, 20, 9)},
     };
     for (const auto& c : cases)
     {

@@ -2,6 +2,7 @@
 // duplicate rules and look-ups, flattening and reading back, and colour worlds that must move known
 // colours to their analytic values.
 #include "support/octest.h"
+#include "support/pool_threads.h"
 
 #include "image/ocColorProfile.h"
 #include "services/ocApp.h"
@@ -617,6 +618,32 @@ TEST_F(ColorWorldTest, SRGBIntoTheWideProfileLandsAtTheAnalyticValues)
     EXPECT_LE(red[1], 1);
     EXPECT_LE(red[2], 1);
     ocColorProfile::DestroyColorTransform(world);
+}
+
+TEST_F(ColorWorldTest, AWholeImageConvertsTheSameOnOneThreadAsOnMany)
+{
+    const int width = 900, height = 700;
+    std::vector<unsigned char> bytes(static_cast<size_t>(width) * height * 4);
+    std::vector<unsigned short> samples(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
+    for (size_t i = 0; i < samples.size(); i++)
+        samples[i] = static_cast<unsigned short>((i * 2654435761u) >> 16);
+    auto converted = [&](int threads) {
+        octest::PoolThreads use(threads);
+        OpaqueCMWorldRef* world = ocColorProfile::CreateColorTransform(true, m_srgb, m_wide, 0);
+        std::vector<unsigned char> out8(bytes.size());
+        std::vector<unsigned short> out16 = samples;
+        ocColorProfile::TranslateBitmapBits_8(world, bytes.data(), bitmapRedFirst | bitmapFourBytes, width, height,
+                                              width * 4, out8.data(), bitmapRedFirst | bitmapFourBytes, width * 4);
+        ocColorProfile::TranslateBitmapBits_16(world, out16.data(), bitmapRedFirst, width, height, width * 6,
+                                               out16.data(), bitmapRedFirst, width * 6);
+        ocColorProfile::DestroyColorTransform(world);
+        return std::make_pair(out8, out16);
+    };
+    const auto alone = converted(1);
+    EXPECT_NE(alone.first, std::vector<unsigned char>(bytes.size()));
+    EXPECT_TRUE(alone == converted(4));
 }
 
 // ImageMagick, converting the same pixels between the same two files, is the independent reader.

@@ -77,15 +77,18 @@ struct Project
     }
     wxString File(const wxString& name) const { return wxString::FromUTF8(folder) + wxS("/") + name; }
 
-    // One save of the images as the document does it: begin, the records, end.
+    // One save of the images as the document does it: begin, the records, end, and once the
+    // project stream is in place, the completion.
     std::string Save(std::initializer_list<ocImage*> images)
     {
-        return Written(ocProjectFile::kCurrentVersion, &doc, path, [&](ocProjectFile& f) {
+        const std::string bytes = Written(ocProjectFile::kCurrentVersion, &doc, path, [&](ocProjectFile& f) {
             ocImage::SerializeBegin(f);
             for (ocImage* image : images)
                 f << image;
             ocImage::SerializeEnd(f);
         });
+        ocImage::CompleteSave(&doc, path);
+        return bytes;
     }
 
     std::string folder;
@@ -454,4 +457,14 @@ TEST(ImageRecordFiles, WhichFilesBelongToAProject)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ocImage::FileBelongsToDoc(c.file, c.base, c.doc), c.belongs) << c.file << " in " << c.base;
+
+    // The name alone does not make a file the project's: only one a save stored there is.
+    ocImage photo;
+    photo.m_FileName = wxS("/a/b/pano_beach_1.jpg");
+    photo.m_FileInProjectFolder = false;
+    EXPECT_FALSE(photo.ProjectOwnsFile(wxS("/a/b/pano.ocp"), &fileProject));
+    photo.m_FileInProjectFolder = true;
+    EXPECT_TRUE(photo.ProjectOwnsFile(wxS("/a/b/pano.ocp"), &fileProject));
+    photo.m_FileName = wxS("/a/b/other_beach_1.jpg");
+    EXPECT_FALSE(photo.ProjectOwnsFile(wxS("/a/b/pano.ocp"), &fileProject));
 }

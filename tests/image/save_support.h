@@ -10,9 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <cstdint>
 #include <sstream>
@@ -97,25 +94,7 @@ inline std::string RgbOf(const std::string& path, int w, int h)
     return out;
 }
 
-// Limits the size of any file this process writes, so that writes fail as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit tight = m_saved;
-        tight.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &tight);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved;
-};
+using octest::FileSizeLimit;
 
 struct SavingFixture : ::testing::Test
 {

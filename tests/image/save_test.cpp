@@ -4,6 +4,7 @@
 #include "save_support.h"
 
 #include "image/ocImageCap.h"
+#include "image/ocImageWriters.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
 
@@ -11,6 +12,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -271,6 +273,47 @@ TEST_F(Save, UnknownExtensionsAndEmptyPathsFail)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+
+TEST_F(Save, ABmpTooLargeForTheFormatIsRefusedWithTheReasonAndNoRetry)
+{
+    // BMP's size fields end at 2 GB, headers included: 24-bit rows hold 3 bytes per pixel, masked
+    // ones 4. Only the size is asked, so no pixel of these images is ever made.
+    const struct
+    {
+        int width, height;
+        bool masked, fits;
+    } cases[] = {
+        {20000, 35791, false, true},
+        {20000, 35792, false, false},
+        {16384, 32767, true, true},
+        {16384, 32768, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        ocImage huge;
+        huge.m_Width = c.width;
+        huge.m_Height = c.height;
+        huge.m_Masked = c.masked;
+        EXPECT_EQ(ocImageWriters::BmpCanHold(huge), c.fits) << c.width << " x " << c.height;
+    }
+
+    ocImage huge;
+    huge.m_Width = 20000;
+    huge.m_Height = 35792;
+    const std::string path = folder + "/huge.bmp";
+    testing::internal::CaptureStderr();
+    const wxColour white = *wxWHITE;
+    EXPECT_FALSE(huge.SaveToFile(wxString(path), Samples8, false, nullptr, 0, white, 0, white, 0,
+                                 *ocImage::m_ImageCapNone, 0, *ocImage::m_ImageCapNone));
+    std::string messages = testing::internal::GetCapturedStderr();
+    std::replace(messages.begin(), messages.end(), '\n', ' ');
+    EXPECT_NE(messages.find("Could not write " + path + ". The BMP format cannot hold an image this large."),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(messages.find("disk full"), std::string::npos) << messages;
+    EXPECT_EQ(huge.m_Raster, nullptr);
+    EXPECT_FALSE(fs::exists(path));
+}
 
 TEST_F(Save, AFailedWriteLeavesThePreviousFileAndNoTraceOfTheAttempt)
 {

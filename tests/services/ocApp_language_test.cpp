@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 // The C library looks for locales in LOCPATH: the suite compiles its own, so that which names the
@@ -135,4 +136,21 @@ TEST_F(LanguageLookup, TrialsLeaveTheProcessLocaleAsItWas)
     Find("he_IL");
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
     EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+}
+
+TEST_F(LanguageLookup, TheLocaleIsMadeWithTheNameTheLookupChose)
+{
+    // The system knows Hebrew only as "iw_IL": dates and numbers follow that locale.
+    const Record hebrew = Find("he_IL");
+    ASSERT_EQ(hebrew.localeName, "iw_IL");
+    std::unique_ptr<wxLocale> locale(ocApp::CreateLocale(hebrew.language));
+    EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)).rfind("iw_IL", 0), 0u)
+        << std::setlocale(LC_NUMERIC, nullptr);
+    EXPECT_EQ(locale->GetLanguage(), wxLANGUAGE_HEBREW_ISRAEL);
+
+    // A name the system takes as it is stays the library's own choice.
+    locale.reset();
+    locale.reset(ocApp::CreateLocale(Find("de_DE").language));
+    EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)).rfind("de_DE", 0), 0u);
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
 }

@@ -1,5 +1,6 @@
 #include "services/GermanNumbers.h"
 #include "services/ocApp.h"
+#include "support/environment.h"
 #include "support/octest.h"
 
 #include <gtest/gtest.h>
@@ -281,4 +282,33 @@ public:
 TEST(SettingsDispatch, FloatAndFolderAccessorsGoThroughTheStringAccessors)
 {
     EXPECT_EXIT(CheckStringAccessorDispatch(), ::testing::ExitedWithCode(0), "");
+}
+
+// A settings file edited by hand may hold a group twice: it is read whole, without the toolkit's
+// assertion stopping the start-up, and a key written to it survives the next start.
+TEST(SettingsFile, AGroupWrittenTwiceIsReadAndKept)
+{
+    const octest::SettingsFileSwap file(
+        "[Settings/Thumbnails]\nimported width=91\n[Other]\nx=1\n[Settings/Thumbnails]\nimported height=57\n");
+    app->WriteProfileInt("Settings/Thumbnails", "computed width", 33);
+    wxConfigBase::Get()->Flush();
+    ocApp::CreateConfigStore();
+    EXPECT_EQ(app->GetProfileInt("Settings/Thumbnails", "imported width", 0), 91);
+    EXPECT_EQ(app->GetProfileInt("Settings/Thumbnails", "imported height", 0), 57);
+    EXPECT_EQ(app->GetProfileInt("Settings/Thumbnails", "computed width", 0), 33);
+    EXPECT_EQ(app->GetProfileInt("Other", "x", 0), 1);
+}
+
+// Lines the toolkit cannot read are left out, and the user hears of them once, in the program's own
+// message rather than in the toolkit's log window.
+TEST(SettingsFile, UnreadableLinesAreLeftOutWithOneMessage)
+{
+    testing::internal::CaptureStderr();
+    {
+        const octest::SettingsFileSwap file("[G]\nk=1\nk=2\n[H] junk\nj=5\n=3\n");
+        EXPECT_EQ(app->GetProfileInt("H", "j", 0), 5);
+    }
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("Some lines of the settings file"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("Warning"), std::string::npos) << messages;
 }

@@ -2,7 +2,8 @@
 // runner, and the body of every test program's main.
 #include "support/octest.h"
 
-#include "services/Cor_Trace.h"
+#include "support/environment.h"
+
 #include "services/ocApp.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <wx/init.h>
 #include <wx/stdpaths.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include <stdexcept>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,24 +52,7 @@ void PrepareEnvironment()
         g_inherited = true;
         return;
     }
-    char pattern[] = "/tmp/octest-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw std::runtime_error("cannot create the test folder");
-    g_root = pattern;
-    const char* folders[][2] = {
-        {"HOME", "home"},
-        {"XDG_CONFIG_HOME", "home/.config"},
-        {"XDG_STATE_HOME", "home/.local/state"},
-        {"XDG_DATA_HOME", "home/.local/share"},
-        {"XDG_CACHE_HOME", "home/.cache"},
-        {"TMPDIR", "tmp"},
-    };
-    for (auto& f : folders)
-    {
-        const std::string path = g_root + "/" + f[1];
-        fs::create_directories(path);
-        setenv(f[0], path.c_str(), 1);
-    }
+    g_root = octest::MakePrivateFolders("octest");
     setenv("OCTEST_ROOT", g_root.c_str(), 1);
 }
 }  // namespace
@@ -210,31 +196,65 @@ void ExecRoutine(const std::string& name, const std::map<std::string, std::strin
     _exit(127);
 }
 
+bool MemoryLimitWorks()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
+int RunWithMemoryLimit(size_t bytes, const std::function<bool()>& step)
+{
+    // Codes a step's own answer cannot be confused with the core's exit status 1.
+    const int kTrue = 70, kFalse = 71;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0)
+    {
+        size_t pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+        {
+            if (std::fscanf(statm, "%zu", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + bytes;
+        const struct rlimit space = {limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &space) != 0)
+            _exit(2);
+        const bool result = step();
+        std::fflush(nullptr);
+        _exit(result ? kTrue : kFalse);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status) == kTrue ? 1 : WEXITSTATUS(status) == kFalse ? 0 : -1;
+}
+
 int RunAllTests(int argc, char** argv, wxApp* application, const std::function<void()>& started)
 {
     PrepareEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
 
-    wxApp::SetInstance(application);
-    if (!wxEntryStart(argc, argv))
+    // A toolkit assertion would otherwise open a modal dialog that nobody answers: the test then
+    // hangs instead of failing where the code misused the toolkit.
+    const auto onAssert = [](const wxString& file, int line, const wxString& func, const wxString& cond,
+                             const wxString& msg) {
+        ADD_FAILURE_AT(file.utf8_str().data(), line)
+            << "wxWidgets assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+            << msg.utf8_str().data();
+    };
+    if (!StartCore(argc, argv, application, onAssert))
     {
         fprintf(stderr, "cannot initialise wxWidgets (is there an X display?)\n");
         return 2;
     }
-    ocApp::CreateConfigStore();
-    // As in the program: debug notes go to the trace, so that the error stream holds what the
-    // tests and the message boxes write.
-    Cor_TraceDebugLog();
-    app->SetInteractive(false);
-    // A toolkit assertion would otherwise open a modal dialog that nobody answers: the test then
-    // hangs instead of failing where the code misused the toolkit.
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                          const wxString& msg) {
-        ADD_FAILURE_AT(file.utf8_str().data(), line)
-            << "wxWidgets assertion in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
-            << msg.utf8_str().data();
-    });
     if (started)
         started();
 

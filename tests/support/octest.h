@@ -3,6 +3,9 @@
 // removed when the program ends.
 #pragma once
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 #include <map>
 #include <string>
@@ -69,7 +72,35 @@ struct ChangeRun
 ChangeRun RunKilledAtChange(const std::string& name, const std::map<std::string, std::string>& env,
                             const std::string& folder, int killAt);
 
+// Runs `step` in a copy of this process whose address space may grow by at most `bytes`: a size
+// read from a file that sizes an allocation before it is checked then fails to allocate. Returns
+// 1 when `step` returned true, 0 when it returned false, -1 when the copy ended otherwise (the
+// core's out-of-memory stop, a crash).
+int RunWithMemoryLimit(size_t bytes, const std::function<bool()>& step);
+// Whether such a limit can be set here: the sanitizers reserve more address space than any limit.
+bool MemoryLimitWorks();
+
 // The body of a test program's main: private folders, the toolkit started with `application` as
 // the application object (message boxes not interactive), `started` run once, then every test.
 int RunAllTests(int argc, char** argv, wxApp* application, const std::function<void()>& started = {});
+
+// Limits the size of any file this process writes, so that writes fail as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit tight = m_saved;
+        tight.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved;
+};
 }

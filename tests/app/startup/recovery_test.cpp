@@ -126,6 +126,21 @@ TEST_F(Recovery, DeletionIsConfirmedAndTakesTheCopysCompanionsOrItsFolder)
     EXPECT_TRUE(namedFile);
 }
 
+TEST_F(Recovery, CompanionsAreFoundByTheCopysNameNotByAPattern)
+{
+    // A name holding a wildcard character would, as a listing pattern, take other files with it.
+    octest::WriteFile(Path(m_prefix + "*.ocp"), "x");
+    octest::WriteFile(Path(m_prefix + "*_1.bmp"), "x");
+    octest::WriteFile(Path(m_prefix + "X_1.bmp"), "x");
+    octest::WriteFile(Path(m_prefix + "?_1.bmp"), "x");
+    Offer({wxID_NO, wxID_OK});
+    ASSERT_EQ(m_questions.size(), 2u);
+    EXPECT_FALSE(fs::exists(Path(m_prefix + "*.ocp")));
+    EXPECT_FALSE(fs::exists(Path(m_prefix + "*_1.bmp")));
+    EXPECT_TRUE(fs::exists(Path(m_prefix + "X_1.bmp")));
+    EXPECT_TRUE(fs::exists(Path(m_prefix + "?_1.bmp")));
+}
+
 TEST_F(Recovery, NothingIsOfferedWhileRecoveryIsOff)
 {
     octest::WriteFile(Path(m_prefix + "1.ocp"), "x");

@@ -218,26 +218,32 @@ TEST_F(EditTest, AClickWhoseReleaseReplacesTheWindowEndsCleanly)
 
 TEST_F(EditTest, TheRubberBandShowsOnDarkAndOnLightImages)
 {
-    for (const unsigned short level : {0, 65535})
+    // Each pass presses somewhere else, or the toolkit may take the second press for a double click.
+    for (const auto& [level, o] : {std::pair<unsigned short, int>{0, 50}, {65535, 80}})
     {
         Show(MakeImage(doc, 400, 300, Sample{level, level, level}));
         const wxColour image = ScreenPixel(ClientOf(ocPoint(150, 250)));
         wxUIActionSimulator sim;
-        PointerTo(ClientOf(ocPoint(50, 50)));
+        PointerTo(ClientOf(ocPoint(o, o)));
         sim.MouseDown();
         ASSERT_TRUE(Pump([this] { return window->m_lButtonDown; }));
-        PointerTo(ClientOf(ocPoint(120, 110)));
-        PointerTo(ClientOf(ocPoint(250, 200)));
-        // Along the band's top and left edges.
+        PointerTo(ClientOf(ocPoint(o + 70, o + 60)));
+        PointerTo(ClientOf(ocPoint(o + 200, o + 150)));
+        // Along the band's top and left edges, once the window has drawn the last motion: the
+        // server may hand it over well after the pointer got there.
         int shown = 0, looked = 0;
-        for (int along = 60; along < 190; along += 4, looked += 2)
-            shown += (ScreenPixel(ClientOf(ocPoint(along, 50))) != image) +
-                     (ScreenPixel(ClientOf(ocPoint(50, along))) != image);
+        const bool drawn = Pump([&] {
+            shown = looked = 0;
+            for (int along = o + 10; along < o + 140; along += 4, looked += 2)
+                shown += (WindowPixel(window, ClientOf(ocPoint(along, o))) != image) +
+                         (WindowPixel(window, ClientOf(ocPoint(o, along))) != image);
+            return shown > looked / 4;
+        });
         sim.MouseUp();
         ASSERT_TRUE(Pump([this] { return !window->m_lButtonDown; }));
-        EXPECT_GT(shown, looked / 4) << level;
+        EXPECT_TRUE(drawn) << level << ": " << shown << " of " << looked << " edge pixels differ";
         // Released, the band is gone.
-        EXPECT_EQ(ScreenPixel(ClientOf(ocPoint(100, 50))), image) << level;
+        EXPECT_EQ(ScreenPixel(ClientOf(ocPoint(o + 50, o))), image) << level;
     }
 }
 

@@ -1,0 +1,270 @@
+// The worker threads: started on the first loop that wants them, asleep between loops, joined when
+// the process ends. One loop runs at a time; the calling thread takes bands like a worker and
+// polls between its own bands and, once none are left, while it waits for the workers' last ones.
+#include "services/ocWorkerPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Set on every thread while it runs a band or polls: a loop started there runs alone.
+thread_local bool tInsideLoop = false;
+
+struct LoopScope
+{
+    LoopScope() { tInsideLoop = true; }
+    ~LoopScope() { tInsideLoop = false; }
+};
+
+int DefaultThreads()
+{
+    int threads = static_cast<int>(std::thread::hardware_concurrency());
+    threads = std::max(threads, 1);
+    if (const char* cap = std::getenv("OC_THREADS"))
+    {
+        char* end = nullptr;
+        const long value = std::strtol(cap, &end, 10);
+        if (end != cap && *end == '\0' && value >= 1)
+            threads = static_cast<int>(std::min<long>(threads, value));
+    }
+    return threads;
+}
+
+std::atomic<int> gThreadsSet{0};
+
+// One loop as the threads share it.
+struct Loop
+{
+    const ocWorkerPool::Band* band = nullptr;
+    int begin = 0, end = 0, grain = 1, bands = 0;
+    int participants = 1;
+    std::atomic<int> nextBand{0};
+    std::atomic<long long> done{0};
+    std::atomic<bool> stop{false};
+
+    // Runs the next band; false when none is left or the loop stopped.
+    bool RunBand(int slot)
+    {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        const int b = nextBand.fetch_add(1, std::memory_order_relaxed);
+        if (b >= bands)
+            return false;
+        const int first = begin + b * grain;
+        const int last = static_cast<int>(std::min<long long>(static_cast<long long>(first) + grain, end));
+        (*band)(first, last, slot);
+        done.fetch_add(last - first, std::memory_order_release);
+        return true;
+    }
+};
+
+class Pool
+{
+public:
+    ~Pool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Quit = true;
+        }
+        m_Wake.notify_all();
+        for (std::thread& t : m_Workers)
+            t.join();
+    }
+
+    static Pool& Shared()
+    {
+        static Pool pool;
+        return pool;
+    }
+
+    // Runs the loop on its participants, the calling thread one of them.
+    bool Run(Loop& loop, const ocWorkerPool::Poll& poll)
+    {
+        std::lock_guard<std::mutex> running(m_Running);
+        Grow(loop.participants - 1);
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Loop = &loop;
+            m_Busy = loop.participants - 1;
+            ++m_Generation;
+        }
+        m_Wake.notify_all();
+        bool polling = true;
+        auto check = [&] {
+            if (polling && poll && !poll(loop.done.load(std::memory_order_acquire)))
+            {
+                loop.stop = true;
+                polling = false;
+            }
+        };
+        {
+            LoopScope inside;
+            while (loop.RunBand(0))
+                check();
+        }
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        while (m_Busy > 0)
+        {
+            if (m_Done.wait_for(lock, std::chrono::milliseconds(50), [&] { return m_Busy == 0; }))
+                break;
+            lock.unlock();
+            {
+                LoopScope inside;
+                check();
+            }
+            lock.lock();
+        }
+        m_Loop = nullptr;
+        lock.unlock();
+        if (loop.stop.load())
+            return false;
+        // The last bands may have ended on the workers after the caller's last poll.
+        LoopScope inside;
+        if (poll)
+            poll(loop.done.load());
+        return true;
+    }
+
+private:
+    void Grow(int workers)
+    {
+        while (static_cast<int>(m_Workers.size()) < workers)
+        {
+            const int slot = static_cast<int>(m_Workers.size()) + 1;
+            m_Workers.emplace_back([this, slot] { Work(slot); });
+        }
+    }
+
+    void Work(int slot)
+    {
+        tInsideLoop = true;
+        unsigned long long seen = 0;
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        for (;;)
+        {
+            m_Wake.wait(lock, [&] { return m_Quit || m_Generation != seen; });
+            if (m_Quit)
+                return;
+            seen = m_Generation;
+            Loop* loop = m_Loop;
+            if (!loop || slot >= loop->participants)
+                continue;
+            lock.unlock();
+            while (loop->RunBand(slot))
+            {
+            }
+            lock.lock();
+            if (--m_Busy == 0)
+                m_Done.notify_all();
+        }
+    }
+
+    std::mutex m_Running;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::condition_variable m_Done;
+    std::vector<std::thread> m_Workers;
+    Loop* m_Loop = nullptr;
+    int m_Busy = 0;
+    unsigned long long m_Generation = 0;
+    bool m_Quit = false;
+};
+} // namespace
+
+int ocWorkerPool::Threads()
+{
+    static const int defaultThreads = DefaultThreads();
+    const int set = gThreadsSet.load(std::memory_order_relaxed);
+    return set > 0 ? set : defaultThreads;
+}
+
+void ocWorkerPool::SetThreads(int threads)
+{
+    gThreadsSet.store(std::max(threads, 0), std::memory_order_relaxed);
+}
+
+bool ocWorkerPool::InsideLoop()
+{
+    return tInsideLoop;
+}
+
+int ocWorkerPool::BandRows(long long width)
+{
+    const long long pixels = 1 << 16;
+    return static_cast<int>(std::clamp<long long>(pixels / std::max<long long>(width, 1), 1, pixels));
+}
+
+int ocWorkerPool::BandCount(int begin, int end, int grain)
+{
+    if (end <= begin)
+        return 0;
+    grain = std::max(grain, 1);
+    return static_cast<int>((static_cast<long long>(end) - begin + grain - 1) / grain);
+}
+
+namespace
+{
+// Runs piece(offset, length) over [0, bytes) in pieces of a megabyte.
+template <typename Piece>
+void InPieces(size_t bytes, const Piece& piece)
+{
+    const size_t size = size_t(1) << 20;
+    const size_t pieces = (bytes + size - 1) / size;
+    if (pieces <= 1 || pieces > static_cast<size_t>(std::numeric_limits<int>::max()))
+    {
+        piece(0, bytes);
+        return;
+    }
+    ocWorkerPool::ForBands(0, static_cast<int>(pieces), 1, [&](int first, int end, int) {
+        const size_t offset = static_cast<size_t>(first) * size;
+        piece(offset, std::min(bytes, static_cast<size_t>(end) * size) - offset);
+    });
+}
+} // namespace
+
+void ocWorkerPool::Fill(void* block, int value, size_t bytes)
+{
+    InPieces(bytes, [&](size_t offset, size_t length) {
+        std::memset(static_cast<unsigned char*>(block) + offset, value, length);
+    });
+}
+
+void ocWorkerPool::Copy(void* to, const void* from, size_t bytes)
+{
+    InPieces(bytes, [&](size_t offset, size_t length) {
+        std::memcpy(static_cast<unsigned char*>(to) + offset, static_cast<const unsigned char*>(from) + offset,
+                    length);
+    });
+}
+
+bool ocWorkerPool::ForBands(int begin, int end, int grain, const Band& band, const Poll& poll)
+{
+    if (end <= begin)
+        return true;
+    grain = std::max(grain, 1);
+    Loop loop;
+    loop.band = &band;
+    loop.begin = begin;
+    loop.end = end;
+    loop.grain = grain;
+    loop.bands = BandCount(begin, end, grain);
+    loop.participants = tInsideLoop ? 1 : std::min(Threads(), loop.bands);
+    if (loop.participants > 1)
+        return Pool::Shared().Run(loop, poll);
+
+    // Alone: the same bands in order, polled between them.
+    while (loop.RunBand(0))
+        if (poll && !poll(loop.done))
+            return false;
+    return true;
+}

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Fuzzes every reader of outside files: bash scripts/fuzz.sh [seconds] [format...]
+# Installs clang and libFuzzer, builds the fuzz targets with AddressSanitizer and UBSan in their own
+# build folder (default build-fuzz/), and runs each target for the given time (default 300 s), at
+# most OC_FUZZ_PARALLEL (default 2) at a time. Not part of CI.
+#
+# Each target starts from the seeds under tests/fuzz/seeds/<format>/ (files the tests make) and the
+# findings kept under tests/corpus/<format>/, and grows a working corpus in <build>/corpus/<format>/.
+# Inputs that crash, hang (over 10 s) or run out of memory land in <build>/findings/<format>/; the
+# log of each run is <build>/logs/<format>.log.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${OC_FUZZ_BUILD_DIR:-$here/build-fuzz}
+seconds=${1:-300}
+shift || true
+formats=("$@")
+[ ${#formats[@]} -gt 0 ] || formats=(jpeg png tiff bmp oci project package imagemap template rle profile cameras)
+
+# --- what the build and the runs need -------------------------------------------------------------
+bash "$here/scripts/setup.sh"
+packages=(clang libclang-rt-14-dev libfuzzer-14-dev xvfb xauth)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# --- the targets ----------------------------------------------------------------------------------
+# Light optimisation and line tables only: quicker to build, and enough for the sanitizers' stacks.
+CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
+  -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
+  -DOC_FUZZ=ON -DOC_BUILD_TESTS=OFF >/dev/null
+# The build runs the picture converter, which leaks by design of a short-lived tool.
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" --target oc_fuzz_targets --parallel "${OC_JOBS:-$(nproc)}"
+
+# --- the runs -------------------------------------------------------------------------------------
+# The process gets an allocation ceiling: a block over 512 MB is refused as on a machine short of
+# memory, and the program must meet the refusal with its own message. Its "Out of memory!" stop,
+# a crash, a leak or more than 2 GB in use is a fault; libFuzzer's own check of single blocks is
+# set above the ceiling so that it never speaks first.
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=512:handle_abort=1"
+export LSAN_OPTIONS="suppressions=$here/tests/support/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export GDK_BACKEND=x11 NO_AT_BRIDGE=1
+
+run_one() {
+  local format=$1
+  local corpus="$build/corpus/$format" findings="$build/findings/$format" log="$build/logs/$format.log"
+  # Findings and logs are this run's; what was mended is kept under tests/corpus/.
+  rm -rf "$findings" "$build/logs/$format" "$log"
+  mkdir -p "$corpus" "$findings" "$build/logs"
+  local seeds=()
+  for extra in "$here/tests/fuzz/seeds/$format" "$here/tests/corpus/$format"; do
+    [ -d "$extra" ] && seeds+=("$extra")
+  done
+  # libFuzzer writes its worker's log beside the working folder; each format has its own.
+  (cd "$build/logs" && mkdir -p "$format" && cd "$format" &&
+    xvfb-run -a -s "-screen 0 640x480x24" "$build/bin/fuzz_$format" "$corpus" "${seeds[@]}" \
+      -jobs=1 -rss_limit_mb=2048 -malloc_limit_mb=4096 -timeout=10 -max_total_time="$seconds" -close_fd_mask=2 \
+      -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1) || true
+  cat "$build/logs/$format"/fuzz-*.log >>"$log" 2>/dev/null || true
+}
+
+report_one() {
+  local format=$1 log="$build/logs/$1.log"
+  local runs
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
+  printf '%-10s executions %-10s corpus %-6s findings %s\n' "$format" "${runs:-?}" \
+    "$(find "$build/corpus/$format" -type f | wc -l)" "$(find "$build/findings/$format" -type f | wc -l)"
+}
+
+parallel=${OC_FUZZ_PARALLEL:-2}
+for format in "${formats[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
+    wait -n || true
+  done
+  echo "fuzzing $format for $seconds s"
+  run_one "$format" &
+  # xvfb-run -a picks a free display: starts a moment apart do not race for the same one.
+  sleep 5
+done
+wait
+
+echo "--- results"
+for format in "${formats[@]}"; do
+  report_one "$format"
+done
