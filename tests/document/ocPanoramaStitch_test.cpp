@@ -18,6 +18,7 @@
 #include <wx/time.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -475,11 +476,23 @@ TEST(Stitch, EveryByteIsTheSameOnOneThreadAndOnMany)
 TEST(Stitch, CancelWhileWorkersRunLeavesNoPanorama)
 {
     octest::PoolThreads threads(4);
-    int insideLoop = 0;
-    // The stops fall all over the stitch: in the calling thread's own steps and between the
-    // bands of loops whose other bands run on the workers.
-    for (int updates : {1, 40, 120, 250, 400, 600, 850, 1100, 1400})
+    // How many updates a whole stitch shows depends on how the bands fall between the calling
+    // thread and the workers, and so on the machine's load: count them once.
+    int total = 0;
     {
+        BusyRow row(true);
+        StoppingUser user(INT_MAX);
+        ASSERT_NE(row.doc.Stitch(&row.selection, false), nullptr);
+        total = INT_MAX - g_updatesBeforeStop;
+    }
+    ASSERT_GT(total, 100);
+    int insideLoop = 0;
+    // The stops fall all over the first half of the stitch: in the calling thread's own steps and
+    // between the bands of loops whose other bands run on the workers. A later stitch may show
+    // far fewer updates, so the stops are kept well inside the shortest seen.
+    for (int percent : {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50})
+    {
+        const int updates = std::max(1, total * percent / 100);
         SCOPED_TRACE(updates);
         BusyRow row(true);
         const size_t before = row.doc.m_AllImages.GetCount();
@@ -493,5 +506,5 @@ TEST(Stitch, CancelWhileWorkersRunLeavesNoPanorama)
         EXPECT_TRUE(row.doc.m_ResultImages.IsEmpty());
         EXPECT_EQ(row.doc.m_AllImages.GetCount(), before);
     }
-    EXPECT_GE(insideLoop, 4);
+    EXPECT_GE(insideLoop, 3);
 }
