@@ -6,7 +6,5 @@ bash "$here/scripts/setup.sh"
 bash "$here/scripts/build.sh"
 build=${OC_BUILD_DIR:-$here/build}
 cd "$build"
-# The test programs share one X display, and some press keys and hold the mouse on it: they run
-# one after another so that none sees another's input.
-GDK_BACKEND=x11 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure "$@"
+# Every test program gets a virtual X display of its own, so they run side by side, one per core.
+ctest --output-on-failure --parallel "${OC_JOBS:-$(nproc)}" "$@"
