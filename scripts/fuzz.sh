@@ -53,24 +53,23 @@ run_one() {
   local format=$1
   local corpus="$build/corpus/$format" findings="$build/findings/$format" log="$build/logs/$format.log"
   # Findings and logs are this run's; what was mended is kept under tests/corpus/.
-  rm -rf "$findings" "$build/logs/$format" "$log"
+  rm -rf "$findings" "$log"
   mkdir -p "$corpus" "$findings" "$build/logs"
   local seeds=()
   for extra in "$here/tests/fuzz/seeds/$format" "$here/tests/corpus/$format"; do
     [ -d "$extra" ] && seeds+=("$extra")
   done
-  # libFuzzer writes its worker's log beside the working folder; each format has its own.
-  (cd "$build/logs" && mkdir -p "$format" && cd "$format" &&
-    xvfb-run -a -s "-screen 0 640x480x24" "$build/bin/fuzz_$format" "$corpus" "${seeds[@]}" \
-      -jobs=1 -rss_limit_mb=2048 -malloc_limit_mb=4096 -timeout=10 -max_total_time="$seconds" -close_fd_mask=2 \
-      -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1) || true
-  cat "$build/logs/$format"/fuzz-*.log >>"$log" 2>/dev/null || true
+  # A child process fuzzes at a time: a finding is kept and the run goes on for its whole time.
+  xvfb-run -a -s "-screen 0 640x480x24" "$build/bin/fuzz_$format" "$corpus" "${seeds[@]}" \
+    -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -rss_limit_mb=2048 -malloc_limit_mb=4096 -timeout=10 -max_total_time="$seconds" -close_fd_mask=2 \
+    -artifact_prefix="$findings/" >"$log" 2>&1 || true
 }
 
 report_one() {
   local format=$1 log="$build/logs/$1.log"
   local runs
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
+  runs=$(grep -o '^#[0-9]*:' "$log" | tr -d '#:' | tail -1 || true)
   printf '%-10s executions %-10s corpus %-6s findings %s\n' "$format" "${runs:-?}" \
     "$(find "$build/corpus/$format" -type f | wc -l)" "$(find "$build/findings/$format" -type f | wc -l)"
 }

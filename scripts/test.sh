@@ -6,7 +6,7 @@ bash "$here/scripts/setup.sh"
 bash "$here/scripts/build.sh"
 build=${OC_BUILD_DIR:-$here/build}
 cd "$build"
-# The test programs share one X display, and some press keys and hold the mouse on it: they run
-# one after another so that none sees another's input.
-GDK_BACKEND=x11 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure "$@"
+# Every test program gets a virtual X display of its own, so OC_TEST_JOBS may run several side by
+# side; one at a time by default, as the tests that hover and drag with the pointer wait on the
+# window system and are surest on a machine that is not busy compiling or testing.
+ctest --output-on-failure --parallel "${OC_TEST_JOBS:-1}" "$@"

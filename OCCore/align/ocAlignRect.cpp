@@ -2,6 +2,7 @@
 
 #include "align/ocAlignImage.h"
 #include "decorations/ocArrowKeys.h"
+#include "decorations/ocMask.h"
 #include "decorations/ocWindow.h"
 #include "document/ocProjectFile.h"
 
@@ -19,10 +20,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(ocAlignRect, ocRectDecoration);
 
 namespace
 {
-int Rint(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+using ocMask::Rint;
 
 // Copies `count` preview pixels (4 bytes each, `stride` pixels apart) as RGB into `out`.
 void CopyColours(const unsigned char* from, int count, int stride, unsigned char* out)

@@ -12,11 +12,9 @@ wxIMPLEMENT_DYNAMIC_CLASS(ocAlignableFlatSourceImage, ocAlignableFullFilterImage
 
 namespace
 {
-const double kPi = 3.14159265358979323846;
-
 double Radians(double degrees)
 {
-    return degrees * kPi / 180.0;
+    return degrees * M_PI / 180.0;
 }
 
 } // namespace
@@ -185,7 +183,7 @@ Vector2 ocAlignableFlatSourceImage::ToWarped(Vector2 point, double pitch, double
     if (behind)
     {
         if (spherical)
-            v = v <= 0 ? v + kPi * f : v - kPi * f;
+            v = v <= 0 ? v + M_PI * f : v - M_PI * f;
         else
             v = v <= 0 ? 1e10 : -1e10;
     }

@@ -27,11 +27,6 @@ double Tenths(double step)
     return std::ceil(10 * (step - 1e-10)) / 10;
 }
 
-ProgressOption CurrentProgress()
-{
-    return app ? app->Progress() : ProgressCannotCancel;
-}
-
 // The state of one refinement: the current values, the best error and the progress of a phase.
 class LensSearch
 {

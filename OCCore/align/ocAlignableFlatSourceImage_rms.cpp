@@ -15,13 +15,7 @@
 
 namespace
 {
-const double kPi = 3.14159265358979323846;
 const double kNothingCompared = 1e10;
-
-ProgressOption CurrentProgress()
-{
-    return app ? app->Progress() : ProgressCannotCancel;
-}
 
 // One image of the pair seen through the trial lens: warped coordinates (not centred) back to its
 // photograph.
@@ -45,7 +39,7 @@ struct TrialLens
         spherical = image->m_Projection == ProjectionSpherical;
         pitched = image->m_Pitch != 0;
         radiusInPhoto = !falloffAfterBarrel;
-        const double t = -image->m_Roll * kPi / 180.0;
+        const double t = -image->m_Roll * M_PI / 180.0;
         rollCos = std::cos(t);
         rollSin = std::sin(t);
         offset = 0;

@@ -140,7 +140,9 @@ void ocAlignableFullFilterImage::SearchLevel(const LevelSearch& s, int* dx, int*
     const bool autoExposure = m_AutoExposure;
 
     // Every candidate's overlap is cut into bands of rows, one work item each; a band's sums are
-    // added to the candidate's in band order, so that no sum depends on the threads.
+    // added to the candidate's in band order, so that no sum depends on the threads. A band sums
+    // into a copy of its own and stores it once: neighbouring items share cache lines, and
+    // adding to them pixel by pixel from several cores makes the lines bounce between them.
     const int bandRows = ocWorkerPool::BandRows(w);
     const int bandsEach = (h + bandRows - 1) / bandRows;
     const int items = candidates * bandsEach;
@@ -186,12 +188,13 @@ void ocAlignableFullFilterImage::SearchLevel(const LevelSearch& s, int* dx, int*
         complete = ocWorkerPool::ForBands(
             0, items, 1,
             [&](int i, int, int slot) {
-                BandSums& b = sums[i];
+                BandSums b;
                 forPairs(i, slot, [&](const unsigned short* r, const unsigned short* p, double, double c) {
                     b.reference += c * ((r[0] - black[0]) + (r[1] - black[1]) + (r[2] - black[2]));
                     b.own += c * ((p[0] - black[0]) + (p[1] - black[1]) + (p[2] - black[2]));
                     b.exposureWeight += 3 * c;
                 });
+                sums[i] = b;
             },
             cancelled);
         for (int k = 0; k < candidates && complete; ++k)
@@ -217,7 +220,7 @@ void ocAlignableFullFilterImage::SearchLevel(const LevelSearch& s, int* dx, int*
                ocWorkerPool::ForBands(
                    0, items, 1,
                    [&](int i, int, int slot) {
-                       BandSums& b = sums[i];
+                       BandSums b = sums[i];
                        const double fR = exposures[2 * (i / bandsEach)], fI = exposures[2 * (i / bandsEach) + 1];
                        forPairs(i, slot, [&](const unsigned short* r, const unsigned short* p, double rowWeight,
                                              double c) {
@@ -229,6 +232,7 @@ void ocAlignableFullFilterImage::SearchLevel(const LevelSearch& s, int* dx, int*
                            b.weight += 3 * u;
                            ++b.pairs;
                        });
+                       sums[i] = b;
                    },
                    ProgressPoll(items, static_cast<long long>(candidates) * h, true));
 

@@ -25,7 +25,6 @@ namespace
 {
 const int StageFineTune = 11;
 const int kPyramidLevels = 20;
-const double kPi = 3.14159265358979323846;
 
 } // namespace
 
@@ -201,7 +200,7 @@ void ocAlignableFullFilterImage::FineTuneFromDecorations()
     const int rx = std::max(ow, oh) + ow / 2, ry = std::max(ow, oh) + oh / 2;
     for (int k = 0; k < 36; ++k)
     {
-        const double angle = k * 10 * kPi / 180;
+        const double angle = k * 10 * M_PI / 180;
         sites[n + k] = {cx + rx * std::cos(angle), cy + ry * std::sin(angle), n + k, 0, 0.0, 0.0};
     }
     mesh = new CVoronoi(sites.data(), n + 36, -1);

@@ -44,7 +44,7 @@ const char* const bell_xpm[] = {
     "       .       ",
 };
 
-const char* const checked_xpm[] = {
+const char* const stepDone_xpm[] = {
     "13 13 2 1",
     "  c None",
     ". c #000000",
@@ -63,7 +63,7 @@ const char* const checked_xpm[] = {
     "             ",
 };
 
-const char* const unchecked_xpm[] = {
+const char* const stepToDo_xpm[] = {
     "13 13 1 1",
     "  c None",
     "             ",
@@ -325,9 +325,9 @@ wxBitmap ocProgress::GetBitmapResource(const wxString& name)
     if (name == "icons/bell.xpm")
         return wxBitmap(bell_xpm);
     if (name == "icons/checked.xpm")
-        return wxBitmap(checked_xpm);
+        return wxBitmap(stepDone_xpm);
     if (name == "icons/unchecked.xpm")
-        return wxBitmap(unchecked_xpm);
+        return wxBitmap(stepToDo_xpm);
     return wxNullBitmap;
 }
 

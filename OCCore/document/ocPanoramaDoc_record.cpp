@@ -346,6 +346,8 @@ void ocPanoramaDoc::ReadExtensionTable(ocProjectFile& file)
     file >> prototypes;
     for (ocImage* prototype : prototypes)
     {
+        if (!prototype)
+            continue; // a list may hold empty references; no writer puts one among the prototypes
         if (prototype->IsKindOf(wxCLASSINFO(ocUnsharpImage)))
         {
             if (m_Version > kLastSharpenPrototype)

@@ -29,6 +29,11 @@ enum Choice
     ChoiceKeep = 2
 };
 
+inline Choice ChoiceOf(bool on)
+{
+    return on ? ChoiceYes : ChoiceNo;
+}
+
 // How far a camera-parameter change reaches.
 enum Update
 {

@@ -17,8 +17,6 @@
 
 namespace
 {
-const double kPi = 3.14159265358979323846;
-
 // A not-a-number on either side counts as a difference.
 bool Differs(double a, double b)
 {
@@ -266,8 +264,8 @@ void ocPanoramaImage::SetAlignableSize()
         return;
     }
     const double f = m_FocalLength;
-    const double limitX = 1.1 * kPi * f;
-    const double limitY = m_Projection == ProjectionSpherical ? 1.1 * kPi * f : 1.1 * std::tan(70 * kPi / 180) * f;
+    const double limitX = 1.1 * M_PI * f;
+    const double limitY = m_Projection == ProjectionSpherical ? 1.1 * M_PI * f : 1.1 * std::tan(70 * M_PI / 180) * f;
     double hw = 10.0, hh = 10.0;
     for (ocAlignableImage* wrapper : wrappers)
     {

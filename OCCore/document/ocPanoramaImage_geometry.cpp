@@ -14,11 +14,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-const double kPi = 3.14159265358979323846;
-}
-
 ocPoint ocPanoramaImage::GetPosition(ocAlignableImage* wrapper)
 {
     ocPoint position(0, 0);
@@ -97,7 +92,7 @@ void ocPanoramaImage::ComputeFOV()
         {
             // The horizon lies where each end image's optical axis, lifted by its pitch, meets it.
             auto horizon = [&](ocAlignableImage* K, const ocPoint& p) {
-                const double pitch = K->m_Pitch * kPi / 180;
+                const double pitch = K->m_Pitch * M_PI / 180;
                 const double lift =
                     m_Projection == ProjectionSpherical ? K->m_FocalLength * pitch : K->m_FocalLength * std::tan(pitch);
                 return p.y + F->AlignableHeight() * 0.5 + K->ToWarped(Vector2(0, 0)).y + lift;
@@ -108,7 +103,7 @@ void ocPanoramaImage::ComputeFOV()
         if (m_ConnectEnds)
             hfov = pG.x > pF.x ? W * 360.0 / (pG.x - pF.x) : 0.0;
         else if (m_FocalLength > 0)
-            hfov = W * 360.0 / (2 * kPi * m_FocalLength);
+            hfov = W * 360.0 / (2 * M_PI * m_FocalLength);
         m_VFovAbove = VFOVfromHFOV(hfov, m_Projection, above);
         m_VFovBelow = VFOVfromHFOV(hfov, m_Projection, below);
     }

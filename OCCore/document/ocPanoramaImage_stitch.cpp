@@ -20,7 +20,6 @@
 namespace
 {
 const int kStitchStage = 2;
-const double kPi = 3.14159265358979323846;
 
 // A step of the progress display's list, named by its translated text without a "context~"
 // prefix.
@@ -211,7 +210,7 @@ double ocPanoramaImage::RollFromDrift(double sumX, double sumY)
 {
     if (sumX < 1)
         return 0.0;
-    return std::clamp(-std::atan(sumY / sumX) * 180 / kPi, -5.0, 5.0);
+    return std::clamp(-std::atan(sumY / sumX) * 180 / M_PI, -5.0, 5.0);
 }
 
 void ocPanoramaImage::ApplyLens(ocAlignableImage* w, const LensValues& lens)

@@ -4,6 +4,7 @@
 // colour-matched as one block and handed to the context as one bitmap.
 #include "image/ocImage.h"
 
+#include "decorations/ocMask.h"
 #include "image/ocColorProfile.h"
 #include "services/Cor_Format.h"
 #include "services/ocApp.h"
@@ -29,10 +30,7 @@ namespace
 // small enough that a printer page never asks for one huge image.
 constexpr size_t kBandBytes = 1 << 20;
 
-int Rint(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+using ocMask::Rint;
 
 int Clamp(int v, int low, int high)
 {

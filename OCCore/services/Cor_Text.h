@@ -21,6 +21,12 @@ inline int Cor_HexDigit(wchar_t c)
     return -1;
 }
 
+// White space as C's isspace knows it in the "C" locale, and as a scan format skips it.
+inline bool Cor_IsSpace(wchar_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
 // Index of the first occurrence of `sub` at or after `start`, letter case ignored; -1 when none.
 OCCORE_API int Cor_IFind(const wxString& text, const wchar_t* sub, unsigned long start);
 

@@ -7,10 +7,14 @@
 
 #include <cstddef>
 
+class wxLog;
+
 // The category the allocator traces in.
 constexpr int kTraceMemory = 5;
 // The category of the progress stack's levels.
 constexpr int kTraceProgress = 6;
+// The category of the toolkit's debug log (wxLogDebug and wxLogTrace messages).
+constexpr int kTraceDebugLog = 4;
 
 // Entry 0: the categories traced now; entries 1 to 9: the masks of the stages that follow.
 extern OCCORE_API int aiTraceMask[11];
@@ -27,3 +31,10 @@ OCCORE_API void Cor_TraceOff(bool stopped);
 OCCORE_API const char* Cor_TraceId();
 // Called by the allocator while the memory category is on; `block` is null for a new allocation.
 OCCORE_API void Cor_TraceMemory(void* block, size_t request);
+
+// Makes the debug log (wxLogDebug and wxLogTrace, the system's own and the toolkit's) a part of
+// the runtime trace, in category kTraceDebugLog, instead of lines on the error stream; every other
+// message goes on to the log target that was active. When the trace already asks for that
+// category, debug messages are made even where the build leaves them out. Returns the new
+// active target.
+OCCORE_API wxLog* Cor_TraceDebugLog();

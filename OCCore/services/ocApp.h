@@ -262,3 +262,10 @@ private:
 
 // The one application object, set by its constructor.
 extern OCCORE_API ocApp* app;
+
+// The user's answer to the progress display; "cannot cancel" where no application runs (the
+// benches and tools).
+inline ProgressOption CurrentProgress()
+{
+    return app ? app->Progress() : ProgressCannotCancel;
+}

@@ -16,6 +16,7 @@
 #include "services/Cor_Path.h"
 #include "services/Cor_Trace.h"
 #include "services/ocSettingsFile.h"
+#include "services/ocSettingsStore.h"
 #include "webexport/ExportTemplateInfo.h"
 #include "webexport/ocExport.h"
 #include "webexport/ocImagemapImport.h"
@@ -101,24 +102,22 @@ wxString ocSettingsFile()
 
 void ocApp::CreateConfigStore()
 {
-    // One text file in the user's configuration folder; "$" in stored paths stays literal.
+    // One text file in the user's configuration folder.
     const wxString file = ocSettingsFile();
     wxFileName::Mkdir(wxFileName(file).GetPath(), 0700, wxPATH_MKDIR_FULL);
     // The file is the user's text. wxWidgets checks its own reading of it with assertions that a
     // file edited by hand can trip (a group written twice), and the default handler would stop
     // the start-up with a developer's dialog; the parser itself reads such a file sensibly, and
     // leaves out the lines it cannot read.
-    wxFileConfig* store;
+    ocSettingsStore* store;
     int complaints;
     {
         const ComplaintCounter counter;
         const wxAssertHandler_t assertions = wxSetAssertHandler(nullptr);
-        store = new wxFileConfig(wxTheApp->GetAppName(), wxTheApp->GetVendorName(), file, wxString(),
-                                 wxCONFIG_USE_LOCAL_FILE);
+        store = new ocSettingsStore(file);
         wxSetAssertHandler(assertions);
         complaints = counter.Count();
     }
-    store->SetExpandEnvVars(false);
     delete wxConfigBase::Set(store);
     if (complaints > 0 && app)
     {
@@ -129,6 +128,8 @@ void ocApp::CreateConfigStore()
 
 bool ocApp::OnInit(wxString buildString)
 {
+    // Development notes of the code and the toolkit go to the trace, not to the user's terminal.
+    Cor_TraceDebugLog();
     StartIdentity(buildString);
     StartProgressSettings();
     m_processors = 1;

@@ -13,13 +13,12 @@ wxIMPLEMENT_DYNAMIC_CLASS(ocColorCorrection, wxObject);
 
 namespace
 {
-const double Pi = 3.141592653589793;
 const double TwoThirdsPi = 2.0943951023931953;
 const double ChannelAngle[3] = {0.0, -TwoThirdsPi, TwoThirdsPi};
 
 double WheelTerm(double strength, double hueDegrees, int channel)
 {
-    return 0.5 * strength * std::cos(hueDegrees * Pi / 180.0 - ChannelAngle[channel]);
+    return 0.5 * strength * std::cos(hueDegrees * M_PI / 180.0 - ChannelAngle[channel]);
 }
 
 int32_t RoundClamped(double v)

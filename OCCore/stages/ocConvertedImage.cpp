@@ -19,8 +19,7 @@ using ocProjectionMap::IsPanoramic;
 
 namespace
 {
-const double Pi = 3.141592653589793;
-const double Radian = Pi / 180;
+const double Radian = M_PI / 180;
 const double CylindricalLimit = 70.0; // degrees above and below the horizon
 
 int Nearest(double v)
@@ -191,24 +190,24 @@ void ocConvertedImage::SizeOutput(ocImage* panorama, int sourceWidth)
 {
     const double hfov = panorama->m_HFov, a = panorama->m_VFovAbove, b = panorama->m_VFovBelow;
     const Projection P = panorama->m_Projection;
-    const double f = IsCube(P) ? Geometry(P, sourceWidth, 1, hfov, 0).f : 360.0 * sourceWidth / (2 * Pi * hfov);
+    const double f = IsCube(P) ? Geometry(P, sourceWidth, 1, hfov, 0).f : 360.0 * sourceWidth / (2 * M_PI * hfov);
     const double a1 = std::min(a, CylindricalLimit), b1 = std::min(b, CylindricalLimit);
     const int flatHeight = Nearest((std::tan(a1 * Radian) + std::tan(b1 * Radian)) * f);
-    const int g = Nearest(f * std::tan(Pi / 4));
+    const int g = Nearest(f * std::tan(M_PI / 4));
     m_HFov = hfov;
     m_VFovAbove = a;
     m_VFovBelow = b;
     switch (m_Projection)
     {
     case ProjectionSpherical:
-        m_Width = Nearest(2 * Pi * f * hfov / 360);
-        m_Height = Nearest(2 * Pi * f * (a + b) / 360);
+        m_Width = Nearest(2 * M_PI * f * hfov / 360);
+        m_Height = Nearest(2 * M_PI * f * (a + b) / 360);
         return;
     case ProjectionCylindrical:
     case ProjectionFlat:
         if (m_Projection == ProjectionCylindrical)
         {
-            m_Width = Nearest(2 * Pi * f * hfov / 360);
+            m_Width = Nearest(2 * M_PI * f * hfov / 360);
             if (m_NeedsMultipleOf96 && m_Width % 96 != 0)
                 m_Width += 96 - m_Width % 96;
         }

@@ -1,6 +1,7 @@
 #include "stages/ocCropImage.h"
 
 #include "align/ocAlignableImage.h"
+#include "decorations/ocMask.h"
 #include "decorations/ocWindow.h"
 #include "document/ocPanoramaImage.h"
 #include "document/ocProjectFile.h"
@@ -26,12 +27,7 @@ const double* ocCropImage::aatan = nullptr;
 
 namespace
 {
-const double Pi = 3.141592653589793;
-
-int Rint(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+using ocMask::Rint;
 
 template <typename T>
 T* FirstOf(ListOfDecorations* list)
@@ -336,7 +332,7 @@ void ocCropImage::GetCropInfo(const ListOfDecorations* list)
     if ((m_SourceProjection == ProjectionSpherical || m_SourceProjection == ProjectionCylindrical) && image->m_HFov > 0)
     {
         m_PanoramicSource = true;
-        m_SourceFocalLength = (m_Source->m_Width * 360) / (2 * Pi * image->m_HFov);
+        m_SourceFocalLength = (m_Source->m_Width * 360) / (2 * M_PI * image->m_HFov);
     }
     m_CornersValid = GetCorners(list, &m_PerspectiveCrop, m_Corners, m_CornerDefined, &m_LeftMid, &m_Centre,
                                 &m_RightMid, &m_Direction, &m_Down, &m_Above, &m_Below);
@@ -444,7 +440,7 @@ void ocCropImage::ComputeFOV()
     else if (panorama->m_FilmPlane == 1 && panorama->m_Width > 0)
         m_HFov = w * panorama->m_HFov / panorama->m_Width;
     else if (panorama->m_FocalLength > 0)
-        m_HFov = (w * 360) / (2 * Pi * panorama->m_FocalLength);
+        m_HFov = (w * 360) / (2 * M_PI * panorama->m_FocalLength);
     m_VFovAbove = VFOVfromHFOV(m_HFov, m_Projection, m_Above);
     m_VFovBelow = VFOVfromHFOV(m_HFov, m_Projection, m_Below);
 }

@@ -18,8 +18,6 @@ using namespace ocCropVector;
 
 namespace
 {
-const double Pi = 3.141592653589793;
-
 // The photograph edge points of the first and last image and the geometry they sit in.
 struct PanoramaEdges
 {
@@ -70,7 +68,7 @@ PanoramaEdges Edges(ocPanoramaImage* panorama, const std::vector<ocAlignableImag
 // The offset of the image's pitch on the panorama.
 double PitchOffset(const ocAlignableImage* image, Projection projection)
 {
-    const double angle = image->m_Pitch * Pi / 180;
+    const double angle = image->m_Pitch * M_PI / 180;
     return projection == ProjectionSpherical ? image->m_FocalLength * angle : image->m_FocalLength * std::tan(angle);
 }
 

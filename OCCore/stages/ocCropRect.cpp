@@ -1,5 +1,6 @@
 #include "stages/ocCropRect.h"
 
+#include "decorations/ocMask.h"
 #include "decorations/ocWindow.h"
 #include "document/ocPanoramaImage.h"
 #include "document/ocProjectFile.h"
@@ -23,13 +24,9 @@ constexpr int kLastVersionWithoutStyle = 43;
 constexpr int kLastVersionWithIntegerExtents = 26;
 constexpr int kLastVersionWithoutLocks = 54;
 
-const double Pi = 3.141592653589793;
 const double DegreesPerRadian = 57.29577951308232;
 
-int Rint(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+using ocMask::Rint;
 
 double Limited(double angle, double limit)
 {
@@ -214,7 +211,7 @@ void ocCropRect::GetPanoramicAttributes()
     m_Projection = defining->m_Projection;
     const bool panoramic = m_Projection == ProjectionSpherical || m_Projection == ProjectionCylindrical;
     if (panoramic && defining->m_HFov > 0)
-        m_FocalLength = (current->m_Width * 360) / (2 * Pi * defining->m_HFov);
+        m_FocalLength = (current->m_Width * 360) / (2 * M_PI * defining->m_HFov);
     if ((m_Panorama = dynamic_cast<ocPanoramaImage*>(defining)))
         m_ConnectEnds = m_Panorama->GetConnectEnds();
     const double f = m_FocalLength;

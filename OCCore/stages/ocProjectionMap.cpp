@@ -6,12 +6,11 @@ namespace ocProjectionMap
 {
 namespace
 {
-const double Pi = 3.141592653589793;
-const double HalfPi = Pi / 2;
+const double HalfPi = M_PI / 2;
 
 double Wrapped(double theta)
 {
-    return theta > Pi ? theta - 2 * Pi : theta;
+    return theta > M_PI ? theta - 2 * M_PI : theta;
 }
 
 // The direction through a point of a top (pole up) or bottom face at offset (u, v) from the pole.
@@ -49,14 +48,14 @@ int FlatViews(double hfov)
 Geometry::Geometry(Projection proj, double width, double height, double fov, double h)
     : projection(proj), W(width), H(height), hfov(fov), horizon(h)
 {
-    p = 360 * W / (2 * Pi * hfov);
-    r = 2 * Pi * hfov / (360 * W);
+    p = 360 * W / (2 * M_PI * hfov);
+    r = 2 * M_PI * hfov / (360 * W);
     const bool row = projection == ProjectionCubicQTVR;
     F = row ? W / 6 : W / 4;
-    f = row ? W / (12 * std::tan(Pi / 4)) : W / (8 * std::tan(Pi / 4));
+    f = row ? W / (12 * std::tan(M_PI / 4)) : W / (8 * std::tan(M_PI / 4));
     hF = row ? H / 2 : projection == ProjectionCubicNative ? H / 4 : H / 6;
     views = FlatViews(hfov);
-    alpha = hfov / views * Pi / 180;
+    alpha = hfov / views * M_PI / 180;
     Fo = W / views;
     fo = W / (2 * views * std::tan(alpha / 2));
 }
@@ -139,7 +138,7 @@ void Geometry::FlatColumn(double x, double& theta, double& inverse) const
 {
     const int k = Floor(x / Fo);
     const double u = x - k * Fo - Fo / 2;
-    theta = Wrapped(std::atan(u / fo) + (k + 0.5) * alpha - hfov * Pi / 360);
+    theta = Wrapped(std::atan(u / fo) + (k + 0.5) * alpha - hfov * M_PI / 360);
     inverse = 1 / std::sqrt(u * u + fo * fo);
 }
 
@@ -166,7 +165,7 @@ void Geometry::CubePoint(double theta, double phi, double& x, double& y, Window&
     const double t = f * std::tan(theta - n * HalfPi);
     // Longitudes of a turn or more (from outputs wider than 360 degrees) wrap onto the faces.
     n = ((n % 4) + 4) % 4;
-    const double r = phi < -Pi / 4 ? -F : phi > Pi / 4 ? F : std::tan(phi) * std::sqrt(t * t + f * f);
+    const double r = phi < -M_PI / 4 ? -F : phi > M_PI / 4 ? F : std::tan(phi) * std::sqrt(t * t + f * f);
     const bool top = r < -F / 2, bottom = r > F / 2;
     const double d = top ? f * std::tan(phi - HalfPi) : f * std::tan(HalfPi - phi);
     switch (projection)

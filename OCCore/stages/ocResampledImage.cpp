@@ -21,7 +21,6 @@ namespace
 {
 const int StageFiltered = 17;
 const int StageSubsampled = 18;
-const double Pi = 3.141592653589793;
 
 // a x b / c to the nearest whole number, halves upward, at least 1.
 int Proportional(int a, int b, int c)
@@ -34,7 +33,7 @@ double Lanczos2(double t)
 {
     if (t == 0.0)
         return 1.0;
-    return std::sin(Pi * t) * std::sin(Pi * t / 2) / (t * (Pi * t * Pi) * 0.5);
+    return std::sin(M_PI * t) * std::sin(M_PI * t / 2) / (t * (M_PI * t * M_PI) * 0.5);
 }
 
 // The integer taps of every output sample along one axis of n source and m output samples,

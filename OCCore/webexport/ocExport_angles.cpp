@@ -12,8 +12,6 @@
 
 namespace
 {
-const double Pi = 3.141592653589793;
-
 double Deg(double a)
 {
     return a * 57.29577951308232;
@@ -21,7 +19,7 @@ double Deg(double a)
 
 double Wrap(double a)
 {
-    return a > Pi ? a - 6.283185307179586 : a;
+    return a > M_PI ? a - 6.283185307179586 : a;
 }
 
 int Clamp(int value, int low, int high)
@@ -70,7 +68,7 @@ double ocExport::Pan(double x, double y)
     {
         const CubeCell cell = Cell(m_Projection, x, y, m_FaceSize, h);
         const double dx = x - cell.column * m_FaceSize - m_FaceCenterX;
-        const double side = Wrap(std::atan(dx * k) + cell.column * Pi / 2);
+        const double side = Wrap(std::atan(dx * k) + cell.column * M_PI / 2);
         if (m_Projection == ProjectionCubicQTVR)
         {
             const double dy = y - h;
@@ -80,7 +78,7 @@ double ocExport::Pan(double x, double y)
                 return Deg(side);
             return cell.column == 4 ? Deg(std::atan2(dx, dy)) : -Deg(std::atan2(-dx, -dy));
         }
-        const double quarter = m_Projection == ProjectionCubicNative ? cell.column * Pi / 2 : Pi / 2;
+        const double quarter = m_Projection == ProjectionCubicNative ? cell.column * M_PI / 2 : M_PI / 2;
         const int last = m_Projection == ProjectionCubicNative ? 3 : 2;
         const double bottom = m_Projection == ProjectionCubicNative ? 4 * h : 5 * h;
         const double top = m_Projection == ProjectionCubicNative ? 0 : h;

@@ -181,7 +181,7 @@ wxString ocExport::ExportHtml(bool sample)
         text.insert(body, oneOff);
     Substitute(&text, keys);
     FillTitles(text, values.title);
-    return WriteWebPage(page, text, false) ? page : wxString();
+    return WriteWebPageOrSay(m_Parent, page, text, false) ? page : wxString();
 }
 
 wxString ocExport::UpdateHtml(ocFindHtml* findHtml)

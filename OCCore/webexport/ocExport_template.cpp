@@ -21,11 +21,6 @@ namespace
 {
 const wxString CommentEnd = "-->";
 
-bool IsSpace(wxUniChar c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 // Reads the value of `key` at `pos` when the key stands there (ignoring case) and ends before
 // `end`. Quoted values run to the same quote, others to the next whitespace; a backslash takes
 // the next character literally and "%" with up to two hex digits stands for that character.
@@ -47,7 +42,7 @@ bool GetStringParam(const wxString& text, int& pos, int end, const wxString& key
             ++p;
             break;
         }
-        if (quote == 0 && IsSpace(c))
+        if (quote == 0 && Cor_IsSpace(c))
             break;
         ++p;
         if (c == '\\')
@@ -75,7 +70,7 @@ bool GetStringParam(const wxString& text, int& pos, int end, const wxString& key
 int LeadingInt(const wxString& value)
 {
     size_t i = 0;
-    while (i < value.length() && IsSpace(value[i]))
+    while (i < value.length() && Cor_IsSpace(value[i]))
         ++i;
     bool negative = false;
     if (i < value.length() && (value[i] == '+' || value[i] == '-'))
@@ -171,9 +166,9 @@ void TemplateParse::ReadParameters(const wxString& text, int pos, int end, const
 {
     while (pos < end)
     {
-        while (pos < end && !IsSpace(text[pos]))
+        while (pos < end && !Cor_IsSpace(text[pos]))
             ++pos;
-        while (pos < end && IsSpace(text[pos]))
+        while (pos < end && Cor_IsSpace(text[pos]))
             ++pos;
         wxString value;
         int side = 0;

@@ -8,6 +8,7 @@
 #include "image/ocImage.h"
 #include "services/Cor_Format.h"
 #include "services/Cor_Html.h"
+#include "services/Cor_Text.h"
 #include "services/ocApp.h"
 #include "webexport/WebText.h"
 
@@ -27,11 +28,6 @@ const long CoordinateLimit = 1L << 24;
 const size_t CornerLimit = 65536;
 // Nor is a map with more areas than this one that anyone made; the rest are left out.
 const size_t AreaLimit = 10000;
-
-bool IsSpace(wxUniChar c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 
 // Reads numbers the way a "%d, %d, ..." scan format does: white space before each number, a comma
 // right after every number but the last. Returns how many numbers were read; `pos` ends after the
@@ -66,7 +62,7 @@ private:
     bool Number(size_t& pos, long& value) const
     {
         size_t p = pos;
-        while (p < m_text.length() && IsSpace(m_text[p]))
+        while (p < m_text.length() && Cor_IsSpace(m_text[p]))
             ++p;
         bool negative = false;
         if (p < m_text.length() && (m_text[p] == '-' || m_text[p] == '+'))

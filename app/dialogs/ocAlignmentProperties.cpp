@@ -17,7 +17,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(ocAlignmentProperties, ocProfile);
 
 namespace
 {
-const char* const kTool = "Alignment properties";
+const char* const kAlignmentPropertiesTool = "Alignment properties";
 
 // A label with its bounded integer field, added to a row.
 void AddField(wxWindow* parent, wxSizer* row, const wxString& label, int id, int* value, int minimum, int maximum)
@@ -36,7 +36,7 @@ ocAlignmentProperties::ocAlignmentProperties()
 
 ocAlignmentProperties::ocAlignmentProperties(ocPanoramaDoc* doc, wxWindow* parent, wxString profile,
                                              const wxPoint& position)
-    : ocProfile(ID_DIALOG, kTool, profile),
+    : ocProfile(ID_DIALOG, kAlignmentPropertiesTool, profile),
       m_LowResSize(0),
       m_SearchRange(0),
       m_CenterWeightedAlignment(false),
@@ -45,7 +45,7 @@ ocAlignmentProperties::ocAlignmentProperties(ocPanoramaDoc* doc, wxWindow* paren
       m_MaxOffset(0)
 {
     m_doc = doc;
-    Create(parent, ID_DIALOG, kTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
+    Create(parent, ID_DIALOG, kAlignmentPropertiesTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
     if (doc)
         LoadFromDocument(doc);
 }

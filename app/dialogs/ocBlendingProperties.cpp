@@ -27,7 +27,7 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-const char* const kTool = "Blending properties";
+const char* const kBlendingPropertiesTool = "Blending properties";
 const double kDefaultExposureStep = 0.075;
 const int kSteps = 4;
 }  // namespace
@@ -38,7 +38,7 @@ ocBlendingProperties::ocBlendingProperties() : ocBlendingProperties(nullptr, nul
 
 ocBlendingProperties::ocBlendingProperties(ocPanoramaDoc* doc, wxWindow* parent, wxString profile,
                                            const wxPoint& position)
-    : ocProfile(ID_DIALOG, kTool, profile),
+    : ocProfile(ID_DIALOG, kBlendingPropertiesTool, profile),
       m_AutoExposure(false),
       m_AutoCorrection(false),
       m_Brightness(0.5),
@@ -46,7 +46,7 @@ ocBlendingProperties::ocBlendingProperties(ocPanoramaDoc* doc, wxWindow* parent,
       m_NoStep(nullptr)
 {
     m_doc = doc;
-    Create(parent, ID_DIALOG, kTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
+    Create(parent, ID_DIALOG, kBlendingPropertiesTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
     if (doc)
         LoadFromDocument(doc);
 }

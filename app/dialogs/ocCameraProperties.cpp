@@ -54,14 +54,9 @@ bool ocCameraProperties::s_NewUnitsTipArmed = false;
 
 namespace
 {
-const char* const kTool = "Camera properties";
+const char* const kCameraPropertiesTool = "Camera properties";
 const long kBounds = ocVALIDATE_MINIMUM | ocVALIDATE_MAXIMUM;
 const int kInstructionWidth = 380;
-
-Choice ChoiceOf(bool value)
-{
-    return value ? ChoiceYes : ChoiceNo;
-}
 
 ocTextCtrl* NumberField(wxWindow* parent, int id, const ocNumberValidator& validator)
 {
@@ -90,20 +85,20 @@ void MatchEmptyEntry(wxComboBox* combo, const wxString& value)
 }
 }  // namespace
 
-ocCameraProperties::ocCameraProperties() : ocProfile(ID_DIALOG, kTool, wxString())
+ocCameraProperties::ocCameraProperties() : ocProfile(ID_DIALOG, kCameraPropertiesTool, wxString())
 {
     Init();
-    Create(nullptr, ID_DIALOG, kTool, wxDefaultPosition, wxDefaultSize, ocDialogLayout::ToolStyle);
+    Create(nullptr, ID_DIALOG, kCameraPropertiesTool, wxDefaultPosition, wxDefaultSize, ocDialogLayout::ToolStyle);
 }
 
 ocCameraProperties::ocCameraProperties(ocPanoramaDoc* doc, ocImage* image, wxWindow* parent, wxString profile,
                                        const wxPoint& position)
-    : ocProfile(ID_DIALOG, kTool, profile)
+    : ocProfile(ID_DIALOG, kCameraPropertiesTool, profile)
 {
     Init();
     m_doc = doc;
     m_Image = image;
-    Create(parent, ID_DIALOG, kTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
+    Create(parent, ID_DIALOG, kCameraPropertiesTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
     if (doc)
         LoadFromDocument(doc);
 }

@@ -39,7 +39,7 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-const char* const kTool = "Color management";
+const char* const kColorManagementTool = "Color management";
 const char* const kSettings = "Settings/Color management";
 
 // The profile of the document's first imported image; null without imported images.
@@ -125,7 +125,7 @@ ocColorManagement::ocColorManagement() : ocColorManagement(nullptr, nullptr, wxS
 
 ocColorManagement::ocColorManagement(ocPanoramaDoc* doc, wxWindow* parent, wxString profile,
                                      const wxPoint& position)
-    : ocProfile(ID_DIALOG, kTool, profile),
+    : ocProfile(ID_DIALOG, kColorManagementTool, profile),
       m_OfferFirstImage(true),
       m_DisplayBox(nullptr),
       m_WorkingList(nullptr),
@@ -138,7 +138,7 @@ ocColorManagement::ocColorManagement(ocPanoramaDoc* doc, wxWindow* parent, wxStr
 {
     m_doc = doc;
     m_State.assignName = ocColorProfile::sRGBProfile();
-    Create(parent, ID_DIALOG, kTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
+    Create(parent, ID_DIALOG, kColorManagementTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
     if (doc)
         LoadFromDocument(doc);
 }

@@ -35,7 +35,7 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-const char* const kTool = "Color tool";
+const char* const kColorTool = "Color tool";
 
 // How one group's quantities sit in the correction: the white and black groups show the level
 // and the balance negated, and their sliders span a tenth of the midrange's.
@@ -90,7 +90,7 @@ ocColorTool::ocColorTool() : ocColorTool(nullptr, nullptr, wxString(), wxDefault
 }
 
 ocColorTool::ocColorTool(ocPanoramaDoc* doc, wxWindow* parent, wxString profile, const wxPoint& position)
-    : ocProfile(ID_DIALOG, kTool, profile),
+    : ocProfile(ID_DIALOG, kColorTool, profile),
       m_Saturation(0),
       m_SaturationText(0),
       m_SaturationSlider(0),
@@ -102,7 +102,7 @@ ocColorTool::ocColorTool(ocPanoramaDoc* doc, wxWindow* parent, wxString profile,
     m_doc = doc;
     for (wxEventType type : kScrollTypes)
         Bind(wxEventTypeTag<wxScrollEvent>(type), &ocColorTool::OnScroll, this, GroupId(ColorWhite, 0), ID_FIRST_WHEEL + ColorBlack);
-    Create(parent, ID_DIALOG, kTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
+    Create(parent, ID_DIALOG, kColorTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
     if (doc)
         LoadFromDocument(doc);
 }

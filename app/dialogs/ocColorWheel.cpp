@@ -18,8 +18,6 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-const double Pi = 3.141592653589793;
-
 // The wheel is centred with a margin of 5 pixels; its rim lies at distance 1.
 double Coordinate(int pixel, int extent)
 {
@@ -100,7 +98,7 @@ wxImage ocColorWheel::Paint(int width, int height, const wxColour& background)
                 continue;
             }
             // One unit of l per 120 degrees: red at 0, blue at +120, green at -120.
-            double l = std::atan2(y, x) * 1.5 / Pi;
+            double l = std::atan2(y, x) * 1.5 / M_PI;
             if (l < 0)
                 l += 3;
             const double s = r, m = 1 - r;
@@ -133,7 +131,7 @@ wxImage ocColorWheel::Paint(int width, int height, const wxColour& background)
 
 wxPoint ocColorWheel::MarkerCentre(const ColorWheelValue& value, int width, int height)
 {
-    const double a = Pi * value.color / 180;
+    const double a = M_PI * value.color / 180;
     return wxPoint(static_cast<int>((std::cos(a) * value.balance + 1) * ((width - 10) * 0.5) + 5 + 0.5),
                    static_cast<int>((std::sin(a) * value.balance + 1) * ((height - 10) * 0.5) + 5 + 0.5));
 }
@@ -147,7 +145,7 @@ ColorWheelValue ocColorWheel::ValueAt(const wxPoint& point, int width, int heigh
     if (value.balance < 0.0001)
         value.balance = 0;
     else
-        value.color = std::atan2(y, x) * 180 / Pi;
+        value.color = std::atan2(y, x) * 180 / M_PI;
     if (value.balance > 1)
         value.balance = 1;
     return value;

@@ -20,7 +20,7 @@ int ocConvertPanorama::m_aiProjection[6] = {ProjectionSpherical, ProjectionCylin
 
 namespace
 {
-const char* const kTool = "Convert panorama";
+const char* const kConvertPanoramaTool = "Convert panorama";
 
 // The name of each projection, by its number; a flat image has none to show.
 const char* const kProjectionNames[] = {
@@ -35,13 +35,13 @@ ocConvertPanorama::ocConvertPanorama() : ocConvertPanorama(nullptr, nullptr, nul
 
 ocConvertPanorama::ocConvertPanorama(ocPanoramaDoc* doc, ocImage* source, wxWindow* parent, wxString profile,
                                      const wxPoint& position)
-    : ocProfile(ID_DIALOG, kTool, profile), m_NewProjection(ProjectionSpherical), m_PerspectiveButton(nullptr)
+    : ocProfile(ID_DIALOG, kConvertPanoramaTool, profile), m_NewProjection(ProjectionSpherical), m_PerspectiveButton(nullptr)
 {
     m_doc = doc;
     m_source = source;
     if (doc)
         LoadFromDocument(doc);
-    Create(parent, ID_DIALOG, kTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
+    Create(parent, ID_DIALOG, kConvertPanoramaTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
 }
 
 bool ocConvertPanorama::Create(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,

@@ -41,7 +41,7 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-const char* const kTool = "Filter control";
+const char* const kFilterControlTool = "Filter control";
 // 4 + 4 sqrt 2 and 4 + 2 sqrt 2: the ring of a sharpening kernel sums to minus its strength.
 const double kDiagonalShare = -9.65685424949238;
 const double kEdgeShare = -6.82842712474619;
@@ -52,7 +52,7 @@ ocFilter::ocFilter() : ocFilter(nullptr, nullptr, nullptr, wxString(), wxDefault
 }
 
 ocFilter::ocFilter(ocPanoramaDoc* doc, ocImage* image, wxWindow* parent, wxString profile, const wxPoint& position)
-    : ocCompletion(ID_DIALOG, kTool, profile),
+    : ocCompletion(ID_DIALOG, kFilterControlTool, profile),
       m_HorizontallySymmetric(false),
       m_VerticallySymmetric(false),
       m_CircularlySymmetric(false),
@@ -70,7 +70,7 @@ ocFilter::ocFilter(ocPanoramaDoc* doc, ocImage* image, wxWindow* parent, wxStrin
             m_Kernel[i][j] = 0;
             m_Cells[i][j] = nullptr;
         }
-    Create(parent, ID_DIALOG, kTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
+    Create(parent, ID_DIALOG, kFilterControlTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
 }
 
 bool ocFilter::Create(wxWindow* parent, int id, const wxString& title, const wxPoint& pos, const wxSize& size,

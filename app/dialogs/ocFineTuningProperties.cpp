@@ -18,7 +18,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(ocFineTuningProperties, ocProfile);
 
 namespace
 {
-const char* const kTool = "Fine tuning properties";
+const char* const kFineTuningPropertiesTool = "Fine tuning properties";
 }
 
 ocFineTuningProperties::ocFineTuningProperties()
@@ -28,10 +28,10 @@ ocFineTuningProperties::ocFineTuningProperties()
 
 ocFineTuningProperties::ocFineTuningProperties(ocPanoramaDoc* doc, wxWindow* parent, wxString profile,
                                                const wxPoint& position)
-    : ocProfile(ID_DIALOG, kTool, profile), m_AutoFineTune(false), m_TileParam(0), m_TileType(0), m_TileMethod(1)
+    : ocProfile(ID_DIALOG, kFineTuningPropertiesTool, profile), m_AutoFineTune(false), m_TileParam(0), m_TileType(0), m_TileMethod(1)
 {
     m_doc = doc;
-    Create(parent, ID_DIALOG, kTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
+    Create(parent, ID_DIALOG, kFineTuningPropertiesTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
     if (doc)
         LoadFromDocument(doc);
 }

@@ -31,7 +31,7 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-const char* const kTool = "Project properties";
+const char* const kProjectPropertiesTool = "Project properties";
 
 // The built-in image types, in the order of the flag arrays; their lower-case forms name the
 // profile keys ("save converted", "archive converted"...).
@@ -79,7 +79,7 @@ ocProjectProperties::ocProjectProperties() : ocProjectProperties(nullptr, nullpt
 
 ocProjectProperties::ocProjectProperties(ocPanoramaDoc* doc, wxWindow* parent, wxString profile,
                                          const wxPoint& position)
-    : ocProfile(ID_DIALOG, kTool, profile),
+    : ocProfile(ID_DIALOG, kProjectPropertiesTool, profile),
       m_ImportsHavePaths(false),
       m_ArchiveImported(false),
       m_CopyImported(false),
@@ -98,7 +98,7 @@ ocProjectProperties::ocProjectProperties(ocPanoramaDoc* doc, wxWindow* parent, w
     BuildTypes();
     if (doc)
         LoadFromDocument(doc);
-    Create(parent, ID_DIALOG, kTool, position, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    Create(parent, ID_DIALOG, kProjectPropertiesTool, position, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
 }
 
 void ocProjectProperties::BuildTypes()

@@ -26,7 +26,7 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-const char* const kTool = "Resize image";
+const char* const kResizeImageTool = "Resize image";
 
 // The other side of a size whose side `given` is measured against `from`, in the proportion of
 // `to` to `from`, rounded to the nearest pixel.
@@ -73,7 +73,7 @@ ocResize::ocResize() : ocResize(nullptr, nullptr, nullptr, wxString(), wxDefault
 }
 
 ocResize::ocResize(ocPanoramaDoc* doc, ocImage* source, wxWindow* parent, wxString profile, const wxPoint& position)
-    : ocProfile(ID_DIALOG, kTool, profile),
+    : ocProfile(ID_DIALOG, kResizeImageTool, profile),
       m_NewHeight(0),
       m_NewWidth(0),
       m_KeepAspectRatio(false),
@@ -87,7 +87,7 @@ ocResize::ocResize(ocPanoramaDoc* doc, ocImage* source, wxWindow* parent, wxStri
     m_source = source;
     if (doc)
         LoadFromDocument(doc);
-    Create(parent, ID_DIALOG, kTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
+    Create(parent, ID_DIALOG, kResizeImageTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
 }
 
 bool ocResize::Create(wxWindow* parent, int id, const wxString& title, const wxPoint& pos, const wxSize& size,

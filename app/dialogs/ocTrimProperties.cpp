@@ -28,7 +28,7 @@ int ocTrimProperties::aTrimToCrop[4] = {3, 2, 1, 0};
 
 namespace
 {
-const char* const kTool = "Trimming properties";
+const char* const kTrimmingPropertiesTool = "Trimming properties";
 const long kBounds = ocVALIDATE_MINIMUM | ocVALIDATE_MAXIMUM;
 
 ocTextCtrl* MarginField(wxWindow* parent, int id, int* value)
@@ -43,18 +43,18 @@ wxStaticText* CentredLabel(wxWindow* parent, const char* key)
 }
 }  // namespace
 
-ocTrimProperties::ocTrimProperties() : ocProfile(ID_DIALOG, kTool, wxString())
+ocTrimProperties::ocTrimProperties() : ocProfile(ID_DIALOG, kTrimmingPropertiesTool, wxString())
 {
     Init();
-    Create(nullptr, ID_DIALOG, kTool, wxDefaultPosition, wxDefaultSize, ocDialogLayout::ToolStyle);
+    Create(nullptr, ID_DIALOG, kTrimmingPropertiesTool, wxDefaultPosition, wxDefaultSize, ocDialogLayout::ToolStyle);
 }
 
 ocTrimProperties::ocTrimProperties(ocPanoramaDoc* doc, wxWindow* parent, wxString profile, const wxPoint& position)
-    : ocProfile(ID_DIALOG, kTool, profile)
+    : ocProfile(ID_DIALOG, kTrimmingPropertiesTool, profile)
 {
     Init();
     m_doc = doc;
-    Create(parent, ID_DIALOG, kTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
+    Create(parent, ID_DIALOG, kTrimmingPropertiesTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
     LoadFromDocument(doc);
 }
 

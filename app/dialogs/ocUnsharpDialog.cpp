@@ -31,7 +31,7 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-const char* const kTool = "Sharpen image";
+const char* const kSharpenImageTool = "Sharpen image";
 
 int Rint(double value)
 {
@@ -132,7 +132,7 @@ ocUnsharpDialog::ocUnsharpDialog() : ocUnsharpDialog(nullptr, nullptr, nullptr, 
 
 ocUnsharpDialog::ocUnsharpDialog(ocPanoramaDoc* doc, ocImage* source, wxWindow* parent, wxString profile,
                                  const wxPoint& position)
-    : ocCompletion(ID_DIALOG, kTool, profile),
+    : ocCompletion(ID_DIALOG, kSharpenImageTool, profile),
       m_Amount(100),
       m_Radius(1.0),
       m_Threshold(5),
@@ -147,7 +147,7 @@ ocUnsharpDialog::ocUnsharpDialog(ocPanoramaDoc* doc, ocImage* source, wxWindow* 
     m_source = source;
     m_modal = false;
     m_showsPreviewRect = true;
-    Create(parent, ID_DIALOG, kTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
+    Create(parent, ID_DIALOG, kSharpenImageTool, position, wxDefaultSize, ocDialogLayout::ToolStyle);
 }
 
 bool ocUnsharpDialog::Create(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,

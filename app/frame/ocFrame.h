@@ -499,6 +499,8 @@ public:
     wxStatusBar* m_StatusBar = nullptr;
 
 private:
+    // An image opened from a file of its own, which can be turned in place.
+    static bool ReadFromFile(const ocImage* image);
     // --- wizard and toolbar helpers ---
     // The stages a wizard build runs.
     struct WizardStageSet

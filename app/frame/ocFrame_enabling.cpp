@@ -23,11 +23,6 @@ bool Unapplied()
     return ocLocalizedDialog::UnappliedChangesExcept(nullptr);
 }
 
-bool ReadFromFile(const ocImage* image)
-{
-    return image && !image->m_Computed && !image->m_FileName.empty();
-}
-
 bool HasSources(ocImage* image)
 {
     if (dynamic_cast<ocMultiSourceImage*>(image))

@@ -26,12 +26,6 @@
 
 namespace
 {
-// An image opened from a file of its own, which can be turned in place.
-bool ReadFromFile(const ocImage* image)
-{
-    return image && !image->m_Computed && !image->m_FileName.empty();
-}
-
 bool IsNone(const ocColorProfile& profile)
 {
     return profile.m_Location.locType == ocNoProfileLocation;
@@ -57,6 +51,11 @@ bool Holds(const std::vector<ocImage*>& images, const ocImage* image)
 
 const wxString kIndent = "\n        ";
 }  // namespace
+
+bool ocFrame::ReadFromFile(const ocImage* image)
+{
+    return image && !image->m_Computed && !image->m_FileName.empty();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Importing

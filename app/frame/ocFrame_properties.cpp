@@ -89,10 +89,6 @@ bool Ask(const char* question)
     return app->MessageBox(Cor_Message(wxGetTranslation(question)), wxYES_NO | wxICON_QUESTION, 0) == wxID_YES;
 }
 
-Choice ChoiceOf(bool on)
-{
-    return on ? ChoiceYes : ChoiceNo;
-}
 }  // namespace
 
 // What a stage-property command does to each panorama it affects, and the three questions it asks:

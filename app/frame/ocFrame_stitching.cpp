@@ -24,11 +24,6 @@
 
 namespace
 {
-Choice ChoiceOf(bool on)
-{
-    return on ? ChoiceYes : ChoiceNo;
-}
-
 // The seams of a window's decoration list.
 std::vector<ocSeam*> SeamsOf(ocPanoramaWindow* window)
 {

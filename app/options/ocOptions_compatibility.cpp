@@ -19,7 +19,7 @@
 
 namespace
 {
-const wxString kSection = "Settings/Compatibility";
+const wxString kCompatibilitySection = "Settings/Compatibility";
 
 // An image whose pixels depend on where falloff is corrected: barrel and falloff both corrected.
 bool DependsOnFalloffOrder(ocImage* image)
@@ -105,7 +105,7 @@ void ocCompatibilityOptions::InitDialog()
     m_Delete = app->m_v2Delete;
     m_NoFolderProjects = app->m_v4NoFolderProjects;
     m_V4Format = app->m_v4ProjectFormat;
-    m_Mdi = app->GetProfileBool(kSection, "v2_mdi", false);
+    m_Mdi = app->GetProfileBool(kCompatibilitySection, "v2_mdi", false);
     LabelDocumentBox();
     ocPanoramaDoc* doc = Document();
     m_FalloffAfterBarrel = doc && doc->m_FalloffAfterBarrel;
@@ -122,12 +122,12 @@ bool ocCompatibilityOptions::Apply()
     if (!Validate())
         return false;
     app->m_v2Delete = m_Delete;
-    app->WriteProfileBool(kSection, "v2_delete", m_Delete);
+    app->WriteProfileBool(kCompatibilitySection, "v2_delete", m_Delete);
     app->m_v4NoFolderProjects = m_NoFolderProjects;
-    app->WriteProfileBool(kSection, "v4_no_folder_projects", m_NoFolderProjects);
+    app->WriteProfileBool(kCompatibilitySection, "v4_no_folder_projects", m_NoFolderProjects);
     app->m_v4ProjectFormat = m_V4Format;
-    app->WriteProfileBool(kSection, "v4_project_format", m_V4Format);
-    app->WriteProfileBool(kSection, "v2_mdi", m_Mdi);
+    app->WriteProfileBool(kCompatibilitySection, "v4_project_format", m_V4Format);
+    app->WriteProfileBool(kCompatibilitySection, "v2_mdi", m_Mdi);
 
     ocPanoramaDoc* doc = Document();
     if (doc && doc->m_FalloffAfterBarrel != m_FalloffAfterBarrel)

@@ -16,7 +16,7 @@
 
 namespace
 {
-const wxString kSection = "Settings/Automatic recovery";
+const wxString kAutomaticRecoverySection = "Settings/Automatic recovery";
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocRecoveryOptions, ocOptionsPage);
@@ -76,12 +76,12 @@ void ocRecoveryOptions::CreateControls()
 
 void ocRecoveryOptions::InitDialog()
 {
-    m_Folder = app->GetProfileFolderName(kSection, "folder", wxString());
-    m_Enabled = app->GetProfileBool(kSection, "enabled", true);
+    m_Folder = app->GetProfileFolderName(kAutomaticRecoverySection, "folder", wxString());
+    m_Enabled = app->GetProfileBool(kAutomaticRecoverySection, "enabled", true);
     m_Specified = !m_Folder.empty();
     if (m_Folder.empty())
         m_Folder = DefaultFolder();
-    m_WizardRecovery = app->GetProfileBool(kSection, "wizard recovery", true);
+    m_WizardRecovery = app->GetProfileBool(kAutomaticRecoverySection, "wizard recovery", true);
     ocOptionsPage::InitDialog();
 }
 
@@ -113,15 +113,15 @@ bool ocRecoveryOptions::Apply()
 {
     if (!Validate())
         return false;
-    app->WriteProfileBool(kSection, "enabled", m_Enabled);
+    app->WriteProfileBool(kAutomaticRecoverySection, "enabled", m_Enabled);
     app->m_autoRecovery = m_Enabled;
     // The documents read the folder from the setting each time they write a copy.
     const wxString folder = WithSeparator(m_Folder);
     if (m_Specified)
-        app->WriteProfileFolderName(kSection, "folder", folder);
+        app->WriteProfileFolderName(kAutomaticRecoverySection, "folder", folder);
     else
-        app->WriteProfileString(kSection, "folder", wxString());
-    app->WriteProfileBool(kSection, "wizard recovery", m_WizardRecovery);
+        app->WriteProfileString(kAutomaticRecoverySection, "folder", wxString());
+    app->WriteProfileBool(kAutomaticRecoverySection, "wizard recovery", m_WizardRecovery);
     return true;
 }
 

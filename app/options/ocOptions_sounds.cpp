@@ -23,7 +23,7 @@
 
 namespace
 {
-const wxString kSection = "Settings/Sounds";
+const wxString kSoundsSection = "Settings/Sounds";
 
 // The folder part of a path, with its volume; empty for a bare name.
 wxString FolderOf(const wxString& path)
@@ -96,9 +96,9 @@ void ocSoundOptions::CreateControls()
 
 void ocSoundOptions::InitDialog()
 {
-    m_Play = app->GetProfileBool(kSection, "play completion sound", true);
-    m_Seconds = app->GetProfileInt(kSection, "after seconds", 30);
-    m_SoundFile = app->GetProfileString(kSection, "sound file", wxString());
+    m_Play = app->GetProfileBool(kSoundsSection, "play completion sound", true);
+    m_Seconds = app->GetProfileInt(kSoundsSection, "after seconds", 30);
+    m_SoundFile = app->GetProfileString(kSoundsSection, "sound file", wxString());
     m_BrowseFolder = FolderOf(m_SoundFile);
     m_Specified = !m_SoundFile.empty();
     ocOptionsPage::InitDialog();
@@ -143,9 +143,9 @@ bool ocSoundOptions::Apply()
     app->m_soundEnabled = m_Play;
     app->m_soundDelay = m_Seconds;
     app->m_soundFile = m_Specified ? m_SoundFile : wxString();
-    app->WriteProfileBool(kSection, "play completion sound", app->m_soundEnabled);
-    app->WriteProfileInt(kSection, "after seconds", app->m_soundDelay);
-    app->WriteProfileString(kSection, "sound file", app->m_soundFile);
+    app->WriteProfileBool(kSoundsSection, "play completion sound", app->m_soundEnabled);
+    app->WriteProfileInt(kSoundsSection, "after seconds", app->m_soundDelay);
+    app->WriteProfileString(kSoundsSection, "sound file", app->m_soundFile);
     return true;
 }
 

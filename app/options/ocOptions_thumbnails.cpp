@@ -15,7 +15,7 @@
 
 namespace
 {
-const wxString kSection = "Settings/Thumbnails";
+const wxString kThumbnailsSection = "Settings/Thumbnails";
 const int kLeast = 10;
 const int kMost = 1000;
 }  // namespace
@@ -98,7 +98,7 @@ bool ocThumbnailOptions::Apply()
     for (const auto& s : sizes)
     {
         *s.global = s.value;
-        app->WriteProfileInt(kSection, s.key, s.value);
+        app->WriteProfileInt(kThumbnailsSection, s.key, s.value);
     }
     // The strips take the new bounds now, not at the next start.
     if (ocFrame* frame = MainFrame())

@@ -15,7 +15,7 @@
 
 namespace
 {
-const wxString kSection = "Settings/Tips";
+const wxString kTipsSection = "Settings/Tips";
 
 // One stored tip: its id ("key" or "group/key"), the settings section and key it lives under.
 struct StoredTip
@@ -31,13 +31,13 @@ std::vector<StoredTip> StoredTips()
     std::vector<StoredTip> tips;
     wxConfigBase* config = wxConfigBase::Get();
     auto keysOf = [&](const wxString& group, const wxString& prefix) {
-        config->SetPath("/" + kSection + group);
+        config->SetPath("/" + kTipsSection + group);
         wxString key;
         long cookie = 0;
         for (bool more = config->GetFirstEntry(key, cookie); more; more = config->GetNextEntry(key, cookie))
-            tips.push_back({prefix + key, kSection + group, key});
+            tips.push_back({prefix + key, kTipsSection + group, key});
     };
-    config->SetPath("/" + kSection);
+    config->SetPath("/" + kTipsSection);
     wxArrayString groups;
     wxString group;
     long cookie = 0;

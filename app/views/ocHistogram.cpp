@@ -5,6 +5,7 @@
 #include "dialogs/ocColorTool.h"
 #include "frame/ocFrame.h"
 
+#include "decorations/ocMask.h"
 #include "dialogs/ocRadioValidator.h"
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImage.h"
@@ -60,10 +61,7 @@ const double kDegrees = 180.0 / M_PI;
 const double kCos120 = std::cos(120.0 / kDegrees);
 const double kSin120 = std::sin(120.0 / kDegrees);
 
-int Rint(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+using ocMask::Rint;
 
 // A point of the colour plane back to wheel strength and hue (degrees).
 void ToWheel(double x, double y, double* strength, double* hue)

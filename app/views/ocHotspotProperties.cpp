@@ -74,8 +74,6 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-const wxColour kWhite(255, 255, 255);
-
 struct ButtonInfo
 {
     int id;
@@ -294,7 +292,7 @@ bool ocHotspotProperties::TransferDataFromWindow()
 
 void ocHotspotProperties::InitDialog()
 {
-    m_ColorWell->SetColor(kWhite);
+    m_ColorWell->SetColor(*wxWHITE);
     if (m_profile.empty())
         LoadFromDocument(m_doc);
     ocCompletion::InitDialog();

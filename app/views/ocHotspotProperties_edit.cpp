@@ -23,8 +23,6 @@
 
 namespace
 {
-const wxColour kWhite(255, 255, 255);
-
 // The shape each tool draws: the window clones it for every new shape, so a template never
 // enters a list. Made on first use, freed at program exit.
 ocDecoration* Template(int tool)
@@ -195,7 +193,7 @@ void ocHotspotProperties::LoadFields(ocHotspot* hotspot)
     m_Anchor.clear();
     SplitAnchor();
     m_Show = hotspot ? hotspot->GetShow() : HotspotShowNormal;
-    m_ColorWell->SetColor(hotspot ? hotspot->GetColor() : kWhite);
+    m_ColorWell->SetColor(hotspot ? hotspot->GetColor() : *wxWHITE);
     m_IsBookmark = hotspot && hotspot->GetIsBookmark();
     m_IsDefaultView = hotspot && hotspot->GetIsDefaultView();
     m_IsUntilted = !hotspot || hotspot->GetIsUntilted();

@@ -11,6 +11,7 @@
 #include "wizard/ocWizard.h"
 
 #include "align/ocAlignableImage.h"
+#include "decorations/ocMask.h"
 #include "decorations/ocStitchDecoration.h"
 #include "dialogs/ocCompletion.h"
 #include "document/ocHint.h"
@@ -71,10 +72,7 @@ private:
     ocPanoramaWindow* m_Window;
 };
 
-int Rint(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+using ocMask::Rint;
 }  // namespace
 
 ocPanoramaWindow::ocPanoramaWindow()

@@ -10,6 +10,7 @@
 
 #include "align/ocAlignImage.h"
 #include "align/ocAlignableImage.h"
+#include "decorations/ocMask.h"
 #include "decorations/ocPolygonDecoration.h"
 #include "dialogs/ocCompletion.h"
 #include "image/ocImage.h"
@@ -23,10 +24,7 @@
 
 namespace
 {
-int Rint(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
+using ocMask::Rint;
 
 std::vector<ocDecoration*> Snapshot(ListOfDecorations& list)
 {

@@ -95,6 +95,8 @@ public:
     static wxFont* font;
 
 private:
+    // The tip about out-of-date thumbnails, which is also its key among the tips turned off.
+    static constexpr const wchar_t* kOutOfDateTip = L"this is image is out of date";
     // One cell of the walk along the strip.
     struct Cell
     {

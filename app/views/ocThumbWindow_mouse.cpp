@@ -22,7 +22,6 @@
 
 namespace
 {
-const wchar_t* const kOutOfDateTip = L"this is image is out of date";
 // A move of more than this many pixels from the press in either direction starts a drag.
 const int kDragSlack = 9;
 const int kOutOfDateTipId = 124;

@@ -29,7 +29,6 @@ const int kLabelHeight = 34;
 const int kFrameTop = 29;
 const int kFrameWidth = 4;
 const int kCellExtra = 44;
-const wchar_t* const kOutOfDateTip = L"this is image is out of date";
 const wchar_t* const kHighQualityMark = L"thumb_high_quality";
 
 // An outlined Q with a small cross at its lower right: the image holds high-quality pixels.

@@ -22,8 +22,7 @@ using namespace ocCropVector;
 
 namespace
 {
-const double Pi = 3.14159265358979323846;
-const double Degree = Pi / 180;
+const double Degree = M_PI / 180;
 
 Vector3 Add(Vector3 a, Vector3 b)
 {
@@ -140,7 +139,7 @@ void ocWizPreview::SetupStitchedCoordinateSystem()
         // The repeated first image lies one full turn from the first.
         const Vector2 c1 = WarpedCentre(sources.front()), c2 = WarpedCentre(sources.back());
         const Vector2 d = c2 - c1;
-        m_ScaleU = Length(d) / (2 * Pi);
+        m_ScaleU = Length(d) / (2 * M_PI);
         m_AxisU = Normalize(d);
         m_AxisV = Vector2(-m_AxisU.y, m_AxisU.x);
         m_Origin = 0.5 * (c1 + c2);
@@ -288,7 +287,7 @@ Vector3 ocWizPreview::GetAnchorAxis(Vector3* a, bool* set)
     // The tilt closest to the one asked for, within half a degree, that keeps every image within
     // the limits.
     Vector3 good = up, bad = axis;
-    while (std::acos(std::min(1.0, Dot(good, bad))) > Pi / 360)
+    while (std::acos(std::min(1.0, Dot(good, bad))) > M_PI / 360)
     {
         const Vector3 middle = Normalize(Add(good, bad) / 2);
         if (passes(middle))
@@ -348,7 +347,7 @@ void ocWizPreview::AddLatitudesToGrid(ocPolylineDecoration* grid, double* latitu
         {
             const Vector2 p = GridPoint(back, longitudes[i], latitudes[j]);
             // A longer jump is the wrap-around between the panorama's ends.
-            const bool join = i > 2 && std::fabs(Dot(p - previous, m_AxisU)) <= m_ScaleU * Pi;
+            const bool join = i > 2 && std::fabs(Dot(p - previous, m_AxisU)) <= m_ScaleU * M_PI;
             int handle = -1;
             if (!set[0])
                 handle = 0;
@@ -366,7 +365,7 @@ void ocWizPreview::AddLongitudesToGrid(ocPolylineDecoration* grid, double* latit
                                        double* longitudes, int longitudeCount, Matrix3 back)
 {
     const bool* set = m_AnchorSet;
-    const double wrap = m_Frame->m_WizardPreview->m_FocalLength * Pi;
+    const double wrap = m_Frame->m_WizardPreview->m_FocalLength * M_PI;
     for (int j = 0; j < longitudeCount; ++j)
     {
         if (GridLineLeftOut(j, longitudes))

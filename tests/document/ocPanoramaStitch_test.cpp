@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,18 @@ TEST(Stitch, SyntheticRowComesBackAtTheCameraOffsets)
     for (int x = from; x < to; ++x)
         uncovered += line[x * 3] & 1;
     EXPECT_EQ(uncovered, 0);
+}
+
+// A stitch notes its steps in the debug log (the offsets, the warped corners of each
+// photograph): none of it reaches the error stream, where it would bury what a failing test says.
+TEST(Stitch, LeavesItsDebugNotesOffTheErrorStream)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string errors;
+    ASSERT_EQ(octest::Run({self, "--gtest_filter=Stitch.SyntheticRowComesBackAtTheCameraOffsets"}, nullptr, &errors),
+              0)
+        << errors;
+    EXPECT_EQ(errors.find("Debug:"), std::string::npos) << errors;
 }
 
 TEST(Stitch, RotatedCameraRollIsDetectedAndLevelled)

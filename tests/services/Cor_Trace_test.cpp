@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/base64.h>
 #include <wx/config.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -462,4 +463,30 @@ TEST_F(CorTrace, YesSendsTheTraceFileToSupport)
             _exit(SendTraceOnYes());
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The debug log of a release build, where the toolkit makes no debug messages: with the trace
+// asking for the debug category they are made and go into the trace; other messages still reach
+// the log target that was there before.
+TEST_F(CorTrace, DebugMessagesGoToTheTraceAndOthersPassOn)
+{
+    const std::string text = TraceAfter("1000 10 100\n", [] {
+        struct Recording : wxLog
+        {
+            void DoLogTextAtLevel(wxLogLevel, const wxString& message) override { texts += message + "|"; }
+            wxString texts;
+        };
+        Cor_TraceStart();
+        Cor_Trace(1, "a");
+        Recording* before = new Recording;
+        wxLog::SetActiveTarget(before);
+        wxLog::SetLogLevel(wxLOG_Info);
+        Cor_TraceDebugLog();
+        wxLogDebug("note %d", 7);
+        wxLogWarning("kept");
+        wxLog::FlushActive();
+        // A toolkit assertion on the way counts as a failure of this process's test.
+        return before->texts.Contains("kept") && !before->texts.Contains("note") && !HasFailure() ? 0 : 1;
+    });
+    EXPECT_EQ(text, "1000 10 100\n[HEADER]\n1. 4.1 [note 7]\n");
 }

@@ -1,5 +1,6 @@
 #include "support/environment.h"
 
+#include "services/Cor_Trace.h"
 #include "services/ocApp.h"
 #include "services/ocSettingsFile.h"
 
@@ -42,6 +43,9 @@ bool StartCore(int& argc, char** argv, wxApp* application, wxAssertHandler_t onA
     if (!wxEntryStart(argc, argv))
         return false;
     ocApp::CreateConfigStore();
+    // As in the program: debug notes go to the trace, so that the error stream holds what the
+    // tests and the message boxes write.
+    Cor_TraceDebugLog();
     app->SetInteractive(false);
     wxSetAssertHandler(onAssert);
     return true;

@@ -16,8 +16,8 @@ namespace octest
 std::string MakePrivateFolders(const std::string& prefix);
 
 // Starts the toolkit with `application` as the application object, the user's configuration file
-// as the settings store and message boxes unattended; toolkit assertions go to `onAssert`.
-// False when the toolkit cannot start (no X display).
+// as the settings store, debug notes in the runtime trace and message boxes unattended; toolkit
+// assertions go to `onAssert`. False when the toolkit cannot start (no X display).
 bool StartCore(int& argc, char** argv, wxApp* application, wxAssertHandler_t onAssert);
 
 // Puts `bytes` in place of the user's settings file and makes it the settings store as the

@@ -36,6 +36,14 @@ std::string g_root;
 // environment: the child keeps them and leaves their removal to the parent.
 bool g_inherited = false;
 
+const char kRoutineVariable[] = "OCTEST_ROUTINE";
+
+std::map<std::string, std::function<int()>>& Routines()
+{
+    static std::map<std::string, std::function<int()>> routines;
+    return routines;
+}
+
 void PrepareEnvironment()
 {
     if (const char* inherited = getenv("OCTEST_ROOT"))
@@ -173,6 +181,21 @@ int Run(const std::vector<std::string>& argv, std::string* output, std::string* 
     return exited ? WEXITSTATUS(status) : -1;
 }
 
+Routine::Routine(const std::string& name, std::function<int()> body)
+{
+    Routines()[name] = std::move(body);
+}
+
+void ExecRoutine(const std::string& name, const std::map<std::string, std::string>& env)
+{
+    for (const auto& e : env)
+        setenv(e.first.c_str(), e.second.c_str(), 1);
+    setenv(kRoutineVariable, name.c_str(), 1);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    execl(self.c_str(), self.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
 bool MemoryLimitWorks()
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -235,7 +258,8 @@ int RunAllTests(int argc, char** argv, wxApp* application, const std::function<v
     if (started)
         started();
 
-    const int result = RUN_ALL_TESTS();
+    const char* routine = getenv(kRoutineVariable);
+    const int result = routine ? Routines().at(routine)() : RUN_ALL_TESTS();
 
     wxEntryCleanup();
     if (!g_inherited && !getenv("OC_KEEP_TEST_DIRS"))

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,31 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // standard input comes from the file `input` when it is not empty.
 int Run(const std::vector<std::string>& argv, std::string* output = nullptr, std::string* errors = nullptr,
         const std::string& input = {});
+
+// A routine that a new run of this test program runs in place of its tests: registered under a
+// name at start-up (a static object). Its result is the run's exit status. The run shares this
+// program's private folders and has a display connection of its own.
+class Routine
+{
+public:
+    Routine(const std::string& name, std::function<int()> body);
+};
+
+// In a new child process: becomes the run of routine `name`, with `env` added to its environment.
+[[noreturn]] void ExecRoutine(const std::string& name, const std::map<std::string, std::string>& env);
+
+// Routine `name` run in a new child process, with every system call that changes something below
+// `folder` counted (writing, creating or truncating a file, renaming, linking, removing, making a
+// folder). With `killAt` above 0 the run is killed (SIGKILL) just before change number `killAt`.
+struct ChangeRun
+{
+    int changes = 0;
+    bool killed = false;
+    // The exit status when the run ended by itself; -1 otherwise.
+    int status = -1;
+};
+ChangeRun RunKilledAtChange(const std::string& name, const std::map<std::string, std::string>& env,
+                            const std::string& folder, int killAt);
 
 // Runs `step` in a copy of this process whose address space may grow by at most `bytes`: a size
 // read from a file that sizes an allocation before it is checked then fails to allocate. Returns

@@ -131,6 +131,7 @@ public:
 
     // The best size for side `side`; sides outside 0..4 (the centre) use `float_size`.
     wxSize BestSize(int side) const;
+    bool Has(unsigned int bit) const { return (state & bit) != 0; }
 
     wxString name;
     wxString caption;

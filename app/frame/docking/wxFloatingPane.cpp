@@ -6,11 +6,6 @@
 
 namespace
 {
-bool Has(const wxPaneInfo& pane, unsigned int bit)
-{
-    return (pane.state & bit) != 0;
-}
-
 // Control or Alt held during a move keeps the pane floating where it is dropped.
 bool DockingSuppressed()
 {
@@ -64,7 +59,7 @@ void wxFloatingPane::SetPaneWindow(const wxPaneInfo& pane)
         SetSize(current);
     }
     SetTitle(pane.caption);
-    if (!Has(pane, wxPaneInfo::PaneResizable))
+    if (!pane.Has(wxPaneInfo::PaneResizable))
         SetWindowStyleFlag(GetWindowStyleFlag() & ~wxRESIZE_BORDER);
 
     if (pane.float_size != wxDefaultSize)
@@ -76,7 +71,7 @@ void wxFloatingPane::SetPaneWindow(const wxPaneInfo& pane)
             size = pane.min_size;
         if (size == wxDefaultSize)
             size = m_paneWindow->GetSize();
-        if (Has(pane, wxPaneInfo::PaneGripper))
+        if (pane.Has(wxPaneInfo::PaneGripper))
             size.x += m_ownerManager->GetArtProvider()->GetMetric(wxDockArt::MetricGripperSize);
         SetClientSize(size);
     }
@@ -133,7 +128,7 @@ void wxFloatingPane::OnClose(wxCloseEvent& event)
 {
     wxPaneInfo& pane = m_ownerManager->GetPane(m_paneWindow);
     m_ownerManager->OnFloatingPaneClosed(m_paneWindow);
-    if (pane.window && Has(pane, wxPaneInfo::PaneToolbar))
+    if (pane.window && pane.Has(wxPaneInfo::PaneToolbar))
         Destroy();
 }
 
@@ -181,7 +176,7 @@ void wxFrameManager::OnFloatingPaneMoving(wxWindow* window)
     wxPoint offset;
     const wxPoint pointer = FloatingPointerAndOffset(window, offset);
 
-    if (!Has(pane, wxPaneInfo::PaneToolbar) || m_action != ActionDragFloatingPane)
+    if (!pane.Has(wxPaneInfo::PaneToolbar) || m_action != ActionDragFloatingPane)
     {
         if (DockingSuppressed())
             HideHint();
@@ -199,7 +194,7 @@ void wxFrameManager::OnFloatingPaneMoving(wxWindow* window)
     wxPaneInfoArray panes;
     CopyDocksAndPanes(docks, panes, m_docks, m_panes);
     wxPaneInfo copy = pane;
-    if (DoDrop(docks, panes, copy, pointer, wxPoint(0, 0)) && !Has(copy, wxPaneInfo::PaneFloating))
+    if (DoDrop(docks, panes, copy, pointer, wxPoint(0, 0)) && !copy.Has(wxPaneInfo::PaneFloating))
     {
         pane = copy;
         m_action = ActionDragToolbar;
@@ -221,7 +216,7 @@ void wxFrameManager::OnFloatingPaneMoved(wxWindow* window)
         return;
     }
     DoDrop(m_docks, m_panes, pane, pointer, offset);
-    if (Has(pane, wxPaneInfo::PaneFloating) && pane.frame)
+    if (pane.Has(wxPaneInfo::PaneFloating) && pane.frame)
         pane.float_pos = pane.frame->GetPosition();
     Update();
     HideHint();
@@ -233,7 +228,7 @@ void wxFrameManager::OnFloatingPaneClosed(wxWindow* window)
     wxPaneInfo& pane = GetPane(window);
     if (!pane.window)
         return;
-    if (Has(pane, wxPaneInfo::PaneToolbar))
+    if (pane.Has(wxPaneInfo::PaneToolbar))
     {
         // The toolbar comes home hidden; the closed frame destroys itself.
         window->Hide();

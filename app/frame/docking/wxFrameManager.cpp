@@ -16,11 +16,6 @@
 
 namespace
 {
-bool Has(const wxPaneInfo& pane, unsigned int bit)
-{
-    return (pane.state & bit) != 0;
-}
-
 // Records one laid-out piece; returns it so that callers can complete it.
 wxDockUIPart& AddPart(wxDockUIPartArray& parts, int type, int orientation, wxDockInfo* dock, wxPaneInfo* pane,
                       wxSizer* container, wxSizerItem* item, wxPaneButton* button = nullptr)
@@ -132,7 +127,7 @@ bool wxFrameManager::AddPane(wxWindow* window, const wxPaneInfo& info)
                                      static_cast<unsigned int>(m_panes.GetCount()));
     if (pane.proportion == 0)
         pane.proportion = 100000;
-    if (Has(pane, wxPaneInfo::PaneCloseButton) && pane.buttons.IsEmpty())
+    if (pane.Has(wxPaneInfo::PaneCloseButton) && pane.buttons.IsEmpty())
     {
         wxPaneButton button;
         button.id = wxPaneButton::ButtonClose;
@@ -202,7 +197,7 @@ bool wxFrameManager::InsertPane(wxWindow* window, const wxPaneInfo& info, int le
     wxPaneInfo& existing = GetPane(window);
     if (!existing.window)
         return AddPane(window, info);
-    if (!Has(info, wxPaneInfo::PaneFloating))
+    if (!info.Has(wxPaneInfo::PaneFloating))
     {
         existing.direction = info.direction;
         existing.layer = info.layer;
@@ -259,14 +254,14 @@ void wxFrameManager::CreateFloatingFrame(wxPaneInfo& pane)
     SendLayoutEvent(pane, wxPaneInfo::DockNone);
     long style = wxCAPTION | wxCLIP_CHILDREN | wxCLOSE_BOX | wxSYSTEM_MENU | wxFRAME_FLOAT_ON_PARENT |
                  wxFRAME_NO_TASKBAR;
-    if (Has(pane, wxPaneInfo::PaneResizable))
+    if (pane.Has(wxPaneInfo::PaneResizable))
         style |= wxRESIZE_BORDER;
     wxFloatingPane* floating = new wxFloatingPane(m_frame, this, wxID_ANY, pane.float_pos, pane.float_size, style);
     floating->SetPaneWindow(pane);
     pane.frame = floating;
     if (pane.float_size != wxDefaultSize)
         floating->SetClientSize(pane.float_size);
-    if (!Has(pane, wxPaneInfo::PaneHidden))
+    if (!pane.Has(wxPaneInfo::PaneHidden))
         floating->Show();
 }
 
@@ -306,9 +301,9 @@ void wxFrameManager::Update()
         wxPaneInfo& pane = m_panes[i];
         if (pane.window)
             pane.window->Freeze();
-        if (!Has(pane, wxPaneInfo::PaneFloating) && pane.frame)
+        if (!pane.Has(wxPaneInfo::PaneFloating) && pane.frame)
             DestroyFloatingFrame(pane);
-        if (!Has(pane, wxPaneInfo::PaneFloating))
+        if (!pane.Has(wxPaneInfo::PaneFloating))
             SendLayoutEvent(pane, pane.direction);
     }
 
@@ -317,8 +312,8 @@ void wxFrameManager::Update()
     for (size_t i = 0; i < m_panes.GetCount(); ++i)
     {
         wxPaneInfo& pane = m_panes[i];
-        const bool hidden = Has(pane, wxPaneInfo::PaneHidden);
-        if (Has(pane, wxPaneInfo::PaneFloating))
+        const bool hidden = pane.Has(wxPaneInfo::PaneHidden);
+        if (pane.Has(wxPaneInfo::PaneFloating))
         {
             if (pane.frame)
             {
@@ -342,7 +337,7 @@ void wxFrameManager::Update()
     for (size_t i = 0; i < m_panes.GetCount(); ++i)
     {
         const wxPaneInfo& pane = m_panes[i];
-        if (pane.window && !Has(pane, wxPaneInfo::PaneHidden | wxPaneInfo::PaneFloating))
+        if (pane.window && !pane.Has(wxPaneInfo::PaneHidden | wxPaneInfo::PaneFloating))
             oldRects[i] = pane.rect;
     }
 
@@ -355,7 +350,7 @@ void wxFrameManager::Update()
         wxPaneInfo& pane = m_panes[i];
         if (!pane.window)
             continue;
-        if (pane.window->IsShown() && !Has(pane, wxPaneInfo::PaneFloating) && pane.rect != oldRects[i])
+        if (pane.window->IsShown() && !pane.Has(wxPaneInfo::PaneFloating) && pane.rect != oldRects[i])
         {
             pane.window->Refresh();
             pane.window->Update();
@@ -381,8 +376,8 @@ void wxFrameManager::ComputeDockSizes(wxDockInfo& dock, const wxSize& client)
         {
             const wxSize wanted = WantedSize(*pane, dock.direction);
             size = std::max(size, horizontal ? wanted.y : wanted.x);
-            anyBorder |= Has(*pane, wxPaneInfo::PaneBorder);
-            anyCaption |= Has(*pane, wxPaneInfo::PaneCaption);
+            anyBorder |= pane->Has(wxPaneInfo::PaneBorder);
+            anyCaption |= pane->Has(wxPaneInfo::PaneCaption);
         }
         if (anyBorder)
             size += 2 * border;
@@ -401,8 +396,8 @@ void wxFrameManager::ComputeDockSizes(wxDockInfo& dock, const wxSize& client)
             continue;
         anyMin = true;
         minSize = std::max(minSize, horizontal ? pane->min_size.y : pane->min_size.x);
-        minBorder |= Has(*pane, wxPaneInfo::PaneBorder);
-        minCaption |= Has(*pane, wxPaneInfo::PaneCaption);
+        minBorder |= pane->Has(wxPaneInfo::PaneBorder);
+        minCaption |= pane->Has(wxPaneInfo::PaneCaption);
     }
     if (anyMin)
     {
@@ -440,7 +435,7 @@ wxSizer* wxFrameManager::LayoutAll(wxPaneInfoArray& panes, wxDockInfoArray& dock
         }
         else
             dock = found[0];
-        if (Has(pane, wxPaneInfo::PaneFloating | wxPaneInfo::PaneHidden))
+        if (pane.Has(wxPaneInfo::PaneFloating | wxPaneInfo::PaneHidden))
             RemovePaneFromDocks(docks, pane);
         else
         {
@@ -462,16 +457,16 @@ wxSizer* wxFrameManager::LayoutAll(wxPaneInfoArray& panes, wxDockInfoArray& dock
         ComputeDockSizes(dock, client);
 
         dock.fixed = std::none_of(dock.panes.begin(), dock.panes.end(),
-                                  [](const wxPaneInfo* p) { return Has(*p, wxPaneInfo::PaneResizable); });
+                                  [](const wxPaneInfo* p) { return p->Has(wxPaneInfo::PaneResizable); });
         dock.toolbar = std::all_of(dock.panes.begin(), dock.panes.end(),
-                                   [](const wxPaneInfo* p) { return Has(*p, wxPaneInfo::PaneToolbar); });
+                                   [](const wxPaneInfo* p) { return p->Has(wxPaneInfo::PaneToolbar); });
         if (!dock.fixed)
         {
             for (size_t p = 0; p < dock.panes.size(); ++p)
                 dock.panes[p]->position = static_cast<int>(p);
         }
         else if (std::none_of(dock.panes.begin(), dock.panes.end(),
-                              [](const wxPaneInfo* p) { return Has(*p, wxPaneInfo::PaneActionMarker); }))
+                              [](const wxPaneInfo* p) { return p->Has(wxPaneInfo::PaneActionMarker); }))
         {
             // Overlapping toolbars are pushed along the dock, and keep their new places.
             std::vector<int> positions, sizes;
@@ -625,13 +620,13 @@ void wxFrameManager::LayoutAddPane(wxSizer* container, wxDockInfo& dock, wxPaneI
     wxBoxSizer* paneSizer = new wxBoxSizer(wxHORIZONTAL);
     wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
 
-    if (Has(pane, wxPaneInfo::PaneGripper))
+    if (pane.Has(wxPaneInfo::PaneGripper))
     {
         wxSizerItem* item = paneSizer->Add(gripperSize, 1, 0, wxEXPAND);
         AddPart(parts, wxDockUIPart::PartGripper, orientation, &dock, &pane, paneSizer, item);
     }
 
-    if (Has(pane, wxPaneInfo::PaneCaption))
+    if (pane.Has(wxPaneInfo::PaneCaption))
     {
         wxBoxSizer* captionSizer = new wxBoxSizer(wxHORIZONTAL);
         wxSizerItem* item = captionSizer->Add(1, captionSize, 1, wxEXPAND);
@@ -658,7 +653,7 @@ void wxFrameManager::LayoutAddPane(wxSizer* container, wxDockInfo& dock, wxPaneI
     AddPart(parts, wxDockUIPart::PartPane, orientation, &dock, &pane, column, paneItem);
 
     wxSize minSize = pane.min_size;
-    if (!Has(pane, wxPaneInfo::PaneResizable) && minSize == wxDefaultSize)
+    if (!pane.Has(wxPaneInfo::PaneResizable) && minSize == wxDefaultSize)
     {
         minSize = pane.BestSize(dock.direction);
         proportion = 0;
@@ -668,7 +663,7 @@ void wxFrameManager::LayoutAddPane(wxSizer* container, wxDockInfo& dock, wxPaneI
 
     paneSizer->Add(column, 1, wxEXPAND);
 
-    if (Has(pane, wxPaneInfo::PaneBorder))
+    if (pane.Has(wxPaneInfo::PaneBorder))
     {
         wxSizerItem* item = container->Add(paneSizer, proportion, wxEXPAND | wxALL, borderSize);
         AddPart(parts, wxDockUIPart::PartPaneBorder, orientation, &dock, &pane, container, item);
@@ -689,19 +684,19 @@ void wxFrameManager::GetPanePositionsAndSizes(wxDockInfo& dock, std::vector<int>
     for (size_t i = 0; i < dock.panes.size(); ++i)
     {
         const wxPaneInfo& pane = *dock.panes[i];
-        if (Has(pane, wxPaneInfo::PaneActionMarker))
+        if (pane.Has(wxPaneInfo::PaneActionMarker))
             actionPane = static_cast<int>(i);
         int size = 0;
-        if (Has(pane, wxPaneInfo::PaneBorder))
+        if (pane.Has(wxPaneInfo::PaneBorder))
             size += 2 * borderSize;
-        if (Has(pane, wxPaneInfo::PaneGripper))
+        if (pane.Has(wxPaneInfo::PaneGripper))
             size += gripperSize;
         const wxSize best = pane.BestSize(dock.direction);
         if (dock.IsHorizontal())
             size += best.x;
         else
         {
-            if (Has(pane, wxPaneInfo::PaneCaption))
+            if (pane.Has(wxPaneInfo::PaneCaption))
                 size += captionSize;
             size += best.y;
         }
@@ -866,7 +861,7 @@ void wxFrameManager::DoInsertPane(wxPaneInfoArray& panes, int direction, int lay
     for (size_t i = 0; i < panes.GetCount(); ++i)
     {
         wxPaneInfo& pane = panes[i];
-        if (!Has(pane, wxPaneInfo::PaneFloating) && pane.direction == direction && pane.layer == layer &&
+        if (!pane.Has(wxPaneInfo::PaneFloating) && pane.direction == direction && pane.layer == layer &&
             pane.row == row && pane.position >= position)
             ++pane.position;
     }
@@ -877,7 +872,7 @@ void wxFrameManager::DoInsertDockRow(wxPaneInfoArray& panes, int direction, int 
     for (size_t i = 0; i < panes.GetCount(); ++i)
     {
         wxPaneInfo& pane = panes[i];
-        if (!Has(pane, wxPaneInfo::PaneFloating) && pane.direction == direction && pane.layer == layer &&
+        if (!pane.Has(wxPaneInfo::PaneFloating) && pane.direction == direction && pane.layer == layer &&
             pane.row >= row)
             ++pane.row;
     }
@@ -888,7 +883,7 @@ void wxFrameManager::DoInsertDockLayer(wxPaneInfoArray& panes, int direction, in
     for (size_t i = 0; i < panes.GetCount(); ++i)
     {
         wxPaneInfo& pane = panes[i];
-        if (!Has(pane, wxPaneInfo::PaneFloating) && pane.direction == direction && pane.layer >= layer)
+        if (!pane.Has(wxPaneInfo::PaneFloating) && pane.direction == direction && pane.layer >= layer)
             ++pane.layer;
     }
 }

@@ -13,11 +13,6 @@
 
 namespace
 {
-bool Has(const wxPaneInfo& pane, unsigned int bit)
-{
-    return (pane.state & bit) != 0;
-}
-
 bool IsPositive(const wxRect& rect)
 {
     return rect.width > 0 && rect.height > 0;
@@ -122,9 +117,9 @@ namespace
 bool IsDeadSash(const wxDockUIPart& part)
 {
     if (part.type == wxDockUIPart::PartDockSash && part.dock->panes.size() == 1 &&
-        !Has(*part.dock->panes[0], wxPaneInfo::PaneResizable))
+        !part.dock->panes[0]->Has(wxPaneInfo::PaneResizable))
         return true;
-    return part.pane && !Has(*part.pane, wxPaneInfo::PaneResizable);
+    return part.pane && !part.pane->Has(wxPaneInfo::PaneResizable);
 }
 }  // namespace
 
@@ -224,12 +219,12 @@ void wxFrameManager::OnMotion(wxMouseEvent& event)
         if (std::abs(pos.x - m_actionStart.x) <= dragX && std::abs(pos.y - m_actionStart.y) <= dragY)
             break;
         wxPaneInfo* pane = m_actionPart->pane;
-        if (Has(*pane, wxPaneInfo::PaneToolbar))
+        if (pane->Has(wxPaneInfo::PaneToolbar))
         {
             m_action = ActionDragToolbar;
             m_actionWindow = pane->window;
         }
-        else if ((m_flags & ManagerAllowFloating) && Has(*pane, wxPaneInfo::PaneFloatable))
+        else if ((m_flags & ManagerAllowFloating) && pane->Has(wxPaneInfo::PaneFloatable))
         {
             pane->float_pos = m_frame->ClientToScreen(pos) - m_actionOffset;
             pane->state |= wxPaneInfo::PaneFloating;
@@ -252,10 +247,10 @@ void wxFrameManager::OnMotion(wxMouseEvent& event)
             break;
         pane.state |= wxPaneInfo::PaneActionMarker;
         DoDrop(m_docks, m_panes, pane, pos, m_actionOffset);
-        if (Has(pane, wxPaneInfo::PaneFloating))
+        if (pane.Has(wxPaneInfo::PaneFloating))
             pane.float_pos = m_frame->ClientToScreen(pos) - m_actionOffset;
         Update();
-        if (Has(pane, wxPaneInfo::PaneFloating))
+        if (pane.Has(wxPaneInfo::PaneFloating))
         {
             pane.state &= ~static_cast<unsigned int>(wxPaneInfo::PaneActionMarker);
             m_action = ActionDragFloatingPane;
@@ -396,7 +391,7 @@ bool wxFrameManager::ResizePanesAtSash(const wxPoint& newPos)
         wxPaneInfo& p = *dock.panes[i];
         if (i > 0)
             dockPixels -= sash;
-        if (Has(p, wxPaneInfo::PaneResizable))
+        if (p.Has(wxPaneInfo::PaneResizable))
         {
             totalProportion += p.proportion;
             if (afterPane && !borrower)
@@ -418,9 +413,9 @@ bool wxFrameManager::ResizePanesAtSash(const wxPoint& newPos)
         long long pixels = 1;
         if (p.min_size.x != -1 && p.min_size.y != -1)
         {
-            pixels = Has(p, wxPaneInfo::PaneBorder) ? 2 * border : 0;
+            pixels = p.Has(wxPaneInfo::PaneBorder) ? 2 * border : 0;
             if (verticalPart)
-                pixels += p.min_size.y + (Has(p, wxPaneInfo::PaneCaption) ? caption : 0);
+                pixels += p.min_size.y + (p.Has(wxPaneInfo::PaneCaption) ? caption : 0);
             else
                 pixels += p.min_size.x;
             pixels += 1;
@@ -493,7 +488,7 @@ void wxFrameManager::OnPaneButton(wxFrameManagerEvent& event)
     if (event.button == wxPaneButton::ButtonClose)
     {
         pane->state |= wxPaneInfo::PaneHidden;
-        if (!Has(*pane, wxPaneInfo::PaneToolbar) && pane->window)
+        if (!pane->Has(wxPaneInfo::PaneToolbar) && pane->window)
         {
             wxFrameManagerEvent close(wxEVT_AUI_CLOSE);
             close.pane = pane;
@@ -504,7 +499,7 @@ void wxFrameManager::OnPaneButton(wxFrameManagerEvent& event)
     }
     else if (event.button == wxPaneButton::ButtonPin)
     {
-        if ((m_flags & ManagerAllowFloating) && Has(*pane, wxPaneInfo::PaneFloatable))
+        if ((m_flags & ManagerAllowFloating) && pane->Has(wxPaneInfo::PaneFloatable))
             pane->state |= wxPaneInfo::PaneFloating;
         Update();
         SendToFrame(wxEVT_AUI_PERSPECTIVE);
@@ -519,16 +514,16 @@ bool wxFrameManager::ProcessDockResult(wxPaneInfo& target, const wxPaneInfo& new
     switch (newPlace.direction)
     {
     case wxPaneInfo::DockTop:
-        allowed = Has(target, wxPaneInfo::PaneTopDockable);
+        allowed = target.Has(wxPaneInfo::PaneTopDockable);
         break;
     case wxPaneInfo::DockRight:
-        allowed = Has(target, wxPaneInfo::PaneRightDockable);
+        allowed = target.Has(wxPaneInfo::PaneRightDockable);
         break;
     case wxPaneInfo::DockBottom:
-        allowed = Has(target, wxPaneInfo::PaneBottomDockable);
+        allowed = target.Has(wxPaneInfo::PaneBottomDockable);
         break;
     case wxPaneInfo::DockLeft:
-        allowed = Has(target, wxPaneInfo::PaneLeftDockable);
+        allowed = target.Has(wxPaneInfo::PaneLeftDockable);
         break;
     default:
         break;
@@ -561,7 +556,7 @@ bool wxFrameManager::DoDrop(wxDockInfoArray& docks, wxPaneInfoArray& panes, wxPa
         return result;
 
     wxDockUIPart* part = HitTest(point.x, point.y);
-    if (Has(drop, wxPaneInfo::PaneToolbar))
+    if (drop.Has(wxPaneInfo::PaneToolbar))
         return DropToolbar(panes, target, drop, part, point, offset);
     return DropPane(docks, panes, target, drop, part, point);
 }
@@ -570,7 +565,7 @@ bool wxFrameManager::DropAtEdge(wxDockInfoArray& docks, wxPaneInfo& target, wxPa
                                 const wxPoint& offset, bool& result)
 {
     const wxSize client = m_frame->GetClientSize();
-    const int inset = Has(drop, wxPaneInfo::PaneToolbar) ? 0 : EdgeInset;
+    const int inset = drop.Has(wxPaneInfo::PaneToolbar) ? 0 : EdgeInset;
     const int x = point.x, y = point.y;
     auto maxLayer = [&docks](int a, int b, int c) {
         return std::max({GetMaxLayer(docks, a), GetMaxLayer(docks, b), GetMaxLayer(docks, c)});
@@ -622,7 +617,7 @@ bool wxFrameManager::DropToolbar(wxPaneInfoArray& panes, wxPaneInfo& target, wxP
     if (!dock.fixed || dock.direction == wxPaneInfo::DockCenter)
     {
         if ((m_flags & ManagerAllowFloating) &&
-            (Has(drop, wxPaneInfo::PaneFloatable) ||
+            (drop.Has(wxPaneInfo::PaneFloatable) ||
              (dock.direction != wxPaneInfo::DockCenter && dock.direction != wxPaneInfo::DockNone)))
             drop.state |= wxPaneInfo::PaneFloating;
         return ProcessDockResult(target, drop);

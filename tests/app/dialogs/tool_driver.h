@@ -74,7 +74,7 @@ inline wxString Text(wxWindow* dialog, int id)
 // the field reports the change.
 inline void Type(wxWindow* dialog, int id, const wxString& text)
 {
-    ocTextCtrl* field = Field(dialog, id);
+    wxTextCtrl* field = dynamic_cast<wxTextCtrl*>(Control(dialog, id));
     if (!field)
         return;
     field->ChangeValue(text);

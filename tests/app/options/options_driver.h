@@ -2,6 +2,7 @@
 // buttons, check boxes and buttons, each with the event the toolkit sends.
 #pragma once
 
+#include "app/dialogs/tool_driver.h"
 #include "options/ocOptions.h"
 #include "options/ocOptionsPage.h"
 
@@ -13,22 +14,6 @@
 
 namespace octest
 {
-// Typing changes the text without making it the field's clean value.
-inline void Type(wxWindow* page, int id, const wxString& text)
-{
-    wxTextCtrl* field = wxStaticCast(page->FindWindow(id), wxTextCtrl);
-    field->ChangeValue(text);
-    wxCommandEvent changed(wxEVT_TEXT, id);
-    changed.SetEventObject(field);
-    changed.SetString(text);
-    field->GetEventHandler()->ProcessEvent(changed);
-}
-
-inline wxString Text(wxWindow* page, int id)
-{
-    return wxStaticCast(page->FindWindow(id), wxTextCtrl)->GetValue();
-}
-
 inline void Send(wxWindow* control, wxEventType type, int value = 0)
 {
     wxCommandEvent event(type, control->GetId());
@@ -59,13 +44,6 @@ inline bool Ticked(wxWindow* page, int id)
 inline bool Chosen(wxWindow* page, int id)
 {
     return wxStaticCast(page->FindWindow(id), wxRadioButton)->GetValue();
-}
-
-// Whether the control is enabled after the page's update-UI pass.
-inline bool Enabled(wxWindow* page, int id)
-{
-    page->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    return page->FindWindow(id)->IsEnabled();
 }
 
 // The dialog's page of class T.

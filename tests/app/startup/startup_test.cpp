@@ -4,6 +4,8 @@
 #include "support/app/octest_program.h"
 #include "support/octest.h"
 
+#include "document/project_support.h"
+
 #include "startup/ocApplication.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +177,27 @@ TEST_F(ProgramRun, PutsItsWindowWhereTheSettingsSayAndKeepsThePlaceTheUserGivesI
     ASSERT_NE(window, 0u) << program->Errors();
     EXPECT_EQ(m_display.Geometry(window), (octest::WindowRect{50, 60, 900, 700}));
     EXPECT_EQ(Quit(*program, window), 0) << program->Errors();
+}
+
+// Reading a project and drawing its panorama write many debug notes; the user's terminal gets
+// none of them, the runtime trace gets them when it asks for them.
+TEST_F(ProgramRun, KeepsItsDebugNotesOutOfTheErrorStream)
+{
+    ASSERT_TRUE(m_display.IsOpen());
+    projtest::Project project;
+    const std::string saved = project.dir + "/Hills.ocp";
+    ASSERT_TRUE(project.doc->OnSaveDocument(projtest::W(saved)));
+    // The save's progress dialog goes at idle time, before later tests take it for a parent.
+    wxTheApp->ProcessIdle();
+    octest::WriteFile(m_tracePath, "1000 10 100000 debug\n");
+
+    octest::Program program({octest::BuildDir() + "/bin/oculith", saved}, Environment());
+    const unsigned long window = m_display.WaitForMainWindow(program, "The Oculith - Hills.ocp", kLimitSeconds);
+    ASSERT_NE(window, 0u) << program.Errors();
+    EXPECT_EQ(Quit(program, window), 0) << program.Errors();
+
+    EXPECT_EQ(program.Errors().find("Debug:"), std::string::npos) << program.Errors();
+    EXPECT_NE(octest::ReadFile(m_tracePath).find("[Imported images:]"), std::string::npos);
 }
 
 // Another core: the version text must be exactly the one the program was built for.

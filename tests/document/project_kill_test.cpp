@@ -1,0 +1,114 @@
+// A project save killed part way: a new run of this program opens a saved project, adds a fourth
+// photograph and saves it again, as a project folder holding its images or as a ZIP package, and
+// is killed just before each change it makes on the disk in turn. After every kill the project on
+// disk opens whole, with every photograph it names: the previous project or the new one, never a
+// file cut short.
+#include "project_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using namespace projtest;
+
+namespace
+{
+const char kSave[] = "save-changed-project";
+
+// The saving run's instructions, in its environment.
+const char kOpen[] = "OCTEST_OPEN";
+const char kAdd[] = "OCTEST_ADD";
+const char kSaveAs[] = "OCTEST_SAVE_AS";
+
+// Opens the project, adds the photograph and saves over the target; 0 once saved.
+int SaveChangedProject()
+{
+    std::unique_ptr<ocPanoramaDoc> doc = Open(getenv(kOpen));
+    if (!doc)
+        return 10;
+    ocImage* photo = new ocImage;
+    photo->m_Document = doc.get();
+    photo->m_Type = wxS("imported");
+    photo->SetColor(&doc->m_ColorCorrection);
+    if (!photo->OpenFile(W(getenv(kAdd)), false))
+        return 11;
+    doc->AddImageToList(photo, &doc->m_ImportedImages);
+    doc->Modify(true);
+    // A package is a copy: its save never reports the document saved.
+    const wxString target = W(getenv(kSaveAs));
+    return doc->OnSaveDocument(target) || target.EndsWith(".zip") ? 0 : 1;
+}
+
+const octest::Routine kSaveRoutine(kSave, SaveChangedProject);
+
+// How many photographs the project at `path` holds when it opens whole with each of them read
+// from its file as it was photographed; -1 when it does not.
+int PhotographsIn(const std::string& path)
+{
+    Messages quiet;
+    std::unique_ptr<ocPanoramaDoc> doc = Open(path);
+    if (!doc || !doc->m_LoadCompleted)
+        return -1;
+    const int count = static_cast<int>(doc->m_ImportedImages.GetCount());
+    for (int n = 0; n < count; ++n)
+    {
+        ocImage* photo = doc->m_ImportedImages.Item(n)->GetData();
+        photo->ComputeRaster(20, 10, 1, 1, 1, 1);
+        const unsigned char* p = photo->m_Raster ? photo->m_Raster + (10 * photo->m_Width + 20) * 4 : nullptr;
+        for (int k = 0; k < 3; ++k)
+            if (!p || photo->m_Width != Project::kWidth || p[k] != PhotoByte(n, 20, 10, k))
+                return -1;
+    }
+    return count;
+}
+
+void CopyFolder(const std::string& from, const std::string& to)
+{
+    fs::remove_all(to);
+    fs::copy(from, to, fs::copy_options::recursive);
+}
+
+struct ProjectKill : ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(ProjectKill, LeavesThePreviousProjectOrTheNewOne)
+{
+    // Three photographs saved as a project folder (and as a package), a fourth beside them.
+    Project p("killed");
+    const std::string folder = p.dir + "/Pano.ocp";
+    ASSERT_TRUE(p.doc->OnSaveDocument(W(folder)));
+    const std::string target = p.dir + "/" + GetParam();
+    if (target != folder)
+        p.doc->OnSaveDocument(W(target));
+    ASSERT_EQ(PhotographsIn(target), 3);
+    WriteBmp(p.dir + "/photo3.bmp", 3, Project::kWidth, Project::kHeight);
+    p.doc.reset();
+    const std::string pristine = octest::MakeTempDir("pristine");
+    CopyFolder(p.dir, pristine);
+    const std::map<std::string, std::string> env = {{kOpen, folder}, {kAdd, p.dir + "/photo3.bmp"}, {kSaveAs, target}};
+
+    const octest::ChangeRun whole = octest::RunKilledAtChange(kSave, env, p.dir, 0);
+    ASSERT_EQ(whole.status, 0);
+    ASSERT_GT(whole.changes, 0);
+    EXPECT_EQ(PhotographsIn(target), 4) << "the save that ran to its end";
+
+    for (int change = 1; change <= whole.changes; ++change)
+    {
+        CopyFolder(pristine, p.dir);
+        const octest::ChangeRun killed = octest::RunKilledAtChange(kSave, env, p.dir, change);
+        ASSERT_TRUE(killed.killed) << change;
+        const int photographs = PhotographsIn(target);
+        EXPECT_TRUE(photographs == 3 || photographs == 4)
+            << "killed before change " << change << " of " << whole.changes << ": " << photographs;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ProjectKill, ::testing::Values("Pano.ocp", "Pano.zip"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(5) == "ocp" ? std::string("Folder")
+                                                                               : std::string("Package");
+                         });
+}  // namespace
