@@ -83,7 +83,12 @@ void ocPanoramaDoc::SaveInTempFile()
 
 void ocPanoramaDoc::RecoverTempFile()
 {
-    m_AutoSaveName = GetFilename();
+    // A copy written as a project folder was opened by the project file inside it; the copy is
+    // the folder, which goes as a whole once the copy is dealt with.
+    wxFileName opened(GetFilename());
+    if (m_FolderProject && opened.GetFullName().IsSameAs("OCP.ocp", false))
+        opened = wxFileName(opened.GetPath());
+    m_AutoSaveName = opened.GetFullPath();
     if (m_AutoSaveName.length() >= 4)
         m_AutoSaveName.RemoveLast(4);
     m_AutoSaveFolder = m_FolderProject;

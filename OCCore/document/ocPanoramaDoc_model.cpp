@@ -1,6 +1,7 @@
 // The document's image lists and what it tells its views and the application when they change.
 #include "document/ocPanoramaDoc.h"
 
+#include "document/ocPanoramaImage.h"
 #include "services/Cor_Format.h"
 #include "services/ocEvent.h"
 
@@ -83,6 +84,10 @@ void ocPanoramaDoc::DeleteImage(ocImage* image)
             resident = nullptr;
     if (m_CurrentImage == image)
         m_CurrentImage = nullptr;
+    if (m_WizardPanorama == image)
+        m_WizardPanorama = nullptr;
+    if (m_BuiltPanorama == image)
+        m_BuiltPanorama = nullptr;
     TellAll();
     delete image;
 }

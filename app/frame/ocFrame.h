@@ -244,6 +244,9 @@ public:
     void OnRotateleft90(wxCommandEvent& event);
     void OnRotate180(wxCommandEvent& event);
     void OnDeleteimages(wxCommandEvent& event);
+    // Clears the wizard's result pointers and the save page's final image where they name images
+    // no longer in the project.
+    void ForgetDeletedWizardImages();
     void OnImportmode(wxCommandEvent& event);
     void OnHotspot(wxCommandEvent& event);
     void OnShowsource(wxCommandEvent& event);
@@ -321,13 +324,19 @@ public:
     // Starts the wizard: over `images` at the method page, or at the step code `step`, 0 for the
     // document's stored step; `settings` primes the pages' "Wizard" keys.
     void DoFileNewWizard(const ListOfImages* images, ocWizSettings* settings, unsigned int step);
-    // Starts the wizard on its import page for a new project, unless the user switched it off.
+    // Starts the wizard on its import page for a new project, unless the user switched it off; a
+    // recovered project that holds wizard work goes on at its own step instead (OnIdle).
     void StartWizardIfWanted();
+    // Whether the document holds wizard work: a working or built panorama, or a step to go on at.
+    bool DocumentHasWizardWork() const;
     // Writes the record's sections to the "Wizard" keys; with a built panorama the record first
     // takes the sizes and sharpening of that panorama's kept results. The second argument is unused.
     void WizardSetupForPanoramaImage(ocWizSettings* settings, bool unused);
     // The active page reads the project again.
     void WizardUpdate();
+    // The wizard shows its stitching-points, preview or create page, or has built its panorama:
+    // the image commands wait until it ends.
+    bool WizardBlocksImages() const;
     // The panorama's source images become the highlighted images, first in both strips.
     void WizardHighlightSourceImages();
     // Ends the wizard and drops its working panorama and preview.
@@ -417,6 +426,9 @@ public:
     // The chosen path once the user confirmed a file of a known type, else empty; `result` is not
     // used.
     wxString DoFileSaveImageAs(ocImage* image, ocImage* result, const ListOfDecorations* hotspots);
+    // Saves the image `window` shows, with the hotspots being edited in the hotspot mode, else
+    // with the image's own; the chosen path, or empty.
+    wxString SaveImageShownIn(ocPanoramaWindow* window);
     // Exports `image` to `path` with the exporter and the settings chosen in the save-image dialog.
     bool ExportAsChosen(ocSaveImageDialog* dialog, ocExport* exporter, ocImage* image, const wxString& path,
                         const ListOfDecorations* hotspots);
@@ -612,8 +624,6 @@ private:
     void RunSourceExtension(const ocExtensionInfo* info);
     // Enabling.
     int SelectedThumbnailCount() const;
-    // The wizard shows its stitching-points, preview or create page, or has built its panorama.
-    bool WizardBlocksImages() const;
     // Project properties.
     void Retrim(ocCropImage* crop, ocWindow* window);
     void RetrimAll();

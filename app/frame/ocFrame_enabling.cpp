@@ -61,7 +61,7 @@ int ocFrame::SelectedThumbnailCount() const
 
 bool ocFrame::WizardBlocksImages() const
 {
-    return m_Wizard && (WizardPastImport() || m_WizardRestarted);
+    return m_Wizard && (WizardPastImport() || m_WizardBuilt);
 }
 
 void ocFrame::OnUpdateFileNewWizard(wxUpdateUIEvent& event)

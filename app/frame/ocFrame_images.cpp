@@ -7,6 +7,7 @@
 #include "frame/ocCommandIds.h"
 #include "views/ocPanoramaWindow.h"
 #include "views/ocThumbWindow.h"
+#include "wizard/ocWizSave.h"
 
 #include "align/ocAlignableImage.h"
 #include "dialogs/ocFileDialog.h"
@@ -401,6 +402,7 @@ void ocFrame::OnDeleteimages(wxCommandEvent&)
     for (ocImage* image : m_Doc->m_AllImages)
         if (image->m_Source && !m_Doc->m_AllImages.Find(image->m_Source))
             image->ResetSourceImage();
+    ForgetDeletedWizardImages();
 
     window = GetPanoramaWindow();
     if (window && !window->GetCurrentImage())
@@ -410,6 +412,16 @@ void ocFrame::OnDeleteimages(wxCommandEvent&)
             SetMode(PanoramaModeThumbnails, ChoiceKeep);
     }
     WizardUpdate();
+}
+
+void ocFrame::ForgetDeletedWizardImages()
+{
+    // Only the pointers' values are compared: the images they named may be gone.
+    for (ocImage** result : {&m_WizardSharpened, &m_WizardResized, &m_WizardCropped})
+        if (*result && !m_Doc->m_AllImages.Find(*result))
+            *result = nullptr;
+    if (m_WizSave && m_WizSave->m_FinalImage && !m_Doc->m_AllImages.Find(m_WizSave->m_FinalImage))
+        m_WizSave->m_FinalImage = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------

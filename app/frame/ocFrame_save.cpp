@@ -6,6 +6,7 @@
 #include "options/ocSaveImageDialog.h"
 #include "startup/ocApplication.h"
 #include "views/ocPanoramaWindow.h"
+#include "wizard/ocWizSave.h"
 
 #include "dialogs/ocFileDialog.h"
 #include "dialogs/ocLocalizedDialog.h"
@@ -85,6 +86,9 @@ wxString ocFrame::DoFileSaveImageAs(ocImage* image, ocImage*, const ListOfDecora
                                                        _("Can't save %1 because the file type %2 is not supported."));
     if (record < 0)
         return wxString();
+    // The wizard's save page learns the path even when the export fails: it was the user's choice.
+    if (m_WizSave)
+        m_WizSave->m_SavedPath = path;
     ocExport* exporter = ocSaveImageDialog::ExporterOf(record);
     m_HtmlPreviewFile.clear();
     m_HtmlPreviewReady = false;
@@ -114,6 +118,11 @@ void ocFrame::OnFileSaveviewas(wxCommandEvent&)
                         wxOK, 0);
         return;
     }
+    SaveImageShownIn(window);
+}
+
+wxString ocFrame::SaveImageShownIn(ocPanoramaWindow* window)
+{
     // Hotspots being edited are saved even before they are approved.
     ocImage* image = window->GetCurrentImage();
     const ListOfDecorations* hotspots = nullptr;
@@ -121,7 +130,7 @@ void ocFrame::OnFileSaveviewas(wxCommandEvent&)
         hotspots = window->GetDecorationList();
     else if (image)
         hotspots = image->GetHotspots();
-    DoFileSaveImageAs(image, window->GetResultImage(), hotspots);
+    return DoFileSaveImageAs(image, window->GetResultImage(), hotspots);
 }
 
 void ocFrame::OnFileSaveArchive(wxCommandEvent&)

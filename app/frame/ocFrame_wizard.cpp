@@ -536,9 +536,14 @@ void ocFrame::DoFileNewWizard(const ListOfImages* images, ocWizSettings* setting
             wxLogDebug("%s %d\t%4.2f", _("Timer"), timer, pTiming->Time(timer));
 }
 
+bool ocFrame::DocumentHasWizardWork() const
+{
+    return m_Doc && (m_Doc->m_WizardPanorama || m_Doc->m_BuiltPanorama || m_Doc->m_WizardStep != 0);
+}
+
 void ocFrame::StartWizardIfWanted()
 {
-    if (app->GetProfileBool(WizardSection, "use wizard", true))
+    if (!DocumentHasWizardWork() && app->GetProfileBool(WizardSection, "use wizard", true))
         DoFileNewWizard(nullptr, nullptr, ocID_WIZARD_IMPORT);
 }
 
@@ -759,10 +764,14 @@ void ocFrame::OnStitchWizard(wxCommandEvent&)
 void ocFrame::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
+    // The toolkit asks for menu states only when a menu opens; until then a stale disabled item
+    // would swallow its accelerator and the command sent in its name.
+    if (wxUpdateUIEvent::CanUpdate(this))
+        DoMenuUpdates();
     if (m_IdleChecked || !m_Doc)
         return;
     m_IdleChecked = true;
-    if (m_Wizard || (!m_Doc->m_WizardPanorama && !m_Doc->m_BuiltPanorama && m_Doc->m_WizardStep == 0))
+    if (m_Wizard || !DocumentHasWizardWork())
         return;
     if (app->GetProfileBool("Settings/Automatic recovery", "wizard recovery", true))
     {

@@ -139,7 +139,8 @@ bool ocFrame::WizardBuildProject()
     wxBusyCursor busy;
     pTiming->Start(0);
     const WizardStageSet stages = WizardStages();
-    const bool firstBuild = !m_WizardBuilt;
+    // A built panorama deleted since the last build leaves nothing to build again on.
+    const bool firstBuild = !m_WizardBuilt || !m_Doc->m_BuiltPanorama;
     const bool layered = m_WizKind && m_WizKind->m_PanoramaType == wxS("PSD");
     const bool autoFineTune = m_WizQuality && m_WizQuality->m_AutoFineTune;
 

@@ -101,6 +101,8 @@ public:
 
     // The tool under a point in client pixels, or null.
     wxToolBarToolBase* ToolAt(int x, int y) const;
+    // Where a tool lies in client pixels; empty for a tool not shown.
+    wxRect ToolRect(const wxToolBarToolBase* tool) const;
     // The tool's left edge and bottom row, where its menu pops up from.
     wxPoint ToolCorner(wxToolBarToolBase* tool, int x, int y) const;
     bool IsWaitingForHold() const { return m_popupTimer.IsRunning(); }
@@ -159,6 +161,8 @@ private:
     wxMenu* MenuAt(const MapIntToMenu& menus, int x, int y, wxToolBarToolBase*& tool) const;
     // Hands the presses on the platform's tool buttons to this window's mouse handlers.
     void RouteToolPresses();
+    // Where the toolkit's item at `index` lies in client pixels; empty when it is not shown.
+    wxRect ItemRect(int index) const;
 
     void OnHelp(wxHelpEvent& event);
     void OnLButtonDown(wxMouseEvent& event);

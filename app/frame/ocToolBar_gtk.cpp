@@ -37,29 +37,34 @@ gboolean OnToolButton(GtkWidget*, GdkEventButton* event, gpointer data)
 }
 }  // namespace
 
-wxToolBarToolBase* ocToolBar::ToolAt(int x, int y) const
+wxRect ocToolBar::ItemRect(int index) const
 {
     GtkToolbar* toolbar = ToolbarWidget(this);
-    if (!toolbar)
-        return nullptr;
-    GtkWidget* reference = static_cast<GtkWidget*>(GetHandle());
-    const int items = gtk_toolbar_get_n_items(toolbar);
+    if (!toolbar || index < 0 || index >= gtk_toolbar_get_n_items(toolbar))
+        return wxRect();
+    GtkWidget* item = GTK_WIDGET(gtk_toolbar_get_nth_item(toolbar, index));
+    int left = 0, top = 0;
+    if (!item || !gtk_widget_get_visible(item) ||
+        !gtk_widget_translate_coordinates(item, static_cast<GtkWidget*>(GetHandle()), 0, 0, &left, &top))
+        return wxRect();
+    GtkAllocation area;
+    gtk_widget_get_allocation(item, &area);
+    return wxRect(left, top, area.width, area.height);
+}
+
+wxToolBarToolBase* ocToolBar::ToolAt(int x, int y) const
+{
     int index = 0;
-    for (wxToolBarToolsList::compatibility_iterator node = m_tools.GetFirst(); node && index < items;
-         node = node->GetNext(), ++index)
-    {
-        GtkWidget* item = GTK_WIDGET(gtk_toolbar_get_nth_item(toolbar, index));
-        if (!item || !gtk_widget_get_visible(item))
-            continue;
-        int left = 0, top = 0;
-        if (!gtk_widget_translate_coordinates(item, reference, 0, 0, &left, &top))
-            continue;
-        GtkAllocation area;
-        gtk_widget_get_allocation(item, &area);
-        if (x >= left && x < left + area.width && y >= top && y < top + area.height)
+    for (wxToolBarToolsList::compatibility_iterator node = m_tools.GetFirst(); node; node = node->GetNext(), ++index)
+        if (ItemRect(index).Contains(x, y))
             return node->GetData();
-    }
     return nullptr;
+}
+
+wxRect ocToolBar::ToolRect(const wxToolBarToolBase* tool) const
+{
+    const int index = m_tools.IndexOf(const_cast<wxToolBarToolBase*>(tool));
+    return index == wxNOT_FOUND ? wxRect() : ItemRect(index);
 }
 
 void ocToolBar::RouteToolPresses()

@@ -4,8 +4,10 @@
 
 #include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
+#include "services/ocApp_help.h"
 
 #include <wx/dir.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/textfile.h>
@@ -88,7 +90,13 @@ void ocApplication::Help(int id)
     const wxString start = (m_helpFolder.empty() ? m_helpUrl : m_helpFolder) + kStartPage;
     wxLogDebug("--> %s\n", start);
     wxLogDebug("No help for %d %s\n", id, start);
-    if (!OpenWebPage(start))
+    if (OpenWebPage(start))
+        return;
+    // A page that is there but was not shown means the desktop started no browser for it.
+    if (ocIsWebAddress(start) || wxFileName::FileExists(start))
+        MessageBox(Cor_Message(_("No web browser could be started to show the help page %1."), start),
+                   wxOK | wxICON_ERROR, 0);
+    else
         MessageBox(Cor_Message(_("No help file found -- visit %1 for an updated help file."), m_webSite),
                    wxOK | wxICON_ERROR, 0);
 }

@@ -11,6 +11,7 @@
 #include "startup/ocDocManager.h"
 #include "startup/ocEula.h"
 #include "startup/ocSplash.h"
+#include "startup/ocUiProbe.h"
 
 #include "dialogs/ocTiming.h"
 #include "document/ocPanoramaDoc.h"
@@ -84,6 +85,7 @@ bool ocApplication::OnInit()
     if (!ocApp::OnInit(BuildText()))
         return false;
     InstallCrashLog();
+    ocUiProbe::StartIfRequested();
 
     m_initializing = true;
     Marker("2");

@@ -20,13 +20,7 @@ wxFont* ocThumbWindow::font = nullptr;
 unsigned char* ocThumbWindow::pubSave = nullptr;
 size_t ocThumbWindow::nSave = 0;
 
-namespace
-{
-const int kMargin = 10;
-const int kLabelHeight = 34;
-// The label band and the room under the thumbnails.
-const int kCellExtra = 44;
-}  // namespace
+using namespace ocThumbCell;
 
 ocThumbWindow::ocThumbWindow()
 {

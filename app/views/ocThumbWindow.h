@@ -13,6 +13,15 @@
 
 class ocFrame;
 class ocPanoramaDoc;
+
+// The strip's cell geometry, shared by its layout and its painting.
+namespace ocThumbCell
+{
+constexpr int kMargin = 10;
+constexpr int kLabelHeight = 34;
+// The label band and the room under the thumbnails.
+constexpr int kCellExtra = 44;
+}  // namespace ocThumbCell
 class wxFont;
 
 class ocThumbWindow : public ocActivatedWindow

@@ -22,13 +22,12 @@
 
 #include <cstring>
 
+using namespace ocThumbCell;
+
 namespace
 {
-const int kMargin = 10;
-const int kLabelHeight = 34;
 const int kFrameTop = 29;
 const int kFrameWidth = 4;
-const int kCellExtra = 44;
 const wchar_t* const kHighQualityMark = L"thumb_high_quality";
 
 // An outlined Q with a small cross at its lower right: the image holds high-quality pixels.

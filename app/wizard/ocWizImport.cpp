@@ -50,13 +50,13 @@ wxBEGIN_EVENT_TABLE(ocWizImport, ocWiz)
     EVT_RADIOBUTTON(DontShowTipsId, ocWizImport::OnDontShowTips)
     EVT_BUTTON(ImportId, ocWizImport::OnImport)
     EVT_UPDATE_UI(ImportId, ocWizImport::OnImportUpdate)
-    EVT_BUTTON(ocID_ROTATE_RIGHT_90, ocWizImport::OnFrameCommand)
+    EVT_BUTTON(ocID_ROTATE_RIGHT_90, ocWizImport::OnRotateright90)
     EVT_UPDATE_UI(ocID_ROTATE_RIGHT_90, ocWizImport::OnImportUpdate)
-    EVT_BUTTON(ocID_ROTATE_LEFT_90, ocWizImport::OnFrameCommand)
+    EVT_BUTTON(ocID_ROTATE_LEFT_90, ocWizImport::OnRotateleft90)
     EVT_UPDATE_UI(ocID_ROTATE_LEFT_90, ocWizImport::OnImportUpdate)
-    EVT_BUTTON(ocID_ROTATE_180, ocWizImport::OnFrameCommand)
+    EVT_BUTTON(ocID_ROTATE_180, ocWizImport::OnRotate180)
     EVT_UPDATE_UI(ocID_ROTATE_180, ocWizImport::OnImportUpdate)
-    EVT_BUTTON(ocID_REVERSE_SELECTED, ocWizImport::OnFrameCommand)
+    EVT_BUTTON(ocID_REVERSE_SELECTED, ocWizImport::OnReverse)
     EVT_UPDATE_UI(ocID_REVERSE_SELECTED, ocWizImport::OnImportUpdate)
     EVT_BUTTON(InsertId, ocWizImport::OnInsert)
     EVT_UPDATE_UI(InsertId, ocWizImport::OnInsertUpdate)
@@ -330,21 +330,39 @@ void ocWizImport::OnDontShowTips(wxCommandEvent&)
     WriteProfileBool("show tips", false);
 }
 
+// The page's buttons call the frame's commands themselves: the frame's menu items may be disabled
+// while their state is stale, and a command sent through them would be dropped.
 void ocWizImport::OnImport(wxCommandEvent&)
 {
-    m_Frame->ProcessCommand(ocID_IMPORT_IMAGES);
+    m_Frame->DoImportImages();
     DoSetActive();
 }
 
 void ocWizImport::OnImportUpdate(wxUpdateUIEvent& event)
 {
-    event.Enable(!m_Frame || !m_Frame->m_WizardRestarted);
+    // As the frame's own image commands: closed once the wizard built its panorama, or was started
+    // on a built one, until it ends.
+    event.Enable(!m_Frame || !m_Frame->WizardBlocksImages());
 }
 
-void ocWizImport::OnFrameCommand(wxCommandEvent& event)
+void ocWizImport::OnRotateright90(wxCommandEvent&)
 {
-    // The buttons carry the ids of the frame's own commands, which act on the thumbnail selection.
-    m_Frame->ProcessCommand(event.GetId());
+    m_Frame->DoRotateSelected(1);
+}
+
+void ocWizImport::OnRotateleft90(wxCommandEvent&)
+{
+    m_Frame->DoRotateSelected(3);
+}
+
+void ocWizImport::OnRotate180(wxCommandEvent&)
+{
+    m_Frame->DoRotateSelected(2);
+}
+
+void ocWizImport::OnReverse(wxCommandEvent&)
+{
+    m_Frame->DoReverseSelected();
 }
 
 bool ocWizImport::CanInsertOrRemove(InsertRemove what)

@@ -59,7 +59,10 @@ private:
     void OnDontShowTips(wxCommandEvent& event);
     void OnImport(wxCommandEvent& event);
     void OnImportUpdate(wxUpdateUIEvent& event);
-    void OnFrameCommand(wxCommandEvent& event);
+    void OnRotateright90(wxCommandEvent& event);
+    void OnRotateleft90(wxCommandEvent& event);
+    void OnRotate180(wxCommandEvent& event);
+    void OnReverse(wxCommandEvent& event);
     void OnInsert(wxCommandEvent& event);
     void OnInsertUpdate(wxUpdateUIEvent& event);
     void OnRemove(wxCommandEvent& event);

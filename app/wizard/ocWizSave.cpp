@@ -273,8 +273,8 @@ void ocWizSave::OnFileSaveviewas(wxCommandEvent&)
         if (record >= 0 && record < static_cast<int>(exporters.m_records.GetCount()))
             exporters.WriteProfileFilter("Settings/Export", "file type", exporters.m_records[record].m_filterIndex);
     }
-    // The frame's save command saves the image shown with its hotspots and tells this page the path.
-    m_Frame->ProcessCommand(ocID_SAVE_IMAGE_AS);
+    // The frame's save road tells this page the path it saved to.
+    m_Frame->SaveImageShownIn(m_Frame->GetPanoramaWindow());
 }
 
 void ocWizSave::OnPreview(wxCommandEvent& event)

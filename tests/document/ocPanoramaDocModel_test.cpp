@@ -1,6 +1,7 @@
 #include "support/octest.h"
 
 #include "document/ocPanoramaDoc.h"
+#include "document/ocPanoramaImage.h"
 #include "services/ocApp.h"
 #include "services/ocEvent.h"
 #include "stages/ocSingleSourceImage.h"
@@ -188,6 +189,27 @@ TEST_F(DocumentModel, DeletingTakesTheImageOutOfEveryList)
 
     m_Doc.DeleteImage(nullptr);  // nothing to delete, views still refreshed
     EXPECT_EQ(Updates().size(), 2u);
+}
+
+// The document's wizard panoramas name images of its lists; deleting one must not leave the name
+// behind for the next save or build to follow.
+TEST_F(DocumentModel, DeletingTheWizardsPanoramasForgetsThem)
+{
+    ocPanoramaImage* built = new ocPanoramaImage;
+    ocPanoramaImage* working = new ocPanoramaImage;
+    for (ocPanoramaImage* panorama : {built, working})
+    {
+        panorama->SetDocument(&m_Doc);
+        m_Doc.AddImageToList(panorama, &m_Doc.m_ResultImages);
+    }
+    m_Doc.m_BuiltPanorama = built;
+    m_Doc.m_WizardPanorama = working;
+
+    m_Doc.DeleteImage(built);
+    EXPECT_EQ(m_Doc.m_BuiltPanorama, nullptr);
+    EXPECT_EQ(m_Doc.m_WizardPanorama, working);
+    m_Doc.DeleteImage(working);
+    EXPECT_EQ(m_Doc.m_WizardPanorama, nullptr);
 }
 
 TEST_F(DocumentModel, DeletingAToolImageLeavesTheMarkAlone)

@@ -278,6 +278,23 @@ ocStitchDecoration* Point(ocAlignableImage* a, ocAlignableImage* b, char id, dou
 }
 } // namespace
 
+// The wizard's panorama deleted from the project is no longer named by it: the save writes a
+// project without one, which opens.
+TEST(ProjectRecord, ADeletedWizardPanoramaIsNeitherSavedNorMissed)
+{
+    Project p;
+    p.doc->DeleteImage(p.panorama);
+    const std::string folder = p.dir + "/Deleted.ocp";
+    ASSERT_TRUE(p.doc->OnSaveDocument(W(folder)));
+
+    auto back = Open(folder);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->m_ImportedImages.GetCount(), 3u);
+    EXPECT_TRUE(back->m_ResultImages.IsEmpty());
+    EXPECT_EQ(back->m_BuiltPanorama, nullptr);
+    EXPECT_EQ(back->m_WizardPanorama, nullptr);
+}
+
 TEST(ProjectRecord, AlignableImagesComeBackPlacedWithTheirLensAndStitchingPoints)
 {
     Project p;

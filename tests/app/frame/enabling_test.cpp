@@ -12,6 +12,8 @@
 #include "services/ocEvent.h"
 #include "services/ocExtensionInfo.h"
 
+#include <wx/menu.h>
+
 #include <string>
 
 namespace
@@ -85,6 +87,24 @@ TEST_F(Enabling, NothingIsOfferedWithoutAProject)
     for (int id : kOfferedWithAnImage)
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(ocID_NEW_PROJECT_WIZARD));
+}
+
+// The toolkit asks for menu states only when a menu opens, and a disabled item takes neither its
+// accelerator nor a command sent in its name: the frame keeps them current while idle.
+TEST_F(Enabling, MenuItemsFollowTheProjectWithoutAMenuBeingOpened)
+{
+    const int projectCommands[] = {ocID_IMPORT_IMAGES, ocID_SAVE_IMAGE_AS, wxID_CLOSE};
+    wxMenuBar* bar = frame->GetMenuBar();
+    octest::Idle();
+    for (int id : projectCommands)
+        EXPECT_TRUE(bar->IsEnabled(id)) << id;
+
+    frame->m_Doc->Modify(false);
+    octest::Application().m_docManager->CloseDocuments(true);
+    octest::Idle();
+    for (int id : projectCommands)
+        EXPECT_FALSE(bar->IsEnabled(id)) << id;
+    EXPECT_TRUE(bar->IsEnabled(ocID_NEW_PROJECT_WIZARD));
 }
 
 // --- events ---

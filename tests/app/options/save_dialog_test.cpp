@@ -162,7 +162,19 @@ TEST_F(SaveDialogTest, WebChoicesComeFromTheWizardSettingsAndGoBackAfterASave)
         EXPECT_TRUE(octest::Enabled(dialog, ocSaveImageDialog::ID_WEB_TEMPLATE));
         octest::Choose(dialog, ocSaveImageDialog::ID_WEB_TEMPLATE, "Plain");
         EXPECT_TRUE(dialog->m_WebInfo.m_Valid);
-        EXPECT_EQ(dialog->m_TemplateTitle->GetLabel(), dialog->m_WebInfo.m_Title);
+        // The shipped template's title is only the code the page fills in: nothing to tell.
+        EXPECT_EQ(dialog->m_WebInfo.m_Title, "=title=");
+        EXPECT_EQ(dialog->m_TemplateTitle->GetLabel(), "");
+        for (const auto& [title, shown] : std::vector<std::pair<wxString, wxString>>{
+                 {"Gallery", "Gallery"},
+                 {"=title= - Gallery of =author=", "- Gallery of"},
+                 {"1 = 2 == 3", "1 = 2 == 3"},
+                 {"a =b c= d", "a =b c= d"}})
+        {
+            dialog->m_WebInfo.m_Title = title;
+            dialog->TransferDataToWindow();
+            EXPECT_EQ(dialog->m_TemplateTitle->GetLabel(), shown) << title;
+        }
         octest::Click(dialog, ocSaveImageDialog::ID_PREVIEW, true);
         image->m_NotesTitle = "Hill";
         image->m_NotesText = "Seen from the valley";

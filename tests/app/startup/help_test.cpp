@@ -96,15 +96,31 @@ TEST_F(Help, InstalledHelpOpensThePageWithoutItsAnchorOrElseTheStartPage)
     EXPECT_EQ(g_opened, (std::vector<wxString>{folder + "tools.html", folder + "help.html", folder + "help.html"}));
 }
 
-TEST_F(Help, NothingToOpenEndsInOneMessage)
+TEST_F(Help, NothingOpenedEndsInOneMessageThatSaysWhatFailed)
 {
-    g_unreachable = {"https://help.example/help.html?p=tools.html", "https://help.example/help.html"};
-    Map("oculith.hm", "tools.html 12316\n");
-    ::testing::internal::CaptureStderr();
-    app->Help(12316);
-    const std::string shown = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(g_opened.empty());
-    EXPECT_NE(shown.find("No help file found -- visit " + app->m_webSite.ToStdString()), std::string::npos) << shown;
+    const std::string site = app->m_webSite.ToStdString();
+    const struct
+    {
+        bool localHelp;  // an installed help folder without the pages, else the web help
+        std::vector<std::string> said;  // parts of the message, which the box may wrap between
+    } cases[] = {
+        // The web pages are there; the desktop could not open them.
+        {false, {"No web browser could be started to show the help page", "https://help.example/help.html."}},
+        {true, {"No help file found -- visit " + site}},
+    };
+    for (const auto& c : cases)
+    {
+        g_unreachable = {"https://help.example/help.html?p=tools.html", "https://help.example/help.html"};
+        g_opened.clear();
+        app->m_helpFolder = c.localHelp ? wxString(octest::MakeTempDir("emptyhelp")) + "/" : wxString();
+        Map("oculith.hm", "tools.html 12316\n");
+        ::testing::internal::CaptureStderr();
+        app->Help(12316);
+        const std::string shown = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(g_opened.empty());
+        for (const std::string& part : c.said)
+            EXPECT_NE(shown.find(part), std::string::npos) << shown;
+    }
 }
 
 TEST_F(Help, HtmlWindowLinksOpenTopicsAnchorsAndPages)

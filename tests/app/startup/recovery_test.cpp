@@ -41,6 +41,15 @@ protected:
 
     std::string Path(const std::string& name) const { return m_folder + "/" + name; }
 
+    // A new project saved as the recovery copy `name`, as a run that crashed leaves it.
+    void LeaveACopy(const std::string& name)
+    {
+        wxDocument* made = octest::Application().m_docManager->CreateDocument(wxString(), wxDOC_NEW);
+        ASSERT_NE(made, nullptr);
+        ASSERT_TRUE(made->OnSaveDocument(Path(name)));
+        octest::Application().m_docManager->CloseDocuments(true);
+    }
+
     // Runs the offer; each message is recorded and answered by `answer`.
     void Offer(std::function<int(const std::string&)> answer)
     {
@@ -155,10 +164,7 @@ TEST_F(Recovery, ARecoveredCopyBecomesTheModifiedProjectAndProjectsOpenInARow)
 {
     octest::MainFrame frame;
     ocApplication& application = octest::Application();
-    wxDocument* made = application.m_docManager->CreateDocument(wxString(), wxDOC_NEW);
-    ASSERT_NE(made, nullptr);
-    ASSERT_TRUE(made->OnSaveDocument(Path(m_prefix + "7.ocp")));
-    application.m_docManager->CloseDocuments(true);
+    ASSERT_NO_FATAL_FAILURE(LeaveACopy(m_prefix + "7.ocp"));
 
     app->m_projectFolder = "/projects/";
     // A copy that is no project: the scan goes on to the next one.
@@ -176,19 +182,40 @@ TEST_F(Recovery, ARecoveredCopyBecomesTheModifiedProjectAndProjectsOpenInARow)
     EXPECT_TRUE(doc->m_Recovered);
     EXPECT_EQ(app->m_projectFolder, "/projects/");
     EXPECT_EQ(app->GetProfileString("Settings/Recent folders", "project", wxString()), "/projects/");
+    // Dealt with, the copy goes as a whole.
     doc->RemoveTempFile();
+    EXPECT_FALSE(fs::exists(Path(m_prefix + "7.ocp")));
+    ASSERT_TRUE(doc->OnSaveDocument(Path("row.ocp")));
     doc->Modify(false);
 
     // Projects opened in a row (dropped files) stop at the first that gives no document.
     EXPECT_EQ(application.DoOpenFiles(wxArrayString()), wxID_OK);
     wxArrayString paths;
-    paths.Add(Path(m_prefix + "7.ocp"));
+    paths.Add(Path("row.ocp"));
     EXPECT_EQ(application.DoOpenFiles(paths), wxID_OK);
     paths.Add(Path("missing.ocp"));
-    paths.Add(Path(m_prefix + "7.ocp"));
+    paths.Add(Path("row.ocp"));
     octest::AnswerDialogs quiet([](wxDialog*) { return int(wxID_OK); });
     EXPECT_EQ(application.DoOpenFiles(paths), wxID_CANCEL);
 }
 
+TEST_F(Recovery, ARecoveredCopyThatTheUserDiscardsGoesForGood)
+{
+    octest::MainFrame frame;
+    ocApplication& application = octest::Application();
+    ASSERT_NO_FATAL_FAILURE(LeaveACopy(m_prefix + "7.ocp"));
+    Offer({wxID_YES});
+    ASSERT_NE(application.m_docManager->GetCurrentDocument(), nullptr);
 
+    // Closed without saving the recovered work.
+    {
+        octest::Interactive interactive;
+        octest::AnswerDialogs discard([](wxDialog*) { return int(wxID_NO); });
+        EXPECT_TRUE(application.m_docManager->CloseDocuments(false));
+    }
+    EXPECT_FALSE(fs::exists(Path(m_prefix + "7.ocp")));
+    m_questions.clear();
+    Offer(std::deque<int>());
+    EXPECT_TRUE(m_questions.empty());
+}
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include <wx/docview.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statbmp.h>
 
@@ -92,6 +93,43 @@ protected:
         });
         wxCommandEvent menu(wxEVT_MENU, id);
         Frame()->GetEventHandler()->ProcessEvent(menu);
+    }
+
+    // Walks the automatic route to the save page, building a 900-pixel wide panorama for the
+    // internet; false when the wizard did not arrive there.
+    bool BuildToSavePage()
+    {
+        if (!WalkToCreatePage())
+            return false;
+        BuildForTheInternet(900);
+        return ActiveId() == ocWiz::SavePage && doc->m_BuiltPanorama;
+    }
+
+    // Shows the thumbnails, selects `images` in a strip and makes it the active window.
+    void SelectIn(bool upper, const std::vector<ocImage*>& images)
+    {
+        Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
+        ListOfImages selection;
+        for (ocImage* image : images)
+            selection.Append(image);
+        Strip(upper)->SelectImages(&selection);
+        Strip(upper)->SetActive();
+    }
+
+    // Whether the frame's rule enables command `id` now.
+    bool FrameOffers(int id)
+    {
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(Frame());
+        Frame()->GetEventHandler()->ProcessEvent(update);
+        return update.GetSetEnabled() && update.GetEnabled();
+    }
+
+    // The frame's delete command on the active strip's selection, however it was reached.
+    void DeleteSelected()
+    {
+        wxCommandEvent remove(wxEVT_MENU, ocID_DELETE_SELECTED);
+        Frame()->GetEventHandler()->ProcessEvent(remove);
     }
 
     ocPanoramaImage* panorama = nullptr;
@@ -288,23 +326,124 @@ TEST_F(WizardCommands, InsertAndRemoveFollowTheSelectionAgainstThePanoramasSourc
     EXPECT_FALSE(import->CanInsertOrRemove(ocWizImport::Remove));
 }
 
+// The frame made without a project starts with its menu items disabled, and the toolkit refreshes
+// them only when a menu opens: the page's buttons must act whatever those items say.
+TEST_F(WizardCommands, TheImportPagesCommandButtonsActWhileTheMenusAreStale)
+{
+    Start();
+    ocWizImport* import = Frame()->m_WizImport;
+    for (int id : {ocID_ROTATE_RIGHT_90, ocID_ROTATE_LEFT_90, ocID_ROTATE_180, ocID_REVERSE_SELECTED})
+        Frame()->GetMenuBar()->Enable(id, false);
+    SelectIn(false, {photos[0], photos[1]});
+    auto press = [&](int id) {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(import->FindWindow(id));
+        import->GetEventHandler()->ProcessEvent(click);
+    };
+
+    const struct
+    {
+        int button;
+        int quarterTurns;
+    } rotations[] = {{ocID_ROTATE_RIGHT_90, 1}, {ocID_ROTATE_180, 2}, {ocID_ROTATE_LEFT_90, 3}};
+    for (const auto& r : rotations)
+    {
+        const int before = photos[0]->m_Rotation;
+        press(r.button);
+        EXPECT_EQ(photos[0]->m_Rotation, (before + r.quarterTurns) % 4) << r.button;
+    }
+    press(ocID_REVERSE_SELECTED);
+    EXPECT_EQ(doc->m_ImportedImages.Item(0)->GetData(), photos[1]);
+    EXPECT_EQ(doc->m_ImportedImages.Item(1)->GetData(), photos[0]);
+}
+
+// Once the wizard has built its panorama, its results and sources stay as they are until it ends:
+// the image commands and the strip's Show image wait.
+TEST_F(WizardCommands, AfterABuildTheImageCommandsWaitForTheWizardToEnd)
+{
+    ASSERT_TRUE(BuildToSavePage());
+    ocImage* final = Frame()->m_WizSave->m_FinalImage;
+    ASSERT_NE(final, nullptr);
+    SelectIn(true, {final, doc->m_BuiltPanorama});
+    const int waiting[] = {ocID_DELETE_SELECTED, ocID_DUPLICATE_SELECTED, ocID_REVERSE_SELECTED, ocID_ROTATE_RIGHT_90,
+                           ocID_IMPORT_IMAGES};
+    for (int id : waiting)
+        EXPECT_FALSE(FrameOffers(id)) << id;
+    EXPECT_FALSE(Offered(ocID_SHOW_IMAGE, {final}));
+
+    // Back on the import page the wizard's own buttons wait too.
+    while (ActiveId() != ocWiz::ImportPage)
+        Press(wxID_BACKWARD);
+    for (int id : {12355, int(ocID_ROTATE_RIGHT_90), int(ocID_REVERSE_SELECTED)})
+    {
+        wxUpdateUIEvent update(id);
+        Active()->GetEventHandler()->ProcessEvent(update);
+        EXPECT_FALSE(update.GetEnabled()) << id;
+    }
+
+    Frame()->WizardDone();
+    SelectIn(true, {final});
+    EXPECT_TRUE(FrameOffers(ocID_DELETE_SELECTED));
+    EXPECT_TRUE(Offered(ocID_SHOW_IMAGE, {final}));
+}
+
+// The frame's delete command, however it is reached, leaves the wizard no pointer to what it
+// deleted: the next step shows the result that is left.
+TEST_F(WizardCommands, DeletingAWizardResultLeavesTheWizardTheResultsThatRemain)
+{
+    ASSERT_TRUE(BuildToSavePage());
+    ocImage* sharpened = Frame()->m_WizardSharpened;
+    ocImage* resized = Frame()->m_WizardResized;
+    ASSERT_NE(sharpened, nullptr);
+    ASSERT_EQ(Frame()->m_WizSave->m_FinalImage, sharpened);
+    SelectIn(true, {sharpened});
+    DeleteSelected();
+    ASSERT_EQ(doc->m_AllImages.Find(sharpened), nullptr);
+    EXPECT_EQ(Frame()->m_WizardSharpened, nullptr);
+    EXPECT_EQ(Frame()->m_WizSave->m_FinalImage, nullptr);
+    EXPECT_EQ(Frame()->m_WizardResized, resized);
+
+    Press(wxID_FORWARD);
+    ASSERT_EQ(ActiveId(), ocWiz::LearnPage);
+    EXPECT_EQ(Frame()->GetCurrentImage(), resized);
+    Press(wxID_BACKWARD);
+    EXPECT_EQ(Frame()->m_WizSave->m_FinalImage, resized);
+}
+
+// A build after the built panorama and its results were deleted starts afresh.
+TEST_F(WizardCommands, ARebuildAfterTheBuiltPanoramaWasDeletedBuildsAfresh)
+{
+    ASSERT_TRUE(BuildToSavePage());
+    Press(wxID_BACKWARD);
+    ASSERT_EQ(ActiveId(), ocWiz::FinishPage);
+    SelectIn(true, std::vector<ocImage*>(doc->m_ResultImages.begin(), doc->m_ResultImages.end()));
+    DeleteSelected();
+    ASSERT_TRUE(doc->m_ResultImages.IsEmpty());
+    EXPECT_EQ(doc->m_BuiltPanorama, nullptr);
+    EXPECT_EQ(Frame()->m_WizardCropped, nullptr);
+    EXPECT_EQ(Frame()->m_WizardResized, nullptr);
+    EXPECT_EQ(Frame()->m_WizardSharpened, nullptr);
+
+    Press(wxID_FORWARD);
+    ASSERT_EQ(ActiveId(), ocWiz::SavePage);
+    ASSERT_NE(doc->m_BuiltPanorama, nullptr);
+    EXPECT_NE(doc->m_AllImages.Find(doc->m_BuiltPanorama), nullptr);
+    ocImage* final = Frame()->m_WizSave->m_FinalImage;
+    ASSERT_NE(final, nullptr);
+    EXPECT_NE(doc->m_AllImages.Find(final), nullptr);
+    EXPECT_EQ(final->m_Width, 900);
+}
+
 TEST_F(WizardCommands, DeletingImagesRefreshesTheActivePage)
 {
     Start();
-    Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep);
     ocWiz* import = Active();
     ASSERT_TRUE(import->IsPageComplete());
-    ocThumbWindow* imported = Strip(false);
-    ListOfImages doomed;
-    doomed.Append(photos[1]);
-    doomed.Append(photos[2]);
-    imported->SelectImages(&doomed);
-    imported->SetActive();
+    SelectIn(false, {photos[1], photos[2]});
     // The page's step caption is rewritten from the project when the frame refreshes it.
     wxWindow* title = import->FindWindow(ocWiz::TitleId);
     title->SetLabel("stale");
-    wxCommandEvent remove(wxEVT_MENU, ocID_DELETE_SELECTED);
-    Frame()->GetEventHandler()->ProcessEvent(remove);
+    DeleteSelected();
     EXPECT_EQ(doc->m_ImportedImages.GetCount(), 1u);
     EXPECT_NE(title->GetLabel(), "stale");
     EXPECT_FALSE(import->IsPageComplete());

@@ -7,6 +7,7 @@
 
 #include "frame/ocFrame.h"
 #include "wizard/ocWiz.h"
+#include "wizard/ocWizFinish.h"
 #include "wizard/ocWizard.h"
 
 #include "dialogs/ocTip.h"
@@ -64,6 +65,32 @@ protected:
         update.SetEventObject(Wizard()->FindWindow(id));
         Wizard()->GetEventHandler()->ProcessEvent(update);
         return update.GetSetEnabled() && update.GetEnabled();
+    }
+
+    // Walks the automatic route from the start to the create page; false when a page refused.
+    bool WalkToCreatePage()
+    {
+        Start();
+        for (int page : {ocWiz::MethodPage, ocWiz::CameraPage, ocWiz::QualityPage, ocWiz::KindPage,
+                         ocWiz::FinishPage})
+        {
+            Press(wxID_FORWARD);
+            if (ActiveId() != page)
+                return false;
+        }
+        return true;
+    }
+
+    // On the create page: builds the panorama for the internet at `width` pixels.
+    void BuildForTheInternet(double width)
+    {
+        ocWizFinish* create = Frame()->m_WizFinish;
+        create->m_PrepareImage = 0;
+        create->m_SpecifyDimension = 1;
+        create->m_Units = 0;
+        create->m_Dimension = width;
+        create->TransferDataToWindow(true);
+        Press(wxID_FORWARD);
     }
 
     // The page title's label: the step caption.

@@ -84,21 +84,9 @@ TEST_F(WizardTest, NextAndBackWalkTheFullyAutomaticRouteWithStepCaptions)
 
 TEST_F(WizardTest, CreatePageBuildsThePanoramaOfTheHillPhotographsAtTheWidthAsked)
 {
-    Start();
-    for (int page : {ocWiz::MethodPage, ocWiz::CameraPage, ocWiz::QualityPage, ocWiz::KindPage, ocWiz::FinishPage})
-    {
-        Press(Next);
-        ASSERT_EQ(ActiveId(), page);
-    }
+    ASSERT_TRUE(WalkToCreatePage());
     EXPECT_EQ(Caption(), "6/7 - Create your panorama ");
-    ocWizFinish* create = Frame()->m_WizFinish;
-    create->m_PrepareImage = 0;
-    create->m_SpecifyDimension = 1;
-    create->m_Units = 0;
-    create->m_Dimension = 900;
-    create->TransferDataToWindow(true);
-
-    Press(Next);
+    BuildForTheInternet(900);
     ASSERT_EQ(ActiveId(), ocWiz::SavePage);
     EXPECT_EQ(Frame()->m_WizardStep, 7);
     ocPanoramaImage* built = doc->m_BuiltPanorama;

@@ -47,6 +47,24 @@ bool LongProperty(::Display* display, Window window, const char* name, Atom type
     XFree(data);
     return found;
 }
+// A text property of a window; empty when the window lacks it.
+std::string TextProperty(::Display* display, Window window, const char* name, Atom type)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(display, name, False);
+    std::string text;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &format, &count, &after,
+                           &data) == Success &&
+        data)
+    {
+        text.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    return text;
+}
 }  // namespace
 
 Program::Program(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env)
@@ -136,23 +154,21 @@ bool Display::IsMainWindow(unsigned long window)
     return type == XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
 }
 
+bool Display::IsTitled(unsigned long window, pid_t pid, const std::string& title)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable &&
+           BelongsTo(window, pid) && Title(window).rfind(title, 0) == 0;
+}
+
 std::string Display::Title(unsigned long window)
 {
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
-    std::string title;
-    if (XGetWindowProperty(m_display, window, name, 0, 1024, False, utf8, &actualType, &format, &count, &after,
-                           &data) == Success &&
-        data)
-    {
-        title.assign(reinterpret_cast<char*>(data), count);
-        XFree(data);
-    }
-    return title;
+    return TextProperty(m_display, window, "_NET_WM_NAME", XInternAtom(m_display, "UTF8_STRING", False));
+}
+
+std::string Display::Role(unsigned long window)
+{
+    return TextProperty(m_display, window, "WM_WINDOW_ROLE", XA_STRING);
 }
 
 bool Display::WaitForEvent(Program& program, int milliseconds)
@@ -168,25 +184,11 @@ unsigned long Display::WaitForMainWindow(Program& program, const std::string& ti
     if (!m_display)
         return 0;
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    auto matches = [&](Window window)
-    {
-        XWindowAttributes attributes;
-        return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable &&
-               BelongsTo(window, program.Pid()) && IsMainWindow(window) && Title(window).rfind(title, 0) == 0;
-    };
+    auto matches = [&](Window window) { return IsTitled(window, program.Pid(), title) && IsMainWindow(window); };
     // Windows mapped before the wait began.
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
-    {
-        Window found = 0;
-        for (unsigned int i = 0; i < count && !found; ++i)
-            if (matches(children[i]))
-                found = children[i];
-        XFree(children);
-        if (found)
-            return found;
-    }
+    for (unsigned long window : TopLevels())
+        if (matches(window))
+            return window;
     while (WaitForEvent(program, MillisecondsLeft(deadline)))
     {
         XEvent event;
@@ -200,6 +202,55 @@ unsigned long Display::WaitForMainWindow(Program& program, const std::string& ti
             XSelectInput(m_display, event.xmap.window, PropertyChangeMask);
     }
     return 0;
+}
+
+std::vector<unsigned long> Display::TopLevels()
+{
+    std::vector<unsigned long> windows;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!m_display || !XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+        return windows;
+    windows.assign(children, children + count);
+    XFree(children);
+    return windows;
+}
+
+std::vector<unsigned long> Display::WindowsTitled(Program& program, const std::string& title)
+{
+    std::vector<unsigned long> found;
+    for (unsigned long window : TopLevels())
+        if (IsTitled(window, program.Pid(), title))
+            found.push_back(window);
+    return found;
+}
+
+unsigned long Display::TopLevelAt(int x, int y)
+{
+    // The server lists the root's children from the bottom of the stack to the top.
+    unsigned long top = 0;
+    for (unsigned long window : TopLevels())
+    {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(m_display, window, &a) && a.map_state == IsViewable && x >= a.x &&
+            x < a.x + a.width && y >= a.y && y < a.y + a.height)
+            top = window;
+    }
+    return top;
+}
+
+void Display::Activate(unsigned long window)
+{
+    // No raise: without a window manager to keep dialogs above their parents, raising a main
+    // window could bury a dialog that opened a moment before.
+    XSetInputFocus(m_display, window, RevertToPointerRoot, CurrentTime);
+    XSync(m_display, False);
+}
+
+void Display::Raise(unsigned long window)
+{
+    XRaiseWindow(m_display, window);
+    XSync(m_display, False);
 }
 
 void Display::Close(unsigned long window)

@@ -55,6 +55,16 @@ inline void PrintTo(const WindowRect& r, std::ostream* os)
     *os << "(" << r.x << "," << r.y << " " << r.width << "x" << r.height << ")";
 }
 
+// Pixels of a screen rectangle, three bytes (red, green, blue) each, row after row.
+struct ScreenPixels
+{
+    WindowRect rect;
+    std::vector<unsigned char> rgb;
+
+    // The standard deviation of the grey values: near 0 for a flat area.
+    double Spread() const;
+};
+
 class Display
 {
 public:
@@ -77,10 +87,44 @@ public:
     WindowRect Screen();
     void MoveResize(unsigned long window, const WindowRect& rect);
     std::string Title(unsigned long window);
+    // The role a toolkit gives its own windows ("GtkFileChooserDialog"); empty when none.
+    std::string Role(unsigned long window);
+
+    // The viewable top-level windows of `program` whose title begins with `title`.
+    std::vector<unsigned long> WindowsTitled(Program& program, const std::string& title);
+    // The viewable top-level window on top at a screen point; 0 for none.
+    unsigned long TopLevelAt(int x, int y);
+    // Gives `window` the keyboard, as a window manager does for a new window.
+    void Activate(unsigned long window);
+    // Puts `window` above the others, as a window manager does for a window the user clicks.
+    void Raise(unsigned long window);
+
+    // Input through the XTest extension (octest_input.cpp, which needs libXtst): false from
+    // HasInput when the display lacks the extension.
+    bool HasInput();
+    void Click(int x, int y, int button = 1);
+    // A left click with a modifier ("shift", "ctrl") held down.
+    void ClickWith(const std::string& modifier, int x, int y);
+    void DoubleClick(int x, int y);
+    // A key with modifiers, as "ctrl+s", "alt+f", "Return", "shift+Tab" or "Delete": the last
+    // part is an X key name or a single character.
+    void Key(const std::string& combination);
+    // Types printable ASCII text, with Shift where the keyboard map needs it.
+    void Type(const std::string& text);
+    ScreenPixels Grab(const WindowRect& rect);
+    // The whole screen as a binary PPM file; false when it could not be written.
+    bool Screenshot(const std::string& path);
 
 private:
+    // The children of the root window: top-level windows as the X server sees them.
+    std::vector<unsigned long> TopLevels();
+    unsigned Keycode(unsigned long keysym, bool* shifted);
+    void PressKey(unsigned long keysym, const std::vector<unsigned long>& modifiers);
+
     bool IsMainWindow(unsigned long window);
     bool BelongsTo(unsigned long window, pid_t pid);
+    // Viewable, of process `pid`, and titled beginning with `title`.
+    bool IsTitled(unsigned long window, pid_t pid, const std::string& title);
     // Waits for the next X event or the end of the program; false when neither came in time.
     bool WaitForEvent(Program& program, int milliseconds);
 

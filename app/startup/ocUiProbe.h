@@ -1,0 +1,47 @@
+// A window-system test hook. When OCULITH_UI_PROBE names a file, the program keeps that file
+// describing what the user sees: every shown top-level window with its shown descendants (class,
+// id, enabled state, screen rectangle, label and value; "modal" for a modal dialog), toolbar
+// tools (as windows of class "tool", labelled by their tooltips), the strips' thumbnails (class
+// "thumb", labelled by their image's type, "1" when selected) and the main frames' menu items
+// (enabled and checked states, id, path of labels, accelerator; the item selected last in an open
+// menu). Programs that drive the real
+// program through the X display find their buttons there. Without the variable nothing is made
+// and nothing runs.
+#pragma once
+
+#include <wx/eventfilter.h>
+#include <wx/string.h>
+#include <wx/timer.h>
+
+class ocThumbWindow;
+class ocToolBar;
+class wxMenu;
+class wxWindow;
+
+class ocUiProbe : public wxTimer, public wxEventFilter
+{
+public:
+    // Starts the probe when the environment asks for one.
+    static void StartIfRequested();
+
+    // The description of the windows and menus shown now, one line each.
+    wxString Describe() const;
+
+private:
+    explicit ocUiProbe(const wxString& path);
+    // Rewrites the file, whole and atomically, when the description changed.
+    void Notify() override;
+    // Follows the menu item the keyboard or the pointer selects: the toolkit tells no one else.
+    int FilterEvent(wxEvent& event) override;
+
+    static void DescribeWindow(wxWindow* window, int depth, wxString* text);
+    static void DescribeTools(ocToolBar* bar, int depth, wxString* text);
+    static void DescribeThumbnails(ocThumbWindow* strip, int depth, wxString* text);
+    static void DescribeMenu(wxMenu* menu, const wxString& path, wxString* text);
+
+    wxString m_Path;
+    wxString m_Written;
+    // Counts the selections, so that a reader sees a new one even of the same item.
+    int m_Highlights = 0;
+    int m_Highlighted = wxID_NONE;
+};

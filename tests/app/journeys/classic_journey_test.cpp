@@ -1,0 +1,75 @@
+// The stitch of the hill photographs through the classic interface alone, as a returning user who
+// turned the wizard off does it: toolbar and menu commands, the file dialogs, the saved panorama,
+// its print preview and its web page.
+#include "journey.h"
+
+#include "journey_files.h"
+#include "support/octest.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace journey
+{
+TEST_F(Journey, ClassicInterfaceStitchesTheHillAndSavesThePanorama)
+{
+    Answer("ocTip", "OK");
+    SeedReturningUser(false);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitForWindow("The Oculith - "));
+
+    ASSERT_TRUE(ClickUntil(
+        "Import images...", "The Oculith - ", [&](const UiState&) { return FileChooserShown("Import Images"); },
+        "the import dialog"));
+    ASSERT_TRUE(ChooseFile("Import Images", HillPhoto("1Hill.JPG")));
+    ASSERT_TRUE(ImportPhotos({HillPhoto("2Hill.JPG"), HillPhoto("3Hill.JPG")}));
+
+    ASSERT_TRUE(ChooseMenu("New image>Stitch"));
+    ASSERT_TRUE(WaitForPicture("ocPanoramaWindow", 60));
+
+    ASSERT_TRUE(ChooseMenu("File>Save current image as..."));
+    ASSERT_TRUE(Click("Save", "Save Image As"));
+    const std::string saved = Home() + "/panorama.jpg";
+    ASSERT_TRUE(ChooseFile("Save Image As", saved));
+    ASSERT_TRUE(WaitForFile(saved));
+    const Identified image = Identify(saved);
+    // Three overlapping 400 x 300 photographs side by side.
+    EXPECT_GT(image.width, 500);
+    EXPECT_GT(image.width, 1.5 * image.height);
+    EXPECT_GT(image.spread, 0.05) << "not flat";
+
+    // The print preview shows the panorama.
+    ASSERT_TRUE(ChooseMenu("File>Print preview"));
+    ASSERT_TRUE(WaitForPicture("wxPreviewCanvas"));
+    ASSERT_TRUE(Click("Close"));
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return !ui.OfClass("wxPreviewCanvas"); }, "the preview closed"));
+
+    // Saved again with a web page, which a real HTML parser finds showing the image.
+    fs::create_directories(Home() + "/site");
+    ASSERT_TRUE(ChooseMenu("File>Save current image as..."));
+    ASSERT_TRUE(SaveWithWebPage(Home() + "/site/ridge.jpg"));
+    ASSERT_TRUE(WaitForFile(Home() + "/site/ridge.jpg"));
+    std::string page;
+    ASSERT_TRUE(WaitFor(
+        [&](const UiState&) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(Home() + "/site"))
+                if (entry.path().extension() == ".html")
+                    page = entry.path().string();
+            return !page.empty();
+        },
+        "the web page"));
+    ASSERT_TRUE(WaitForFile(page));
+    std::string sources;
+    ASSERT_EQ(octest::Run({"python3", "-c",
+                           "import html.parser, sys\n"
+                           "class P(html.parser.HTMLParser):\n"
+                           "    def handle_starttag(self, tag, attrs):\n"
+                           "        if tag == 'img': print(dict(attrs).get('src'))\n"
+                           "P().feed(open(sys.argv[1], encoding='utf-8').read())\n",
+                           page},
+                          &sources),
+              0);
+    EXPECT_NE(sources.find("ridge.jpg\n"), std::string::npos) << sources;
+}
+}  // namespace journey

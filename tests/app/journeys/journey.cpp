@@ -1,0 +1,566 @@
+#include "journey.h"
+
+#include "support/octest.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include <poll.h>
+#include <signal.h>
+
+namespace fs = std::filesystem;
+
+namespace journey
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+const int kPollMilliseconds = 50;
+// How long a widget keeps its place before it is clicked: longer than the probe's interval.
+const int kSettleMilliseconds = 250;
+// The grey spread above which screen pixels show a picture rather than a background.
+const double kPictureSpread = 20;
+// How long a key in a menu may take to select an item, on a busy machine.
+const int kHighlightSeconds = 1;
+// More keys than any walk through the menus takes.
+const int kMaxMenuKeys = 60;
+
+void Sleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::string TestName()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+// The parts of a menu path: "File>Import images..." gives "File", "Import images...".
+std::vector<std::string> PathParts(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(path);
+    std::string part;
+    while (std::getline(in, part, '>'))
+        parts.push_back(part);
+    return parts;
+}
+}  // namespace
+
+void Journey::SetUp()
+{
+    m_root = octest::MakeTempDir("journey");
+    for (const char* sub : {"home/.config/oculith", "home/.local/state", "home/.local/share/applications",
+                            "home/.cache", "tmp", "bin"})
+        fs::create_directories(m_root + "/" + sub);
+    WriteStubBrowser();
+    ASSERT_TRUE(m_display.IsOpen() && m_display.HasInput()) << "no X display with the XTest extension";
+}
+
+void Journey::TearDown()
+{
+    if (HasFailure())
+    {
+        const std::string shot = Screenshot("failure");
+        std::cerr << "Screenshot of the failure: " << shot << "\n";
+        if (m_program)
+            std::cerr << "The program's error output:\n" << m_program->Errors() << "\n";
+        std::error_code ignored;
+        fs::copy_file(m_root + "/probe.txt", shot + ".probe.txt", fs::copy_options::overwrite_existing, ignored);
+    }
+    m_program.reset();
+}
+
+// Web pages and files the program opens go to a script that only writes down its arguments: the
+// toolkit opens files through xdg-open, found on PATH, and web addresses through the profile's
+// default handler for them.
+void Journey::WriteStubBrowser()
+{
+    const std::string stub = m_root + "/bin/xdg-open";
+    octest::WriteFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + m_root + "/browser-calls.txt'\n");
+    fs::permissions(stub, fs::perms::owner_all);
+    octest::WriteFile(m_root + "/home/.local/share/applications/stub-browser.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Stub browser\nExec=" + stub +
+                          " %u\nMimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n");
+    octest::WriteFile(m_root + "/home/.config/mimeapps.list",
+                      "[Default Applications]\ntext/html=stub-browser.desktop\n"
+                      "x-scheme-handler/http=stub-browser.desktop\nx-scheme-handler/https=stub-browser.desktop\n");
+}
+
+void Journey::SeedSettings(const std::string& text)
+{
+    octest::WriteFile(Home() + "/.config/oculith/oculith.conf", text);
+}
+
+void Journey::SeedReturningUser(bool wizard)
+{
+    SeedSettings(std::string("[5]\neula accepted=1\nlast check for updates=2009.01.06\nschedule check for updates=2\n"
+                             "[Settings/Languages]\nlanguage=en_US\n[Wizard]\nuse wizard=") +
+                 (wizard ? "1" : "0") + "\n");
+}
+
+::testing::AssertionResult Journey::StartProgram(const std::vector<std::string>& arguments)
+{
+    // What an earlier run of the program left there is no news of this one.
+    fs::remove(m_root + "/probe.txt");
+    std::vector<std::string> argv = {octest::BuildDir() + "/bin/oculith"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const char* path = std::getenv("PATH");
+    m_program = std::make_unique<octest::Program>(
+        argv, std::map<std::string, std::string>{{"HOME", Home()},
+                                                 {"XDG_CONFIG_HOME", Home() + "/.config"},
+                                                 {"XDG_STATE_HOME", Home() + "/.local/state"},
+                                                 {"XDG_DATA_HOME", Home() + "/.local/share"},
+                                                 {"XDG_CACHE_HOME", Home() + "/.cache"},
+                                                 {"TMPDIR", m_root + "/tmp"},
+                                                 {"PATH", m_root + "/bin:" + (path ? path : "/usr/bin:/bin")},
+                                                 {"BROWSER", m_root + "/bin/xdg-open"},
+                                                 {"OCULITH_UI_PROBE", m_root + "/probe.txt"},
+                                                 {"GDK_BACKEND", "x11"},
+                                                 {"NO_AT_BRIDGE", "1"},
+                                                 {"GSETTINGS_BACKEND", "memory"},
+                                                 {"LANG", "C.UTF-8"},
+                                                 {"LC_ALL", ""}});
+    if (m_program->Pid() <= 0)
+        return ::testing::AssertionFailure() << "the program did not start";
+    return ::testing::AssertionSuccess();
+}
+
+int Journey::WaitForExit(int seconds)
+{
+    return m_program ? m_program->Wait(seconds) : -1;
+}
+
+void Journey::Kill()
+{
+    if (!m_program)
+        return;
+    kill(m_program->Pid(), SIGKILL);
+    m_program->Wait(kWaitSeconds);
+}
+
+UiState Journey::Ui() const
+{
+    return UiState::Read(m_root + "/probe.txt");
+}
+
+::testing::AssertionResult Journey::ProgramEnded() const
+{
+    pollfd ended = {m_program ? m_program->ExitDescriptor() : -1, POLLIN, 0};
+    if (!m_program || poll(&ended, 1, 0) != 1)
+        return ::testing::AssertionFailure();
+    return ::testing::AssertionSuccess() << "the program ended (exit status " << m_program->Wait(1)
+                                         << "); its error output:\n"
+                                         << m_program->Errors();
+}
+
+::testing::AssertionResult Journey::WaitFor(const std::function<bool(const UiState&)>& condition,
+                                            const std::string& what, int seconds)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    for (;;)
+    {
+        const UiState ui = Ui();
+        if (condition(ui))
+            return ::testing::AssertionSuccess();
+        AnswerDialogOnTop(ui);
+        if (::testing::AssertionResult ended = ProgramEnded())
+            return ::testing::AssertionFailure() << "waiting for " << what << ": " << ended.message();
+        if (Clock::now() > deadline)
+            return ::testing::AssertionFailure() << "waited " << seconds << " s in vain for " << what;
+        Sleep(kPollMilliseconds);
+    }
+}
+
+::testing::AssertionResult Journey::WaitForWindow(const std::string& title, int seconds)
+{
+    std::vector<unsigned long> windows;
+    ::testing::AssertionResult shown = WaitFor(
+        [&](const UiState&) {
+            windows = m_display.WindowsTitled(*m_program, title);
+            return !windows.empty();
+        },
+        "the window \"" + title + "\"", seconds);
+    if (shown)
+        m_display.Activate(windows.back());
+    return shown;
+}
+
+::testing::AssertionResult Journey::WaitForText(const std::string& part, const std::string& within, int seconds)
+{
+    return WaitFor([&](const UiState& ui) { return ui.FindHolding(part, within) != nullptr; },
+                   "a text holding \"" + part + "\"" + (within.empty() ? std::string() : " in \"" + within + "\""),
+                   seconds);
+}
+
+::testing::AssertionResult Journey::Raise(const std::string& title)
+{
+    const std::vector<unsigned long> windows = m_display.WindowsTitled(*m_program, title);
+    if (windows.empty())
+        return ::testing::AssertionFailure() << "no window \"" << title << "\" to raise";
+    m_display.Raise(windows.back());
+    m_display.Activate(windows.back());
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Journey::WaitForWindowGone(const std::string& title, int seconds)
+{
+    return WaitFor([&](const UiState&) { return m_display.WindowsTitled(*m_program, title).empty(); },
+                   "the window \"" + title + "\" to close", seconds);
+}
+
+bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
+{
+    if (!w || !w->enabled || w->rect.width <= 0 || w->rect.height <= 0 || ui.Blocked(*w))
+        return false;
+    // A window that just opened may still be laying itself out: the widget must stay put.
+    if (!(w->rect == target->rect))
+    {
+        target->rect = w->rect;
+        target->since = Clock::now();
+        return false;
+    }
+    // Nothing the program hid a moment ago still covers it on the screen.
+    return Clock::now() - target->since >= std::chrono::milliseconds(kSettleMilliseconds) &&
+           m_display.Title(m_display.TopLevelAt(w->rect.x + w->rect.width / 2, w->rect.y + w->rect.height / 2)) ==
+               ui.widgets[w->top].label;
+}
+
+::testing::AssertionResult Journey::ClickFound(const std::function<const UiWidget*(const UiState&)>& find,
+                                              const std::string& what, int seconds)
+{
+    Target target;
+    ::testing::AssertionResult found =
+        WaitFor([&](const UiState& ui) { return Settled(ui, find(ui), &target); }, what, seconds);
+    if (found)
+        ClickAt(target.rect);
+    return found;
+}
+
+::testing::AssertionResult Journey::Click(const std::string& label, const std::string& within, int seconds)
+{
+    return ClickFound([&](const UiState& ui) { return ui.Find(label, within); },
+                      "an enabled \"" + label + "\"" + (within.empty() ? std::string() : " in \"" + within + "\""),
+                      seconds);
+}
+
+::testing::AssertionResult Journey::ClickFoundUntil(const std::function<const UiWidget*(const UiState&)>& find,
+                                                   const std::function<bool(const UiState&)>& done,
+                                                   const std::function<void(const octest::WindowRect&)>& click,
+                                                   const std::string& what, int seconds)
+{
+    Target target;
+    int answeredAtClick = -1;
+    return WaitFor(
+        [&](const UiState& ui) {
+            if (done(ui))
+                return true;
+            if (m_answered != answeredAtClick && Settled(ui, find(ui), &target))
+            {
+                answeredAtClick = m_answered;
+                click(target.rect);
+                target = Target();
+            }
+            return false;
+        },
+        what, seconds);
+}
+
+::testing::AssertionResult Journey::ClickUntil(const std::string& label, const std::string& within,
+                                              const std::function<bool(const UiState&)>& done,
+                                              const std::string& what, int seconds)
+{
+    return ClickFoundUntil([&](const UiState& ui) { return ui.Find(label, within); }, done,
+                           [&](const octest::WindowRect& rect) { ClickAt(rect); },
+                           what + " after a click on \"" + label + "\"", seconds);
+}
+
+::testing::AssertionResult Journey::ClickWindowUntil(const std::string& cls,
+                                                    const std::function<bool(const UiState&)>& done,
+                                                    const std::string& what)
+{
+    return ClickFoundUntil([&](const UiState& ui) { return ui.OfClass(cls); }, done,
+                           [&](const octest::WindowRect& rect) { ClickAt(rect); },
+                           what + " after a click in the " + cls, kWaitSeconds);
+}
+
+::testing::AssertionResult Journey::SelectThumbnail(const std::string& type, int nth, const std::string& modifier)
+{
+    return ClickFoundUntil(
+        [&](const UiState& ui) { return ui.Thumbnail(type, nth); },
+        [&](const UiState& ui) {
+            const UiWidget* thumb = ui.Thumbnail(type, nth);
+            return thumb && thumb->value == "1";
+        },
+        [&](const octest::WindowRect& rect) {
+            if (modifier.empty())
+                ClickAt(rect);
+            else
+                m_display.ClickWith(modifier, rect.x + rect.width / 2, rect.y + rect.height / 2);
+        },
+        "the " + type + " thumbnail " + std::to_string(nth) + " selected", kWaitSeconds);
+}
+
+::testing::AssertionResult Journey::ClickId(int id, const std::string& within, int seconds)
+{
+    return ClickFound([&](const UiState& ui) { return ui.FindId(id, within); },
+                      "an enabled window " + std::to_string(id) +
+                          (within.empty() ? std::string() : " in \"" + within + "\""),
+                      seconds);
+}
+
+void Journey::Answer(const std::string& cls, const std::string& button)
+{
+    m_answers.emplace_back(cls, button);
+}
+
+void Journey::AnswerDialogOnTop(const UiState& ui)
+{
+    const UiWidget* top = ui.TopModal();
+    for (const auto& answer : m_answers)
+    {
+        if (!top || top->cls != answer.first)
+            continue;
+        const UiWidget* button = ui.Find(answer.second, top->label);
+        if (Settled(ui, button, &m_answerTarget))
+        {
+            ClickAt(m_answerTarget.rect);
+            m_answerTarget = Target();
+            ++m_answered;
+        }
+        return;
+    }
+}
+
+void Journey::ClickAt(const octest::WindowRect& rect)
+{
+    m_display.Click(rect.x + rect.width / 2, rect.y + rect.height / 2);
+}
+
+::testing::AssertionResult Journey::ChooseMenu(const std::string& path, int seconds)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    for (;;)
+    {
+        ::testing::AssertionResult chosen = TryMenu(path, seconds);
+        // A dialog that came up as the menu bar was opened took the keys: once it is answered,
+        // the walk starts again.
+        if (chosen || Clock::now() > deadline || ProgramEnded())
+            return chosen;
+    }
+}
+
+::testing::AssertionResult Journey::TryMenu(const std::string& path, int seconds)
+{
+    UiState ui;
+    std::string last;
+    Clock::time_point since;
+    ::testing::AssertionResult ready = WaitFor(
+        [&](const UiState& now) {
+            // Menus open only over a program at rest: nothing changed for a moment, no dialog up.
+            if (now.text != last)
+            {
+                last = now.text;
+                since = Clock::now();
+                return false;
+            }
+            ui = now;
+            const UiMenuItem* item = now.Menu(path);
+            return item && item->enabled && !now.TopModal() &&
+                   Clock::now() - since >= std::chrono::milliseconds(kSettleMilliseconds);
+        },
+        "the menu item \"" + path + "\" to be enabled", seconds);
+    if (!ready)
+        return ready;
+    const UiWidget* frame = ui.OfClass("ocFrame");
+    const std::vector<unsigned long> windows =
+        frame ? m_display.WindowsTitled(*m_program, frame->label) : std::vector<unsigned long>();
+    if (windows.empty())
+        return ::testing::AssertionFailure() << "no main frame to open \"" << path << "\" in";
+    m_display.Activate(windows.front());
+
+    // The keyboard opens the menu bar on its first menu and moves sideways to the path's menu,
+    // then walks down with the probe telling which item each key selected. Entering a menu
+    // sideways may or may not select its first item, and a selection reported late may still
+    // name an item of a menu passed on the way: only the path's own menu counts.
+    const std::string top = PathParts(path).front();
+    std::vector<std::string> tops;
+    for (const UiMenuItem& item : ui.menus)
+        if (tops.empty() || tops.back() != PathParts(item.path).front())
+            tops.push_back(PathParts(item.path).front());
+    const auto menu = std::find(tops.begin(), tops.end(), top);
+    if (menu == tops.end())
+        return ::testing::AssertionFailure() << "no menu \"" << top << "\"";
+    Key("F10");
+    for (auto passed = tops.begin(); passed != menu; ++passed)
+        Key("Right");
+    std::optional<UiMenuItem> at;
+    int seen = ui.highlights;
+    for (int keys = 0; keys < kMaxMenuKeys; ++keys)
+    {
+        if (at && at->path == path)
+        {
+            Key("Return");
+            return ::testing::AssertionSuccess();
+        }
+        const std::string key = at && path.rfind(at->path + ">", 0) == 0 ? "Right" : "Down";
+        Key(key);
+        const UiState now = UiAfterHighlight(seen);
+        const UiMenuItem* item = now.MenuItem(now.highlighted);
+        if (item && PathParts(item->path).front() == top)
+            at = *item;
+        seen = now.highlights;
+    }
+    Key("Escape");
+    return ::testing::AssertionFailure() << "the keyboard did not reach the menu item \"" << path << "\"";
+}
+
+UiState Journey::UiAfterHighlight(int seen)
+{
+    UiState now;
+    WaitFor(
+        [&](const UiState& ui) {
+            now = ui;
+            return ui.highlights != seen;
+        },
+        "a menu item selected", kHighlightSeconds);
+    return now;
+}
+
+unsigned long Journey::FileChooser(const std::string& title)
+{
+    // The toolkit's file dialog may share its title with the dialog that opened it.
+    for (unsigned long window : m_display.WindowsTitled(*m_program, title))
+        if (m_display.Role(window) == "GtkFileChooserDialog")
+            return window;
+    return 0;
+}
+
+bool Journey::FileChooserShown(const std::string& title)
+{
+    return FileChooser(title) != 0;
+}
+
+::testing::AssertionResult Journey::ChooseFile(const std::string& title, const std::string& path, int seconds)
+{
+    ::testing::AssertionResult shown = WaitFor([&](const UiState&) { return FileChooserShown(title); },
+                                               "the file dialog \"" + title + "\"", seconds);
+    if (!shown)
+        return shown;
+    const unsigned long typedInto = FileChooser(title);
+    m_display.Activate(typedInto);
+    TypeText(path);
+    return WaitFor(
+        [&](const UiState&) {
+            if (FileChooser(title) != typedInto)
+                return true;
+            Key("Return");
+            return false;
+        },
+        "the file dialog \"" + title + "\" to take " + path, seconds);
+}
+
+::testing::AssertionResult Journey::SaveWithWebPage(const std::string& path)
+{
+    const int templateList = 12305;
+    const std::string dialog = "Save Image As";
+    if (::testing::AssertionResult clicked = Click("Create new web page from template", dialog); !clicked)
+        return clicked;
+    if (::testing::AssertionResult clicked = ClickId(templateList, dialog); !clicked)
+        return clicked;
+    Key("Down");
+    Key("Return");
+    if (::testing::AssertionResult chosen = WaitFor(
+            [&](const UiState& ui) {
+                const UiWidget* list = ui.FindId(templateList, dialog);
+                return list && !list->value.empty();
+            },
+            "a chosen template");
+        !chosen)
+        return chosen;
+    if (::testing::AssertionResult clicked = Click("Save", dialog); !clicked)
+        return clicked;
+    if (::testing::AssertionResult taken = ChooseFile(dialog, path); !taken)
+        return taken;
+    // No title or description for the page: go on without.
+    return Click("Yes", "The Oculith");
+}
+
+::testing::AssertionResult Journey::ImportPhotos(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+    {
+        if (::testing::AssertionResult chosen = ChooseMenu("File>Import images..."); !chosen)
+            return chosen;
+        if (::testing::AssertionResult taken = ChooseFile("Import Images", path); !taken)
+            return taken;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void Journey::Key(const std::string& combination)
+{
+    m_display.Key(combination);
+}
+
+void Journey::TypeText(const std::string& text)
+{
+    m_display.Type(text);
+}
+
+::testing::AssertionResult Journey::WaitForFile(const std::string& path, int seconds)
+{
+    std::uintmax_t last = 0;
+    return WaitFor(
+        [&](const UiState&) {
+            std::error_code error;
+            const std::uintmax_t size = fs::file_size(path, error);
+            const bool settled = !error && size > 0 && size == last;
+            last = error ? 0 : size;
+            return settled;
+        },
+        "the file " + path, seconds);
+}
+
+::testing::AssertionResult Journey::WaitForPicture(const std::string& cls, int seconds)
+{
+    return WaitFor(
+        [&](const UiState& ui) {
+            const UiWidget* window = ui.OfClass(cls);
+            return window && Grab(window->rect).Spread() > kPictureSpread;
+        },
+        "a picture in the " + cls, seconds);
+}
+
+std::vector<std::string> Journey::BrowserCalls() const
+{
+    std::vector<std::string> calls;
+    std::ifstream in(m_root + "/browser-calls.txt");
+    std::string line;
+    while (std::getline(in, line))
+        calls.push_back(line);
+    return calls;
+}
+
+std::string Journey::Screenshot(const std::string& name)
+{
+    const std::string folder = std::string(OC_BINARY_DIR) + "/Testing/journeys";
+    fs::create_directories(folder);
+    const std::string path = folder + "/" + TestName() + "-" + name + ".ppm";
+    m_display.Screenshot(path);
+    return path;
+}
+
+octest::ScreenPixels Journey::Grab(const octest::WindowRect& rect)
+{
+    return m_display.Grab(rect);
+}
+}  // namespace journey

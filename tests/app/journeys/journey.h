@@ -1,0 +1,170 @@
+// Journeys: the built program, run as a user runs it, driven only through the X display.
+//
+// Each test derives from `Journey`, which gives it a fresh profile (HOME, XDG folders, TMPDIR), a
+// stub browser that records what it is asked to open, and the program's window probe. Typical use:
+//
+//     TEST_F(Journey, Something)
+//     {
+//         SeedReturningUser(true);                        // past licence and language questions
+//         Answer("ocTip", "OK");                          // tips that pop up on their own
+//         ASSERT_TRUE(StartProgram());
+//         ASSERT_TRUE(WaitForWindow("The Oculith - "));   // a top-level window, by title prefix
+//         ASSERT_TRUE(Click("Import..."));                // a widget or tool, by label, once enabled
+//         ASSERT_TRUE(ClickUntil("Next >", "", [](const UiState& ui) { return ...; }, "step 2"));
+//         ASSERT_TRUE(ChooseFile("Import Images", "/some/file.jpg"));  // the toolkit's file dialog
+//         ASSERT_TRUE(ChooseMenu("Tools>Options"));       // menus through the keyboard
+//         ASSERT_TRUE(WaitForWindow("Options"));          // and the window gets the keyboard
+//         TypeText("some text");
+//         Key("ctrl+s");
+//         ASSERT_TRUE(WaitForFile(Home() + "/x.jpg"));
+//         ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));  // pixels on the screen, not flat
+//         EXPECT_EQ(BrowserCalls().size(), 1u);
+//     }
+//
+// Widgets are found through the program's window probe (app/startup/ocUiProbe.h); UiState reads
+// it, for conditions of one's own in WaitFor. A click waits until its widget is enabled, not
+// behind a modal dialog, still for a moment and uncovered on the screen. Every wait has a limit
+// and fails with a description; a failed test leaves a screenshot and the last probe file under
+// <build>/Testing/journeys/. Waits watch the program too: when it ends, the wait fails at once
+// with its exit status and error output.
+#pragma once
+
+#include "support/app/octest_program.h"
+#include "ui_state.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace journey
+{
+class Journey : public ::testing::Test
+{
+protected:
+    static constexpr int kWaitSeconds = 30;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The private folder of this test, and the HOME inside it.
+    const std::string& Root() const { return m_root; }
+    std::string Home() const { return m_root + "/home"; }
+
+    // The settings the program finds when it starts (wxFileConfig text).
+    void SeedSettings(const std::string& text);
+    // A user who has accepted the licence and chosen English; `wizard` picks the interface a new
+    // project opens in.
+    void SeedReturningUser(bool wizard);
+
+    ::testing::AssertionResult StartProgram(const std::vector<std::string>& arguments = {});
+    // Waits for the program to end by itself (after File > Exit, say); its exit status, -1 when
+    // it did not end in time or was killed by a signal.
+    int WaitForExit(int seconds = kWaitSeconds);
+    // Ends the program at once, as a crash or `kill -9` does: nothing of it runs on the way out.
+    void Kill();
+
+    // From now on every wait answers a modal dialog of class `cls` (as "ocTip") that comes to the
+    // top by clicking its button `button`, as a user dismisses the tips that pop up on their own.
+    void Answer(const std::string& cls, const std::string& button);
+
+    // What the program shows now.
+    UiState Ui() const;
+    ::testing::AssertionResult WaitFor(const std::function<bool(const UiState&)>& condition, const std::string& what,
+                                       int seconds = kWaitSeconds);
+    // Waits for a top-level window titled beginning with `title`, then gives it the keyboard.
+    ::testing::AssertionResult WaitForWindow(const std::string& title, int seconds = kWaitSeconds);
+    // Waits for a widget (inside the window titled `within`, when given) whose label holds `part`,
+    // such as a line of a message box.
+    ::testing::AssertionResult WaitForText(const std::string& part, const std::string& within = {},
+                                           int seconds = kWaitSeconds);
+    // Puts the top-level window titled beginning with `title` above the others and gives it the
+    // keyboard, as a window manager does when the user clicks into it (the test's display has
+    // none).
+    ::testing::AssertionResult Raise(const std::string& title);
+    ::testing::AssertionResult WaitForWindowGone(const std::string& title, int seconds = kWaitSeconds);
+    // Waits until a widget labelled `label` (inside the window titled `within`, when given) is
+    // shown and enabled, then clicks its centre.
+    ::testing::AssertionResult Click(const std::string& label, const std::string& within = {},
+                                     int seconds = kWaitSeconds);
+    // Clicks the widget labelled `label` until `done` holds: a click that a dialog popping up at
+    // that moment swallowed is made again once the dialog was answered.
+    ::testing::AssertionResult ClickUntil(const std::string& label, const std::string& within,
+                                          const std::function<bool(const UiState&)>& done, const std::string& what,
+                                          int seconds = kWaitSeconds);
+    // Clicks the middle of the first window of class `cls` until `done` holds.
+    ::testing::AssertionResult ClickWindowUntil(const std::string& cls, const std::function<bool(const UiState&)>& done,
+                                                const std::string& what);
+    // Clicks the `nth` (from 0) thumbnail of an image of type `type` ("imported", "stitched"), with
+    // `modifier` ("shift", "ctrl") held when given, until it is selected.
+    ::testing::AssertionResult SelectThumbnail(const std::string& type, int nth, const std::string& modifier = {});
+    // The same for a widget without a label, by its window id.
+    ::testing::AssertionResult ClickId(int id, const std::string& within = {}, int seconds = kWaitSeconds);
+    void ClickAt(const octest::WindowRect& rect);
+    // Waits until the menu item at `path` ("File>Import images...") is enabled, then opens its
+    // menu and activates it from the keyboard.
+    ::testing::AssertionResult ChooseMenu(const std::string& path, int seconds = kWaitSeconds);
+    // Whether the toolkit's file dialog titled `title` is shown.
+    bool FileChooserShown(const std::string& title);
+    // Waits for the toolkit's file dialog titled `title`, types `path` into its location field and
+    // confirms until the dialog closes (the field takes Return only once it has looked the path up).
+    ::testing::AssertionResult ChooseFile(const std::string& title, const std::string& path,
+                                          int seconds = kWaitSeconds);
+    // In the open "Save Image As" dialog: a new web page from the first template, the image saved
+    // as `path` and the question about the page's missing title answered with Yes.
+    ::testing::AssertionResult SaveWithWebPage(const std::string& path);
+    // Imports each file through File > Import images... and its file dialog.
+    ::testing::AssertionResult ImportPhotos(const std::vector<std::string>& paths);
+    void Key(const std::string& combination);
+    void TypeText(const std::string& text);
+
+    // Waits until `path` exists with a size that stays put for a moment.
+    ::testing::AssertionResult WaitForFile(const std::string& path, int seconds = kWaitSeconds);
+    // The argument lists the stub browser was started with, oldest first.
+    std::vector<std::string> BrowserCalls() const;
+    // Waits until the first window of class `cls` shows a picture on the screen: its pixels are
+    // not one flat colour.
+    ::testing::AssertionResult WaitForPicture(const std::string& cls, int seconds = kWaitSeconds);
+    // Saves the screen under <build>/Testing/journeys/; the file's path.
+    std::string Screenshot(const std::string& name);
+    octest::ScreenPixels Grab(const octest::WindowRect& rect);
+
+private:
+    // A widget about to be clicked: it counts once it has kept its place for a moment and
+    // nothing covers it on the screen.
+    struct Target
+    {
+        octest::WindowRect rect;
+        std::chrono::steady_clock::time_point since;
+    };
+    bool Settled(const UiState& ui, const UiWidget* widget, Target* target);
+    ::testing::AssertionResult ClickFound(const std::function<const UiWidget*(const UiState&)>& find,
+                                          const std::string& what, int seconds);
+    // Clicks what `find` finds until `done` holds; once more only after a dialog was answered.
+    ::testing::AssertionResult ClickFoundUntil(const std::function<const UiWidget*(const UiState&)>& find,
+                                               const std::function<bool(const UiState&)>& done,
+                                               const std::function<void(const octest::WindowRect&)>& click,
+                                               const std::string& what, int seconds);
+    // Clicks the button that answers the dialog on top, when one of the standing answers fits it.
+    void AnswerDialogOnTop(const UiState& ui);
+    ::testing::AssertionResult ProgramEnded() const;
+    // One walk through the menus to `path`; fails when no menu opened.
+    ::testing::AssertionResult TryMenu(const std::string& path, int seconds);
+    // What the program shows once a menu item other than the `seen`th was selected, or after a
+    // moment without one.
+    UiState UiAfterHighlight(int seen);
+    void WriteStubBrowser();
+    // The toolkit's file dialog titled `title`; 0 when none is shown.
+    unsigned long FileChooser(const std::string& title);
+
+    std::string m_root;
+    octest::Display m_display;
+    std::unique_ptr<octest::Program> m_program;
+    std::vector<std::pair<std::string, std::string>> m_answers;
+    Target m_answerTarget;
+    int m_answered = 0;  // dialogs answered so far
+};
+}  // namespace journey

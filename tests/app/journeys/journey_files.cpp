@@ -1,0 +1,24 @@
+#include "journey_files.h"
+
+#include "support/octest.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace journey
+{
+std::string HillPhoto(const std::string& name)
+{
+    return std::filesystem::canonical(octest::DataPath("hill/" + name)).string();
+}
+
+Identified Identify(const std::string& path)
+{
+    std::string output;
+    Identified result;
+    if (octest::Run({"identify", "-format", "%w %h %[fx:standard_deviation]", path}, &output) != 0)
+        return result;
+    std::istringstream(output) >> result.width >> result.height >> result.spread;
+    return result;
+}
+}  // namespace journey

@@ -1,0 +1,116 @@
+// A program killed while the user works: the next start offers the recovery copy, brings the change
+// back when accepted, and the copy goes once it was dealt with.
+#include "journey.h"
+
+#include "journey_files.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace journey
+{
+namespace
+{
+const int kNotesTitleId = 12169;
+const char* const kRecoverQuestion = "Recover?";
+
+class RecoveryJourney : public Journey
+{
+protected:
+    std::string RecoveryFolder() const { return Home() + "/.local/state/oculith/recovery"; }
+
+    // The project files in the recovery folder.
+    std::vector<std::string> RecoveryCopies() const
+    {
+        std::vector<std::string> copies;
+        std::error_code ignored;
+        for (const fs::directory_entry& entry : fs::directory_iterator(RecoveryFolder(), ignored))
+            if (entry.path().extension() == ".ocp")
+                copies.push_back(entry.path().string());
+        return copies;
+    }
+
+    // A saved project of one photograph whose notes then get the title `title`, left unsaved;
+    // the program killed once its recovery copy is written.
+    void KillWhileATitleIsUnsaved(const std::string& title)
+    {
+        ASSERT_TRUE(StartProgram());
+        ASSERT_TRUE(ImportPhotos({HillPhoto("1Hill.JPG")}));
+        ASSERT_TRUE(ChooseMenu("File>Save project"));
+        ASSERT_TRUE(ChooseFile("Save As", Home() + "/walk.ocp"));
+        ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Window("The Oculith - walk.ocp"); }, "the saved project"));
+        ASSERT_TRUE(RecoveryCopies().empty());
+
+        ASSERT_TRUE(ChooseMenu("File>Project notes"));
+        ASSERT_TRUE(ClickId(kNotesTitleId, "Project notes"));
+        TypeText(title);
+        ASSERT_TRUE(Click("OK", "Project notes"));
+        ASSERT_TRUE(WaitFor([&](const UiState&) { return !RecoveryCopies().empty(); }, "the recovery copy"));
+        // A copy is a project folder.
+        ASSERT_TRUE(WaitForFile(RecoveryCopies().front() + "/OCP.ocp"));
+        Kill();
+    }
+
+    // A returning user's program killed as above and started again, up to its recovery question.
+    void KillAndStartAgain(const std::string& title)
+    {
+        Answer("ocTip", "OK");
+        SeedReturningUser(false);
+        ASSERT_NO_FATAL_FAILURE(KillWhileATitleIsUnsaved(title));
+        ASSERT_TRUE(StartProgram());
+        ASSERT_TRUE(WaitForText(kRecoverQuestion));
+    }
+
+    // Starts the program and waits until it has passed its recovery questions without one: its
+    // first new project is open.
+    ::testing::AssertionResult StartWithoutRecovery()
+    {
+        if (::testing::AssertionResult started = StartProgram(); !started)
+            return started;
+        return WaitFor(
+            [](const UiState& ui) {
+                if (ui.FindHolding(kRecoverQuestion))
+                    return true;
+                return ui.Window("The Oculith - unnamed") != nullptr;
+            },
+            "the first new project");
+    }
+};
+}  // namespace
+
+TEST_F(RecoveryJourney, AcceptedTheChangeComesBackAndTheCopyGoesWhenTheProjectIsDiscarded)
+{
+    ASSERT_NO_FATAL_FAILURE(KillAndStartAgain("Ridge walk"));
+    ASSERT_TRUE(Click("Yes"));
+    ASSERT_TRUE(WaitFor(
+        [](const UiState& ui) {
+            const UiWidget* frame = ui.Window("The Oculith - Recovered");
+            return frame && frame->label.find("Ridge walk") != std::string::npos;
+        },
+        "the recovered project with its title"));
+    // Closed without saving: the recovered work is given up for good.
+    ASSERT_TRUE(ChooseMenu("File>Exit"));
+    ASSERT_TRUE(Click("No"));
+    ASSERT_EQ(WaitForExit(), 0);
+    EXPECT_TRUE(RecoveryCopies().empty());
+
+    ASSERT_TRUE(StartWithoutRecovery());
+    EXPECT_EQ(Ui().FindHolding(kRecoverQuestion), nullptr) << "offered again";
+}
+
+TEST_F(RecoveryJourney, DeclinedTheCopyIsDeletedAndNeverOfferedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(KillAndStartAgain("Ridge walk"));
+    ASSERT_TRUE(Click("No"));
+    ASSERT_TRUE(WaitForText("Are you sure you want to delete"));
+    ASSERT_TRUE(Click("OK"));
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Window("The Oculith - unnamed"); }, "a new project"));
+    EXPECT_TRUE(RecoveryCopies().empty());
+    ASSERT_TRUE(ChooseMenu("File>Exit"));
+    ASSERT_EQ(WaitForExit(), 0);
+
+    ASSERT_TRUE(StartWithoutRecovery());
+    EXPECT_EQ(Ui().FindHolding(kRecoverQuestion), nullptr) << "offered again";
+}
+}  // namespace journey

@@ -1,0 +1,7 @@
+# The program itself, started in the background and driven through the X display (XTest input,
+# screenshots); the test program talks to it only through the display and files.
+find_package(X11 REQUIRED)
+target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/app/octest_program.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/app/octest_input.cpp)
+target_link_libraries(${target} PRIVATE X11::X11 X11::Xtst)
+add_dependencies(${target} oculith)

@@ -1,0 +1,73 @@
+// What the program reports it shows, read from the file its window probe keeps (OCULITH_UI_PROBE):
+// widgets with their class, id, enabled state, screen rectangle, label and value, the keyboard
+// focus, and the menu items of its main frames.
+#pragma once
+
+#include "support/app/octest_program.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace journey
+{
+struct UiWidget
+{
+    int depth = 0;  // 0 for a top-level window
+    std::string cls;
+    int id = 0;
+    bool enabled = false;
+    octest::WindowRect rect;
+    std::string label;  // a top-level window's title; mnemonics removed
+    std::string value;  // text fields, choices; "1"/"0" for check and radio buttons; "modal"
+    int top = -1;       // index in `widgets` of the top-level window it belongs to
+};
+
+struct UiMenuItem
+{
+    bool enabled = false;
+    bool checked = false;
+    bool submenu = false;
+    int id = 0;
+    std::string path;  // "File>Import images..."
+    std::string accelerator;
+};
+
+struct UiState
+{
+    // The probe file as read, to tell whether anything changed.
+    std::string text;
+    std::string focusClass, focusLabel;
+    // Menu items selected so far in open menus, and the id of the last (-1: none).
+    int highlights = 0;
+    int highlighted = -1;
+    std::vector<UiWidget> widgets;
+    std::vector<UiMenuItem> menus;
+
+    // The contents of a probe file; empty when there is none yet.
+    static UiState Read(const std::string& path);
+
+    // The top-level window whose title begins with `title`; null when none is shown.
+    const UiWidget* Window(const std::string& title) const;
+    // The first widget labelled exactly `label`, inside the top-level window titled beginning with
+    // `within` when that is not empty; null when none is shown.
+    const UiWidget* Find(const std::string& label, const std::string& within = {}) const;
+    // The modal dialog that takes the user's input now (the one opened last); null when none.
+    const UiWidget* TopModal() const;
+    // Whether a modal dialog other than the one `widget` is in keeps the user's clicks from it.
+    bool Blocked(const UiWidget& widget) const;
+    // The first widget whose label holds `part`, as Find does for whole labels.
+    const UiWidget* FindHolding(const std::string& part, const std::string& within = {}) const;
+    // The first widget with the window id `id`, as Find does for labels.
+    const UiWidget* FindId(int id, const std::string& within = {}) const;
+    // The `nth` (from 0) thumbnail shown of an image of type `type` ("imported", "stitched").
+    const UiWidget* Thumbnail(const std::string& type, int nth) const;
+    // The first widget of class `cls`; null when none is shown.
+    const UiWidget* OfClass(const std::string& cls) const;
+    const UiMenuItem* Menu(const std::string& path) const;
+    const UiMenuItem* MenuItem(int id) const;
+
+private:
+    const UiWidget* First(const std::function<bool(const UiWidget&)>& matches, const std::string& within) const;
+};
+}  // namespace journey
