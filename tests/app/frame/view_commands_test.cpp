@@ -107,8 +107,11 @@ TEST_F(ViewCommands, PropertiesEditTheResultUnlessItIsAnImportedImage)
     {
         frame->GetPanoramaWindow()->SetResultImage(c.result);
         ocImage* shown = nullptr;
-        CommandWithDialog(ocID_IMAGE_PROPERTIES,
-                          [&shown](wxDialog* dialog) { shown = dynamic_cast<ocImageProperties*>(dialog)->m_Image; });
+        CommandWithDialog(ocID_IMAGE_PROPERTIES, [&shown](wxDialog* dialog) {
+            const ocImageProperties* properties = dynamic_cast<ocImageProperties*>(dialog);
+            ASSERT_NE(properties, nullptr) << "another dialog came first: " << dialog->GetTitle();
+            shown = properties->m_Image;
+        });
         EXPECT_EQ(shown, c.edited);
     }
     frame->GetPanoramaWindow()->SetResultImage(nullptr);

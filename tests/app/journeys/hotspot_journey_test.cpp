@@ -44,7 +44,8 @@ protected:
             },
             "the typed name"));
         // Until the name is taken, nothing may take the project away.
-        const UiMenuItem* close = Ui().Menu("File>Close project");
+        const UiState ui = Ui();
+        const UiMenuItem* close = ui.Menu("File>Close project");
         ASSERT_TRUE(close);
         EXPECT_FALSE(close->enabled);
         Key("Return");
