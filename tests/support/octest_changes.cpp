@@ -142,6 +142,10 @@ ChangeRun RunKilledAtChange(const std::string& name, const std::map<std::string,
     const pid_t pid = fork();
     if (pid == 0)
     {
+        // A sanitized run's leak check stops the run's threads with a tracer of its own, which
+        // this tracer shuts out: it would report false leaks.
+        const char* asan = getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
         ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         ExecRoutine(name, env);
     }
