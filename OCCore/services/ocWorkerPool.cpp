@@ -67,6 +67,9 @@ struct Loop
     }
 };
 
+// Fine tuning runs thousands of small loops a second; waking a sleeping thread costs about as
+// much as one of their bands, so the workers (and the caller, for their last bands) spin a while
+// before they sleep, and a loop wakes sleepers through the kernel only when there are any.
 class Pool
 {
 public:
@@ -92,13 +95,15 @@ public:
     {
         std::lock_guard<std::mutex> running(m_Running);
         Grow(loop.participants - 1);
+        m_Loop.store(&loop);
+        m_Busy.store(loop.participants - 1);
+        m_Generation = m_Generation + 1;
+        m_Published.store(m_Generation << kSlotBits | static_cast<unsigned long long>(loop.participants));
+        if (m_Sleepers.load() > 0)
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Loop = &loop;
-            m_Busy = loop.participants - 1;
-            ++m_Generation;
+            m_Wake.notify_all();
         }
-        m_Wake.notify_all();
         bool polling = true;
         auto check = [&] {
             if (polling && poll && !poll(loop.done.load(std::memory_order_acquire)))
@@ -112,20 +117,7 @@ public:
             while (loop.RunBand(0))
                 check();
         }
-        std::unique_lock<std::mutex> lock(m_Mutex);
-        while (m_Busy > 0)
-        {
-            if (m_Done.wait_for(lock, std::chrono::milliseconds(50), [&] { return m_Busy == 0; }))
-                break;
-            lock.unlock();
-            {
-                LoopScope inside;
-                check();
-            }
-            lock.lock();
-        }
-        m_Loop = nullptr;
-        lock.unlock();
+        WaitForWorkers(check);
         if (loop.stop.load())
             return false;
         // The last bands may have ended on the workers after the caller's last poll.
@@ -136,36 +128,95 @@ public:
     }
 
 private:
+    typedef std::chrono::steady_clock Clock;
+    // How long a thread spins for the next event before it sleeps: longer than the gaps between
+    // the loops of one search, far shorter than anything a user could notice as lost time.
+    static constexpr std::chrono::microseconds kSpin{200};
+
+    static void Pause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+
+    // Spins until `ready` holds or the spin time is up; whether it holds.
+    template <typename Ready>
+    static bool SpinFor(const Ready& ready)
+    {
+        const Clock::time_point until = Clock::now() + kSpin;
+        for (int i = 0;; ++i)
+        {
+            if (ready())
+                return true;
+            if ((i & 63) == 63 && Clock::now() >= until)
+                return false;
+            Pause();
+        }
+    }
+
+    template <typename Check>
+    void WaitForWorkers(const Check& check)
+    {
+        auto finished = [&] { return m_Busy.load(std::memory_order_acquire) == 0; };
+        if (SpinFor(finished))
+            return;
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        while (!m_Done.wait_for(lock, std::chrono::milliseconds(50), finished))
+        {
+            lock.unlock();
+            {
+                LoopScope inside;
+                check();
+            }
+            lock.lock();
+        }
+    }
+
     void Grow(int workers)
     {
         while (static_cast<int>(m_Workers.size()) < workers)
         {
             const int slot = static_cast<int>(m_Workers.size()) + 1;
-            m_Workers.emplace_back([this, slot] { Work(slot); });
+            // The worker may start after the loop it is made for is published: it must still
+            // see that loop as new.
+            const unsigned long long before = m_Published.load();
+            m_Workers.emplace_back([this, slot, before] { Work(slot, before); });
         }
     }
 
-    void Work(int slot)
+    // A worker takes part in a loop when its slot is below the loop's participants. The caller
+    // waits for every participant, so a participant may use the loop until it reports back; any
+    // other worker never looks at it, because the loop may have ended already.
+    void Work(int slot, unsigned long long seen)
     {
         tInsideLoop = true;
-        unsigned long long seen = 0;
-        std::unique_lock<std::mutex> lock(m_Mutex);
         for (;;)
         {
-            m_Wake.wait(lock, [&] { return m_Quit || m_Generation != seen; });
-            if (m_Quit)
-                return;
-            seen = m_Generation;
-            Loop* loop = m_Loop;
-            if (!loop || slot >= loop->participants)
+            auto next = [&] { return m_Published.load() != seen; };
+            if (!SpinFor(next))
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Sleepers.fetch_add(1);
+                m_Wake.wait(lock, [&] { return m_Quit || next(); });
+                m_Sleepers.fetch_sub(1);
+                if (m_Quit)
+                    return;
+            }
+            seen = m_Published.load();
+            if (slot >= static_cast<int>(seen & kSlotMask))
                 continue;
-            lock.unlock();
+            Loop* loop = m_Loop.load();
             while (loop->RunBand(slot))
             {
             }
-            lock.lock();
-            if (--m_Busy == 0)
+            if (m_Busy.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
                 m_Done.notify_all();
+            }
         }
     }
 
@@ -174,8 +225,13 @@ private:
     std::condition_variable m_Wake;
     std::condition_variable m_Done;
     std::vector<std::thread> m_Workers;
-    Loop* m_Loop = nullptr;
-    int m_Busy = 0;
+    std::atomic<Loop*> m_Loop{nullptr};
+    std::atomic<int> m_Busy{0};
+    std::atomic<int> m_Sleepers{0};
+    // The loop's number and its participants in one word, so that a worker reads both at once.
+    static constexpr int kSlotBits = 16;
+    static constexpr unsigned long long kSlotMask = (1ull << kSlotBits) - 1;
+    std::atomic<unsigned long long> m_Published{0};
     unsigned long long m_Generation = 0;
     bool m_Quit = false;
 };
