@@ -2,6 +2,7 @@
 
 #include "services/Cor_Trace.h"
 #include "services/ocApp.h"
+#include "services/ocWorkerPool.h"
 
 
 #include <cstdlib>
@@ -15,9 +16,10 @@
 
 namespace
 {
+// The trace is written by one thread at a time: allocations of worker bands pass it over.
 bool MemoryTraceOn()
 {
-    return (static_cast<unsigned>(aiTraceMask[0]) & (1u << kTraceMemory)) != 0;
+    return (static_cast<unsigned>(aiTraceMask[0]) & (1u << kTraceMemory)) != 0 && !ocWorkerPool::InBand();
 }
 
 // The one message of the out-of-memory stop. It allocates; a failure while it is up ends the

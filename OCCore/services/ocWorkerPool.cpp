@@ -18,6 +18,8 @@ namespace
 {
 // Set on every thread while it runs a band or polls: a loop started there runs alone.
 thread_local bool tInsideLoop = false;
+// Set while the thread runs a band, whichever thread it is.
+thread_local bool tInBand = false;
 
 struct LoopScope
 {
@@ -61,7 +63,10 @@ struct Loop
             return false;
         const int first = begin + b * grain;
         const int last = static_cast<int>(std::min<long long>(static_cast<long long>(first) + grain, end));
+        const bool outer = tInBand;
+        tInBand = true;
         (*band)(first, last, slot);
+        tInBand = outer;
         done.fetch_add(last - first, std::memory_order_release);
         return true;
     }
@@ -287,6 +292,11 @@ bool ocWorkerPool::InsideLoop()
     return tInsideLoop;
 }
 
+bool ocWorkerPool::InBand()
+{
+    return tInBand;
+}
+
 int ocWorkerPool::BandRows(long long width)
 {
     const long long pixels = 1 << 16;
@@ -351,9 +361,11 @@ bool ocWorkerPool::ForBands(int begin, int end, int grain, const Band& band, con
     if (loop.participants > 1)
         return Pool::Shared().Run(loop, poll);
 
-    // Alone: the same bands in order, polled between them.
+    // Alone: the same bands in order, polled between them unless this loop runs inside a band,
+    // whose own loop polls on the calling thread.
+    const bool polled = poll && !tInBand;
     while (loop.RunBand(0))
-        if (poll && !poll(loop.done))
+        if (polled && !poll(loop.done))
             return false;
     return true;
 }
