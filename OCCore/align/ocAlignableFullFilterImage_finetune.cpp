@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <malloc.h>
 #include <vector>
 
 namespace
@@ -55,11 +56,22 @@ struct ocAlignableFullFilterImage::RegionPyramids
         const size_t bytes = ocImage::BufferBytes(width, height, 6);
         for (ResolutionPyramid* levels : {reference, image})
         {
-            levels[0].pixels = static_cast<unsigned short*>(Cor_Realloc(levels[0].pixels, std::max<size_t>(bytes, 6)));
+            Fit(levels[0].pixels, bytes);
             levels[0].gradient = false;
         }
         referencePicture = ref->ReadRectangle(refRegion.left, refRegion.top, width, height, reference[0].pixels, true);
         imagePicture = own->ReadRectangle(ownRegion.left, ownRegion.top, width, height, image[0].pixels, true);
+    }
+
+    // A buffer of at least `bytes` for new pixels: the one held when it is large enough (regions
+    // read one after another differ little), else a fresh one, never a copy of the old pixels.
+    static void Fit(unsigned short*& pixels, size_t bytes)
+    {
+        bytes = std::max<size_t>(bytes, 6);
+        if (pixels && malloc_usable_size(pixels) >= bytes)
+            return;
+        Cor_Free(pixels);
+        pixels = static_cast<unsigned short*>(Cor_Malloc(bytes));
     }
 
     // Forgets the last regions read, keeping the buffers for the next.
@@ -75,8 +87,7 @@ struct ocAlignableFullFilterImage::RegionPyramids
             for (int k = 1; k < kPyramidLevels && (w > coarsest || h > coarsest); ++k)
             {
                 const int w2 = w > coarsest ? w / 2 : w, h2 = h > coarsest ? h / 2 : h;
-                levels[k].pixels = static_cast<unsigned short*>(
-                    Cor_Realloc(levels[k].pixels, std::max<size_t>(ocImage::BufferBytes(w2, h, 6), 6)));
+                Fit(levels[k].pixels, ocImage::BufferBytes(w2, h, 6));
                 w = w2;
                 h = h2;
             }
