@@ -332,7 +332,8 @@ void Journey::AnswerDialogOnTop(const UiState& ui)
         const UiWidget* button = ui.Find(answer.second, top->label);
         if (Settled(ui, button, &m_answerTarget))
         {
-            ClickAt(m_answerTarget.rect);
+            const octest::WindowRect& rect = m_answerTarget.rect;
+            m_display.Click(rect.x + rect.width / 2, rect.y + rect.height / 2);
             m_answerTarget = Target();
             ++m_answered;
         }
@@ -342,6 +343,11 @@ void Journey::AnswerDialogOnTop(const UiState& ui)
 
 void Journey::ClickAt(const octest::WindowRect& rect)
 {
+    // A file stamped just before the click reads the file system's own clock, which may lag the
+    // system's fine one by a tick.
+    const std::string stamp = m_root + "/last-click";
+    octest::WriteFile(stamp, {});
+    m_lastClick = fs::last_write_time(stamp);
     m_display.Click(rect.x + rect.width / 2, rect.y + rect.height / 2);
 }
 

@@ -131,22 +131,24 @@ TEST_F(WizardJourney, DISABLED_AWizardProjectRecoveredAfterAKillGoesOnAtItsStep)
             "Import...", {}, [&](const UiState&) { return FileChooserShown("Import Images"); }, "the import dialog"));
         ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(photo)));
     }
-    // Each step reached is in the recovery copy written after it.
-    std::string copy;
+    // Each step reached is in the recovery copy written after the click that reached it.
     for (const char* caption : {"2/7", "3/7"})
     {
-        const fs::file_time_type before = fs::file_time_type::clock::now();
         ASSERT_TRUE(Next(caption));
+        std::string copy;
         ASSERT_TRUE(WaitFor(
             [&](const UiState&) {
                 std::error_code ignored;
                 for (const fs::directory_entry& entry :
                      fs::directory_iterator(Home() + "/.local/state/oculith/recovery", ignored))
-                    if (fs::last_write_time(entry.path() / "OCP.ocp", ignored) >= before)
+                {
+                    const fs::file_time_type written = fs::last_write_time(entry.path() / "OCP.ocp", ignored);
+                    if (!ignored && written >= LastClick())
                         copy = (entry.path() / "OCP.ocp").string();
+                }
                 return !copy.empty();
             },
-            "the recovery copy"));
+            std::string("the recovery copy of step ") + caption));
         ASSERT_TRUE(WaitForFile(copy));
     }
     Kill();
