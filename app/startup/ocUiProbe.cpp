@@ -4,7 +4,7 @@
 #include "views/ocThumbWindow.h"
 
 #include <wx/checkbox.h>
-#include <wx/choice.h>
+#include <wx/ctrlsub.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -48,8 +48,8 @@ wxString Value(wxWindow* window)
         return box->GetValue() ? "1" : "0";
     if (wxRadioButton* radio = dynamic_cast<wxRadioButton*>(window))
         return radio->GetValue() ? "1" : "0";
-    if (wxChoice* choice = dynamic_cast<wxChoice*>(window))
-        return choice->GetStringSelection();
+    if (wxControlWithItems* items = dynamic_cast<wxControlWithItems*>(window))
+        return items->GetStringSelection();
     if (wxTextEntry* entry = dynamic_cast<wxTextEntry*>(window))
         return entry->GetValue();
     return wxString();

@@ -17,6 +17,8 @@ const char* const kPhotos[] = {"1Hill.JPG", "2Hill.JPG", "3Hill.JPG"};
 
 // The wizard's page title, which carries the step caption.
 const int kPageTitleId = 12339;
+// The list of languages on the options' "Language" page.
+const int kLanguageListId = 12190;
 
 class WizardJourney : public Journey
 {
@@ -38,6 +40,13 @@ protected:
         return ClickUntil(
             "Next >", {}, [&](const UiState& ui) { return Shows(ui, caption); },
             "the wizard step \"" + caption + "\"", 60);
+    }
+
+    // Whether the toolbars show a tool whose tip is `tip`.
+    static bool HasTool(const UiState& ui, const std::string& tip)
+    {
+        const UiWidget* tool = ui.Find(tip);
+        return tool && tool->cls == "tool";
     }
 
     // Clicks the button or tick box `label` until it is checked.
@@ -157,5 +166,42 @@ TEST_F(WizardJourney, DISABLED_AWizardProjectRecoveredAfterAKillGoesOnAtItsStep)
     ASSERT_TRUE(WaitForText("Recover?"));
     ASSERT_TRUE(Click("Yes"));
     ASSERT_TRUE(WaitForStep("3/7"));
+}
+// The language switched with the wizard open: the menus, the toolbars' tips and the wizard's page
+// speak it at once, without a new start, and "Reset to English" brings English back the same way.
+TEST_F(WizardJourney, ASwitchedLanguageReachesTheMenusTheToolbarsAndTheWizardAtOnce)
+{
+    Answer("ocTip", "OK");
+    SeedReturningUser(true);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
+
+    ASSERT_TRUE(ChooseMenu("Tools>Options"));
+    ASSERT_TRUE(WaitForWindow("Options"));
+    ASSERT_TRUE(ClickId(kLanguageListId, "Options"));
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.focusClass == "wxListBox"; }, "the list of languages"));
+    // English comes first, the other languages after it.
+    Key("Down");
+    ASSERT_TRUE(WaitFor(
+        [](const UiState& ui) {
+            const UiWidget* list = ui.FindId(kLanguageListId, "Options");
+            return list && list->value == "Deutsch / German";
+        },
+        "German chosen"));
+    ASSERT_TRUE(Click("OK", "Options"));
+
+    ASSERT_TRUE(WaitForStep("1/7 - Bilder importieren"));
+    const UiState german = Ui();
+    EXPECT_TRUE(german.Find("Importieren...")) << "the wizard's import button";
+    EXPECT_TRUE(HasTool(german, "Bilder importieren...")) << "the import tool's tip";
+    EXPECT_TRUE(HasTool(german, "Neues Projekt")) << "the new project tool's tip";
+    EXPECT_TRUE(german.Menu("Datei>Bilder importieren..."));
+
+    ASSERT_TRUE(ChooseMenu("Extras>Auf Englisch zurücksetzen"));
+    ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
+    const UiState english = Ui();
+    EXPECT_TRUE(english.Find("Import...")) << "the wizard's import button";
+    EXPECT_TRUE(HasTool(english, "Import images...")) << "the import tool's tip";
+    EXPECT_TRUE(english.Menu("File>Import images..."));
 }
 }  // namespace journey
