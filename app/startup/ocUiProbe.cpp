@@ -76,6 +76,8 @@ int ocUiProbe::FilterEvent(wxEvent& event)
         ++m_Highlights;
         m_Highlighted = static_cast<wxMenuEvent&>(event).GetMenuId();
     }
+    else if (event.GetEventType() == wxEVT_LEFT_DOWN)
+        ++m_Presses;
     return Event_Skip;
 }
 
@@ -161,7 +163,7 @@ void ocUiProbe::DescribeMenu(wxMenu* menu, const wxString& path, wxString* text)
 
 wxString ocUiProbe::Describe() const
 {
-    wxString text = wxString::Format("highlight\t%d\t%d\n", m_Highlights, m_Highlighted);
+    wxString text = wxString::Format("highlight\t%d\t%d\npresses\t%d\n", m_Highlights, m_Highlighted, m_Presses);
     if (wxWindow* focus = wxWindow::FindFocus())
         text += "focus\t" + wxString(focus->GetClassInfo()->GetClassName()) + "\t" + Field(Label(focus)) + "\n";
     for (wxWindow* top : wxTopLevelWindows)

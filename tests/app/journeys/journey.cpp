@@ -27,6 +27,8 @@ const int kPollMilliseconds = 50;
 const int kSettleMilliseconds = 250;
 // The grey spread above which screen pixels show a picture rather than a background.
 const double kPictureSpread = 20;
+// How long after a click its press may still be on the way to the program.
+const int kUnreceivedMilliseconds = 1500;
 // How long a key in a menu may take to select an item, on a busy machine.
 const int kHighlightSeconds = 1;
 // More keys than any walk through the menus takes.
@@ -259,13 +261,23 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
 {
     Target target;
     int answeredAtClick = -1;
+    int pressesAtClick = -1;
+    Clock::time_point clickedAt;
     return WaitFor(
         [&](const UiState& ui) {
             if (done(ui))
                 return true;
-            if (m_answered != answeredAtClick && Settled(ui, find(ui), &target))
+            // A click goes again once a dialog that popped up may have swallowed it, or when the
+            // program never got its press: a modal that came and went in that moment, say. A
+            // press it got but has not answered yet is never repeated.
+            const bool unanswered = m_answered != answeredAtClick;
+            const bool unreceived = ui.presses == pressesAtClick &&
+                                    Clock::now() - clickedAt >= std::chrono::milliseconds(kUnreceivedMilliseconds);
+            if ((unanswered || unreceived) && Settled(ui, find(ui), &target))
             {
                 answeredAtClick = m_answered;
+                pressesAtClick = ui.presses;
+                clickedAt = Clock::now();
                 click(target.rect);
                 target = Target();
             }

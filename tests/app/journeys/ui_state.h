@@ -42,6 +42,8 @@ struct UiState
     // Menu items selected so far in open menus, and the id of the last (-1: none).
     int highlights = 0;
     int highlighted = -1;
+    // Left-button presses that reached a window of the program so far.
+    int presses = 0;
     std::vector<UiWidget> widgets;
     std::vector<UiMenuItem> menus;
 

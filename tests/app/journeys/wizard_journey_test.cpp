@@ -63,10 +63,7 @@ protected:
 };
 }  // namespace
 
-// Left out of the test runs for now: on two busy cores the click on the wizard's "Import..."
-// is sometimes not taken, and repeating it could open a second import. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(WizardJourney, DISABLED_FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser)
+TEST_F(WizardJourney, FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser)
 {
     Answer("ocTip", "OK");
     ASSERT_TRUE(StartProgram());
@@ -82,7 +79,9 @@ TEST_F(WizardJourney, DISABLED_FirstStartStitchesTheHillInTheWizardAndViewsItInT
             "Import...", {}, [&](const UiState&) { return FileChooserShown("Import Images"); }, "the import dialog"));
         ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(photo)));
     }
-    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.OfClass("ocThumbWindow"); }, "the thumbnails"));
+    // Each photograph once: no click opened a second import.
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("imported", 2); }, "three thumbnails"));
+    EXPECT_FALSE(Ui().Thumbnail("imported", 3));
     for (const char* caption : {"2/7", "3/7", "4/7", "5/7", "6/7 - Create your panorama"})
         ASSERT_TRUE(Next(caption));
     ASSERT_TRUE(Check("Prepare image for internet display"));
@@ -127,8 +126,7 @@ TEST_F(WizardJourney, DISABLED_FirstStartStitchesTheHillInTheWizardAndViewsItInT
     ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));
 }
 
-// Left out for the same reason as the first-start journey.
-TEST_F(WizardJourney, DISABLED_AWizardProjectRecoveredAfterAKillGoesOnAtItsStep)
+TEST_F(WizardJourney, AWizardProjectRecoveredAfterAKillGoesOnAtItsStep)
 {
     Answer("ocTip", "OK");
     SeedReturningUser(true);
