@@ -417,6 +417,8 @@ void Journey::ClickAt(const octest::WindowRect& rect)
     const auto menu = std::find(tops.begin(), tops.end(), top);
     if (menu == tops.end())
         return ::testing::AssertionFailure() << "no menu \"" << top << "\"";
+    // A pointer resting where a menu drops down would select the item under it after every key.
+    m_display.MovePointer(0, 0);
     Key("F10");
     for (auto passed = tops.begin(); passed != menu; ++passed)
         Key("Right");
