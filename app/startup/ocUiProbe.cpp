@@ -4,7 +4,7 @@
 #include "views/ocThumbWindow.h"
 
 #include <wx/checkbox.h>
-#include <wx/choice.h>
+#include <wx/ctrlsub.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -48,8 +48,8 @@ wxString Value(wxWindow* window)
         return box->GetValue() ? "1" : "0";
     if (wxRadioButton* radio = dynamic_cast<wxRadioButton*>(window))
         return radio->GetValue() ? "1" : "0";
-    if (wxChoice* choice = dynamic_cast<wxChoice*>(window))
-        return choice->GetStringSelection();
+    if (wxControlWithItems* items = dynamic_cast<wxControlWithItems*>(window))
+        return items->GetStringSelection();
     if (wxTextEntry* entry = dynamic_cast<wxTextEntry*>(window))
         return entry->GetValue();
     return wxString();
@@ -76,6 +76,8 @@ int ocUiProbe::FilterEvent(wxEvent& event)
         ++m_Highlights;
         m_Highlighted = static_cast<wxMenuEvent&>(event).GetMenuId();
     }
+    else if (event.GetEventType() == wxEVT_LEFT_DOWN)
+        ++m_Presses;
     return Event_Skip;
 }
 
@@ -161,7 +163,7 @@ void ocUiProbe::DescribeMenu(wxMenu* menu, const wxString& path, wxString* text)
 
 wxString ocUiProbe::Describe() const
 {
-    wxString text = wxString::Format("highlight\t%d\t%d\n", m_Highlights, m_Highlighted);
+    wxString text = wxString::Format("highlight\t%d\t%d\npresses\t%d\n", m_Highlights, m_Highlighted, m_Presses);
     if (wxWindow* focus = wxWindow::FindFocus())
         text += "focus\t" + wxString(focus->GetClassInfo()->GetClassName()) + "\t" + Field(Label(focus)) + "\n";
     for (wxWindow* top : wxTopLevelWindows)

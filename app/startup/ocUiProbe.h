@@ -4,7 +4,7 @@
 // tools (as windows of class "tool", labelled by their tooltips), the strips' thumbnails (class
 // "thumb", labelled by their image's type, "1" when selected) and the main frames' menu items
 // (enabled and checked states, id, path of labels, accelerator; the item selected last in an open
-// menu). Programs that drive the real
+// menu), and the left-button presses that reached a window. Programs that drive the real
 // program through the X display find their buttons there. Without the variable nothing is made
 // and nothing runs.
 #pragma once
@@ -44,4 +44,6 @@ private:
     // Counts the selections, so that a reader sees a new one even of the same item.
     int m_Highlights = 0;
     int m_Highlighted = wxID_NONE;
+    // Tells a driving program whether its click reached the program at all.
+    int m_Presses = 0;
 };

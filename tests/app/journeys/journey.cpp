@@ -27,6 +27,8 @@ const int kPollMilliseconds = 50;
 const int kSettleMilliseconds = 250;
 // The grey spread above which screen pixels show a picture rather than a background.
 const double kPictureSpread = 20;
+// How long after a click its press may still be on the way to the program.
+const int kUnreceivedMilliseconds = 1500;
 // How long a key in a menu may take to select an item, on a busy machine.
 const int kHighlightSeconds = 1;
 // More keys than any walk through the menus takes.
@@ -259,13 +261,23 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
 {
     Target target;
     int answeredAtClick = -1;
+    int pressesAtClick = -1;
+    Clock::time_point clickedAt;
     return WaitFor(
         [&](const UiState& ui) {
             if (done(ui))
                 return true;
-            if (m_answered != answeredAtClick && Settled(ui, find(ui), &target))
+            // A click goes again once a dialog that popped up may have swallowed it, or when the
+            // program never got its press: a modal that came and went in that moment, say. A
+            // press it got but has not answered yet is never repeated.
+            const bool unanswered = m_answered != answeredAtClick;
+            const bool unreceived = ui.presses == pressesAtClick &&
+                                    Clock::now() - clickedAt >= std::chrono::milliseconds(kUnreceivedMilliseconds);
+            if ((unanswered || unreceived) && Settled(ui, find(ui), &target))
             {
                 answeredAtClick = m_answered;
+                pressesAtClick = ui.presses;
+                clickedAt = Clock::now();
                 click(target.rect);
                 target = Target();
             }
@@ -332,7 +344,8 @@ void Journey::AnswerDialogOnTop(const UiState& ui)
         const UiWidget* button = ui.Find(answer.second, top->label);
         if (Settled(ui, button, &m_answerTarget))
         {
-            ClickAt(m_answerTarget.rect);
+            const octest::WindowRect& rect = m_answerTarget.rect;
+            m_display.Click(rect.x + rect.width / 2, rect.y + rect.height / 2);
             m_answerTarget = Target();
             ++m_answered;
         }
@@ -342,6 +355,11 @@ void Journey::AnswerDialogOnTop(const UiState& ui)
 
 void Journey::ClickAt(const octest::WindowRect& rect)
 {
+    // A file stamped just before the click reads the file system's own clock, which may lag the
+    // system's fine one by a tick.
+    const std::string stamp = m_root + "/last-click";
+    octest::WriteFile(stamp, {});
+    m_lastClick = fs::last_write_time(stamp);
     m_display.Click(rect.x + rect.width / 2, rect.y + rect.height / 2);
 }
 
@@ -399,6 +417,8 @@ void Journey::ClickAt(const octest::WindowRect& rect)
     const auto menu = std::find(tops.begin(), tops.end(), top);
     if (menu == tops.end())
         return ::testing::AssertionFailure() << "no menu \"" << top << "\"";
+    // A pointer resting where a menu drops down would select the item under it after every key.
+    m_display.MovePointer(0, 0);
     Key("F10");
     for (auto passed = tops.begin(); passed != menu; ++passed)
         Key("Right");

@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -104,6 +105,9 @@ protected:
     // The same for a widget without a label, by its window id.
     ::testing::AssertionResult ClickId(int id, const std::string& within = {}, int seconds = kWaitSeconds);
     void ClickAt(const octest::WindowRect& rect);
+    // When the test last clicked (answers to standing dialogs aside), on the clock the file
+    // system stamps files with: what the program wrote in answer is never older.
+    std::filesystem::file_time_type LastClick() const { return m_lastClick; }
     // Waits until the menu item at `path` ("File>Import images...") is enabled, then opens its
     // menu and activates it from the keyboard.
     ::testing::AssertionResult ChooseMenu(const std::string& path, int seconds = kWaitSeconds);
@@ -166,5 +170,6 @@ private:
     std::vector<std::pair<std::string, std::string>> m_answers;
     Target m_answerTarget;
     int m_answered = 0;  // dialogs answered so far
+    std::filesystem::file_time_type m_lastClick;
 };
 }  // namespace journey

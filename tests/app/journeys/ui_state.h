@@ -19,7 +19,8 @@ struct UiWidget
     bool enabled = false;
     octest::WindowRect rect;
     std::string label;  // a top-level window's title; mnemonics removed
-    std::string value;  // text fields, choices; "1"/"0" for check and radio buttons; "modal"
+    std::string value;  // text fields, the selected item of choices and lists; "1"/"0" for check
+                        // and radio buttons; "modal"
     int top = -1;       // index in `widgets` of the top-level window it belongs to
 };
 
@@ -41,6 +42,8 @@ struct UiState
     // Menu items selected so far in open menus, and the id of the last (-1: none).
     int highlights = 0;
     int highlighted = -1;
+    // Left-button presses that reached a window of the program so far.
+    int presses = 0;
     std::vector<UiWidget> widgets;
     std::vector<UiMenuItem> menus;
 

@@ -17,6 +17,8 @@ const char* const kPhotos[] = {"1Hill.JPG", "2Hill.JPG", "3Hill.JPG"};
 
 // The wizard's page title, which carries the step caption.
 const int kPageTitleId = 12339;
+// The list of languages on the options' "Language" page.
+const int kLanguageListId = 12190;
 
 class WizardJourney : public Journey
 {
@@ -40,6 +42,13 @@ protected:
             "the wizard step \"" + caption + "\"", 60);
     }
 
+    // Whether the toolbars show a tool whose tip is `tip`.
+    static bool HasTool(const UiState& ui, const std::string& tip)
+    {
+        const UiWidget* tool = ui.Find(tip);
+        return tool && tool->cls == "tool";
+    }
+
     // Clicks the button or tick box `label` until it is checked.
     ::testing::AssertionResult Check(const std::string& label)
     {
@@ -54,10 +63,7 @@ protected:
 };
 }  // namespace
 
-// Left out of the test runs for now: on two busy cores the click on the wizard's "Import..."
-// is sometimes not taken, and repeating it could open a second import. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(WizardJourney, DISABLED_FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser)
+TEST_F(WizardJourney, FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser)
 {
     Answer("ocTip", "OK");
     ASSERT_TRUE(StartProgram());
@@ -73,7 +79,9 @@ TEST_F(WizardJourney, DISABLED_FirstStartStitchesTheHillInTheWizardAndViewsItInT
             "Import...", {}, [&](const UiState&) { return FileChooserShown("Import Images"); }, "the import dialog"));
         ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(photo)));
     }
-    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.OfClass("ocThumbWindow"); }, "the thumbnails"));
+    // Each photograph once: no click opened a second import.
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("imported", 2); }, "three thumbnails"));
+    EXPECT_FALSE(Ui().Thumbnail("imported", 3));
     for (const char* caption : {"2/7", "3/7", "4/7", "5/7", "6/7 - Create your panorama"})
         ASSERT_TRUE(Next(caption));
     ASSERT_TRUE(Check("Prepare image for internet display"));
@@ -118,8 +126,7 @@ TEST_F(WizardJourney, DISABLED_FirstStartStitchesTheHillInTheWizardAndViewsItInT
     ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));
 }
 
-// Left out for the same reason as the first-start journey.
-TEST_F(WizardJourney, DISABLED_AWizardProjectRecoveredAfterAKillGoesOnAtItsStep)
+TEST_F(WizardJourney, AWizardProjectRecoveredAfterAKillGoesOnAtItsStep)
 {
     Answer("ocTip", "OK");
     SeedReturningUser(true);
@@ -131,22 +138,24 @@ TEST_F(WizardJourney, DISABLED_AWizardProjectRecoveredAfterAKillGoesOnAtItsStep)
             "Import...", {}, [&](const UiState&) { return FileChooserShown("Import Images"); }, "the import dialog"));
         ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(photo)));
     }
-    // Each step reached is in the recovery copy written after it.
-    std::string copy;
+    // Each step reached is in the recovery copy written after the click that reached it.
     for (const char* caption : {"2/7", "3/7"})
     {
-        const fs::file_time_type before = fs::file_time_type::clock::now();
         ASSERT_TRUE(Next(caption));
+        std::string copy;
         ASSERT_TRUE(WaitFor(
             [&](const UiState&) {
                 std::error_code ignored;
                 for (const fs::directory_entry& entry :
                      fs::directory_iterator(Home() + "/.local/state/oculith/recovery", ignored))
-                    if (fs::last_write_time(entry.path() / "OCP.ocp", ignored) >= before)
+                {
+                    const fs::file_time_type written = fs::last_write_time(entry.path() / "OCP.ocp", ignored);
+                    if (!ignored && written >= LastClick())
                         copy = (entry.path() / "OCP.ocp").string();
+                }
                 return !copy.empty();
             },
-            "the recovery copy"));
+            std::string("the recovery copy of step ") + caption));
         ASSERT_TRUE(WaitForFile(copy));
     }
     Kill();
@@ -155,5 +164,42 @@ TEST_F(WizardJourney, DISABLED_AWizardProjectRecoveredAfterAKillGoesOnAtItsStep)
     ASSERT_TRUE(WaitForText("Recover?"));
     ASSERT_TRUE(Click("Yes"));
     ASSERT_TRUE(WaitForStep("3/7"));
+}
+// The language switched with the wizard open: the menus, the toolbars' tips and the wizard's page
+// speak it at once, without a new start, and "Reset to English" brings English back the same way.
+TEST_F(WizardJourney, ASwitchedLanguageReachesTheMenusTheToolbarsAndTheWizardAtOnce)
+{
+    Answer("ocTip", "OK");
+    SeedReturningUser(true);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
+
+    ASSERT_TRUE(ChooseMenu("Tools>Options"));
+    ASSERT_TRUE(WaitForWindow("Options"));
+    ASSERT_TRUE(ClickId(kLanguageListId, "Options"));
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.focusClass == "wxListBox"; }, "the list of languages"));
+    // English comes first, the other languages after it.
+    Key("Down");
+    ASSERT_TRUE(WaitFor(
+        [](const UiState& ui) {
+            const UiWidget* list = ui.FindId(kLanguageListId, "Options");
+            return list && list->value == "Deutsch / German";
+        },
+        "German chosen"));
+    ASSERT_TRUE(Click("OK", "Options"));
+
+    ASSERT_TRUE(WaitForStep("1/7 - Bilder importieren"));
+    const UiState german = Ui();
+    EXPECT_TRUE(german.Find("Importieren...")) << "the wizard's import button";
+    EXPECT_TRUE(HasTool(german, "Bilder importieren...")) << "the import tool's tip";
+    EXPECT_TRUE(HasTool(german, "Neues Projekt")) << "the new project tool's tip";
+    EXPECT_TRUE(german.Menu("Datei>Bilder importieren..."));
+
+    ASSERT_TRUE(ChooseMenu("Extras>Auf Englisch zurücksetzen"));
+    ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
+    const UiState english = Ui();
+    EXPECT_TRUE(english.Find("Import...")) << "the wizard's import button";
+    EXPECT_TRUE(HasTool(english, "Import images...")) << "the import tool's tip";
+    EXPECT_TRUE(english.Menu("File>Import images..."));
 }
 }  // namespace journey

@@ -71,11 +71,16 @@ bool Display::HasInput()
     return m_display && XTestQueryExtension(m_display, &event, &error, &major, &minor);
 }
 
-void Display::Click(int x, int y, int button)
+void Display::MovePointer(int x, int y)
 {
     XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
     XSync(m_display, False);
     Pause();
+}
+
+void Display::Click(int x, int y, int button)
+{
+    MovePointer(x, y);
     XTestFakeButtonEvent(m_display, static_cast<unsigned>(button), True, CurrentTime);
     XSync(m_display, False);
     Pause();

@@ -102,6 +102,7 @@ public:
     // Input through the XTest extension (octest_input.cpp, which needs libXtst): false from
     // HasInput when the display lacks the extension.
     bool HasInput();
+    void MovePointer(int x, int y);
     void Click(int x, int y, int button = 1);
     // A left click with a modifier ("shift", "ctrl") held down.
     void ClickWith(const std::string& modifier, int x, int y);
