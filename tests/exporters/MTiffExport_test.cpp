@@ -26,6 +26,8 @@
 
 namespace fs = std::filesystem;
 
+using octest::Count;
+
 namespace
 {
 const wxString kSection = wxS("Settings/Multiple TIFF");
@@ -399,14 +401,6 @@ std::string Said(const std::function<void()>& run)
     testing::internal::CaptureStderr();
     run();
     return std::regex_replace(testing::internal::GetCapturedStderr(), std::regex("\\s+"), " ");
-}
-
-size_t Count(const std::string& text, const std::string& piece)
-{
-    size_t n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++n;
-    return n;
 }
 } // namespace
 
