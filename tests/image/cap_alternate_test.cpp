@@ -18,7 +18,7 @@ TEST(CapAlternateFile, AMissingPictureOffersAnotherFileAndRemembersTheOneChosen)
 {
     octest::Interactive interactive;
     ocPanoramaDoc doc;
-    MakeDocument(doc, true);
+    MakeProbeDocument(doc, true);
     const std::string folder = octest::MakeTempDir("capalternate");
     const std::string sky = folder + "/sky.png", gone = folder + "/gone.png";
     ASSERT_EQ(octest::Run({"convert", "-size", "40x30", "xc:#1478DC", sky}), 0);

@@ -14,7 +14,7 @@ struct Caps : ::testing::Test
 {
     void SetUp() override
     {
-        MakeDocument(doc, true);
+        MakeProbeDocument(doc, true);
         std::vector<unsigned short> rows;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W * 3; ++x)

@@ -108,7 +108,7 @@ struct SavingFixture : ::testing::Test
 
     void SetUp() override
     {
-        MakeDocument(doc, true);
+        MakeProbeDocument(doc, true);
         profileBytes = PaddedProfile(150000);
         doc.m_DefaultWorkingColorProfile.CopyData(reinterpret_cast<unsigned char*>(&profileBytes[0]),
                                              static_cast<unsigned long>(profileBytes.size()));
