@@ -27,10 +27,13 @@ struct LoopScope
     ~LoopScope() { tInsideLoop = false; }
 };
 
+// Far above any machine's cores, and within what the pool's state word counts.
+const int kMostThreads = 1024;
+
 int DefaultThreads()
 {
     int threads = static_cast<int>(std::thread::hardware_concurrency());
-    threads = std::max(threads, 1);
+    threads = std::clamp(threads, 1, kMostThreads);
     if (const char* cap = std::getenv("OC_THREADS"))
     {
         char* end = nullptr;
@@ -284,7 +287,7 @@ int ocWorkerPool::Threads()
 
 void ocWorkerPool::SetThreads(int threads)
 {
-    gThreadsSet.store(std::max(threads, 0), std::memory_order_relaxed);
+    gThreadsSet.store(std::clamp(threads, 0, kMostThreads), std::memory_order_relaxed);
 }
 
 bool ocWorkerPool::InsideLoop()
