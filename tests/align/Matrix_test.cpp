@@ -8,8 +8,6 @@
 
 namespace
 {
-const double kPi = 3.14159265358979323846;
-
 Matrix Random(int rows, int columns, std::mt19937& rng)
 {
     std::uniform_real_distribution<double> value(-10.0, 10.0);
@@ -269,21 +267,21 @@ TEST(SolveLeastSquares, SingularSystemsGiveNaNOfTheUnknownsLength)
 
 TEST(Rotation, AboutCoordinateAxesEqualsTheElementaryRotations)
 {
-    for (double a : {0.3, -1.2, kPi})
+    for (double a : {0.3, -1.2, M_PI})
     {
         ExpectNear(Rotation(Vector3(0, 0, 1), a), RotationAroundZ(a), 1e-15);
         ExpectNear(Rotation(Vector3(0, 2, 0), a), RotationAroundY(a), 1e-15);
         ExpectNear(Rotation(Vector3(5, 0, 0), a), RotationAroundX(a), 1e-15);
     }
     // A positive angle turns X towards Y about Z.
-    const Vector3 y = RotationAroundZ(kPi / 2) * Vector3(1, 0, 0);
+    const Vector3 y = RotationAroundZ(M_PI / 2) * Vector3(1, 0, 0);
     EXPECT_NEAR(y.x, 0.0, 1e-15);
     EXPECT_NEAR(y.y, 1.0, 1e-15);
 }
 
 TEST(Rotation, HalfTurnAboutTheDiagonalSwapsXAndY)
 {
-    ExpectNear(Rotation(Vector3(1, 1, 0), kPi), Matrix3(0, 1, 0, 1, 0, 0, 0, 0, -1), 1e-12);
+    ExpectNear(Rotation(Vector3(1, 1, 0), M_PI), Matrix3(0, 1, 0, 1, 0, 0, 0, 0, -1), 1e-12);
 }
 
 // Rodrigues' formula is an independent statement of the rotation about an arbitrary axis.

@@ -6,10 +6,14 @@
 
 #include "align/ocAlignableFlatSourceImage.h"
 #include "stages/stage_support.h"
+#include "support/octest.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace aligntest
 {
@@ -45,6 +49,22 @@ inline int Texture(double x, double y, int k)
 {
     const double n = 0.45 * Noise(x, y, 40, k) + 0.35 * Noise(x, y, 13, k + 3) + 0.2 * Noise(x, y, 5, k + 7);
     return static_cast<int>(6000 + n * 52000) & ~1;
+}
+
+// The same value everywhere.
+inline PixelFunction Constant(int v)
+{
+    return [v](int, int, int) { return v; };
+}
+
+// One of the hill photographs of the shared test data, opened as an imported image of `doc`.
+inline std::unique_ptr<ocImage> OpenPhoto(ocPanoramaDoc* doc, const char* name)
+{
+    auto image = std::make_unique<ocImage>();
+    image->m_Document = doc;
+    image->m_Type = wxS("imported");
+    EXPECT_TRUE(image->OpenFile(wxString::FromUTF8(octest::DataPath(std::string("hill/") + name)), false));
+    return image;
 }
 
 // A view of the plane with its top-left corner at (left, top), samples scaled by `gain`.

@@ -163,18 +163,6 @@ TEST(PairAlignment, FlatSourceImagesOfASphereAlignByTheirTurn)
     }
 }
 
-namespace
-{
-std::unique_ptr<ocImage> OpenPhoto(ocPanoramaDoc* doc, const char* name)
-{
-    auto image = std::make_unique<ocImage>();
-    image->m_Document = doc;
-    image->m_Type = wxS("imported");
-    EXPECT_TRUE(image->OpenFile(wxString::FromUTF8(octest::DataPath(std::string("hill/") + name)), false));
-    return image;
-}
-} // namespace
-
 TEST(PairAlignment, HillPhotosOverlapByAboutAThird)
 {
     for (bool wide : {true, false})

@@ -254,18 +254,6 @@ TEST(LensRefinement, RefusesWithoutReferenceOrWhenCancelled)
     EXPECT_EQ(cancelled.size, -1);
 }
 
-namespace
-{
-std::unique_ptr<ocImage> OpenPhoto(ocPanoramaDoc* doc, const char* name)
-{
-    auto image = std::make_unique<ocImage>();
-    image->m_Document = doc;
-    image->m_Type = wxS("imported");
-    EXPECT_TRUE(image->OpenFile(wxString::FromUTF8(octest::DataPath(std::string("hill/") + name)), false));
-    return image;
-}
-} // namespace
-
 TEST(LensRefinement, HillPhotosRefineToABetterMatch)
 {
     for (bool wide : {true, false})

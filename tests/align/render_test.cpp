@@ -20,7 +20,7 @@ const int kSentinel = 0xFFFE;
 // A reference A of 100 x 30 at panorama (0, 5) and B of the same size at offset (60, 2), so at
 // panorama (60, 7); the seam's band covers panorama columns 70 .. 73 of every row. The panorama,
 // 160 x 40, starts filled with a sentinel, so that unpainted pixels show.
-struct Pair
+struct RenderPair
 {
     ocPanoramaDoc doc;
     std::unique_ptr<FunctionImage> refSource, ownSource, canvas;
@@ -28,7 +28,7 @@ struct Pair
     ocSeam seam;
     unsigned char tones[256];
 
-    Pair(bool wide, PixelFunction refPixels, PixelFunction ownPixels, int bandLeft = 70, int bandRight = 74,
+    RenderPair(bool wide, PixelFunction refPixels, PixelFunction ownPixels, int bandLeft = 70, int bandRight = 74,
          int rows = 30)
     {
         MakeDocument(doc, wide);
@@ -78,11 +78,6 @@ std::array<int, 3> Same(int v)
     return {v, v, v};
 }
 
-PixelFunction Constant(int v)
-{
-    return [v](int, int, int) { return v; };
-}
-
 // Values that differ by column, row and channel, so that a pixel taken from the wrong place shows.
 const PixelFunction kRefPixels = [](int x, int y, int k) { return 30000 + 10 * x + 200 * y + 2000 * k; };
 const PixelFunction kOwnPixels = [](int x, int y, int k) { return 8000 + 10 * x + 200 * y + 2000 * k; };
@@ -93,7 +88,7 @@ TEST(Rendering, EveryPanoramaPixelComesFromTheRightImage)
     for (bool wide : {true, false})
     {
         SCOPED_TRACE(wide ? "16-bit" : "8-bit");
-        Pair s(wide, kRefPixels, kOwnPixels);
+        RenderPair s(wide, kRefPixels, kOwnPixels);
         if (!wide)
             s.ref->m_ExposureTable = s.own->m_ExposureTable = nullptr; // no table: levels unchanged
         s.Render();
@@ -129,14 +124,14 @@ TEST(Rendering, FixedPointWeightsAcrossTheBand)
 {
     // 16 bits: the reference 40000, B 20000, factors 1. B's columns 10 .. 13 are the band: the
     // reference weighs 14336, 10240, 6144, 2048 and B 2048, 6144, 10240, 14336 (of 16384).
-    Pair wide(true, Constant(40000), Constant(20000));
+    RenderPair wide(true, Constant(40000), Constant(20000));
     wide.Render();
     const int expected16[] = {40000, 37500, 32500, 27500, 22500, 20000};
     for (int k = 9; k <= 14; ++k)
         EXPECT_EQ(wide.At(60 + k, 20), Same(expected16[k - 9])) << "column " << k;
 
     // 8 bits: bytes 200 and 100 through the reversing tone table.
-    Pair narrow(false, Constant(200 << 8), Constant(100 << 8));
+    RenderPair narrow(false, Constant(200 << 8), Constant(100 << 8));
     narrow.Render();
     const int expected8[] = {255 - 200, 255 - 188, 255 - 163, 255 - 138, 255 - 113, 255 - 100};
     for (int k = 9; k <= 14; ++k)
@@ -147,7 +142,7 @@ TEST(Rendering, ExposureFactorsScaleAboutTheBlackLevel)
 {
     // B at half exposure (F = 64) with black levels 200, 300, 400: its own sample 1000 becomes
     // ((1000 - b) x 64 >> 7) + b.
-    Pair wide(true, Constant(40000), Constant(1000));
+    RenderPair wide(true, Constant(40000), Constant(1000));
     wide.own->m_Exposure = 0.5;
     wide.own->m_BlackLevel[0] = 200;
     wide.own->m_BlackLevel[1] = 300;
@@ -164,7 +159,7 @@ TEST(Rendering, ExposureFactorsScaleAboutTheBlackLevel)
     EXPECT_EQ(wide.At(80, 5)[1], (((40000 - 300) * 96 >> 7) + 300) & ~1);
 
     // 8 bits: B's byte 100 at F = 64 looks up entry 50.
-    Pair narrow(false, Constant(200 << 8), Constant(100 << 8));
+    RenderPair narrow(false, Constant(200 << 8), Constant(100 << 8));
     narrow.own->m_Exposure = 0.5;
     narrow.Render();
     EXPECT_EQ(narrow.At(120, 20), Same(255 - 50));
@@ -172,7 +167,7 @@ TEST(Rendering, ExposureFactorsScaleAboutTheBlackLevel)
 
 TEST(Rendering, ZeroWidthBandCutsHard)
 {
-    Pair s(true, Constant(40000), Constant(20000), 72, 72);
+    RenderPair s(true, Constant(40000), Constant(20000), 72, 72);
     s.Render();
     EXPECT_EQ(s.At(71, 20), Same(40000));
     EXPECT_EQ(s.At(72, 20), Same(20000));
@@ -188,7 +183,7 @@ TEST(Rendering, PixelsWithoutPicture)
     for (bool wide : {true, false})
     {
         SCOPED_TRACE(wide ? "16-bit" : "8-bit");
-        Pair s(wide, Constant(40000), holes);
+        RenderPair s(wide, Constant(40000), holes);
         s.own->m_Masked = true;
         s.own->m_Exposure = 0.5;
         if (!wide)
@@ -213,7 +208,7 @@ TEST(Rendering, PixelsWithoutPicture)
 
 TEST(Rendering, TransitionNeedsAReference)
 {
-    Pair s(true, Constant(40000), Constant(20000));
+    RenderPair s(true, Constant(40000), Constant(20000));
     s.ref->RenderBlendIntoAt(s.canvas.get(), 0, 5, nullptr, &s.seam, nullptr);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 160; ++x)
@@ -225,7 +220,7 @@ TEST(Rendering, StoppedPassLeavesTheBandsNotBegun)
     // The stopping seam speaks to the application from inside a band: the calling thread's.
     octest::PoolThreads alone(1);
     const int band = ocWorkerPool::BandRows(100);
-    Pair s(true, Constant(40000), Constant(20000), 70, 74, 3 * band);
+    RenderPair s(true, Constant(40000), Constant(20000), 70, 74, 3 * band);
     StoppingSeam seam;
     SetBand(seam, s.ref.get(), s.own.get(), 3 * band + 10, 70, 74);
     RunStoppedAt(seam, 16, [&] { s.own->RenderBlendIntoAt(s.canvas.get(), 60, 7, nullptr, &seam, nullptr); });
@@ -241,7 +236,7 @@ TEST(Rendering, PointBlend)
     for (bool wide : {true, false})
     {
         SCOPED_TRACE(wide ? "16-bit" : "8-bit");
-        Pair s(wide, Constant(40000), Constant(20000));
+        RenderPair s(wide, Constant(40000), Constant(20000));
         s.own->m_ReferenceExposure = 1.0;
         s.own->m_Exposure = 0.5;
         unsigned short deep[3];

@@ -77,11 +77,6 @@ struct FineTunedPair
 
 const PixelFunction kScene = [](int x, int y, int k) { return Ramp(x, y, k); };
 const PixelFunction kShifted = [](int x, int y, int k) { return Ramp(x + 123, y - 2, k); };
-
-PixelFunction Constant(int v)
-{
-    return [v](int, int, int) { return v; };
-}
 } // namespace
 
 TEST(SeamBlending, MorphTakesOutTheResidualShift)

@@ -1,5 +1,6 @@
 #include "support/octest.h"
 #include "record_io.h"
+#include "polygon_support.h"
 #include "test_window.h"
 
 #include "decorations/ocHotspot.h"
@@ -14,6 +15,7 @@
 #include <vector>
 
 using dectest::WindowFixture;
+using dectest::Corners;
 
 namespace
 {
@@ -29,14 +31,6 @@ struct PolygonFixture : WindowFixture
     }
     ocPolygonDecoration polygon;
 };
-
-std::vector<Vector2> Corners(const ocPolygonDecoration& p)
-{
-    std::vector<Vector2> v;
-    for (size_t i = 0; i < p.GetCorners().GetCount(); i++)
-        v.push_back(p.GetCorners()[i]);
-    return v;
-}
 
 void Press(ocDecoration& d, ocPoint pt)
 {

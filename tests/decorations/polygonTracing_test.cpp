@@ -1,4 +1,5 @@
 #include "support/octest.h"
+#include "polygon_support.h"
 
 #include "decorations/ocPolygonDecoration.h"
 
@@ -11,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using dectest::Corners;
 
 namespace
 {
@@ -51,14 +54,6 @@ std::vector<std::pair<int, int>> Differences(const Mask& m, ocPolygonDecoration&
                 diff.emplace_back(x, y);
         }
     return diff;
-}
-
-std::vector<Vector2> Corners(const ocPolygonDecoration& p)
-{
-    std::vector<Vector2> v;
-    for (size_t i = 0; i < p.GetCorners().GetCount(); i++)
-        v.push_back(p.GetCorners()[i]);
-    return v;
 }
 
 // Every traced corner is a pixel corner or the midpoint of a unit step, inside the corner grid.

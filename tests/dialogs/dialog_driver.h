@@ -3,18 +3,13 @@
 #pragma once
 
 #include "services/ocApp.h"
+#include "support/wx_print.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 
 #include <functional>
 #include <ostream>
-
-// Readable wxString values in failure messages.
-inline void PrintTo(const wxString& s, std::ostream* os)
-{
-    *os << '"' << s.utf8_string() << '"';
-}
 
 namespace octest
 {

@@ -22,7 +22,6 @@ namespace
 {
 const int kLevelId = 100;
 const wxString kColorTool = "Color tool";
-const wchar_t* const kGermanNewProject = L"Vorgaben f\u00fcr neue Projekte";
 
 // Stands in for the document's own settings of the tool.
 std::map<const ocPanoramaDoc*, int> documentLevels;
@@ -192,7 +191,7 @@ TEST_F(ProfileDialog, GermanBoxShowsTranslatedNamesAndLoadsTheEnglishPath)
 
     ToolDialog dialog(m_frame, kColorTool);
     dialog.InitDialog();
-    EXPECT_EQ(dialog.Entries(), Sorted({L"Mine", kGermanNewProject, L"Werkseinstellungen"}));
+    EXPECT_EQ(dialog.Entries(), Sorted({L"Mine", octest::kGermanNewProject, L"Werkseinstellungen"}));
 
     dialog.Choose("Werkseinstellungen");
     ASSERT_EQ(dialog.m_loaded.size(), 1u);
@@ -202,7 +201,7 @@ TEST_F(ProfileDialog, GermanBoxShowsTranslatedNamesAndLoadsTheEnglishPath)
     EXPECT_EQ(dialog.m_loaded.back(), "Profiles/Mine");
     EXPECT_EQ(dialog.m_level, 5);
 
-    EXPECT_EQ(ocProfile::GetEnglishProfileName(kGermanNewProject), "New project default settings");
+    EXPECT_EQ(ocProfile::GetEnglishProfileName(octest::kGermanNewProject), "New project default settings");
     EXPECT_EQ(ocProfile::GetLocalizedProfileName("Factory default settings"), "Werkseinstellungen");
     EXPECT_EQ(ocProfile::GetLocalizedProfileName("Mine"), "Mine");
 }

@@ -15,7 +15,6 @@
 
 namespace
 {
-const wchar_t* const kGermanNewProject = L"Vorgaben f\u00fcr neue Projekte";
 const wchar_t* const kGermanFactory = L"Werkseinstellungen";
 
 class SaveProfileDialog : public octest::ProfileStoreTest
@@ -86,11 +85,11 @@ TEST_F(SaveProfileDialog, ListsEveryProfileButTheFactoryOneWithCheckMarksForTheT
     German();
     ocSaveProfile dialog("Color tool", "", m_frame, wxDefaultPosition);
     dialog.InitDialog();
-    const std::map<wxString, int> expected = {{kGermanNewProject, 1}, {"Mine", 1}, {"Other", 0}};
+    const std::map<wxString, int> expected = {{octest::kGermanNewProject, 1}, {"Mine", 1}, {"Other", 0}};
     EXPECT_EQ(Entries(dialog), expected);
     // Sorted by text, whatever the store's order.
     EXPECT_EQ(dialog.m_profileList->GetItemText(0), "Mine");
-    EXPECT_EQ(dialog.m_profileList->GetItemText(2), kGermanNewProject);
+    EXPECT_EQ(dialog.m_profileList->GetItemText(2), octest::kGermanNewProject);
     dialog.InitDialog();  // showing again fills the list afresh
     EXPECT_EQ(dialog.m_profileList->GetItemCount(), 3);
 }
@@ -128,14 +127,14 @@ TEST_F(SaveProfileDialog, TypingFollowsTheListExactly)
         EXPECT_EQ(Selected(d), "Mine");
         Type(d, "Mine2");
         EXPECT_EQ(Selected(d), "");
-        Type(d, kGermanNewProject);
-        EXPECT_EQ(Selected(d), kGermanNewProject);
+        Type(d, octest::kGermanNewProject);
+        EXPECT_EQ(Selected(d), octest::kGermanNewProject);
         EXPECT_FALSE(d.m_nameText->IsModified());
         octest::Press(&d, wxID_OK);
     });
     EXPECT_EQ(answer, wxID_OK);
     EXPECT_EQ(dialog.m_englishProfile, "New project default settings");
-    EXPECT_EQ(dialog.m_profile, kGermanNewProject);
+    EXPECT_EQ(dialog.m_profile, octest::kGermanNewProject);
 }
 
 TEST_F(SaveProfileDialog, PickingFromTheListFillsTheName)

@@ -13,6 +13,9 @@
 
 namespace octest
 {
+// The new-project profile's name in the German catalog.
+const wchar_t* const kGermanNewProject = L"Vorgaben f\u00fcr neue Projekte";
+
 class ProfileStoreTest : public ::testing::Test
 {
 protected:

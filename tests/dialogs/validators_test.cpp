@@ -16,10 +16,10 @@
 namespace
 {
 // A frame that owns the controls of one test.
-struct Page
+struct FieldPage
 {
-    Page() : frame(new wxFrame(nullptr, wxID_ANY, "page")) {}
-    ~Page() { frame->Destroy(); }
+    FieldPage() : frame(new wxFrame(nullptr, wxID_ANY, "page")) {}
+    ~FieldPage() { frame->Destroy(); }
 
     ocTextCtrl* Field(const ocNumberValidator& validator)
     {
@@ -33,7 +33,7 @@ struct Page
 
 wxString MessageFor(const ocNumberValidator& validator, const wxString& typed)
 {
-    Page page;
+    FieldPage page;
     ocTextCtrl* field = page.Field(validator);
     field->ChangeValue(typed);
     return static_cast<ocNumberValidator*>(field->GetValidator())->ValidateMessage();
@@ -86,7 +86,7 @@ TEST(NumberValidator, MessagesForEachBoundCombination)
 TEST(NumberValidator, MisplacedValidatorReportsWithoutCrashing)
 {
     int i = 0;
-    Page page;
+    FieldPage page;
     wxWindow* plain = new wxWindow(page.frame, wxID_ANY);
     plain->SetValidator(ocNumberValidator(&i, 0, nullptr));
     ocNumberValidator* v = static_cast<ocNumberValidator*>(plain->GetValidator());
@@ -100,7 +100,7 @@ TEST(NumberValidator, MisplacedValidatorReportsWithoutCrashing)
 TEST(NumberValidator, HiddenOrDisabledFieldIsAlwaysValid)
 {
     int i = 0;
-    Page page;
+    FieldPage page;
     ocTextCtrl* field = page.Field(ocNumberValidator(&i, ocVALIDATE_MINIMUM, 1, nullptr));
     field->ChangeValue("junk");
     ocNumberValidator* v = static_cast<ocNumberValidator*>(field->GetValidator());
@@ -138,7 +138,7 @@ TEST(NumberValidator, ShownTextFollowsTheBlankRules)
     };
     for (const auto& c : cases)
     {
-        Page page;
+        FieldPage page;
         i = c.intValue;
         d = c.value;
         ocTextCtrl* field = page.Field(c.validator);
@@ -154,7 +154,7 @@ TEST(NumberValidator, AbsentValueShowsNothingAndIsNeverStored)
 {
     int i = 5;
     bool present = false;
-    Page page;
+    FieldPage page;
     ocTextCtrl* field = page.Field(ocNumberValidator(&i, 0, &present));
     field->GetValidator()->TransferToWindow();
     EXPECT_EQ(field->GetValue(), "");
@@ -167,7 +167,7 @@ TEST(NumberValidator, TransferFromWindowStoresOnlyNumbersOfActiveFields)
 {
     int i = 1;
     double d = 1.0;
-    Page page;
+    FieldPage page;
     ocTextCtrl* intField = page.Field(ocNumberValidator(&i, 0, nullptr));
     ocTextCtrl* decimalField = page.Field(ocNumberValidator(&d, "%.1f", nullptr));
     const struct
@@ -199,7 +199,7 @@ TEST(NumberValidator, TransferFromWindowStoresOnlyNumbersOfActiveFields)
 TEST(NumberValidator, ComboBoxesAreFieldsToo)
 {
     int i = 4;
-    Page page;
+    FieldPage page;
     wxComboBox* combo = new wxComboBox(page.frame, wxID_ANY);
     combo->SetValidator(ocNumberValidator(&i, ocVALIDATE_MAXIMUM, 8, nullptr));
     EXPECT_TRUE(combo->GetValidator()->TransferToWindow());
@@ -212,7 +212,7 @@ TEST(NumberValidator, ComboBoxesAreFieldsToo)
 TEST(NumberValidator, ValidateShowsTheMessageAndRefuses)
 {
     int i = 0;
-    Page page;
+    FieldPage page;
     ocTextCtrl* field = page.Field(ocNumberValidator(&i, ocVALIDATE_MINIMUM, 1, nullptr));
     field->ChangeValue("0");
     testing::internal::CaptureStderr();
@@ -251,7 +251,7 @@ struct RadioGroup
         return checked;
     }
 
-    Page page;
+    FieldPage page;
     std::vector<wxRadioButton*> buttons;
     wxRadioButton* next;
 };

@@ -14,8 +14,6 @@ using namespace panotest;
 
 namespace
 {
-const PixelFunction kGrey = [](int, int, int) { return 30000; };
-
 // Flat-source wrappers over photographs 3000 pixels on their long side, in a document of the
 // 36 mm film format.
 struct Lens : Scene

@@ -1,4 +1,5 @@
 #include "support/octest.h"
+#include "profile_support.h"
 
 #include "align/ocAlignableImage.h"
 #include "document/ocPanoramaDoc.h"
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+using octest::NoNewProjectProfile;
 
 namespace
 {
@@ -42,12 +45,6 @@ class CountedImage : public ocImage
 {
 public:
     ~CountedImage() override { ++g_Deleted[this]; }
-};
-
-struct NoNewProjectProfile
-{
-    NoNewProjectProfile() { wxConfigBase::Get()->DeleteGroup(ocPanoramaDoc::NewProjectProfile); }
-    ~NoNewProjectProfile() { wxConfigBase::Get()->DeleteGroup(ocPanoramaDoc::NewProjectProfile); }
 };
 
 // How many live images belong to `doc`.

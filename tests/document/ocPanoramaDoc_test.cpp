@@ -1,4 +1,5 @@
 #include "support/octest.h"
+#include "profile_support.h"
 
 #include "document/ocPanoramaDoc.h"
 #include "services/ocApp.h"
@@ -41,6 +42,8 @@ namespace fs = std::filesystem;
     X(m_WorkingProfile) X(m_AssignProfile) X(m_ProofingProfile) X(m_CameraFormat) X(m_CameraManufacturer)     \
     X(m_CameraModel)
 
+using octest::NoNewProjectProfile;
+
 namespace
 {
 wxString Stored(const wxString& path)
@@ -48,14 +51,6 @@ wxString Stored(const wxString& path)
     wxString text;
     return wxConfigBase::Get()->Read(path, &text) ? text : wxString("<absent>");
 }
-
-// A new document always starts from the stored new-project profile; these tests want it absent
-// unless they store one themselves.
-struct NoNewProjectProfile
-{
-    NoNewProjectProfile() { wxConfigBase::Get()->DeleteGroup(ocPanoramaDoc::NewProjectProfile); }
-    ~NoNewProjectProfile() { wxConfigBase::Get()->DeleteGroup(ocPanoramaDoc::NewProjectProfile); }
-};
 
 // Changes every profile field to a value no reset gives it; the values survive "%g".
 void ChangeEverySetting(ocPanoramaDoc& d)

@@ -16,8 +16,6 @@ using namespace panotest;
 
 namespace
 {
-const PixelFunction kGrey = [](int, int, int) { return 30000; };
-
 // Three wrappers placed at offsets, lens values and exposures that differ per wrapper, a seam
 // between the first two and a stitching point on the first pair.
 struct Placed : Scene

@@ -19,12 +19,12 @@ namespace
 {
 // Full-filter wrappers over views of one plane cut 70 pixels apart (100 x 60 each), placed at
 // their true offsets with fixed exposure ratios.
-struct Placed : Scene
+struct PlacedRow : Scene
 {
     ocPanoramaImage* p;
     std::vector<ocAlignableImage*> w;
 
-    explicit Placed(std::vector<double> ratios, int step = 70, bool wide = true) : Scene(wide)
+    explicit PlacedRow(std::vector<double> ratios, int step = 70, bool wide = true) : Scene(wide)
     {
         for (size_t i = 0; i < ratios.size(); ++i)
             AddPhoto(100, 60, aligntest::PlaneView(step * static_cast<int>(i), 0));
@@ -42,7 +42,7 @@ struct Placed : Scene
 TEST(PanoramaRender, ExposureChainFollowsTheRatiosAndNeverBrightens)
 {
     {
-        Placed s({1.0, 0.5, 2.0});
+        PlacedRow s({1.0, 0.5, 2.0});
         s.p->Render(ChoiceKeep, ChoiceKeep);
         const double exposure[] = {1.0, 0.5, 1.0}, reference[] = {1.0, 1.0, 0.5}, ratio[] = {1.0, 0.5, 2.0};
         for (int i = 0; i < 3; ++i)
@@ -55,7 +55,7 @@ TEST(PanoramaRender, ExposureChainFollowsTheRatiosAndNeverBrightens)
     }
     {
         // The brightest wrapper gets factor 1.
-        Placed s({1.0, 2.0, 1.0});
+        PlacedRow s({1.0, 2.0, 1.0});
         s.p->Render(ChoiceKeep, ChoiceKeep);
         EXPECT_DOUBLE_EQ(s.w[0]->m_Exposure, 0.5);
         EXPECT_DOUBLE_EQ(s.w[1]->m_Exposure, 1.0);
@@ -64,7 +64,7 @@ TEST(PanoramaRender, ExposureChainFollowsTheRatiosAndNeverBrightens)
     }
     {
         // A closed circle ends at the exposure it started with.
-        Placed s({1.0, 1.1, 1.1, 1.1});
+        PlacedRow s({1.0, 1.1, 1.1, 1.1});
         s.p->m_ConnectEnds = true;
         s.p->Render(ChoiceKeep, ChoiceKeep);
         for (ocAlignableImage* wrapper : s.w)
@@ -74,7 +74,7 @@ TEST(PanoramaRender, ExposureChainFollowsTheRatiosAndNeverBrightens)
 
 TEST(PanoramaRender, LayoutSizeSeamsAndPixels)
 {
-    Placed s({1.0, 1.0, 1.0});
+    PlacedRow s({1.0, 1.0, 1.0});
     // The third wrapper lies 20 pixels above the second and the first 150 right of where it
     // would be: after the layout nothing lies at a negative position.
     s.w[2]->m_DeltaY = -20;
@@ -120,7 +120,7 @@ TEST(PanoramaRender, LayoutSizeSeamsAndPixels)
 
 TEST(PanoramaRender, SmallStepsGetABandFromCentreToCentre)
 {
-    Placed s({1.0, 1.0}, 30);
+    PlacedRow s({1.0, 1.0}, 30);
     s.p->Render(ChoiceKeep, ChoiceKeep);
     ocSeam* seam = s.p->GetSeam(s.w[0], s.w[1]);
     ASSERT_TRUE(seam);
@@ -133,7 +133,7 @@ TEST(PanoramaRender, APairOnEitherSideOfItsReferenceKeepsOneSeamAndIsLinkedToIt)
     for (int dx : {70, -70})
     {
         SCOPED_TRACE(dx);
-        Placed s({1.0, 1.0});
+        PlacedRow s({1.0, 1.0});
         s.p->SetDelta(s.w[0], s.w[1], dx, 0, false);
         auto seams = [&s] {
             int n = 0;
@@ -154,7 +154,7 @@ TEST(PanoramaRender, APairOnEitherSideOfItsReferenceKeepsOneSeamAndIsLinkedToIt)
 
 TEST(PanoramaRender, RefusalsOfSinglePairRenders)
 {
-    Placed s({1.0, 1.0, 1.0});
+    PlacedRow s({1.0, 1.0, 1.0});
     EXPECT_EQ(s.p->Render(s.w[1]), wxString("Must render before re-rendering"));
     EXPECT_EQ(s.p->RenderBlend(s.w[0], s.w[1]), wxString("Must render before re-rendering"));
     EXPECT_EQ(s.p->Restitch(s.w[0], s.w[1]), wxString("Must render before restitching"));
@@ -185,7 +185,7 @@ TEST(PanoramaRender, ChangedSeamsRenderOnlyWhatTheyTouch)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Placed s({1.0, 1.0, 1.0, 1.0});
+        PlacedRow s({1.0, 1.0, 1.0, 1.0});
         s.p->Render(ChoiceKeep, ChoiceKeep);
         ocSeam* seam = s.p->GetSeam(s.w[1], s.w[2]);
         seam->SetChangedLeft(c.left);
@@ -300,7 +300,7 @@ TEST(PanoramaRender, ExposureCorrectionOfAnEmptyRangeStretchesWithoutGamma)
 
 TEST(PanoramaRender, LayersHoldEachWrapperWhereItLies)
 {
-    Placed s({1.0, 1.0, 1.0}, 70, false);
+    PlacedRow s({1.0, 1.0, 1.0}, 70, false);
     s.p->Render(ChoiceKeep, ChoiceKeep);
     EXPECT_TRUE(s.p->CanMakeLayers());
     ASSERT_EQ(s.p->MakeLayers(8), s.p);
@@ -320,7 +320,7 @@ TEST(PanoramaRender, LayersHoldEachWrapperWhereItLies)
 TEST(PanoramaRender, FullCircleHatchesOnlyItsRepeatedEnds)
 {
     auto draw = [](bool connect) {
-        Placed s({1.0, 1.0, 1.0}, 70, false);
+        PlacedRow s({1.0, 1.0, 1.0}, 70, false);
         s.p->Render(ChoiceKeep, ChoiceKeep);
         s.p->m_ConnectEnds = connect;
         wxBitmap bitmap(s.p->m_Width, s.p->m_Height, 24);

@@ -1,4 +1,5 @@
 #include "support/octest.h"
+#include "support/project_bytes.h"
 
 #include "document/ocProjectFile.h"
 #include "document/ocWizSettings.h"
@@ -52,37 +53,15 @@ ocWizSettings Filled()
     return s;
 }
 
-std::string Bytes(wxMemoryOutputStream& out)
-{
-    std::string bytes(out.GetSize(), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
-}
-
-std::string Written(int version, const std::function<void(ocProjectFile&)>& write)
-{
-    wxMemoryOutputStream out;
-    {
-        ocProjectFile file(out);
-        file.m_Version = version;
-        write(file);
-    }
-    return Bytes(out);
-}
-
 std::string Record(ocWizSettings s, int version = ocProjectFile::kCurrentVersion)
 {
-    return Written(version, [&](ocProjectFile& f) { s.Serialize(f); });
+    return octest::Written(version, [&](ocProjectFile& f) { s.Serialize(f); });
 }
 
 // Reads `bytes` as a file of `version` into `s`; true when exactly the input was used up.
 bool ReadInto(ocWizSettings& s, const std::string& bytes, int version)
 {
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    ocProjectFile file(in);
-    file.m_Version = version;
-    s.Serialize(file);
-    return file.AtEnd();
+    return octest::Read(bytes, version, [&](ocProjectFile& f) { s.Serialize(f); });
 }
 
 struct Answers
@@ -272,7 +251,7 @@ TEST(WizSettings, OlderFilesLackTheLaterFields)
     const ocWizSettings f = Filled();
     for (const auto& c : cases)
     {
-        const std::string bytes = Written(c.version, [&](ocProjectFile& w) {
+        const std::string bytes = octest::Written(c.version, [&](ocProjectFile& w) {
             if (c.method)
                 w << 1 << int(StitchSemiAutomatic);
             w << 1 << f.m_CameraFormat << f.m_CameraManufacturer << f.m_CameraModel << f.m_FilmHeight << f.m_FilmWidth;

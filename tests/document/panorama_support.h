@@ -11,6 +11,9 @@
 
 namespace panotest
 {
+// A scene of one even grey.
+inline const PixelFunction kGrey = [](int, int, int) { return 30000; };
+
 // Photographs are owned by the document through its imported list.
 struct Scene
 {

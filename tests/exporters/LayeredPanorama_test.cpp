@@ -22,7 +22,7 @@ namespace
 // owns the photographs, the panorama lists them.
 std::unique_ptr<PanoramaStitch> TwoPhotographs(ocPanoramaDoc& doc)
 {
-    MakeDocument(doc, false);
+    MakeProbeDocument(doc, false);
     ProbeImage* left = new ProbeImage(&doc, 30, 16, wxS("imported"));
     ProbeImage* right = new ProbeImage(&doc, 30, 16, wxS("imported"));
     doc.AddImageToList(left, &doc.m_AllImages);
@@ -52,7 +52,7 @@ TEST(LayeredPanorama, TakesPanoramasAndCropsOfThemUnlessAnEightBitOneNeedsReblen
     for (const auto& c : cases)
     {
         ocPanoramaDoc doc;
-        MakeDocument(doc, c.deep);
+        MakeProbeDocument(doc, c.deep);
         ocPanoramaImage panorama;
         panorama.m_Document = &doc;
         panorama.m_ExposureMin = c.exposureMin;

@@ -26,6 +26,8 @@
 
 namespace fs = std::filesystem;
 
+using octest::Count;
+
 namespace
 {
 const wxString kSection = wxS("Settings/Multiple TIFF");
@@ -99,7 +101,7 @@ struct MTiff : ::testing::Test
     // A 40 x 20 panorama of `count` sources; by default 10-column strips, overlapping by 2.
     void Make(bool deep, std::vector<Strip> strips = {}, int count = 3)
     {
-        MakeDocument(doc, deep);
+        MakeProbeDocument(doc, deep);
         for (int k = 0; strips.size() < static_cast<size_t>(count); ++k)
             strips.push_back({k * 8, k * 8 + 10, 2, 18, static_cast<unsigned short>((k + 1) * 10000), 0xFFFF});
         for (size_t k = 0; k < strips.size(); ++k)
@@ -144,7 +146,7 @@ TEST_F(MTiff, ImageSizeLimitFollowsTheSamplesThatWouldBeWritten)
     for (const auto& c : cases)
     {
         ocPanoramaDoc document;
-        MakeDocument(document, c.deep);
+        MakeProbeDocument(document, c.deep);
         ProbeImage image(&document, 10, 10);
         app->WriteProfileInt(kSection, "bits per pixel", c.bits);
         EXPECT_EQ(exporter.MaximumImageSizeForExport(&image, "x.tiff"), c.limit) << c.deep << " " << c.bits;
@@ -311,7 +313,7 @@ TEST_F(MTiff, CorrectedSixteenBitSamplesGoThroughTheColourCorrection)
 
 TEST_F(MTiff, CorrectedEightBitSamplesGoThroughTheSourcesExposure)
 {
-    MakeDocument(doc, false);
+    MakeProbeDocument(doc, false);
     unsigned char table[256];
     for (int i = 0; i < 256; ++i)
         table[i] = static_cast<unsigned char>(255 - i);
@@ -399,14 +401,6 @@ std::string Said(const std::function<void()>& run)
     testing::internal::CaptureStderr();
     run();
     return std::regex_replace(testing::internal::GetCapturedStderr(), std::regex("\\s+"), " ");
-}
-
-size_t Count(const std::string& text, const std::string& piece)
-{
-    size_t n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++n;
-    return n;
 }
 } // namespace
 

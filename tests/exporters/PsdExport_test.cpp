@@ -28,7 +28,7 @@ struct PsdExport : ::testing::Test
     void SetUp() override
     {
         wxConfigBase::Get()->DeleteGroup("Settings/PSD");
-        MakeDocument(doc, false);
+        MakeProbeDocument(doc, false);
         left = new ProbeImage(&doc, 30, 16, wxS("imported"));
         right = new ProbeImage(&doc, 30, 16, wxS("imported"));
         left->m_FileName = "/photos/left.jpg";

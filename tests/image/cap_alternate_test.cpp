@@ -1,6 +1,6 @@
 // An image cap whose picture is missing, read with a document while a user is there: the message,
 // then the real file chooser offering another file, until one opens or the user cancels.
-#include "probe.h"
+#include "save_support.h"
 
 #include "dialogs/chooser_driver.h"
 #include "dialogs/dialog_driver.h"
@@ -14,20 +14,15 @@
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
 
-namespace
-{
-const wxString kSection = wxS("Settings/Top and bottom caps");
-}  // namespace
-
 TEST(CapAlternateFile, AMissingPictureOffersAnotherFileAndRemembersTheOneChosen)
 {
     octest::Interactive interactive;
     ocPanoramaDoc doc;
-    MakeDocument(doc, true);
+    MakeProbeDocument(doc, true);
     const std::string folder = octest::MakeTempDir("capalternate");
     const std::string sky = folder + "/sky.png", gone = folder + "/gone.png";
     ASSERT_EQ(octest::Run({"convert", "-size", "40x30", "xc:#1478DC", sky}), 0);
-    app->WriteProfileString(kSection, wxS("top type"), wxS("Image"));
+    app->WriteProfileString(kCapSection, wxS("top type"), wxS("Image"));
 
     octest::ChooserScript<ocFileDialog> chooser;
     chooser
@@ -52,15 +47,15 @@ TEST(CapAlternateFile, AMissingPictureOffersAnotherFileAndRemembersTheOneChosen)
     };
     for (const Case& c : {Case{"a file chosen", true, sky}, Case{"the choice cancelled", false, gone}})
     {
-        app->WriteProfileString(kSection, wxS("top filename"), wxString(gone));
+        app->WriteProfileString(kCapSection, wxS("top filename"), wxString(gone));
         octest::PressWhenModal(wxID_OK);  // the "Cannot find" message
-        ocImageCap cap(nullptr, kSection, wxS("top"), &doc);
+        ocImageCap cap(nullptr, kCapSection, wxS("top"), &doc);
         EXPECT_EQ(cap.m_Image != nullptr, c.picture) << c.what;
         if (cap.m_Image)
         {
             EXPECT_EQ(cap.m_Image->m_Width, 40);
         }
-        EXPECT_EQ(app->GetProfileString(kSection, wxS("top filename"), wxString()), c.remembered) << c.what;
+        EXPECT_EQ(app->GetProfileString(kCapSection, wxS("top filename"), wxString()), c.remembered) << c.what;
     }
     EXPECT_EQ(chooser.m_shown, 2);
 }

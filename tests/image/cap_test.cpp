@@ -8,15 +8,13 @@
 
 namespace
 {
-const wxString kSection = wxS("Settings/Top and bottom caps");
-
 // A panorama whose rows are grey levels that grow downwards, so that a band row shows which
 // panorama rows it came from.
 struct Caps : ::testing::Test
 {
     void SetUp() override
     {
-        MakeDocument(doc, true);
+        MakeProbeDocument(doc, true);
         std::vector<unsigned short> rows;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W * 3; ++x)
@@ -46,26 +44,26 @@ struct Caps : ::testing::Test
 TEST_F(Caps, SettingsRoundTripAndTypeTextsThatAreNotRecognised)
 {
     ocImageCap fill(ImageCapFill, wxColour(10, 20, 30));
-    fill.WriteProfile(kSection, wxS("top"));
-    EXPECT_EQ(app->GetProfileString(kSection, wxS("top type"), wxS("?")), wxS("Fill with color"));
+    fill.WriteProfile(kCapSection, wxS("top"));
+    EXPECT_EQ(app->GetProfileString(kCapSection, wxS("top type"), wxS("?")), wxS("Fill with color"));
     ocImageCap none;
-    none.WriteProfile(kSection, wxS("bottom"));
-    EXPECT_EQ(app->GetProfileString(kSection, wxS("bottom type"), wxS("?")), wxS(""));
+    none.WriteProfile(kCapSection, wxS("bottom"));
+    EXPECT_EQ(app->GetProfileString(kCapSection, wxS("bottom type"), wxS("?")), wxS(""));
 
-    ocImageCap read(nullptr, kSection, wxS("top"), nullptr);
+    ocImageCap read(nullptr, kCapSection, wxS("top"), nullptr);
     EXPECT_EQ(read.m_Type, ImageCapFill);
     EXPECT_EQ(read.m_Color, wxColour(10, 20, 30));
     EXPECT_EQ(read.m_Label, wxS("Fill with color"));
 
     // "image" in lower case is no type: a file name makes an image cap, else a white fill.
-    app->WriteProfileString(kSection, wxS("x type"), wxS("image"));
-    app->WriteProfileString(kSection, wxS("x filename"), wxS("/nowhere/sky.jpg"));
-    ocImageCap withFile(nullptr, kSection, wxS("x"), nullptr);
+    app->WriteProfileString(kCapSection, wxS("x type"), wxS("image"));
+    app->WriteProfileString(kCapSection, wxS("x filename"), wxS("/nowhere/sky.jpg"));
+    ocImageCap withFile(nullptr, kCapSection, wxS("x"), nullptr);
     EXPECT_EQ(withFile.m_Type, ImageCapImage);
     EXPECT_EQ(withFile.m_Image, nullptr);
-    EXPECT_EQ(app->GetProfileString(kSection, wxS("x filename"), wxString()), wxS("/nowhere/sky.jpg"));
-    app->WriteProfileString(kSection, wxS("y type"), wxS("image"));
-    ocImageCap withoutFile(nullptr, kSection, wxS("y"), nullptr);
+    EXPECT_EQ(app->GetProfileString(kCapSection, wxS("x filename"), wxString()), wxS("/nowhere/sky.jpg"));
+    app->WriteProfileString(kCapSection, wxS("y type"), wxS("image"));
+    ocImageCap withoutFile(nullptr, kCapSection, wxS("y"), nullptr);
     EXPECT_EQ(withoutFile.m_Type, ImageCapFill);
     EXPECT_EQ(withoutFile.m_Color, *wxWHITE);
     EXPECT_EQ(withoutFile.m_Label, wxS("Fill with color"));
@@ -73,8 +71,8 @@ TEST_F(Caps, SettingsRoundTripAndTypeTextsThatAreNotRecognised)
     // The label decides the stored type before the type does.
     ocImageCap labelled(ImageCapFill);
     labelled.m_Label = wxS("Mirror ball");
-    labelled.WriteProfile(kSection, wxS("z"));
-    EXPECT_EQ(app->GetProfileString(kSection, wxS("z type"), wxString()), wxS("Mirror ball"));
+    labelled.WriteProfile(kCapSection, wxS("z"));
+    EXPECT_EQ(app->GetProfileString(kCapSection, wxS("z type"), wxString()), wxS("Mirror ball"));
 }
 
 TEST_F(Caps, CopyAndAssignmentHandThePictureOver)
@@ -217,20 +215,20 @@ TEST_F(Caps, AnImageCapReadWithADocumentOpensItsPictureOrSaysItIsMissing)
     const std::string folder = octest::MakeTempDir("cappicture");
     const std::string sky = folder + "/sky.png";
     ASSERT_EQ(octest::Run({"convert", "-size", "40x30", "xc:#1478DC", sky}), 0);
-    ocImageCap(ImageCapImage, *wxWHITE, wxString(sky)).WriteProfile(kSection, wxS("top"));
+    ocImageCap(ImageCapImage, *wxWHITE, wxString(sky)).WriteProfile(kCapSection, wxS("top"));
     {
-        ocImageCap cap(nullptr, kSection, wxS("top"), &doc);
+        ocImageCap cap(nullptr, kCapSection, wxS("top"), &doc);
         ASSERT_NE(cap.m_Image, nullptr);
         EXPECT_EQ(cap.m_Image->m_Width, 40);
         EXPECT_EQ(cap.m_Image->m_Type, wxS("top/bottom cap"));
         EXPECT_EQ(cap.m_Image->m_DocColor, &cap.m_ColorCorrection);
     }
 
-    app->WriteProfileString(kSection, wxS("top filename"), wxS("/nowhere/sky.png"));
+    app->WriteProfileString(kCapSection, wxS("top filename"), wxS("/nowhere/sky.png"));
     testing::internal::CaptureStderr();
-    ocImageCap missing(nullptr, kSection, wxS("top"), &doc);
+    ocImageCap missing(nullptr, kCapSection, wxS("top"), &doc);
     const std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_NE(messages.find("Cannot find /nowhere/sky.png (Image file for top cap)."), std::string::npos) << messages;
     EXPECT_EQ(missing.m_Image, nullptr);
-    EXPECT_EQ(app->GetProfileString(kSection, wxS("top filename"), wxString()), wxS("/nowhere/sky.png"));
+    EXPECT_EQ(app->GetProfileString(kCapSection, wxS("top filename"), wxString()), wxS("/nowhere/sky.png"));
 }

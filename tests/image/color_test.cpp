@@ -75,7 +75,7 @@ struct Conversion : ::testing::Test
 {
     void SetUp() override
     {
-        MakeDocument(doc, true);
+        MakeProbeDocument(doc, true);
         image = std::make_unique<ocImage>();
         image->m_Document = &doc;
         image->SetColor(&doc.m_ColorCorrection);

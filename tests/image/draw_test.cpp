@@ -101,7 +101,7 @@ TEST(ImageDraw, EveryPathShowsTheSourcePixelsItsScaleNames)
         {"fractional reduction, scrolled", 0.37, -5, -2, wxRect(0, 0, 60, 50), nearest(0.37)},
     };
     ocPanoramaDoc doc;
-    MakeDocument(doc, false);
+    MakeProbeDocument(doc, false);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -114,7 +114,7 @@ TEST(ImageDraw, EveryPathShowsTheSourcePixelsItsScaleNames)
 TEST(ImageDraw, NothingIsDrawnOutsideTheImageOrTheClipBox)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, true);
+    MakeProbeDocument(doc, true);
     ProbeImage image(&doc, 20, 10);
     const wxImage drawn = Draw(image, 60, 50, wxRect(0, 0, 60, 50), 5, 5, 1.0);
     EXPECT_TRUE(IsBackground(drawn, 4, 4));
@@ -141,7 +141,7 @@ TEST(ImageDraw, NothingIsDrawnOutsideTheImageOrTheClipBox)
 TEST(ImageDraw, OnlyTheVisiblePartIsComputed)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, false);
+    MakeProbeDocument(doc, false);
     {
         // At scale 2 a 10 x 10 box at the origin needs source pixels 0 to 4 in both directions.
         ProbeImage image(&doc, 40, 30);
@@ -177,7 +177,7 @@ TEST(ImageDraw, OnlyTheVisiblePartIsComputed)
 TEST(ImageDraw, WideImagesDrawThroughTheirCorrectedRaster)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, true);
+    MakeProbeDocument(doc, true);
     ProbeImage image(&doc, 30, 20);
     image.SetColor(&doc.m_ColorCorrection);
     const wxRect clip(0, 0, 60, 40);
@@ -190,7 +190,7 @@ TEST(ImageDraw, WideImagesDrawThroughTheirCorrectedRaster)
 TEST(ImageDraw, PreviewRectangleDrawsItsImageInsideItsFrameOnly)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, false);
+    MakeProbeDocument(doc, false);
     ProbeImage image(&doc, 40, 30);
     ocWindow window;
     ocPreviewRect preview(10, 10, 20, 18);
@@ -225,7 +225,7 @@ TEST(ImageDraw, PreviewRectangleDrawsItsImageInsideItsFrameOnly)
 TEST(ImageThumbnail, SizesFollowTheBoxAndTheImagesOrientation)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, false);
+    MakeProbeDocument(doc, false);
     ProbeImage image(&doc, 3000, 2000, wxS("stitched"));
     EXPECT_EQ(image.ThumbnailWidthFor(100, 700, ThumbFitUnchanged), 100);
     EXPECT_EQ(image.ThumbnailHeightFor(100, 700, ThumbFitUnchanged), 66);
@@ -267,7 +267,7 @@ TEST(ImageThumbnail, DegenerateImagesStillGetAPixel)
     EXPECT_EQ(empty.ThumbnailWidthFor(100, 80, ThumbFitUnchanged), 100);
     EXPECT_EQ(empty.ThumbnailHeightFor(100, 80, ThumbFitUnchanged), 1);
     ocPanoramaDoc doc;
-    MakeDocument(doc, false);
+    MakeProbeDocument(doc, false);
     ProbeImage sliver(&doc, 5000, 1);
     EXPECT_EQ(sliver.ThumbnailHeightFor(100, 100, ThumbFitUnchanged), 1);
     ProbeImage tower(&doc, 1, 5000);

@@ -19,7 +19,7 @@ struct Chain : ::testing::Test
 {
     void SetUp() override
     {
-        MakeDocument(doc, true);
+        MakeProbeDocument(doc, true);
         a = std::make_unique<ProbeImage>(&doc, 8, 8, wxS("imported"));
         a->m_Computed = false;
         b = std::make_unique<ProbeImage>(&doc, 8, 8);
@@ -215,7 +215,7 @@ TEST_F(Chain, SwapOutOfPartialOrUntypedImages)
 TEST(SwapOut, AnImageBuiltFromPixelsKeepsThem)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, false);
+    MakeProbeDocument(doc, false);
     const std::vector<unsigned short> pixels(4 * 3 * 3, 40000);
     ocImage image(pixels.data(), 4, 3);
     image.SetDocument(&doc);
@@ -261,7 +261,7 @@ TEST_F(Chain, ForgetSavedFileDeletesOnlyFilesTheCoreCreated)
 TEST(Resident, ThirdImportedImageSwapsOutTheOldest)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, true);
+    MakeProbeDocument(doc, true);
     std::unique_ptr<ProbeImage> images[3];
     for (int i = 0; i < 3; ++i)
     {
@@ -292,7 +292,7 @@ TEST(Resident, ThirdImportedImageSwapsOutTheOldest)
 TEST(MultiSource, TakesPartInTheGraph)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, true);
+    MakeProbeDocument(doc, true);
     ProbeImage a(&doc, 4, 4), b(&doc, 4, 4), c(&doc, 4, 4), d(&doc, 4, 4);
     a.m_XResolution = 300.0;
     a.m_ResolutionUnits = ResolutionPerInch;

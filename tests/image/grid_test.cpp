@@ -29,7 +29,7 @@ struct GridTest : ::testing::Test
 {
     void SetUp() override
     {
-        MakeDocument(doc, true);
+        MakeProbeDocument(doc, true);
         image = std::make_unique<ProbeImage>(&doc, 20, 10);
     }
     ocPanoramaDoc doc;
@@ -178,7 +178,7 @@ TEST_F(GridTest, RasterAtCoarseStepIsReusedAndRecomputedWhenFiner)
 TEST(GridEightBit, BandsGoStraightIntoTheRaster)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, false);
+    MakeProbeDocument(doc, false);
     ProbeImage image(&doc, 8, 6);
     EXPECT_EQ(image.m_Raw, nullptr);
     image.ComputeRaster(0, 0, 8, 6, 1, 1);

@@ -73,7 +73,7 @@ struct Layers : ::testing::Test
 {
     void SetUp() override
     {
-        MakeDocument(doc, true);
+        MakeProbeDocument(doc, true);
         left = new ProbeImage(&doc, 30, 16, wxS("imported"));
         right = new ProbeImage(&doc, 30, 16, wxS("imported"));
     }

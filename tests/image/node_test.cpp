@@ -50,7 +50,7 @@ TEST(ImageNode, CleanupDeletesEveryImageAndBothStatics)
 TEST(ImageNode, CloneSharesPixelsUntilOneReallocates)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, true);
+    MakeProbeDocument(doc, true);
     ProbeImage source(&doc, 6, 4, wxS("imported"));
     source.m_Computed = false;
     source.ComputeRaw(0, 0, 6, 4, 1, 1);
@@ -83,7 +83,7 @@ TEST(ImageNode, CloneSharesPixelsUntilOneReallocates)
 TEST(ImageNode, EightBitCloneCopiesTheRaster)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, false);
+    MakeProbeDocument(doc, false);
     ProbeImage source(&doc, 5, 3);
     source.ComputeRaster();
     std::unique_ptr<ocImage> clone(source.Clone());
@@ -97,7 +97,7 @@ TEST(ImageNode, EightBitCloneCopiesTheRaster)
 TEST(ImageNode, RotationRoundTrips)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, true);
+    MakeProbeDocument(doc, true);
     ProbeImage image(&doc, 30, 20);
     image.ComputeRaster();
     image.Rotate(0);
@@ -124,7 +124,7 @@ TEST(ImageNode, ImageWithoutFileLoadsAShadeOffTheBackground)
     for (unsigned char background : {0xFF, 0x00})
     {
         ocPanoramaDoc doc;
-        MakeDocument(doc, true);
+        MakeProbeDocument(doc, true);
         doc.m_Background8 = background;
         doc.m_Background16 = background ? 0xFFFF : 0;
         ocImage image;
@@ -157,7 +157,7 @@ TEST(ImageNode, StoredImageFromPixelsKeepsThemAtHighQuality)
 TEST(ImageNode, SizesThatCannotBeHeldAreRefused)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, true);
+    MakeProbeDocument(doc, true);
     EXPECT_EQ(ocImage::BufferBytes(INT_MAX, INT_MAX, 6), 0u);
     EXPECT_EQ(ocImage::BufferBytes(-1, 10, 6), 0u);
     EXPECT_EQ(ocImage::BufferBytes(INT_MAX, INT_MAX + 1LL, 4), 0u) << "fits in size_t, but no block can be that large";
@@ -165,7 +165,7 @@ TEST(ImageNode, SizesThatCannotBeHeldAreRefused)
 
     for (bool wide : {true, false})
     {
-        MakeDocument(doc, wide);
+        MakeProbeDocument(doc, wide);
         ProbeImage image(&doc, 4, 4);
         image.SetWidthAndHeight(INT_MAX, INT_MAX);
         EXPECT_EQ(image.m_Width, 0) << "wide " << wide;
@@ -190,7 +190,7 @@ TEST(ImageNode, HighQualityRecomputationSamplesEveryPixel)
         }
     };
     ocPanoramaDoc doc;
-    MakeDocument(doc, true);
+    MakeProbeDocument(doc, true);
     Smooth image(&doc, 70, 3);
     image.m_ImageNumber = 2;
     image.m_ImageCount = 5;

@@ -54,7 +54,7 @@ public:
 };
 
 // A document whose images keep 16-bit pixels (or only rasters when wide is false).
-inline void MakeDocument(ocPanoramaDoc& doc, bool wide)
+inline void MakeProbeDocument(ocPanoramaDoc& doc, bool wide)
 {
     doc.m_Use45BitPixels = wide ? 1 : 0;
     doc.m_ColorCorrection.Compute();

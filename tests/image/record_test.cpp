@@ -70,7 +70,7 @@ struct Project
 {
     explicit Project(const char* hint) : folder(octest::MakeTempDir(hint))
     {
-        MakeDocument(doc, true);
+        MakeProbeDocument(doc, true);
         doc.m_FolderProject = true;
         doc.m_SwapOutImages = false;
         path = wxString::FromUTF8(folder) + wxS("/OCP.ocp");
@@ -367,7 +367,7 @@ TEST_F(ImageRecord, ComputedImagesStorePixelsAsTiffOrBmpWithNoRotation)
     {
         SCOPED_TRACE(wide ? "16-bit" : "8-bit");
         Project p(wide ? "store16" : "store8");
-        MakeDocument(p.doc, wide);
+        MakeProbeDocument(p.doc, wide);
         ProbeImage image(&p.doc, 16, 12, wxS("stitched"));
         image.m_SaveOption = ImageOptionFile;
         image.m_Rotation = 1;

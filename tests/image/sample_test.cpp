@@ -36,7 +36,7 @@ unsigned short At16(ocImage& image, double x, double y)
 
 struct Sampling : ::testing::Test
 {
-    void SetUp() override { MakeDocument(doc, true); }
+    void SetUp() override { MakeProbeDocument(doc, true); }
     ocPanoramaDoc doc;
 };
 } // namespace
@@ -113,7 +113,7 @@ TEST_F(Sampling, SamplingLoadsAtHighQualityAndMarksTheImage)
 TEST(SamplingEightBit, RasterSamplesAndWidenedSamples)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, false);
+    MakeProbeDocument(doc, false);
     ProbeImage image(&doc, 10, 10);
     unsigned char bytes[4] = {9, 9, 9, 9};
     image.GetHighQPixelAt(3.5, 4.5, bytes);
@@ -137,7 +137,7 @@ TEST(SamplingEightBit, RasterSamplesAndWidenedSamples)
 TEST(SamplingEightBit, SumsAboveTheRangeClampTo255)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, false);
+    MakeProbeDocument(doc, false);
     struct Edge : ProbeImage
     {
         using ProbeImage::ProbeImage;

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+// Where the top and bottom caps keep their settings.
+inline const wxString kCapSection = wxS("Settings/Top and bottom caps");
+
 inline uint32_t LE32(const std::string& b, size_t at)
 {
     return static_cast<uint32_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
@@ -105,7 +108,7 @@ struct SavingFixture : ::testing::Test
 
     void SetUp() override
     {
-        MakeDocument(doc, true);
+        MakeProbeDocument(doc, true);
         profileBytes = PaddedProfile(150000);
         doc.m_DefaultWorkingColorProfile.CopyData(reinterpret_cast<unsigned char*>(&profileBytes[0]),
                                              static_cast<unsigned long>(profileBytes.size()));

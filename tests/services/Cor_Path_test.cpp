@@ -13,6 +13,8 @@
 
 namespace fs = std::filesystem;
 
+using octest::Str;
+
 namespace
 {
 // The number at the end of a temporary name such as ".../x_12".
@@ -21,11 +23,6 @@ long TrailingNumber(const wxString& name, const wxString& prefix)
     long n = -1;
     name.AfterLast('/').Mid(prefix.length()).ToLong(&n);
     return n;
-}
-
-std::string Narrow(const wxString& s)
-{
-    return std::string(s.utf8_str());
 }
 }  // namespace
 
@@ -100,7 +97,7 @@ TEST_F(CorTempNam, SkipsEveryExistingNameAndClaimsTheNewOne)
     ASSERT_GT(n, 0) << first;
     EXPECT_EQ(first, Folder() + "/x_" + wxString::Format("%ld", n));
     struct stat st;
-    ASSERT_EQ(lstat(Narrow(first).c_str(), &st), 0) << "the name is claimed by creating the file";
+    ASSERT_EQ(lstat(Str(first).c_str(), &st), 0) << "the name is claimed by creating the file";
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0111, 0u) << "a temporary file is never executable";
 
@@ -117,7 +114,7 @@ TEST_F(CorTempNam, SkipsEveryExistingNameAndClaimsTheNewOne)
     fs::create_symlink(m_folder + "/kept", stem + std::to_string(n + 4));
     const wxString next = Cor_TempNam(Folder().wc_str(), L"x_");
     EXPECT_EQ(TrailingNumber(next, "x_"), n + 5);
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Narrow(next))));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Str(next))));
     EXPECT_FALSE(fs::exists(victim));
     EXPECT_EQ(octest::ReadFile(stem + std::to_string(n + 1)), "taken");
     EXPECT_EQ(octest::ReadFile(m_folder + "/kept"), "kept");
@@ -136,7 +133,7 @@ TEST_F(CorTempNam, AFolderThatCannotBeWrittenGivesNoName)
         {
             const bool other = octest::BecomeOtherUser();
             const wxString name = Cor_TempNam(folder.wc_str(), L"x_");
-            fprintf(stderr, "[%s]\n", Narrow(name).c_str());
+            fprintf(stderr, "[%s]\n", Str(name).c_str());
             _exit(other && name.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "\\[\\]");
@@ -152,7 +149,7 @@ TEST_F(CorTempNam, SeparatorIsInsertedOnceAndExtensionFollowsTheNumber)
 
     const wxString png = Cor_TempNam(Folder().wc_str(), L"_ocscrn", L".png");
     EXPECT_TRUE(png.EndsWith(".png")) << png;
-    EXPECT_TRUE(fs::is_regular_file(Narrow(png)));
+    EXPECT_TRUE(fs::is_regular_file(Str(png)));
 }
 
 TEST_F(CorTempNam, FirstNumberOfAFreshProcessIsOne)
@@ -164,7 +161,7 @@ TEST_F(CorTempNam, FirstNumberOfAFreshProcessIsOne)
             const wxString a = Cor_TempNam(folder.wc_str(), L"fresh_");
             const wxString b = Cor_TempNam((folder + "/").wc_str(), L"fresh_");
             const bool ok = a == folder + "/fresh_1" && b == folder + "/fresh_2";
-            fprintf(stderr, "%s %s\n", Narrow(a).c_str(), Narrow(b).c_str());
+            fprintf(stderr, "%s %s\n", Str(a).c_str(), Str(b).c_str());
             _exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -177,9 +174,9 @@ TEST_F(CorTempNam, WithoutFolderUsesThePrivateTemporaryFolder)
     const std::string expectedFolder = std::string(getenv("TMPDIR")) + "/oculith-" + std::to_string(getuid());
     wxString folder;
     Cor_SplitPath(name, &folder, nullptr, nullptr);
-    EXPECT_EQ(Narrow(folder), expectedFolder + "/");
+    EXPECT_EQ(Str(folder), expectedFolder + "/");
     EXPECT_TRUE(name.AfterLast('/').StartsWith("octrace")) << name;
-    EXPECT_TRUE(fs::is_regular_file(Narrow(name)));
+    EXPECT_TRUE(fs::is_regular_file(Str(name)));
     struct stat st;
     ASSERT_EQ(lstat(expectedFolder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);

@@ -12,14 +12,11 @@
 #include <string>
 #include <vector>
 
+using octest::Str;
+
 namespace
 {
 using Http = octest::LocalHttpServer;
-
-std::string Str(const wxString& text)
-{
-    return std::string(text.utf8_str());
-}
 
 wxString Wx(const std::string& text)
 {
@@ -92,11 +89,11 @@ void ExpectCheckForm(const Http::Request& request, const std::string& file, cons
     }
 }
 
-std::vector<std::string> opened;
+std::vector<std::string> openedPages;
 
-bool RecordLaunch(const wxString& address, bool)
+bool RecordOpenedPage(const wxString& address, bool)
 {
-    opened.push_back(Str(address));
+    openedPages.push_back(Str(address));
     return true;
 }
 
@@ -106,8 +103,8 @@ class SupportUpload : public ::testing::Test
 protected:
     void SetUp() override
     {
-        opened.clear();
-        m_previousLauncher = ocSetWebPageLauncher(RecordLaunch);
+        openedPages.clear();
+        m_previousLauncher = ocSetWebPageLauncher(RecordOpenedPage);
         m_folder = octest::MakeTempDir("upload");
         SetServers("", "");
     }
@@ -252,7 +249,7 @@ TEST_F(SupportUpload, HttpUploadCarriesTheFileInBase64)
     EXPECT_EQ(std::string(static_cast<const char*>(decoded.GetData()), decoded.GetDataLen()),
               octest::ReadFile(file));
 
-    EXPECT_EQ(opened, std::vector<std::string>{"http://" + server.Host() +
+    EXPECT_EQ(openedPages, std::vector<std::string>{"http://" + server.Host() +
                                                "/cgi-bin/report_upload.html?upload_file=REF-123"});
 }
 
@@ -266,13 +263,13 @@ TEST_F(SupportUpload, ReplyAddressOpensOnlyForWebAddresses)
     };
     for (const auto& [reply, page] : cases)
     {
-        opened.clear();
+        openedPages.clear();
         Http server({{200, "OK http"}, {200, reply}});
         SetServers(server.Host(), "");
         std::string messages;
         Send(MakeFile("em\"pty.bin", 0), &messages);
         const std::string expected = page.empty() || page[0] != '/' ? page : "http://" + server.Host() + page;
-        EXPECT_EQ(opened, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected})
+        EXPECT_EQ(openedPages, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected})
             << reply;
         // An empty file gives the part's headers and directly the closing line; a quote cannot
         // end the file name early.
@@ -308,7 +305,7 @@ TEST_F(SupportUpload, FtpUploadStoresTheFileAndPostsItsLink)
     EXPECT_EQ(parts[3].headers, std::vector<std::string>{FieldHeader("other_file")});
     EXPECT_EQ(parts[3].Value(),
               "<a href=\"ftp://" + ftp.Host() + "/incoming/" + remote + "\">" + file + "</a>");
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(openedPages.empty());
 }
 
 // Every failure is shown, and the call returns an empty text.
@@ -335,7 +332,7 @@ TEST_F(SupportUpload, FailuresAreReported)
     };
     for (const Case& c : cases)
     {
-        opened.clear();
+        openedPages.clear();
         Http web(c.replies);
         octest::LocalFtpServer ftp(c.ftpRefuses);
         SetServers(web.Host(), c.ftpMissing ? "127.0.0.1:" + std::to_string(octest::ClosedPort()) : ftp.Host());
@@ -344,7 +341,7 @@ TEST_F(SupportUpload, FailuresAreReported)
         EXPECT_NE(messages.find("Cannot send the file at this time."), std::string::npos) << c.name;
         EXPECT_NE(messages.find(c.message), std::string::npos) << c.name << ": " << messages;
         EXPECT_NE(messages.find("support@oculith.invalid"), std::string::npos) << c.name;
-        EXPECT_TRUE(opened.empty()) << c.name;
+        EXPECT_TRUE(openedPages.empty()) << c.name;
         EXPECT_EQ(web.Requests().size(), c.replies.size()) << c.name;
         EXPECT_TRUE(ftp.Finish().stored.empty()) << c.name;
     }

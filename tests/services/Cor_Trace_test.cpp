@@ -29,6 +29,8 @@
 // The trace reads its control lines once per process, so every scenario runs in a child process
 // of its own, forked from the test; the test then reads what the child left in the trace file.
 
+using octest::Count;
+
 namespace
 {
 std::string TraceFolder()
@@ -320,14 +322,6 @@ namespace
 const char kQuestion[] =
     "The runtime trace has stopped.\n\nDo you want to send the trace file to support@oculith.invalid?\n"
     "This will use your internet connection.\n";
-
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 }  // namespace
 
 // Unattended, the question is answered No: nothing reaches the support server. Without a
@@ -393,7 +387,7 @@ namespace
 {
 std::string RecordedLaunch;
 
-bool RecordLaunch(const wxString& address, bool)
+bool RecordLaunchedAddress(const wxString& address, bool)
 {
     RecordedLaunch = address.utf8_string();
     return true;
@@ -419,7 +413,7 @@ int SendTraceOnYes()
 {
     octest::LocalHttpServer server({{200, "OK http"}, {200, "OK thanks"}});
     app->WriteProfileString("Debug", "http server", wxString(server.Host()));
-    ocSetWebPageLauncher(RecordLaunch);
+    ocSetWebPageLauncher(RecordLaunchedAddress);
     octest::WriteFile(TraceFile(), "1000 2 2\n");
     long style = 0;
     {

@@ -42,12 +42,12 @@ const auto kSmall = FourthPhotograph(16, 12);
 
 const char kImage[] = "Could not write %1/*. Is the disk full or write protected?";
 
-const Row kRows[] = {
+const Row kProjectRows[] = {
     {"project folder at once", "Pano.ocp", 1, ChangedProject, kImage, kLarge, ProjectFolder},
     {"project folder image", "Pano.ocp", 7000, ChangedProject, kImage, kLarge, ProjectFolder},
     {"project folder stream", "Pano.ocp", 2048, ChangedProject, "The project could not be saved to %1.", kSmall,
      ProjectFolder},
 };
 
-INSTANTIATE_TEST_SUITE_P(ProjectFolder, DiskFull, ::testing::ValuesIn(kRows), RowName);
+INSTANTIATE_TEST_SUITE_P(ProjectFolder, DiskFull, ::testing::ValuesIn(kProjectRows), RowName);
 }  // namespace

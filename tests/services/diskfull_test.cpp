@@ -71,7 +71,7 @@ Write FlatImage()
 {
     return [](const std::string& target) {
         ocPanoramaDoc doc;
-        MakeDocument(doc, true);
+        MakeProbeDocument(doc, true);
         std::unique_ptr<ocImage> image(Noise(doc, 256, 192));
         Exporter exporter;
         return Export(exporter, image.get(), target);
@@ -81,7 +81,7 @@ Write FlatImage()
 bool LayeredImage(const std::string& target)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, true);
+    MakeProbeDocument(doc, true);
     ProbeImage left(&doc, 30, 16, wxS("imported"));
     ProbeImage right(&doc, 30, 16, wxS("imported"));
     Stitch stitch(&doc, 50, 16, {&left, &right},
@@ -107,7 +107,7 @@ bool WebPage(const std::string& target)
     if (!ocExport::ParseTemplate(W(folder + "/template.html"), &page, "<!--webtemplate", wxString(), false))
         return true;
     ocPanoramaDoc doc;
-    MakeDocument(doc, true);
+    MakeProbeDocument(doc, true);
     std::unique_ptr<ocImage> image(Noise(doc, 16, 16));
     ocExport jpeg;
     Export(jpeg, image.get(), folder + "/pano.jpg", &page);
@@ -118,7 +118,7 @@ bool WebPage(const std::string& target)
 void Photograph(const std::string& folder)
 {
     ocPanoramaDoc doc;
-    MakeDocument(doc, true);
+    MakeProbeDocument(doc, true);
     std::unique_ptr<ocImage> image(Noise(doc, 128, 96));
     image->SaveToFile(W(folder + "/photo.bmp"), Samples8, false, nullptr, 0, *wxWHITE, 0, *wxWHITE, 0,
                       *ocImage::m_ImageCapNone, 0, *ocImage::m_ImageCapNone);
@@ -146,7 +146,7 @@ Write MultipleTiff(unsigned short shade)
 {
     return [shade](const std::string& target) {
         ocPanoramaDoc doc;
-        MakeDocument(doc, false);
+        MakeProbeDocument(doc, false);
         const std::vector<Strip> strips = {{0, 10, 0, 40, shade, 0xFFFF},
                                            {300, 340, 0, 40, static_cast<unsigned short>(2 * shade), 0xFFFF},
                                            {600, 610, 0, 40, static_cast<unsigned short>(3 * shade), 0xFFFF}};

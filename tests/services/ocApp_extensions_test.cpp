@@ -14,6 +14,8 @@
 
 namespace fs = std::filesystem;
 
+using octest::Count;
+
 namespace
 {
 const std::string ExtensionDir = OC_TEST_EXTENSION_DIR;
@@ -24,14 +26,6 @@ std::string OneLine(std::string text)
         if (c == '\n')
             c = ' ';
     return text;
-}
-
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
 }
 }  // namespace
 

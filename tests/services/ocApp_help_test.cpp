@@ -19,13 +19,10 @@
 
 namespace fs = std::filesystem;
 
+using octest::Str;
+
 namespace
 {
-std::string Str(const wxString& text)
-{
-    return std::string(text.utf8_str());
-}
-
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;

@@ -13,8 +13,6 @@
 
 namespace
 {
-const double Pi = 3.141592653589793;
-
 std::unique_ptr<FunctionImage> Panorama(ocPanoramaDoc& doc, int w, int h, Projection p, double hfov, double above,
                                         double below, PixelFunction f)
 {
@@ -109,12 +107,12 @@ TEST_P(Conversion, SphericalToItsOwnGeometryKeepsEveryPixel)
 TEST_P(Conversion, GridLinesLandWhereTheMappingPutsThem)
 {
     auto pano = Panorama(doc, 720, 360, ProjectionSpherical, 360, 90, 90, Grid);
-    const double p = 720 / (2 * Pi); // pixels per radian of source and outputs
+    const double p = 720 / (2 * M_PI); // pixels per radian of source and outputs
 
     // Cylindrical: the columns stay, a latitude phi lands on row horizon + p tan(phi).
     auto cyl = Converted(doc, pano.get(), ProjectionCylindrical);
     ASSERT_EQ(cyl->m_Width, 720);
-    ASSERT_EQ(cyl->m_Height, static_cast<int>(std::nearbyint(2 * std::tan(70 * Pi / 180) * p)));
+    ASSERT_EQ(cyl->m_Height, static_cast<int>(std::nearbyint(2 * std::tan(70 * M_PI / 180) * p)));
     const double horizon = cyl->GetHorizonFromFOV(360, 70, 70, ProjectionCylindrical);
     for (int line = 60; line <= 300; line += 30)
     {
@@ -219,7 +217,7 @@ TEST_P(Conversion, ChainWithoutPanoramaIsCopiedAndRelabelled)
     auto cyl = Converted(doc, flat.get(), ProjectionCylindrical);
     EXPECT_EQ(cyl->m_VFovAbove, 70);
     EXPECT_EQ(cyl->m_VFovBelow, 70);
-    EXPECT_NEAR(cyl->m_HFov, 2 * std::tan(70 * Pi / 180) * 2 * 180 / Pi, 1e-9);
+    EXPECT_NEAR(cyl->m_HFov, 2 * std::tan(70 * M_PI / 180) * 2 * 180 / M_PI, 1e-9);
 }
 
 TEST_P(Conversion, PassThroughStagesLeadToThePanorama)
@@ -256,7 +254,7 @@ TEST(ConversionSize, OutputSizeAndFieldsByTarget)
     auto cyl = Converted(doc, tall.get(), ProjectionCylindrical);
     EXPECT_EQ(cyl->m_VFovAbove, 70);
     EXPECT_EQ(cyl->m_VFovBelow, 70);
-    EXPECT_EQ(cyl->m_Height, static_cast<int>(std::nearbyint(2 * std::tan(70 * Pi / 180) * 360 / (2 * Pi))));
+    EXPECT_EQ(cyl->m_Height, static_cast<int>(std::nearbyint(2 * std::tan(70 * M_PI / 180) * 360 / (2 * M_PI))));
 
     auto thousand = Panorama(doc, 1000, 100, ProjectionSpherical, 360, 20, 20, Position);
     auto plain = Converted(doc, thousand.get(), ProjectionCylindrical);
@@ -272,9 +270,9 @@ TEST(ConversionSize, OutputSizeAndFieldsByTarget)
 
     auto turn300 = Panorama(doc, 3000, 100, ProjectionSpherical, 300, 10, 10, Position);
     auto flat = Converted(doc, turn300.get(), ProjectionFlat);
-    const double f = 3000 * 360 / (2 * Pi * 300);
-    EXPECT_EQ(flat->m_Width, 3 * static_cast<int>(std::nearbyint(2 * f * std::tan(50 * Pi / 180))));
-    EXPECT_EQ(flat->m_Height, static_cast<int>(std::nearbyint(2 * std::tan(10 * Pi / 180) * f)));
+    const double f = 3000 * 360 / (2 * M_PI * 300);
+    EXPECT_EQ(flat->m_Width, 3 * static_cast<int>(std::nearbyint(2 * f * std::tan(50 * M_PI / 180))));
+    EXPECT_EQ(flat->m_Height, static_cast<int>(std::nearbyint(2 * std::tan(10 * M_PI / 180) * f)));
 }
 
 namespace
@@ -307,7 +305,7 @@ TEST(ConversionHighQuality, EmptyCellIsBlankWithoutAskingTheSource)
     pano.m_HFov = 360;
     pano.m_VFovAbove = pano.m_VFovBelow = 90;
     auto cross = Converted(doc, &pano, ProjectionCubicCruciform);
-    const int g = static_cast<int>(std::nearbyint(360 / (2 * Pi)));
+    const int g = static_cast<int>(std::nearbyint(360 / (2 * M_PI)));
     ASSERT_EQ(cross->m_Width, 8 * g);
 
     unsigned char out8[4] = {9, 9, 9, 9};

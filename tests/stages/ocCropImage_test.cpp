@@ -17,9 +17,7 @@ using namespace ocCropVector;
 
 namespace
 {
-const double Pi = 3.141592653589793;
-
-int Position(int x, int y, int k)
+int Coordinates(int x, int y, int k)
 {
     return k == 0 ? x << 8 : k == 1 ? y << 8 : 0x4000;
 }
@@ -29,7 +27,7 @@ struct Crop : ::testing::TestWithParam<bool>
     void SetUp() override
     {
         MakeDocument(doc, GetParam());
-        source = std::make_unique<FunctionImage>(&doc, 240, 200, Position);
+        source = std::make_unique<FunctionImage>(&doc, 240, 200, Coordinates);
     }
     std::unique_ptr<ocCropImage> Stage()
     {
@@ -143,7 +141,7 @@ TEST_P(Crop, AxisAlignedCropShiftsThePixels)
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
             for (int k = 0; k < 3; ++k)
-                ASSERT_EQ(Sample(stage.get(), x, y, k), Scaled(Position(x + 10, y + 20, k))) << x << "," << y;
+                ASSERT_EQ(Sample(stage.get(), x, y, k), Scaled(Coordinates(x + 10, y + 20, k))) << x << "," << y;
     EXPECT_TRUE(stage->m_RawValid.IsWhole(40, 40));
 }
 
@@ -165,8 +163,8 @@ TEST_P(Crop, FourCornersMapOntoTheResultCorners)
         EXPECT_NEAR(p.y, corners[k].y, 1e-9) << k;
     }
     // The pixel nearest the upper-left corner shows the source near that corner.
-    EXPECT_NEAR(Sample(stage.get(), 0, 0, 0), Scaled(Position(30, 12, 0)), Scaled(2 << 8));
-    EXPECT_NEAR(Sample(stage.get(), 0, 0, 1), Scaled(Position(30, 12, 1)), Scaled(2 << 8));
+    EXPECT_NEAR(Sample(stage.get(), 0, 0, 0), Scaled(Coordinates(30, 12, 0)), Scaled(2 << 8));
+    EXPECT_NEAR(Sample(stage.get(), 0, 0, 1), Scaled(Coordinates(30, 12, 1)), Scaled(2 << 8));
 }
 
 TEST_P(Crop, PointsOutsideTheSourceTakeTheBackground)
@@ -177,7 +175,7 @@ TEST_P(Crop, PointsOutsideTheSourceTakeTheBackground)
     const int background = GetParam() ? 65535 : 255;
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(Sample(stage.get(), 7, 20, k), background); // source column -2.5
-    EXPECT_EQ(Sample(stage.get(), 15, 20, 0), Scaled(Position(5, 20, 0)));
+    EXPECT_EQ(Sample(stage.get(), 15, 20, 0), Scaled(Coordinates(5, 20, 0)));
     if (!GetParam())
     {
         EXPECT_EQ(stage->m_Raster[(20 * 40 + 7) * 4 + 3], 0);
@@ -194,7 +192,7 @@ TEST_P(Crop, WholeSourceIsTakenOverWithoutResampling)
     {
         EXPECT_EQ(stage->m_Raw, source->m_Raw);
     }
-    EXPECT_EQ(Sample(stage.get(), 239, 199, 0), Scaled(Position(239, 199, 0)));
+    EXPECT_EQ(Sample(stage.get(), 239, 199, 0), Scaled(Coordinates(239, 199, 0)));
 }
 
 // An 8-bit project with the colour tool keeps its photographs' 16-bit samples; a trim is 8-bit.
@@ -203,7 +201,7 @@ TEST(CropOfAWidePhoto, IdentityTrimShowsThePhotoAsAShiftedTrimDoes)
     ocPanoramaDoc doc;
     MakeDocument(doc, false);
     doc.m_Imported8Bit = false;
-    FunctionImage photo(&doc, 240, 200, Position);
+    FunctionImage photo(&doc, 240, 200, Coordinates);
     photo.m_Type = wxS("imported");
     photo.LoadRaw(QualityNormal);
     ASSERT_NE(photo.m_Raw, nullptr);
@@ -247,8 +245,8 @@ TEST_P(Crop, TrimmedThumbnailIsCroppedAgainFromTheSource)
     EXPECT_EQ(crop->m_Height, 40);
     // Its pixels show the cropped region at half scale.
     ASSERT_TRUE(crop->Create());
-    EXPECT_NEAR(Sample(crop, 0, 0, 0), Scaled(Position(40, 20, 0)), Scaled(Position(2, 0, 0)));
-    EXPECT_NEAR(Sample(crop, 79, 39, 1), Scaled(Position(0, 98, 1)), Scaled(Position(0, 2, 1)));
+    EXPECT_NEAR(Sample(crop, 0, 0, 0), Scaled(Coordinates(40, 20, 0)), Scaled(Coordinates(2, 0, 0)));
+    EXPECT_NEAR(Sample(crop, 79, 39, 1), Scaled(Coordinates(0, 98, 1)), Scaled(Coordinates(0, 2, 1)));
     // Reused for the same box; made anew once the stage is invalidated.
     EXPECT_EQ(stage->Thumbnail(80, 80, 0), thumbnail);
     stage->InvalidateDependents(false);
@@ -266,7 +264,7 @@ TEST_P(Crop, TrimmedThumbnailIsCroppedAgainFromTheSource)
 TEST_P(Crop, TrimmedThumbnailOfALazyPhotoKeepsTheResidentPair)
 {
     source->m_Type = wxS("imported");
-    FunctionImage first(&doc, 8, 8, Position), second(&doc, 8, 8, Position);
+    FunctionImage first(&doc, 8, 8, Coordinates), second(&doc, 8, 8, Coordinates);
     for (FunctionImage* photo : {&first, &second})
     {
         photo->m_Type = wxS("imported");
@@ -314,7 +312,7 @@ struct PanoramaCrop : ::testing::Test
     PanoramaCrop() { MakeDocument(doc, true); }
     std::unique_ptr<FunctionImage> Image(int w, int h, Projection p, double hfov, double above, double below)
     {
-        auto image = std::make_unique<FunctionImage>(&doc, w, h, Position);
+        auto image = std::make_unique<FunctionImage>(&doc, w, h, Coordinates);
         image->m_Projection = p;
         image->m_HFov = hfov;
         image->m_VFovAbove = above;
@@ -330,15 +328,15 @@ TEST_F(PanoramaCrop, PerspectiveViewStopsAtSeventyDegrees)
     auto pano = Image(3600, 1800, ProjectionSpherical, 360, 90, 90);
     ocCropImage stage(pano.get());
     stage.SetDocument(&doc);
-    const double f = 3600 / (2 * Pi);
-    auto* rect = new ocCropRect(CropRectPerspective, Vector2(1800 - 100 * Pi / 180 * f, 900), Vector2(2000, 900), 100, 150);
+    const double f = 3600 / (2 * M_PI);
+    auto* rect = new ocCropRect(CropRectPerspective, Vector2(1800 - 100 * M_PI / 180 * f, 900), Vector2(2000, 900), 100, 150);
     rect->m_Centre = Vector2(1800, 900);
     rect->ComputeCorners();
     stage.GetDecorations()->Append(rect);
     stage.GetCropInfo(stage.GetDecorations());
     EXPECT_TRUE(stage.CanCorrectPerspective());
     EXPECT_DOUBLE_EQ(stage.m_SourceFocalLength, f);
-    EXPECT_EQ(stage.m_ViewRect.left, static_cast<int>(std::floor(-f * std::tan(70 * Pi / 180))));
+    EXPECT_EQ(stage.m_ViewRect.left, static_cast<int>(std::floor(-f * std::tan(70 * M_PI / 180))));
     EXPECT_EQ(stage.m_ViewRect.right, static_cast<int>(std::ceil(f * std::tan(200 / f))));
     EXPECT_EQ(stage.m_ViewRect.top, static_cast<int>(std::floor(f * std::tan(-100 / f))));
     ASSERT_TRUE(stage.Create());
@@ -349,7 +347,7 @@ TEST_F(PanoramaCrop, PerspectiveViewStopsAtSeventyDegrees)
     EXPECT_NEAR(centre.y, 900, 1e-9);
     // 45 degrees to the right on the view plane is 45 degrees of longitude on the panorama.
     const Vector2 side = stage.SourcePoint(-stage.m_ViewRect.left + f, -stage.m_ViewRect.top, false);
-    EXPECT_NEAR(side.x, 1800 + f * Pi / 4, 1e-9);
+    EXPECT_NEAR(side.x, 1800 + f * M_PI / 4, 1e-9);
 }
 
 TEST_F(PanoramaCrop, DefaultRectangles)
@@ -378,7 +376,7 @@ TEST_F(PanoramaCrop, DefaultRectangles)
     EXPECT_FALSE(r->m_FixedWidth);
 
     // 90 pixels at f = 30 is more than 140 degrees: each side moves in by 8.
-    auto small = Image(90, 60, ProjectionSpherical, 90 * 360 / (2 * Pi * 30), 30, 30);
+    auto small = Image(90, 60, ProjectionSpherical, 90 * 360 / (2 * M_PI * 30), 30, 30);
     ocCropImage onSmall(small.get());
     onSmall.SetDefaultCropRectStyle(CropRectPerspective);
     r.reset(onSmall.DefaultCropRect());

@@ -15,8 +15,6 @@ using namespace ocCropVector;
 
 namespace
 {
-const double Pi = 3.141592653589793;
-
 void ExpectPoint(const Vector2& p, double x, double y)
 {
     EXPECT_NEAR(p.x, x, 1e-9);
@@ -83,7 +81,7 @@ TEST(CropRect, HorizonConstructor)
 TEST_F(OnPanorama, AnglesFromTheFocalLength)
 {
     auto r = Rect(CropRectPlain, 300, 600, 100, 50);
-    EXPECT_DOUBLE_EQ(r->m_FocalLength, 3600 * 360 / (2 * Pi * 360));
+    EXPECT_DOUBLE_EQ(r->m_FocalLength, 3600 * 360 / (2 * M_PI * 360));
     EXPECT_NEAR(r->m_AngleLeft, 30, 1e-9);
     EXPECT_NEAR(r->m_AngleRight, 60, 1e-9);
     EXPECT_NEAR(r->m_AngleAbove, 10, 1e-9);
@@ -101,10 +99,10 @@ TEST_F(OnPanorama, PerspectiveViewStopsAtSeventyDegrees)
     auto r = Rect(CropRectPerspective, 900, 300, 100, 100);
     EXPECT_NEAR(r->m_AngleLeft, 70, 1e-9);
     const double fl = r->m_FocalLength;
-    EXPECT_EQ(r->m_OutputWidth, static_cast<int>(std::ceil(fl * std::tan(30 * Pi / 180)) - std::floor(-fl * std::tan(70 * Pi / 180))));
+    EXPECT_EQ(r->m_OutputWidth, static_cast<int>(std::ceil(fl * std::tan(30 * M_PI / 180)) - std::floor(-fl * std::tan(70 * M_PI / 180))));
     // The release pulls the start in to 70 degrees from the centre.
     f.Drag(*r, ocPoint(2500, 2000), {ocPoint(2500, 2000)});
-    EXPECT_NEAR(Length(r->m_Start - r->m_Centre), 70 * Pi / 180 * fl, 1e-9);
+    EXPECT_NEAR(Length(r->m_Start - r->m_Centre), 70 * M_PI / 180 * fl, 1e-9);
     r->SetWindow(nullptr);
 }
 
@@ -118,7 +116,7 @@ TEST_F(OnPanorama, FieldOfViewPlacesTheCrop)
     EXPECT_NEAR(r->m_Below, 100, 1e-9);
     r->m_Projection = ProjectionCylindrical;
     r->SetFOV(30, 30, 10, 10);
-    EXPECT_NEAR(r->m_Above, r->m_FocalLength * std::tan(10 * Pi / 180), 1e-9);
+    EXPECT_NEAR(r->m_Above, r->m_FocalLength * std::tan(10 * M_PI / 180), 1e-9);
     r->m_FocalLength = 0;
     r->SetFOV(50, 50, 50, 50);
     ExpectPoint(r->m_Start, 1500, 900);

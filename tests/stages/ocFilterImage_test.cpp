@@ -10,11 +10,6 @@
 
 namespace
 {
-int Pattern(int x, int y, int k)
-{
-    return ((x * 7919 + y * 104729 + k * 31) % 65536) & 0xFFFE;
-}
-
 struct Filter : ::testing::TestWithParam<bool>
 {
     void SetUp() override { MakeDocument(doc, GetParam()); }

@@ -12,8 +12,6 @@ using ocProjectionMap::Window;
 
 namespace
 {
-const double Pi = 3.141592653589793;
-
 // Direction then point again, for every pixel centre of the image.
 void ExpectRoundTrip(const Geometry& g)
 {
@@ -58,18 +56,18 @@ TEST(ProjectionMap, SphericalCentreHorizonAndPoles)
 {
     const Geometry g(ProjectionSpherical, 3600, 1800, 360, 900);
     ExpectDirection(g, 1800, 900, 0, 0);
-    ExpectDirection(g, 0, 0, -Pi, -Pi / 2);
-    ExpectDirection(g, 3600, 1800, Pi, Pi / 2);
-    ExpectDirection(g, 2700, 900, Pi / 2, 0);
-    EXPECT_DOUBLE_EQ(g.p, 3600 / (2 * Pi));
+    ExpectDirection(g, 0, 0, -M_PI, -M_PI / 2);
+    ExpectDirection(g, 3600, 1800, M_PI, M_PI / 2);
+    ExpectDirection(g, 2700, 900, M_PI / 2, 0);
+    EXPECT_DOUBLE_EQ(g.p, 3600 / (2 * M_PI));
 }
 
 TEST(ProjectionMap, CylindricalLatitudeThroughTangent)
 {
     const Geometry g(ProjectionCylindrical, 3600, 1200, 360, 500);
     ExpectDirection(g, 1800, 500, 0, 0);
-    ExpectDirection(g, 1800, 500 - g.p, 0, -Pi / 4);
-    ExpectDirection(g, 900, 500 + g.p * std::sqrt(3.0), -Pi / 2, Pi / 3);
+    ExpectDirection(g, 1800, 500 - g.p, 0, -M_PI / 4);
+    ExpectDirection(g, 900, 500 + g.p * std::sqrt(3.0), -M_PI / 2, M_PI / 3);
 }
 
 // A flat image is a row of perspective views; the inverse is worked out here from the view
@@ -79,7 +77,7 @@ TEST(ProjectionMap, FlatViewsRoundTrip)
     for (double hfov : {90.0, 180.0, 300.0, 360.0})
     {
         const Geometry g(ProjectionFlat, 1200, 500, hfov, 250);
-        const double alpha = hfov / g.views * Pi / 180, start = -hfov * Pi / 360;
+        const double alpha = hfov / g.views * M_PI / 180, start = -hfov * M_PI / 360;
         for (double y = 0.5; y < g.H; y += 13)
             for (double x = 0.5; x < g.W; x += 13)
             {
@@ -87,7 +85,7 @@ TEST(ProjectionMap, FlatViewsRoundTrip)
                 ASSERT_TRUE(g.ToDirection(x, y, theta, phi));
                 double rel = theta - start;
                 if (rel < 0)
-                    rel += 2 * Pi;
+                    rel += 2 * M_PI;
                 const int k = std::min(g.views - 1, static_cast<int>(rel / alpha));
                 const double u = g.fo * std::tan(rel - (k + 0.5) * alpha);
                 const double v = std::tan(phi) * std::sqrt(u * u + g.fo * g.fo);
@@ -110,11 +108,11 @@ TEST(ProjectionMap, FlatViewCountAndSeams)
     const Geometry g(ProjectionFlat, 1000, 400, 180, 200);
     EXPECT_EQ(g.views, 2);
     EXPECT_DOUBLE_EQ(g.fo, 250);
-    ExpectDirection(g, 250, 200, -Pi / 4, 0);
+    ExpectDirection(g, 250, 200, -M_PI / 4, 0);
     ExpectDirection(g, 500, 200, 0, 0);
-    ExpectDirection(g, 0, 200, -Pi / 2, 0);
-    ExpectDirection(g, 750, 450, Pi / 4, Pi / 4);
-    ExpectDirection(g, 1000, 450, Pi / 2, std::atan(250 / std::sqrt(2 * 250.0 * 250.0)));
+    ExpectDirection(g, 0, 200, -M_PI / 2, 0);
+    ExpectDirection(g, 750, 450, M_PI / 4, M_PI / 4);
+    ExpectDirection(g, 1000, 450, M_PI / 2, std::atan(250 / std::sqrt(2 * 250.0 * 250.0)));
 }
 
 // Every face pixel maps back onto itself; the half top and bottom faces of the native layout hold
@@ -147,7 +145,7 @@ TEST(ProjectionMap, CubeLayoutsRoundTripOntoTheirOwnPixelCentres)
                     ASSERT_NEAR(sy, y + 0.5, 1e-9) << l.p << ": " << x << "," << y;
                 }
                 ASSERT_TRUE(g.ToDirection(sx, sy, t2, p2));
-                ASSERT_NEAR(std::remainder(t2 - theta, 2 * Pi), 0, 1e-9) << l.p << ": " << x << "," << y;
+                ASSERT_NEAR(std::remainder(t2 - theta, 2 * M_PI), 0, 1e-9) << l.p << ": " << x << "," << y;
                 ASSERT_NEAR(p2, phi, 1e-9) << l.p << ": " << x << "," << y;
             }
         EXPECT_EQ(faces, l.p == ProjectionCubicCruciform ? 6 * 16 * 16 : l.w * l.h) << l.p;
@@ -159,24 +157,24 @@ TEST(ProjectionMap, CubeFaceCentres)
     const double F = 100;
     const Geometry row(ProjectionCubicQTVR, 6 * F, F, 360, F / 2);
     ExpectDirection(row, F / 2, F / 2, 0, 0);
-    ExpectDirection(row, 1.5 * F, F / 2, Pi / 2, 0);
-    ExpectDirection(row, 3.5 * F, F / 2, -Pi / 2, 0); // 270 degrees wraps to -90
-    ExpectPole(row, 4.5 * F, F / 2, -Pi / 2);
-    ExpectPole(row, 5.5 * F, F / 2, Pi / 2);
+    ExpectDirection(row, 1.5 * F, F / 2, M_PI / 2, 0);
+    ExpectDirection(row, 3.5 * F, F / 2, -M_PI / 2, 0); // 270 degrees wraps to -90
+    ExpectPole(row, 4.5 * F, F / 2, -M_PI / 2);
+    ExpectPole(row, 5.5 * F, F / 2, M_PI / 2);
     // The top face's edge with the front face is at its bottom.
-    ExpectDirection(row, 4.5 * F, F, 0, -Pi / 4);
+    ExpectDirection(row, 4.5 * F, F, 0, -M_PI / 4);
 
     const Geometry native(ProjectionCubicNative, 4 * F, 2 * F, 360, F);
-    ExpectDirection(native, 1.5 * F, F, Pi / 2, 0);
-    ExpectPole(native, 2.5 * F, 0, -Pi / 2); // the pole on the top edge
-    ExpectPole(native, 0.5 * F, 2 * F, Pi / 2);
-    ExpectDirection(native, 1.5 * F, F / 2, Pi / 2, -Pi / 4);
+    ExpectDirection(native, 1.5 * F, F, M_PI / 2, 0);
+    ExpectPole(native, 2.5 * F, 0, -M_PI / 2); // the pole on the top edge
+    ExpectPole(native, 0.5 * F, 2 * F, M_PI / 2);
+    ExpectDirection(native, 1.5 * F, F / 2, M_PI / 2, -M_PI / 4);
 
     const Geometry cross(ProjectionCubicCruciform, 4 * F, 3 * F, 360, 1.5 * F);
     ExpectDirection(cross, 1.5 * F, 1.5 * F, 0, 0);
-    ExpectDirection(cross, 0.5 * F, 1.5 * F, -Pi / 2, 0);
-    ExpectPole(cross, 1.5 * F, 0.5 * F, -Pi / 2);
-    ExpectPole(cross, 1.5 * F, 2.5 * F, Pi / 2);
+    ExpectDirection(cross, 0.5 * F, 1.5 * F, -M_PI / 2, 0);
+    ExpectPole(cross, 1.5 * F, 0.5 * F, -M_PI / 2);
+    ExpectPole(cross, 1.5 * F, 2.5 * F, M_PI / 2);
 }
 
 TEST(ProjectionMap, CrossEmptyCellsAndBelowAreBlank)
@@ -206,9 +204,9 @@ TEST(ProjectionMap, FortyFiveDegreesUpAtASideCentreIsStillTheSideFace)
         const Geometry g(p, p == ProjectionCubicQTVR ? 6 * F : 4 * F, h, 360, 0);
         double sx, sy;
         Window side, top;
-        g.ToPoint(0, -Pi / 4, sx, sy, side);
+        g.ToPoint(0, -M_PI / 4, sx, sy, side);
         EXPECT_NEAR(sy, side.r0 + (side.r1 - side.r0) / 2.0 - F / 2, 1e-9) << p;
-        g.ToPoint(0, -Pi / 4 - 1e-9, sx, sy, top);
+        g.ToPoint(0, -M_PI / 4 - 1e-9, sx, sy, top);
         EXPECT_FALSE(top.r0 == side.r0 && top.c0 == side.c0 && top.r1 == side.r1) << p;
     }
 }
@@ -218,12 +216,12 @@ TEST(ProjectionMap, MinusHalfTurnFallsOnTheBackFace)
     const double F = 100;
     double sx, sy;
     Window w;
-    Geometry(ProjectionCubicQTVR, 6 * F, F, 360, 0).ToPoint(-Pi, 0, sx, sy, w);
+    Geometry(ProjectionCubicQTVR, 6 * F, F, 360, 0).ToPoint(-M_PI, 0, sx, sy, w);
     EXPECT_EQ(w.c0, 2 * F);
     EXPECT_NEAR(sx, 2.5 * F, 1e-9); // straight back: the back face's centre
-    Geometry(ProjectionCubicNative, 4 * F, 2 * F, 360, 0).ToPoint(-Pi, 0, sx, sy, w);
+    Geometry(ProjectionCubicNative, 4 * F, 2 * F, 360, 0).ToPoint(-M_PI, 0, sx, sy, w);
     EXPECT_EQ(w.c0, 2 * F);
-    Geometry(ProjectionCubicCruciform, 4 * F, 3 * F, 360, 0).ToPoint(-Pi, 0, sx, sy, w);
+    Geometry(ProjectionCubicCruciform, 4 * F, 3 * F, 360, 0).ToPoint(-M_PI, 0, sx, sy, w);
     EXPECT_EQ(w.c0, 3 * F);
     EXPECT_EQ(w.r0, F);
 }

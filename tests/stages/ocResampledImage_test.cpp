@@ -47,11 +47,6 @@ struct Resample : ::testing::TestWithParam<bool>
     ocPanoramaDoc doc;
     std::unique_ptr<FunctionImage> source;
 };
-
-int Pattern(int x, int y, int k)
-{
-    return ((x * 7919 + y * 104729 + k * 31) % 65536) & 0xFFFE;
-}
 } // namespace
 
 TEST_P(Resample, SameSizeReproducesTheSource)

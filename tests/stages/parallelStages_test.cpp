@@ -16,7 +16,7 @@
 
 namespace
 {
-typedef std::function<std::unique_ptr<ocImage>(ocPanoramaDoc&, ocImage*)> StageMaker;
+typedef std::function<std::unique_ptr<ocImage>(ocPanoramaDoc&, ocImage*)> StageFactory;
 
 // Fine detail at every scale, so that a row computed from the wrong rows shows.
 int Detail(int x, int y, int k)
@@ -32,14 +32,14 @@ std::unique_ptr<ocImage> Prepared(ocPanoramaDoc& doc, std::unique_ptr<Stage> sta
     return stage;
 }
 
-StageMaker Resized(int w, int h, bool filtered)
+StageFactory Resized(int w, int h, bool filtered)
 {
     return [=](ocPanoramaDoc& doc, ocImage* source) {
         return Prepared(doc, std::make_unique<ocResampledImage>(source, w, h, filtered, AspectBoth, wxS("resized"), 0, 0));
     };
 }
 
-StageMaker Sharpened(double radius)
+StageFactory Sharpened(double radius)
 {
     return [=](ocPanoramaDoc& doc, ocImage* source) {
         auto stage = MakeStage<ocUnsharpImage>(doc, source);
@@ -49,7 +49,7 @@ StageMaker Sharpened(double radius)
     };
 }
 
-StageMaker Enhanced()
+StageFactory Enhanced()
 {
     return [](ocPanoramaDoc& doc, ocImage* source) {
         auto stage = MakeStage<ocFilterImage>(doc, source);
@@ -62,7 +62,7 @@ StageMaker Enhanced()
     };
 }
 
-StageMaker Converted(Projection target)
+StageFactory Converted(Projection target)
 {
     return [=](ocPanoramaDoc& doc, ocImage* source) {
         auto stage = std::make_unique<ocConvertedImage>(source);
@@ -74,7 +74,7 @@ StageMaker Converted(Projection target)
 }
 
 // The stage's pixels over a spherical panorama of fine detail, computed on `threads` threads.
-std::vector<unsigned char> StageBytes(bool wide, int threads, const StageMaker& make)
+std::vector<unsigned char> StageBytes(bool wide, int threads, const StageFactory& make)
 {
     octest::PoolThreads use(threads);
     ocPanoramaDoc doc;
@@ -101,7 +101,7 @@ TEST(ParallelStages, EveryStageComputesTheSameBytesOnOneThreadAndOnMany)
     const struct
     {
         const char* name;
-        StageMaker make;
+        StageFactory make;
     } stages[] = {
         {"Lanczos to 2/3", Resized(800, 400, true)},
         {"Lanczos to 5/4 wide, 1/2 high", Resized(1500, 300, true)},

@@ -64,6 +64,12 @@ public:
     int bands = 0;
 };
 
+// Even samples spread over the whole 16-bit range with no structure a filter could follow.
+inline int Pattern(int x, int y, int k)
+{
+    return ((x * 7919 + y * 104729 + k * 31) % 65536) & 0xFFFE;
+}
+
 inline void MakeDocument(ocPanoramaDoc& doc, bool wide)
 {
     doc.m_Use45BitPixels = wide ? 1 : 0;

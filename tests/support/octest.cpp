@@ -114,6 +114,19 @@ std::string BuildDir()
     return OC_BINARY_DIR;
 }
 
+size_t Count(const std::string& text, const std::string& piece)
+{
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+std::string Str(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -13,6 +13,7 @@
 
 class ocApp;
 class wxApp;
+class wxString;
 
 namespace octest
 {
@@ -36,6 +37,11 @@ bool BecomeOtherUser();
 std::string OthersFolder(const std::string& hint);
 // A fresh folder that belongs to the user BecomeOtherUser leaves.
 std::string OwnFolder(const std::string& hint);
+
+// How often `piece` occurs in `text`, overlapping occurrences included.
+size_t Count(const std::string& text, const std::string& piece);
+// A toolkit string as UTF-8.
+std::string Str(const wxString& text);
 
 // Reads a whole file; throws std::runtime_error when it cannot.
 std::string ReadFile(const std::string& path);

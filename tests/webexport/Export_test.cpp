@@ -16,10 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
+
+using webtest::Squash;
 
 namespace
 {
@@ -46,12 +47,6 @@ wxSize LoadedSize(const std::string& path)
     ocImage image;
     EXPECT_TRUE(image.OpenFile(wxString::FromUTF8(path), false)) << path;
     return wxSize(image.m_Width, image.m_Height);
-}
-
-// Message boxes wrap their text; compare with every run of whitespace made one space.
-std::string Squash(const std::string& text)
-{
-    return std::regex_replace(text, std::regex("\\s+"), " ");
 }
 
 bool Asked(const std::string& messages)

@@ -21,16 +21,12 @@ namespace fs = std::filesystem;
 using webtest::Count;
 using webtest::Probe;
 using webtest::StartTags;
+using webtest::Templates;
 using webtest::TextOf;
 using webtest::W;
 
 namespace
 {
-std::string Templates()
-{
-    return std::string(OC_SOURCE_DIR) + "/resources/templates/";
-}
-
 ExportTemplateInfo ReadIndex(const std::string& path)
 {
     ExportTemplateInfo info;

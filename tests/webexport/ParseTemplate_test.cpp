@@ -1,27 +1,18 @@
 #include "support/octest.h"
+#include "web_fixture.h"
 
 #include "webexport/ExportTemplateInfo.h"
 #include "webexport/ocExport.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
+using webtest::Squash;
+using webtest::Templates;
 
 namespace
 {
 const char* const Web = "<!--webtemplate";
 const char* const Thumb = "<!--thumbtemplate";
-
-// Messages may be word-wrapped; compare them with every run of whitespace made one space.
-std::string Squash(const wxString& text)
-{
-    return std::regex_replace(text.ToStdString(), std::regex("\\s+"), " ");
-}
-
-std::string Templates()
-{
-    return std::string(OC_SOURCE_DIR) + "/resources/templates/";
-}
 
 // A folder with the given files; returns its path with a trailing "/".
 std::string Folder(const char* hint, std::initializer_list<std::pair<const char*, const char*>> files)
@@ -91,7 +82,7 @@ TEST(ParseTemplate, ReportsEachProblem)
         ExportTemplateInfo info;
         info.m_Width = 7;
         EXPECT_FALSE(ocExport::ParseTemplate(c.path, &info, c.marker, c.div, true)) << c.path;
-        EXPECT_EQ(Squash(info.m_Error), Squash(c.error)) << c.path;
+        EXPECT_EQ(Squash(info.m_Error.ToStdString()), Squash(c.error)) << c.path;
         EXPECT_FALSE(info.m_Valid);
         EXPECT_EQ(info.m_Width, 7) << "a failed parse keeps the settings";
         EXPECT_EQ(info.m_Path, c.path);
@@ -161,7 +152,7 @@ TEST(ParseTemplate, ThumbnailSizesOutsideOneToAThousandAreRefused)
         ExportTemplateInfo info;
         info.m_Width = 7;
         EXPECT_EQ(ocExport::ParseTemplate(path, &info, Thumb, "thumbnails", false), !*c.error) << c.header;
-        EXPECT_EQ(Squash(info.m_Error), Squash(c.error)) << c.header;
+        EXPECT_EQ(Squash(info.m_Error.ToStdString()), Squash(c.error)) << c.header;
         if (*c.error)
             EXPECT_EQ(info.m_Width, 7) << "a refused page keeps the settings";
         else

@@ -34,10 +34,10 @@ public:
     wxString TypeName() override { return "My--Viewer"; }
 };
 
-std::vector<wxString> g_opened;
+std::vector<wxString> g_openedPages;
 bool RecordOpened(const wxString& address, bool)
 {
-    g_opened.push_back(address);
+    g_openedPages.push_back(address);
     return true;
 }
 
@@ -47,7 +47,7 @@ struct WebPage : ::testing::Test
     {
         folder = octest::MakeTempDir("page");
         hotspots.DeleteContents(true);
-        g_opened.clear();
+        g_openedPages.clear();
         previousLauncher = ocSetWebPageLauncher(RecordOpened);
     }
     void TearDown() override { ocSetWebPageLauncher(previousLauncher); }
@@ -110,7 +110,7 @@ TEST_F(WebPage, ExportWritesAPageFromTheTemplate)
     const std::string html = folder + "/Pano view.html";
     EXPECT_EQ(viewer.m_HtmlFile, W(html));
     EXPECT_EQ(viewer.HtmlPreviewFilename(), W(html));
-    EXPECT_TRUE(g_opened.empty());
+    EXPECT_TRUE(g_openedPages.empty());
 
     const std::string bytes = octest::ReadFile(html);
     EXPECT_EQ(Count(bytes, "webtemplate") + Count(bytes, "WEBTEMPLATE"), 0u) << bytes;
@@ -163,8 +163,8 @@ TEST_F(WebPage, ExportWritesAPageFromTheTemplate)
     EXPECT_EQ(jpeg.m_HtmlFile, W(folder + "/pages/trip.html"));
     EXPECT_EQ(StartTags(Probe(folder + "/pages/trip.html", "iso-8859-1"), "img")[0].attrs.at("src"),
               "../Pano%20view.jpg");
-    ASSERT_EQ(g_opened.size(), 1u);
-    EXPECT_EQ(g_opened[0], W(folder + "/pages/trip.html"));
+    ASSERT_EQ(g_openedPages.size(), 1u);
+    EXPECT_EQ(g_openedPages[0], W(folder + "/pages/trip.html"));
 }
 
 TEST_F(WebPage, TemplateEdgeCases)
@@ -245,8 +245,8 @@ TEST_F(WebPage, SamplePageAndPreview)
     EXPECT_EQ(Count(bytes, "oneoff"), 0u);
 
     EXPECT_TRUE(jpeg.Preview());
-    ASSERT_EQ(g_opened.size(), 1u);
-    EXPECT_EQ(g_opened[0], sample);
+    ASSERT_EQ(g_openedPages.size(), 1u);
+    EXPECT_EQ(g_openedPages[0], sample);
 
     // An image gives the sample its size; a template that is gone gives no page and no preview.
     ocImage* image = pictures.Synthetic(30, 20);
@@ -256,7 +256,7 @@ TEST_F(WebPage, SamplePageAndPreview)
     gone.m_Path = W(folder + "/templates/Gone.html");
     EXPECT_TRUE(jpeg.ExportSampleHtml(nullptr, nullptr, &gone).empty());
     EXPECT_FALSE(jpeg.Preview());
-    EXPECT_EQ(g_opened.size(), 1u);
+    EXPECT_EQ(g_openedPages.size(), 1u);
 }
 
 // A page shows as its template meant only when every style sheet, picture and script it names

@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +104,18 @@ inline std::string TextOf(const std::vector<HtmlEvent>& events, const std::strin
         if (events[i].kind == 'S' && events[i].tag == tag && events[i + 1].kind == 'D')
             return events[i + 1].text;
     return std::string();
+}
+
+// Messages may be word-wrapped; compare them with every run of whitespace made one space.
+inline std::string Squash(const std::string& text)
+{
+    return std::regex_replace(text, std::regex("\\s+"), " ");
+}
+
+// The web templates that come with the program.
+inline std::string Templates()
+{
+    return std::string(OC_SOURCE_DIR) + "/resources/templates/";
 }
 
 inline size_t Count(const std::string& text, const std::string& piece)

@@ -15,7 +15,7 @@
 
 namespace
 {
-typedef ocColorTool T;
+typedef ocColorTool Tool;
 
 // A document that records the colour updates it sends: 4 for a preview, 0 for a final update.
 class RecordingDoc : public ocPanoramaDoc
@@ -63,9 +63,9 @@ protected:
     }
 
     // The frame's palette, bound to the document and shown.
-    T* Palette()
+    Tool* Palette()
     {
-        m_tool = new T(nullptr, m_frame, "", wxDefaultPosition);
+        m_tool = new Tool(nullptr, m_frame, "", wxDefaultPosition);
         m_tool->SetDoc(&m_doc);
         m_tool->Show(true);
         m_doc.updates.clear();
@@ -84,7 +84,7 @@ protected:
 
     void WheelMouse(Color_Control group, wxEventType type, int x, int y)
     {
-        wxWindow* wheel = octest::Control(m_tool, T::ID_FIRST_WHEEL + group);
+        wxWindow* wheel = octest::Control(m_tool, Tool::ID_FIRST_WHEEL + group);
         wxMouseEvent event(type);
         event.m_x = x;
         event.m_y = y;
@@ -108,7 +108,7 @@ protected:
     }
 
     RecordingDoc m_doc;
-    T* m_tool = nullptr;
+    Tool* m_tool = nullptr;
 };
 }  // namespace
 
@@ -124,31 +124,31 @@ TEST_F(ColorTool, ControlsShowTheCorrectionNegatedWhereTheToolSaysSo)
     c.m_Monochrome = true;
     Palette();
     const std::vector<std::pair<int, wxString>> texts = {
-        {T::GroupId(ColorWhite, T::LevelText), "-0.1"}, {T::GroupId(ColorMidrange, T::LevelText), "2.5"},
-        {T::GroupId(ColorMidrange, T::HueText), "-90"}, {T::GroupId(ColorMidrange, T::BalanceText), "0.4"},
-        {T::GroupId(ColorBlack, T::BalanceText), "-0.3"}, {T::ID_SATURATION, "0.25"}};
+        {Tool::GroupId(ColorWhite, Tool::LevelText), "-0.1"}, {Tool::GroupId(ColorMidrange, Tool::LevelText), "2.5"},
+        {Tool::GroupId(ColorMidrange, Tool::HueText), "-90"}, {Tool::GroupId(ColorMidrange, Tool::BalanceText), "0.4"},
+        {Tool::GroupId(ColorBlack, Tool::BalanceText), "-0.3"}, {Tool::ID_SATURATION, "0.25"}};
     for (const auto& t : texts)
         EXPECT_EQ(octest::Text(m_tool, t.first), t.second) << t.first;
     auto slider = [&](int id) { return dynamic_cast<wxSlider*>(octest::Control(m_tool, id))->GetValue(); };
-    EXPECT_EQ(slider(T::GroupId(ColorWhite, T::LevelSlider)), -10);
-    EXPECT_EQ(slider(T::GroupId(ColorMidrange, T::LevelSlider)), 250);
-    EXPECT_EQ(slider(T::GroupId(ColorMidrange, T::HueSlider)), -90);
-    EXPECT_EQ(slider(T::ID_SATURATION_SLIDER), 25);
-    ocColorWheel* wheel = dynamic_cast<ocColorWheel*>(octest::Control(m_tool, T::ID_FIRST_WHEEL + ColorMidrange));
+    EXPECT_EQ(slider(Tool::GroupId(ColorWhite, Tool::LevelSlider)), -10);
+    EXPECT_EQ(slider(Tool::GroupId(ColorMidrange, Tool::LevelSlider)), 250);
+    EXPECT_EQ(slider(Tool::GroupId(ColorMidrange, Tool::HueSlider)), -90);
+    EXPECT_EQ(slider(Tool::ID_SATURATION_SLIDER), 25);
+    ocColorWheel* wheel = dynamic_cast<ocColorWheel*>(octest::Control(m_tool, Tool::ID_FIRST_WHEEL + ColorMidrange));
     EXPECT_DOUBLE_EQ(wheel->GetBalance(), 0.2);
     EXPECT_DOUBLE_EQ(wheel->GetColor(), -90);
-    EXPECT_TRUE(octest::Checked(m_tool, T::ID_MONOCHROME));
+    EXPECT_TRUE(octest::Checked(m_tool, Tool::ID_MONOCHROME));
 
     // A white level slider at 20 stores -0.2.
-    Scroll(T::GroupId(ColorWhite, T::LevelSlider), wxEVT_SCROLL_THUMBRELEASE, 20);
+    Scroll(Tool::GroupId(ColorWhite, Tool::LevelSlider), wxEVT_SCROLL_THUMBRELEASE, 20);
     EXPECT_DOUBLE_EQ(c.m_WhiteLevel, -0.2);
-    EXPECT_EQ(octest::Text(m_tool, T::GroupId(ColorWhite, T::LevelText)), "0.2");
+    EXPECT_EQ(octest::Text(m_tool, Tool::GroupId(ColorWhite, Tool::LevelText)), "0.2");
 }
 
 TEST_F(ColorTool, DraggingPreviewsAndTheReleaseArmsOneFinalUpdate)
 {
     Palette();
-    const int slider = T::GroupId(ColorBlack, T::LevelSlider);
+    const int slider = Tool::GroupId(ColorBlack, Tool::LevelSlider);
     Scroll(slider, wxEVT_SCROLL_THUMBTRACK, 10);
     EXPECT_DOUBLE_EQ(m_doc.m_ColorCorrection.m_BlackLevel, -0.1);
     ocColorCorrection expected;  // the tables follow the values
@@ -172,12 +172,12 @@ TEST_F(ColorTool, DraggingPreviewsAndTheReleaseArmsOneFinalUpdate)
     EXPECT_TRUE(m_doc.IsModified());
 
     // The saturation field takes a value beyond its slider's span; typing restarts the timer.
-    octest::TypeAndEnter(m_tool, T::ID_SATURATION, "5");
+    octest::TypeAndEnter(m_tool, Tool::ID_SATURATION, "5");
     EXPECT_DOUBLE_EQ(m_doc.m_ColorCorrection.m_Saturation, 5);
     EXPECT_TRUE(m_tool->m_timer.IsRunning());
     // Text that is no number changes nothing and shows the value again.
-    octest::TypeAndEnter(m_tool, T::GroupId(ColorWhite, T::HueText), "warm");
-    EXPECT_EQ(octest::Text(m_tool, T::GroupId(ColorWhite, T::HueText)), "0");
+    octest::TypeAndEnter(m_tool, Tool::GroupId(ColorWhite, Tool::HueText), "warm");
+    EXPECT_EQ(octest::Text(m_tool, Tool::GroupId(ColorWhite, Tool::HueText)), "0");
     EXPECT_DOUBLE_EQ(m_doc.m_ColorCorrection.m_WhiteColor, 0);
 }
 
@@ -195,15 +195,15 @@ TEST_F(ColorTool, WheelDragSetsHueAndBalanceOfItsGroup)
     EXPECT_DOUBLE_EQ(m_doc.m_ColorCorrection.m_WhiteBalance, -2.0);
     EXPECT_EQ(m_tool->m_Group[ColorWhite].balanceSlider, 200);
     EXPECT_EQ(m_tool->m_Group[ColorWhite].hueSlider, 89);
-    EXPECT_EQ(octest::Text(m_tool, T::GroupId(ColorWhite, T::BalanceText)), "2");
-    EXPECT_EQ(octest::Text(m_tool, T::GroupId(ColorWhite, T::HueText)), wxString::Format("%.4g", rim.color));
+    EXPECT_EQ(octest::Text(m_tool, Tool::GroupId(ColorWhite, Tool::BalanceText)), "2");
+    EXPECT_EQ(octest::Text(m_tool, Tool::GroupId(ColorWhite, Tool::HueText)), wxString::Format("%.4g", rim.color));
     EXPECT_FALSE(m_tool->m_timer.IsRunning());
     WheelMouse(ColorWhite, wxEVT_LEFT_UP, 50, 99);
     EXPECT_TRUE(m_tool->m_timer.IsRunning());
 
     // The hue slider moves the wheel's marker.
-    Scroll(T::GroupId(ColorMidrange, T::HueSlider), wxEVT_SCROLL_THUMBRELEASE, -120);
-    ocColorWheel* wheel = dynamic_cast<ocColorWheel*>(octest::Control(m_tool, T::ID_FIRST_WHEEL + ColorMidrange));
+    Scroll(Tool::GroupId(ColorMidrange, Tool::HueSlider), wxEVT_SCROLL_THUMBRELEASE, -120);
+    ocColorWheel* wheel = dynamic_cast<ocColorWheel*>(octest::Control(m_tool, Tool::ID_FIRST_WHEEL + ColorMidrange));
     EXPECT_DOUBLE_EQ(wheel->GetColor(), -120);
     EXPECT_DOUBLE_EQ(m_doc.m_ColorCorrection.m_MidrangeColor, -120);
 }
@@ -221,11 +221,11 @@ TEST_F(ColorTool, NegativeFillsBlankAreasBlackOnlyIn16Bits)
         m_doc.m_Use45BitPixels = c.sampleSize;
         Palette();
         m_tool->TogglePositiveNegative();
-        EXPECT_TRUE(octest::Checked(m_tool, T::ID_NEGATIVE));
+        EXPECT_TRUE(octest::Checked(m_tool, Tool::ID_NEGATIVE));
         EXPECT_TRUE(m_doc.m_ColorCorrection.m_Negative);
         EXPECT_EQ(m_doc.m_Background16, c.fill16);
         EXPECT_EQ(m_doc.m_Background8, c.fill8);
-        octest::Click(m_tool, T::ID_NEGATIVE, false);
+        octest::Click(m_tool, Tool::ID_NEGATIVE, false);
         EXPECT_EQ(m_doc.m_Background16, 0xFFFF);
         CloseTool();
     }
@@ -235,8 +235,8 @@ TEST_F(ColorTool, HidingAsksWhetherToKeepTheCorrection)
 {
     m_doc.m_ColorCorrection.m_Saturation = 0.1;
     Palette();
-    octest::TypeAndEnter(m_tool, T::ID_SATURATION, "0.3");
-    octest::TypeAndEnter(m_tool, T::ID_SATURATION, "0.4");
+    octest::TypeAndEnter(m_tool, Tool::ID_SATURATION, "0.3");
+    octest::TypeAndEnter(m_tool, Tool::ID_SATURATION, "0.4");
     octest::Interactive interactive;
     std::vector<wxString> asked;
     int answer = wxID_CANCEL;
@@ -254,7 +254,7 @@ TEST_F(ColorTool, HidingAsksWhetherToKeepTheCorrection)
     EXPECT_EQ(Updates().back(), kFinal);
 
     m_tool->Show(true);
-    octest::TypeAndEnter(m_tool, T::ID_SATURATION, "0.2");
+    octest::TypeAndEnter(m_tool, Tool::ID_SATURATION, "0.2");
     answer = wxID_YES;
     EXPECT_TRUE(m_tool->Show(false));
     EXPECT_DOUBLE_EQ(m_doc.m_ColorCorrection.m_Saturation, 0.2);
@@ -267,8 +267,8 @@ TEST_F(ColorTool, HidingAsksWhetherToKeepTheCorrection)
 TEST_F(ColorTool, CancelRestoresAndOkCommits)
 {
     Palette();
-    Scroll(T::GroupId(ColorMidrange, T::LevelSlider), wxEVT_SCROLL_THUMBRELEASE, 150);
-    Scroll(T::GroupId(ColorMidrange, T::LevelSlider), wxEVT_SCROLL_THUMBRELEASE, 170);
+    Scroll(Tool::GroupId(ColorMidrange, Tool::LevelSlider), wxEVT_SCROLL_THUMBRELEASE, 150);
+    Scroll(Tool::GroupId(ColorMidrange, Tool::LevelSlider), wxEVT_SCROLL_THUMBRELEASE, 170);
     EXPECT_DOUBLE_EQ(m_doc.m_ColorCorrection.m_MidrangeLevel, 1.7);
     octest::Press(m_tool, wxID_CANCEL);
     EXPECT_DOUBLE_EQ(m_doc.m_ColorCorrection.m_MidrangeLevel, 0);
@@ -277,7 +277,7 @@ TEST_F(ColorTool, CancelRestoresAndOkCommits)
     EXPECT_EQ(Updates().back(), kFinal);
 
     m_tool->Show(true);
-    Scroll(T::GroupId(ColorMidrange, T::LevelSlider), wxEVT_SCROLL_THUMBTRACK, -50);
+    Scroll(Tool::GroupId(ColorMidrange, Tool::LevelSlider), wxEVT_SCROLL_THUMBTRACK, -50);
     octest::Press(m_tool, wxID_OK);
     EXPECT_DOUBLE_EQ(m_doc.m_ColorCorrection.m_MidrangeLevel, -0.5);
     EXPECT_FALSE(m_tool->m_timer.IsRunning());
@@ -302,7 +302,7 @@ TEST_F(ColorTool, SetColorFromTheHistogram)
     levels.m_WhiteLevel = -0.1;
     m_tool->SetColor(&levels, true);
     EXPECT_DOUBLE_EQ(m_doc.m_ColorCorrection.m_BlackLevel, 0.05);
-    EXPECT_EQ(octest::Text(m_tool, T::GroupId(ColorWhite, T::LevelText)), "0.1");
+    EXPECT_EQ(octest::Text(m_tool, Tool::GroupId(ColorWhite, Tool::LevelText)), "0.1");
     EXPECT_EQ(Updates(), (std::vector<int>{kPreview}));
     EXPECT_TRUE(m_doc.IsModified());
 }
@@ -310,7 +310,7 @@ TEST_F(ColorTool, SetColorFromTheHistogram)
 TEST_F(ColorTool, ProfilesHoldTheCorrectionsOwnValues)
 {
     Palette();
-    Scroll(T::GroupId(ColorWhite, T::LevelSlider), wxEVT_SCROLL_THUMBRELEASE, 30);
+    Scroll(Tool::GroupId(ColorWhite, Tool::LevelSlider), wxEVT_SCROLL_THUMBRELEASE, 30);
     m_tool->SaveToProfile("Profiles/Warm");
     const wxString group = "/Profiles/Warm/Color tool/";
     wxConfigBase* config = wxConfigBase::Get();
@@ -330,12 +330,12 @@ TEST_F(ColorTool, ProfilesHoldTheCorrectionsOwnValues)
     EXPECT_TRUE(m_tool->m_timer.IsRunning());
 
     // Profile mode: changes wait for OK, which writes the profile and the document.
-    T editor(&m_doc, m_frame, "Profiles/Warm", wxDefaultPosition);
+    Tool editor(&m_doc, m_frame, "Profiles/Warm", wxDefaultPosition);
     editor.LoadFromDocument(&m_doc);
     editor.LoadFromProfile("Profiles/Warm");
     octest::RunModal(editor, [&] {
         EXPECT_FALSE(octest::Shown(&editor, ocProfile::ID_PROFILE_COMBO));
-        octest::TypeAndEnter(&editor, T::GroupId(ColorMidrange, T::LevelText), "0.7");
+        octest::TypeAndEnter(&editor, Tool::GroupId(ColorMidrange, Tool::LevelText), "0.7");
         EXPECT_DOUBLE_EQ(m_doc.m_ColorCorrection.m_MidrangeLevel, 0);
         octest::Press(&editor, wxID_OK);
     });
@@ -352,7 +352,7 @@ TEST_F(ColorTool, TheFramesToolFollowsTheDocumentsFinalColour)
     m_doc.m_ColorCorrection.m_Saturation = -0.3;  // changed elsewhere, then settled
     m_doc.ColorFinal();
     EXPECT_DOUBLE_EQ(m_tool->GetColor()->m_Saturation, -0.3);
-    EXPECT_EQ(octest::Text(m_tool, T::ID_SATURATION), "-0.3");
+    EXPECT_EQ(octest::Text(m_tool, Tool::ID_SATURATION), "-0.3");
     // Bound to another document: left alone.
     ocPanoramaDoc other;
     other.m_ColorCorrection.m_Saturation = 0.4;

@@ -11,7 +11,7 @@
 namespace
 {
 typedef ocAlignmentProperties A;
-typedef ocFineTuningProperties F;
+typedef ocFineTuningProperties Tuning;
 typedef ocBlendingProperties B;
 
 class EngineSettings : public octest::ToolDialogTest
@@ -119,38 +119,38 @@ TEST_F(EngineSettings, AlignmentProfileAndCancel)
 
 TEST_F(EngineSettings, FineTuningTilesAndItsProfile)
 {
-    F dialog(&m_doc, m_frame, "", wxDefaultPosition);
+    Tuning dialog(&m_doc, m_frame, "", wxDefaultPosition);
     dialog.InitDialog();
-    EXPECT_TRUE(octest::Checked(&dialog, F::ID_TILE_COUNT));
-    EXPECT_EQ(octest::Text(&dialog, F::ID_TILE_PARAM), "20");
-    EXPECT_TRUE(octest::Checked(&dialog, F::ID_SUBDIVISION));
-    EXPECT_TRUE(octest::Checked(&dialog, F::ID_AUTO_FINE_TUNE));
+    EXPECT_TRUE(octest::Checked(&dialog, Tuning::ID_TILE_COUNT));
+    EXPECT_EQ(octest::Text(&dialog, Tuning::ID_TILE_PARAM), "20");
+    EXPECT_TRUE(octest::Checked(&dialog, Tuning::ID_SUBDIVISION));
+    EXPECT_TRUE(octest::Checked(&dialog, Tuning::ID_AUTO_FINE_TUNE));
 
-    EXPECT_EQ(TryOk<F>(F::ID_TILE_PARAM, "7").message, "Please enter an integer between 8 and 200");
-    EXPECT_EQ(TryOk<F>(F::ID_TILE_PARAM, "201").message, "Please enter an integer between 8 and 200");
-    for (int type : {F::ID_TILE_COUNT, F::ID_TILE_SIZE})
+    EXPECT_EQ(TryOk<Tuning>(Tuning::ID_TILE_PARAM, "7").message, "Please enter an integer between 8 and 200");
+    EXPECT_EQ(TryOk<Tuning>(Tuning::ID_TILE_PARAM, "201").message, "Please enter an integer between 8 and 200");
+    for (int type : {Tuning::ID_TILE_COUNT, Tuning::ID_TILE_SIZE})
         for (const char* param : {"8", "200"})
         {
-            F accepted(&m_doc, m_frame, "", wxDefaultPosition);
+            Tuning accepted(&m_doc, m_frame, "", wxDefaultPosition);
             EXPECT_EQ(octest::RunModal(accepted, [&] {
                           octest::Select(&accepted, type);
-                          octest::Select(&accepted, F::ID_ARRAYED);
-                          octest::Type(&accepted, F::ID_TILE_PARAM, param);
+                          octest::Select(&accepted, Tuning::ID_ARRAYED);
+                          octest::Type(&accepted, Tuning::ID_TILE_PARAM, param);
                           octest::Press(&accepted, wxID_OK);
                       }),
                       wxID_OK);
-            EXPECT_EQ(m_doc.m_TileType, type == F::ID_TILE_SIZE ? 1 : 0);
+            EXPECT_EQ(m_doc.m_TileType, type == Tuning::ID_TILE_SIZE ? 1 : 0);
             EXPECT_EQ(m_doc.m_TileParam, atoi(param));
             EXPECT_EQ(m_doc.m_TileMethod, 0);
         }
 
     Store("Fine", "Fine tuning properties", "tile type", 1);
     Store("Fine", "Fine tuning properties", "tile param", 50);
-    F loading(&m_doc, m_frame, "", wxDefaultPosition);
+    Tuning loading(&m_doc, m_frame, "", wxDefaultPosition);
     loading.InitDialog();
     octest::Choose(&loading, ocProfile::ID_PROFILE_COMBO, "Fine");
-    EXPECT_TRUE(octest::Checked(&loading, F::ID_TILE_SIZE));
-    EXPECT_EQ(octest::Text(&loading, F::ID_TILE_PARAM), "50");
+    EXPECT_TRUE(octest::Checked(&loading, Tuning::ID_TILE_SIZE));
+    EXPECT_EQ(octest::Text(&loading, Tuning::ID_TILE_PARAM), "50");
 }
 
 TEST_F(EngineSettings, BrightnessIsShownAndStoredOnTheNineStepScale)

@@ -14,7 +14,7 @@
 
 namespace
 {
-typedef ocImageProperties P;
+typedef ocImageProperties ImageDialog;
 
 class ImageProperties : public octest::ToolDialogTest
 {
@@ -35,7 +35,7 @@ protected:
         return m_image.get();
     }
 
-    static wxString SizeBoxLabel(P& dialog) { return dialog.m_SizeBox->GetLabel(); }
+    static wxString SizeBoxLabel(ImageDialog& dialog) { return dialog.m_SizeBox->GetLabel(); }
 
     ocPanoramaDoc m_doc;
     std::unique_ptr<ocImage> m_image;
@@ -45,30 +45,30 @@ protected:
 TEST_F(ImageProperties, ShowsSizeAndResolutionAndKeepsThemLinked)
 {
     ocImage* image = MakeImage(3000, 2000, 300, 300, ResolutionPerInch, true);
-    P dialog(image, m_frame);
+    ImageDialog dialog(image, m_frame);
     const int answer = octest::RunModal(dialog, [&] {
-        EXPECT_EQ(octest::Text(&dialog, P::ID_WIDTH), "3000");
-        EXPECT_EQ(octest::Text(&dialog, P::ID_HEIGHT), "2000");
-        EXPECT_FALSE(octest::Enabled(&dialog, P::ID_WIDTH));
-        EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_SIZE), "10");
-        EXPECT_EQ(octest::Text(&dialog, P::ID_VERTICAL_SIZE), "6.66667");
-        EXPECT_TRUE(octest::Checked(&dialog, P::ID_ISOMETRIC));
-        EXPECT_TRUE(octest::Checked(&dialog, P::ID_UNITS_INCH));
+        EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_WIDTH), "3000");
+        EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_HEIGHT), "2000");
+        EXPECT_FALSE(octest::Enabled(&dialog, ImageDialog::ID_WIDTH));
+        EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_HORIZONTAL_SIZE), "10");
+        EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_VERTICAL_SIZE), "6.66667");
+        EXPECT_TRUE(octest::Checked(&dialog, ImageDialog::ID_ISOMETRIC));
+        EXPECT_TRUE(octest::Checked(&dialog, ImageDialog::ID_UNITS_INCH));
         EXPECT_EQ(SizeBoxLabel(dialog), "Image size (inches)");
-        EXPECT_TRUE(octest::Checked(&dialog, P::ID_SAVE_DEFAULT));
-        EXPECT_TRUE(octest::Checked(&dialog, P::ID_ARCHIVE_RECIPE));
+        EXPECT_TRUE(octest::Checked(&dialog, ImageDialog::ID_SAVE_DEFAULT));
+        EXPECT_TRUE(octest::Checked(&dialog, ImageDialog::ID_ARCHIVE_RECIPE));
 
-        octest::TypeAndEnter(&dialog, P::ID_HORIZONTAL_SIZE, "20");
-        EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_RESOLUTION), "150");
-        EXPECT_EQ(octest::Text(&dialog, P::ID_VERTICAL_RESOLUTION), "150");
-        EXPECT_EQ(octest::Text(&dialog, P::ID_VERTICAL_SIZE), "13.3333");
+        octest::TypeAndEnter(&dialog, ImageDialog::ID_HORIZONTAL_SIZE, "20");
+        EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_HORIZONTAL_RESOLUTION), "150");
+        EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_VERTICAL_RESOLUTION), "150");
+        EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_VERTICAL_SIZE), "13.3333");
 
         // A new unit relabels the box and converts nothing.
-        octest::Select(&dialog, P::ID_UNITS_CM);
+        octest::Select(&dialog, ImageDialog::ID_UNITS_CM);
         EXPECT_EQ(SizeBoxLabel(dialog), "Image size (cm)");
-        EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_SIZE), "20");
-        octest::Select(&dialog, P::ID_SAVE_FILE);
-        octest::Select(&dialog, P::ID_ARCHIVE_DEFAULT);
+        EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_HORIZONTAL_SIZE), "20");
+        octest::Select(&dialog, ImageDialog::ID_SAVE_FILE);
+        octest::Select(&dialog, ImageDialog::ID_ARCHIVE_DEFAULT);
         octest::Press(&dialog, wxID_OK);
     });
     EXPECT_EQ(answer, wxID_OK);
@@ -95,24 +95,24 @@ TEST_F(ImageProperties, EachEditedQuantityDrivesTheOthers)
         const char* vres;
     };
     const Case cases[] = {
-        {false, P::ID_VERTICAL_SIZE, "4", "10", "4", "300", "500"},
-        {true, P::ID_VERTICAL_SIZE, "4", "6", "4", "500", "500"},
-        {false, P::ID_HORIZONTAL_RESOLUTION, "600", "5", "6.66667", "600", "300"},
-        {true, P::ID_HORIZONTAL_RESOLUTION, "600", "5", "3.33333", "600", "600"},
-        {true, P::ID_VERTICAL_RESOLUTION, "100", "30", "20", "100", "100"},
-        {false, P::ID_HORIZONTAL_SIZE, "0", "0", "6.66667", "99999", "300"},
+        {false, ImageDialog::ID_VERTICAL_SIZE, "4", "10", "4", "300", "500"},
+        {true, ImageDialog::ID_VERTICAL_SIZE, "4", "6", "4", "500", "500"},
+        {false, ImageDialog::ID_HORIZONTAL_RESOLUTION, "600", "5", "6.66667", "600", "300"},
+        {true, ImageDialog::ID_HORIZONTAL_RESOLUTION, "600", "5", "3.33333", "600", "600"},
+        {true, ImageDialog::ID_VERTICAL_RESOLUTION, "100", "30", "20", "100", "100"},
+        {false, ImageDialog::ID_HORIZONTAL_SIZE, "0", "0", "6.66667", "99999", "300"},
     };
     for (const Case& c : cases)
     {
         ocImage* image = MakeImage(3000, 2000, 300, 300, ResolutionPerInch, true);
-        P dialog(image, m_frame);
+        ImageDialog dialog(image, m_frame);
         dialog.InitDialog();
-        octest::Click(&dialog, P::ID_ISOMETRIC, c.isometric);
+        octest::Click(&dialog, ImageDialog::ID_ISOMETRIC, c.isometric);
         octest::TypeAndEnter(&dialog, c.field, c.typed);
-        EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_SIZE), c.hsize) << c.field << " " << c.typed;
-        EXPECT_EQ(octest::Text(&dialog, P::ID_VERTICAL_SIZE), c.vsize) << c.field << " " << c.typed;
-        EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_RESOLUTION), c.hres) << c.field << " " << c.typed;
-        EXPECT_EQ(octest::Text(&dialog, P::ID_VERTICAL_RESOLUTION), c.vres) << c.field << " " << c.typed;
+        EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_HORIZONTAL_SIZE), c.hsize) << c.field << " " << c.typed;
+        EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_VERTICAL_SIZE), c.vsize) << c.field << " " << c.typed;
+        EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_HORIZONTAL_RESOLUTION), c.hres) << c.field << " " << c.typed;
+        EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_VERTICAL_RESOLUTION), c.vres) << c.field << " " << c.typed;
     }
 }
 
@@ -136,20 +136,21 @@ TEST_F(ImageProperties, UnknownUnitShowsPixelsAndKeepsPhysicalValuesAside)
     {
         SCOPED_TRACE(c.what);
         ocImage* image = MakeImage(3000, 2000, 72, 144, static_cast<ImageResolutionUnits>(c.stored), true);
-        P dialog(image, m_frame);
+        ImageDialog dialog(image, m_frame);
         const int answer = octest::RunModal(dialog, [&] {
             if (c.typed)
-                octest::TypeAndEnter(&dialog, P::ID_HORIZONTAL_RESOLUTION, c.typed);
+                octest::TypeAndEnter(&dialog, ImageDialog::ID_HORIZONTAL_RESOLUTION, c.typed);
             else
             {
-                EXPECT_TRUE(octest::Checked(&dialog, P::ID_UNITS_UNKNOWN));
+                EXPECT_TRUE(octest::Checked(&dialog, ImageDialog::ID_UNITS_UNKNOWN));
                 EXPECT_EQ(SizeBoxLabel(dialog), "Image size (unknown units)");
-                for (int id : {P::ID_HORIZONTAL_SIZE, P::ID_VERTICAL_SIZE, P::ID_HORIZONTAL_RESOLUTION,
-                               P::ID_VERTICAL_RESOLUTION, P::ID_ISOMETRIC})
+                for (int id : {ImageDialog::ID_HORIZONTAL_SIZE, ImageDialog::ID_VERTICAL_SIZE,
+                               ImageDialog::ID_HORIZONTAL_RESOLUTION, ImageDialog::ID_VERTICAL_RESOLUTION,
+                               ImageDialog::ID_ISOMETRIC})
                     EXPECT_FALSE(octest::Enabled(&dialog, id)) << id;
-                EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_SIZE), "3000");
-                EXPECT_EQ(octest::Text(&dialog, P::ID_VERTICAL_SIZE), "2000");
-                EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_RESOLUTION), "1");
+                EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_HORIZONTAL_SIZE), "3000");
+                EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_VERTICAL_SIZE), "2000");
+                EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_HORIZONTAL_RESOLUTION), "1");
             }
             octest::Press(&dialog, wxID_OK);
         });
@@ -161,56 +162,56 @@ TEST_F(ImageProperties, UnknownUnitShowsPixelsAndKeepsPhysicalValuesAside)
 
     // Values confirmed with Enter come back with the unit; a value only typed is dropped.
     ocImage* image = MakeImage(3000, 2000, 300, 300, ResolutionPerInch, true);
-    P dialog(image, m_frame);
+    ImageDialog dialog(image, m_frame);
     dialog.InitDialog();
-    octest::TypeAndEnter(&dialog, P::ID_HORIZONTAL_RESOLUTION, "100");
-    octest::Select(&dialog, P::ID_UNITS_UNKNOWN);
-    EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_RESOLUTION), "1");
-    octest::Select(&dialog, P::ID_UNITS_INCH);
-    EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_RESOLUTION), "100");
-    EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_SIZE), "30");
-    octest::Type(&dialog, P::ID_HORIZONTAL_RESOLUTION, "50");
-    octest::Select(&dialog, P::ID_UNITS_UNKNOWN);
-    octest::Select(&dialog, P::ID_UNITS_INCH);
-    EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_RESOLUTION), "100");
+    octest::TypeAndEnter(&dialog, ImageDialog::ID_HORIZONTAL_RESOLUTION, "100");
+    octest::Select(&dialog, ImageDialog::ID_UNITS_UNKNOWN);
+    EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_HORIZONTAL_RESOLUTION), "1");
+    octest::Select(&dialog, ImageDialog::ID_UNITS_INCH);
+    EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_HORIZONTAL_RESOLUTION), "100");
+    EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_HORIZONTAL_SIZE), "30");
+    octest::Type(&dialog, ImageDialog::ID_HORIZONTAL_RESOLUTION, "50");
+    octest::Select(&dialog, ImageDialog::ID_UNITS_UNKNOWN);
+    octest::Select(&dialog, ImageDialog::ID_UNITS_INCH);
+    EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_HORIZONTAL_RESOLUTION), "100");
 }
 
 TEST_F(ImageProperties, IsometricTakesTheResolutionOfTheSideEditedLast)
 {
     ocImage* image = MakeImage(3000, 2000, 300, 301, ResolutionPerInch, true);
-    P dialog(image, m_frame);
+    ImageDialog dialog(image, m_frame);
     dialog.InitDialog();
-    EXPECT_FALSE(octest::Checked(&dialog, P::ID_ISOMETRIC));
-    octest::Type(&dialog, P::ID_VERTICAL_RESOLUTION, "301");
-    octest::Click(&dialog, P::ID_ISOMETRIC, true);
-    EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_RESOLUTION), "301");
-    EXPECT_EQ(octest::Text(&dialog, P::ID_VERTICAL_RESOLUTION), "301");
-    EXPECT_EQ(octest::Text(&dialog, P::ID_HORIZONTAL_SIZE), "9.96678");
+    EXPECT_FALSE(octest::Checked(&dialog, ImageDialog::ID_ISOMETRIC));
+    octest::Type(&dialog, ImageDialog::ID_VERTICAL_RESOLUTION, "301");
+    octest::Click(&dialog, ImageDialog::ID_ISOMETRIC, true);
+    EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_HORIZONTAL_RESOLUTION), "301");
+    EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_VERTICAL_RESOLUTION), "301");
+    EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_HORIZONTAL_SIZE), "9.96678");
 
     // Unticking changes no value; after a horizontal edit the horizontal side wins.
-    octest::Click(&dialog, P::ID_ISOMETRIC, false);
-    octest::Type(&dialog, P::ID_HORIZONTAL_RESOLUTION, "200");
-    octest::Click(&dialog, P::ID_ISOMETRIC, true);
-    EXPECT_EQ(octest::Text(&dialog, P::ID_VERTICAL_RESOLUTION), "200");
-    EXPECT_EQ(octest::Text(&dialog, P::ID_VERTICAL_SIZE), "10");
+    octest::Click(&dialog, ImageDialog::ID_ISOMETRIC, false);
+    octest::Type(&dialog, ImageDialog::ID_HORIZONTAL_RESOLUTION, "200");
+    octest::Click(&dialog, ImageDialog::ID_ISOMETRIC, true);
+    EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_VERTICAL_RESOLUTION), "200");
+    EXPECT_EQ(octest::Text(&dialog, ImageDialog::ID_VERTICAL_SIZE), "10");
 }
 
 TEST_F(ImageProperties, BadNumbersAreRefusedAndCancelLeavesTheImage)
 {
     ocImage* image = MakeImage(3000, 2000, 300, 300, ResolutionPerInch, false);
-    P dialog(image, m_frame);
+    ImageDialog dialog(image, m_frame);
     std::string refusal;
     const int answer = octest::RunModal(dialog, [&] {
         // An imported image keeps its storage choices out of reach.
-        EXPECT_FALSE(octest::Enabled(&dialog, P::ID_SAVE_FILE));
-        EXPECT_FALSE(octest::Enabled(&dialog, P::ID_ARCHIVE_RECIPE));
-        octest::Type(&dialog, P::ID_VERTICAL_SIZE, "0.05");
+        EXPECT_FALSE(octest::Enabled(&dialog, ImageDialog::ID_SAVE_FILE));
+        EXPECT_FALSE(octest::Enabled(&dialog, ImageDialog::ID_ARCHIVE_RECIPE));
+        octest::Type(&dialog, ImageDialog::ID_VERTICAL_SIZE, "0.05");
         refusal = octest::Messages([&] { octest::Press(&dialog, wxID_OK); });
         EXPECT_TRUE(dialog.IsModal());
-        octest::Type(&dialog, P::ID_VERTICAL_SIZE, "abc");
+        octest::Type(&dialog, ImageDialog::ID_VERTICAL_SIZE, "abc");
         octest::Press(&dialog, wxID_OK);
         EXPECT_TRUE(dialog.IsModal());
-        octest::TypeAndEnter(&dialog, P::ID_HORIZONTAL_RESOLUTION, "72");
+        octest::TypeAndEnter(&dialog, ImageDialog::ID_HORIZONTAL_RESOLUTION, "72");
         octest::Press(&dialog, wxID_CANCEL);
     });
     EXPECT_EQ(refusal, "Please enter a number between 0.1 and 1e+06");
@@ -220,7 +221,7 @@ TEST_F(ImageProperties, BadNumbersAreRefusedAndCancelLeavesTheImage)
     EXPECT_FALSE(m_doc.IsModified());
 
     // OK on the imported image writes its storage options back unchanged.
-    P again(image, m_frame);
+    ImageDialog again(image, m_frame);
     EXPECT_EQ(octest::RunModal(again, [&] { octest::Press(&again, wxID_OK); }), wxID_OK);
     EXPECT_EQ(image->m_SaveOption, ImageOptionDefault);
     EXPECT_EQ(image->m_ArchiveOption, ImageOptionRecipe);
@@ -250,7 +251,7 @@ TEST_F(ImageProperties, ColourProfilesShownFollowColourManagement)
         m_doc.m_EnableColorManagement = c.managed;
         ocImage* image = MakeImage(30, 20, 72, 72, ResolutionPerInch, false);
         image->m_Profile.m_UniqueName = c.embedded;
-        P dialog(image, m_frame);
+        ImageDialog dialog(image, m_frame);
         dialog.InitDialog();
         EXPECT_EQ(dialog.m_EmbeddedProfile, c.embedded);
         EXPECT_EQ(dialog.m_AssignedProfile, c.assigned) << c.embedded;
@@ -264,7 +265,7 @@ TEST_F(ImageProperties, GermanLabelsAndTheNewDialogTip)
                             {"Image size (inches)", "Bildgröße (Zoll)"},
                             {"resolution~Horizontal", "Waagrecht"}});
     ocImage* image = MakeImage(300, 200, 72, 72, ResolutionPerInch, false);
-    P dialog(image, m_frame);
+    ImageDialog dialog(image, m_frame);
     dialog.InitDialog();
     EXPECT_EQ(dialog.GetTitle(), "Bildeigenschaften");
     EXPECT_EQ(SizeBoxLabel(dialog), L"Bildgröße (Zoll)");
@@ -274,7 +275,7 @@ TEST_F(ImageProperties, GermanLabelsAndTheNewDialogTip)
     EXPECT_TRUE(found);
     // Without a translation the context before "~" stays out of sight.
     wxTranslations::Set(nullptr);
-    P english(image, m_frame);
+    ImageDialog english(image, m_frame);
     bool context = false;
     for (wxWindow* child : english.GetChildren())
         context = context || child->GetLabel().Contains("~");

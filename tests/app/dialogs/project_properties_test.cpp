@@ -15,7 +15,7 @@
 
 namespace
 {
-typedef ocProjectProperties P;
+typedef ocProjectProperties ProjectDialog;
 
 // An image type an extension adds.
 class ocEmbossedImage : public ocImage
@@ -49,7 +49,7 @@ protected:
     }
 
     // The row check boxes: (save, archive) per row, in the order shown.
-    static std::vector<std::pair<wxCheckBox*, wxCheckBox*>> Rows(P& dialog)
+    static std::vector<std::pair<wxCheckBox*, wxCheckBox*>> Rows(ProjectDialog& dialog)
     {
         std::vector<std::pair<wxCheckBox*, wxCheckBox*>> rows;
         const wxWindowList& boxes = dialog.m_Rows->GetChildren();
@@ -62,7 +62,7 @@ protected:
         return rows;
     }
 
-    static std::vector<wxString> RowNames(P& dialog)
+    static std::vector<wxString> RowNames(ProjectDialog& dialog)
     {
         std::vector<wxString> names;
         for (const auto& row : Rows(dialog))
@@ -80,7 +80,7 @@ const std::vector<wxString> kBuiltInRows{"Converted", "Cropped",   "Enhanced", "
 
 TEST_F(ProjectProperties, NewDocumentShowsTheStorageDefaults)
 {
-    P dialog(&m_doc, m_frame, "", wxDefaultPosition);
+    ProjectDialog dialog(&m_doc, m_frame, "", wxDefaultPosition);
     dialog.InitDialog();
     EXPECT_EQ(RowNames(dialog), kBuiltInRows);
     for (const auto& row : Rows(dialog))
@@ -88,10 +88,10 @@ TEST_F(ProjectProperties, NewDocumentShowsTheStorageDefaults)
         EXPECT_TRUE(row.first->GetValue()) << row.second->GetLabel();
         EXPECT_EQ(row.second->GetValue(), row.second->GetLabel() == "Thumbnail") << row.second->GetLabel();
     }
-    EXPECT_TRUE(octest::Checked(&dialog, P::ID_COPY_IMPORTED));
-    EXPECT_TRUE(octest::Checked(&dialog, P::ID_ARCHIVE_IMPORTED));
-    EXPECT_TRUE(octest::Enabled(&dialog, P::ID_COPY_IMPORTED));
-    for (int id : {P::ID_KEEP_IN_MEMORY, P::ID_USE_45_BIT, P::ID_ENABLE_COLOR_TOOL})
+    EXPECT_TRUE(octest::Checked(&dialog, ProjectDialog::ID_COPY_IMPORTED));
+    EXPECT_TRUE(octest::Checked(&dialog, ProjectDialog::ID_ARCHIVE_IMPORTED));
+    EXPECT_TRUE(octest::Enabled(&dialog, ProjectDialog::ID_COPY_IMPORTED));
+    for (int id : {ProjectDialog::ID_KEEP_IN_MEMORY, ProjectDialog::ID_USE_45_BIT, ProjectDialog::ID_ENABLE_COLOR_TOOL})
         EXPECT_FALSE(octest::Checked(&dialog, id)) << id;
     EXPECT_NE(octest::Flat(dialog.m_Note->GetLabel().utf8_string()).find("A recipe for recreating each image"),
               std::string::npos);
@@ -99,13 +99,13 @@ TEST_F(ProjectProperties, NewDocumentShowsTheStorageDefaults)
 
 TEST_F(ProjectProperties, OkStoresTheChoicesAndCancelLeavesThem)
 {
-    P dialog(&m_doc, m_frame, "", wxDefaultPosition);
+    ProjectDialog dialog(&m_doc, m_frame, "", wxDefaultPosition);
     EXPECT_EQ(octest::RunModal(dialog, [&] {
                   const auto rows = Rows(dialog);
                   rows[1].first->SetValue(false);  // Cropped: recipe only in the project
                   rows[8].second->SetValue(true);  // Warped: file in the archive
-                  octest::Click(&dialog, P::ID_ARCHIVE_IMPORTED, false);
-                  octest::Click(&dialog, P::ID_KEEP_IN_MEMORY, true);
+                  octest::Click(&dialog, ProjectDialog::ID_ARCHIVE_IMPORTED, false);
+                  octest::Click(&dialog, ProjectDialog::ID_KEEP_IN_MEMORY, true);
                   octest::Press(&dialog, wxID_OK);
               }),
               wxID_OK);
@@ -117,10 +117,10 @@ TEST_F(ProjectProperties, OkStoresTheChoicesAndCancelLeavesThem)
     EXPECT_TRUE(m_doc.IsModified());
 
     m_doc.Modify(false);
-    P cancelled(&m_doc, m_frame, "", wxDefaultPosition);
+    ProjectDialog cancelled(&m_doc, m_frame, "", wxDefaultPosition);
     EXPECT_EQ(octest::RunModal(cancelled, [&] {
                   Rows(cancelled)[0].first->SetValue(false);
-                  octest::Click(&cancelled, P::ID_USE_45_BIT, true);
+                  octest::Click(&cancelled, ProjectDialog::ID_USE_45_BIT, true);
                   octest::Press(&cancelled, wxID_CANCEL);
               }),
               wxID_CANCEL);
@@ -131,15 +131,15 @@ TEST_F(ProjectProperties, OkStoresTheChoicesAndCancelLeavesThem)
 
 TEST_F(ProjectProperties, FortyFiveBitPixelsIncludeTheColourTool)
 {
-    P dialog(&m_doc, m_frame, "", wxDefaultPosition);
+    ProjectDialog dialog(&m_doc, m_frame, "", wxDefaultPosition);
     EXPECT_EQ(octest::RunModal(dialog, [&] {
-                  octest::Click(&dialog, P::ID_USE_45_BIT, true);
-                  EXPECT_TRUE(octest::Checked(&dialog, P::ID_ENABLE_COLOR_TOOL));
-                  EXPECT_FALSE(octest::Enabled(&dialog, P::ID_ENABLE_COLOR_TOOL));
-                  octest::Click(&dialog, P::ID_USE_45_BIT, false);
-                  EXPECT_FALSE(octest::Checked(&dialog, P::ID_ENABLE_COLOR_TOOL));
-                  EXPECT_TRUE(octest::Enabled(&dialog, P::ID_ENABLE_COLOR_TOOL));
-                  octest::Click(&dialog, P::ID_ENABLE_COLOR_TOOL, true);
+                  octest::Click(&dialog, ProjectDialog::ID_USE_45_BIT, true);
+                  EXPECT_TRUE(octest::Checked(&dialog, ProjectDialog::ID_ENABLE_COLOR_TOOL));
+                  EXPECT_FALSE(octest::Enabled(&dialog, ProjectDialog::ID_ENABLE_COLOR_TOOL));
+                  octest::Click(&dialog, ProjectDialog::ID_USE_45_BIT, false);
+                  EXPECT_FALSE(octest::Checked(&dialog, ProjectDialog::ID_ENABLE_COLOR_TOOL));
+                  EXPECT_TRUE(octest::Enabled(&dialog, ProjectDialog::ID_ENABLE_COLOR_TOOL));
+                  octest::Click(&dialog, ProjectDialog::ID_ENABLE_COLOR_TOOL, true);
                   octest::Press(&dialog, wxID_OK);
               }),
               wxID_OK);
@@ -148,9 +148,9 @@ TEST_F(ProjectProperties, FortyFiveBitPixelsIncludeTheColourTool)
 
     // A 16-bit document opens with both ticked and the colour tool fixed.
     m_doc.m_Use45BitPixels = SampleSize16;
-    P deep(&m_doc, m_frame, "", wxDefaultPosition);
+    ProjectDialog deep(&m_doc, m_frame, "", wxDefaultPosition);
     deep.InitDialog();
-    EXPECT_TRUE(octest::Checked(&deep, P::ID_USE_45_BIT));
+    EXPECT_TRUE(octest::Checked(&deep, ProjectDialog::ID_USE_45_BIT));
     EXPECT_FALSE(deep.m_ColorToolBox->IsEnabled());
 }
 
@@ -158,30 +158,30 @@ TEST_F(ProjectProperties, ImportedImagesWithoutPathsCannotBeCopied)
 {
     ocImage* image = new ocImage;
     m_doc.AddImageToList(image, &m_doc.m_ImportedImages);
-    P dialog(&m_doc, m_frame, "", wxDefaultPosition);
+    ProjectDialog dialog(&m_doc, m_frame, "", wxDefaultPosition);
     dialog.InitDialog();
-    EXPECT_FALSE(octest::Enabled(&dialog, P::ID_COPY_IMPORTED));
-    EXPECT_FALSE(octest::Enabled(&dialog, P::ID_ARCHIVE_IMPORTED));
+    EXPECT_FALSE(octest::Enabled(&dialog, ProjectDialog::ID_COPY_IMPORTED));
+    EXPECT_FALSE(octest::Enabled(&dialog, ProjectDialog::ID_ARCHIVE_IMPORTED));
 
     image->m_OtherFileName = "/photos/1.jpg";
-    P withPath(&m_doc, m_frame, "", wxDefaultPosition);
+    ProjectDialog withPath(&m_doc, m_frame, "", wxDefaultPosition);
     withPath.InitDialog();
-    EXPECT_TRUE(octest::Enabled(&withPath, P::ID_COPY_IMPORTED));
+    EXPECT_TRUE(octest::Enabled(&withPath, ProjectDialog::ID_COPY_IMPORTED));
 
     // A profile does not depend on the document's images.
     image->m_OtherFileName.clear();
-    P editor(&m_doc, m_frame, "Profiles/Archive", wxDefaultPosition);
+    ProjectDialog editor(&m_doc, m_frame, "Profiles/Archive", wxDefaultPosition);
     editor.LoadFromProfile("Profiles/Archive");
     editor.InitDialog();
-    EXPECT_TRUE(octest::Enabled(&editor, P::ID_COPY_IMPORTED));
+    EXPECT_TRUE(octest::Enabled(&editor, ProjectDialog::ID_COPY_IMPORTED));
 }
 
 TEST_F(ProjectProperties, ProfilesHoldEveryKeyButTheDocumentLoadSkipsTwo)
 {
-    P editor(&m_doc, m_frame, "Profiles/Lean", wxDefaultPosition);
+    ProjectDialog editor(&m_doc, m_frame, "Profiles/Lean", wxDefaultPosition);
     EXPECT_EQ(octest::RunModal(editor, [&] {
                   Rows(editor)[6].second->SetValue(false);  // Thumbnail archive
-                  octest::Click(&editor, P::ID_USE_45_BIT, true);
+                  octest::Click(&editor, ProjectDialog::ID_USE_45_BIT, true);
                   octest::Press(&editor, wxID_OK);
               }),
               wxID_OK);
@@ -200,17 +200,17 @@ TEST_F(ProjectProperties, ProfilesHoldEveryKeyButTheDocumentLoadSkipsTwo)
     EXPECT_TRUE(other.m_Imported8Bit);
 
     // Chosen in the box of a document dialog, the profile's values show.
-    P dialog(&m_doc, m_frame, "", wxDefaultPosition);
+    ProjectDialog dialog(&m_doc, m_frame, "", wxDefaultPosition);
     dialog.InitDialog();
     octest::Choose(&dialog, ocProfile::ID_PROFILE_COMBO, "Lean");
     EXPECT_FALSE(Rows(dialog)[6].second->GetValue());
-    EXPECT_TRUE(octest::Checked(&dialog, P::ID_USE_45_BIT));
+    EXPECT_TRUE(octest::Checked(&dialog, ProjectDialog::ID_USE_45_BIT));
 }
 
 TEST_F(ProjectProperties, AnExtensionsImageTypeGetsItsRowAndPrototypeOptions)
 {
     AddExtension();
-    P dialog(&m_doc, m_frame, "Profiles/Plugin", wxDefaultPosition);
+    ProjectDialog dialog(&m_doc, m_frame, "Profiles/Plugin", wxDefaultPosition);
     std::vector<wxString> expected = kBuiltInRows;
     expected.insert(expected.begin() + 2, "Embossed");
     EXPECT_EQ(RowNames(dialog), expected);
@@ -233,7 +233,7 @@ TEST_F(ProjectProperties, AnExtensionsImageTypeGetsItsRowAndPrototypeOptions)
 TEST_F(ProjectProperties, GermanRowsAreSortedByTheirShownNames)
 {
     octest::SwitchToGerman({{"Converted", "Umgewandelt"}, {"Warped", "Entzerrt"}, {"Thumbnail", "Miniatur"}});
-    P dialog(&m_doc, m_frame, "", wxDefaultPosition);
+    ProjectDialog dialog(&m_doc, m_frame, "", wxDefaultPosition);
     const std::vector<wxString> names = RowNames(dialog);
     ASSERT_EQ(names.size(), 9u);
     EXPECT_EQ(names.front(), "Cropped");

@@ -72,7 +72,7 @@ void CommandFixture::TearDown()
 ocImage* CommandFixture::Import(int width, int height)
 {
     const unsigned short level = static_cast<unsigned short>(4000 + 3000 * doc->m_ImportedImages.GetCount());
-    return viewstest::MakeImage(doc, width, height, viewstest::Sample{level, level, level});
+    return viewstest::MakeImage(doc, width, height, viewstest::Rgb16{level, level, level});
 }
 
 std::vector<int> CommandFixture::ImportedOrder(const std::vector<ocImage*>& images) const

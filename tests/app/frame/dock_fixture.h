@@ -6,6 +6,7 @@
 #include "frame/docking/wxFrameManager.h"
 #include "startup/ocApplication.h"
 #include "support/app/octest_app.h"
+#include "support/wx_print.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -18,25 +19,12 @@
 #include <functional>
 #include <ostream>
 
-inline void PrintTo(const wxRect& r, std::ostream* os)
-{
-    *os << "(" << r.x << "," << r.y << " " << r.width << "x" << r.height << ")";
-}
-inline void PrintTo(const wxPoint& p, std::ostream* os)
-{
-    *os << "(" << p.x << "," << p.y << ")";
-}
-inline void PrintTo(const wxColour& c, std::ostream* os)
-{
-    *os << "rgb(" << int(c.Red()) << "," << int(c.Green()) << "," << int(c.Blue()) << ")";
-}
-inline void PrintTo(const wxSize& s, std::ostream* os)
-{
-    *os << s.x << "x" << s.y;
-}
-
 namespace docktest
 {
+// The dock art's pane border and caption height, in pixels.
+const int Border = 1;
+const int Caption = 17;
+
 // Lets pending events run; with a condition, until it holds. A loaded X server can take seconds
 // to deliver what a test caused, so the bound is time, not a count of rounds.
 inline bool Pump(const std::function<bool()>& until = nullptr)

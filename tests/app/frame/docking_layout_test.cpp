@@ -12,9 +12,6 @@ using namespace docktest;
 
 namespace
 {
-const int Border = 1;
-const int Caption = 17;
-
 int Sash(DockFrame& f)
 {
     return f.manager.GetArtProvider()->GetMetric(wxDockArt::MetricSashSize);

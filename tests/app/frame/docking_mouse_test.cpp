@@ -15,9 +15,6 @@ using namespace docktest;
 
 namespace
 {
-const int Border = 1;
-const int Caption = 17;
-
 wxPaneInfo Centre()
 {
     wxPaneInfo info;

@@ -3,6 +3,7 @@
 // after a change of language.
 #include "support/app/octest_app.h"
 #include "support/octest.h"
+#include "support/wx_print.h"
 
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
@@ -20,11 +21,6 @@
 #include <map>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const wxString& s, std::ostream* os)
-{
-    *os << '"' << s.utf8_string() << '"';
-}
 
 namespace
 {

@@ -1,8 +1,7 @@
 # The program's own application object, with the save-image dialog's and the image windows'
 # fixtures.
-target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app_main.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/options/save_fixture.cpp
+target_link_libraries(${target} PRIVATE octest_app)
+target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/app/options/save_fixture.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/views/views_fixture.cpp)
 # The import dialog's filters are asked of the toolkit's own file chooser.
 find_package(PkgConfig REQUIRED)

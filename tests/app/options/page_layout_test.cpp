@@ -46,14 +46,14 @@ protected:
     wxPageSetupDialogData shared;
 };
 
-struct Boxes
+struct TipBoxes
 {
     std::vector<std::string> texts;
     std::vector<int> answers;
 };
 
 // Answers message boxes in turn (then No), recording their texts.
-octest::AnswerDialogs Answer(Boxes& boxes)
+octest::AnswerDialogs Answer(TipBoxes& boxes)
 {
     return octest::AnswerDialogs([&boxes](wxDialog* shown) {
         if (!dynamic_cast<ocTip*>(shown))
@@ -137,7 +137,7 @@ TEST_F(PageLayoutTest, MarginsTooSmallAreRepairedOnNoAndStoredOnYes)
         doc.m_PrintOverlap = false;
         doc.m_PrintRegistrationMarks = true;
         doc.Modify(false);
-        Boxes boxes;
+        TipBoxes boxes;
         boxes.answers = {reply};
         octest::AnswerDialogs answer = Answer(boxes);
         ocPageLayout dialog(&doc, &shared, nullptr, wxDefaultPosition);
@@ -175,7 +175,7 @@ TEST_F(PageLayoutTest, MarginsTooSmallAreRepairedOnNoAndStoredOnYes)
 TEST_F(PageLayoutTest, MarginsOutsideThePrintablePageAloneAskTheShorterQuestion)
 {
     doc.m_PrintLayout = 0;
-    Boxes boxes;
+    TipBoxes boxes;
     boxes.answers = {wxID_YES};
     octest::AnswerDialogs answer = Answer(boxes);
     octest::Interactive interactive;
@@ -188,7 +188,7 @@ TEST_F(PageLayoutTest, MarginsOutsideThePrintablePageAloneAskTheShorterQuestion)
 
     // All margins 0 under full size with overlap and marks: the longer question.
     doc.m_PrintLayout = 1;
-    Boxes again;
+    TipBoxes again;
     octest::AnswerDialogs answerAgain = Answer(again);
     ocPageLayout full(&doc, &shared, nullptr, wxDefaultPosition);
     octest::RunModal(full, [&] { octest::Press(&full, wxID_OK); });

@@ -50,7 +50,7 @@ protected:
         doc.m_ColorCorrection.Compute();
         // Fitted to the height, the square picture runs over two pages across.
         doc.m_PrintLayout = 2;
-        image = viewstest::MakeImage(&doc, 100, 100, viewstest::Sample{0, 30000, 60000});
+        image = viewstest::MakeImage(&doc, 100, 100, viewstest::Rgb16{0, 30000, 60000});
     }
     void TearDown() override { viewstest::Flush(); }
 

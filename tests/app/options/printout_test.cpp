@@ -107,7 +107,7 @@ protected:
     ocImage* Picture(int width, int height, double dpi)
     {
         ocImage* image = viewstest::MakeImage(&doc, width, height, [](int x, int) {
-            return viewstest::Sample{static_cast<unsigned short>((x % 200) * 257),
+            return viewstest::Rgb16{static_cast<unsigned short>((x % 200) * 257),
                                      static_cast<unsigned short>(x / 200 * 50 * 257), 0};
         });
         image->m_ResolutionUnits = dpi > 0 ? ResolutionPerInch : ResolutionNone;

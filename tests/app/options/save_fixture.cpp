@@ -54,7 +54,7 @@ void SaveDialogTest::SetUp()
     doc->m_Use45BitPixels = 1;
     // Colour bands across, a ramp down: every region of the picture tells where it came from.
     image = viewstest::MakeImage(doc, 90, 60, [](int x, int y) {
-        return viewstest::Sample{static_cast<unsigned short>(x < 30 ? 60000 : 0),
+        return viewstest::Rgb16{static_cast<unsigned short>(x < 30 ? 60000 : 0),
                                  static_cast<unsigned short>(x >= 30 && x < 60 ? 60000 : 0),
                                  static_cast<unsigned short>(y * 1000)};
     });

@@ -1,7 +1,6 @@
 # The program's own application object and main frame, with the image windows' fixture.
-target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app_main.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/views/views_fixture.cpp)
+target_link_libraries(${target} PRIVATE octest_app)
+target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/app/views/views_fixture.cpp)
 
 if(OC_SANITIZE)
   # The options pages make enough widget types for GLib to outgrow its first quark block, which it

@@ -70,7 +70,7 @@ TEST_F(PlacementOnTheFrame, ADialogOverMostOfTheShownImageMovesBesideItAtItsHeig
     EXPECT_TRUE(app->GetPanoramaRect().IsEmpty()) << "no image shown yet";
     EXPECT_EQ(app->UncoverImage(empty), wxPoint(empty.left, empty.top));
 
-    Show(viewstest::MakeImage(doc, 500, 420, viewstest::Sample{30000, 30000, 30000}));
+    Show(viewstest::MakeImage(doc, 500, 420, viewstest::Rgb16{30000, 30000, 30000}));
     const ocRect visible = app->GetPanoramaRect();
     const wxSize client = window->GetClientSize();
     EXPECT_EQ(visible.right - visible.left, std::min(500, client.x));

@@ -38,6 +38,7 @@ protected:
         m_prefix = app->m_tempPrefix.utf8_string();
     }
     void TearDown() override { app->WriteProfileString("Settings/Automatic recovery", "folder", wxString()); }
+    octest::RecoverySwitchKept m_switch;
 
     std::string Path(const std::string& name) const { return m_folder + "/" + name; }
 

@@ -62,11 +62,8 @@ TEST(MainWindowRect, StoredRectangleIsUsedOnlyWhenEnoughOfItIsOnItsDisplay)
 class RecoveryFolder : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        app->WriteProfileString("Settings/Automatic recovery", "folder", wxString());
-        app->m_autoRecovery = true;
-    }
+    void TearDown() override { app->WriteProfileString("Settings/Automatic recovery", "folder", wxString()); }
+    octest::RecoverySwitchKept m_switch;
 
     // The message shown when the recovery folder setting is `folder`, and whether recovery stays on.
     std::string Check(const std::string& folder, bool* recovering)
@@ -140,6 +137,7 @@ TEST_F(RecoveryFolder, WhatTheUserMayWriteDecidesNotTheOwnersBits)
 
 TEST(StartupSettings, LanguageDefaultsToEnglishAndTheCoreTakesSoundBlendingAndRecovery)
 {
+    octest::RecoverySwitchKept recoverySwitch;
     ocApplication& application = octest::Application();
     // The first run asks with the options dialog, parentless and on its language page; closing
     // it without a choice leaves English. A chosen language asks nothing.
@@ -187,6 +185,8 @@ TEST(StartupSettings, LanguageDefaultsToEnglishAndTheCoreTakesSoundBlendingAndRe
 
 TEST(StartupSettings, TemporaryFolderProbeLeavesNothingBehind)
 {
+    octest::RecoverySwitchKept recoverySwitch;
+    app->m_autoRecovery = true;
     const wxString folder = app->m_tempFolder;
     wxArrayString before;
     wxDir::GetAllFiles(folder, &before, wxString(), wxDIR_FILES);

@@ -1,9 +1,8 @@
 # The program's own application object, and the program itself run in the background on the
 # test's X display.
 find_package(X11 REQUIRED)
-target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app_main.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/app/octest_program.cpp ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app.cpp)
-target_link_libraries(${target} PRIVATE X11::X11)
+target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/app/octest_program.cpp)
+target_link_libraries(${target} PRIVATE octest_app X11::X11)
 add_dependencies(${target} oculith)
 # The update check talks to a service the tests start on 127.0.0.1.
 target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/services/LocalServers.cpp)

@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
-        Show(MakeImage(doc, 400, 300, Sample{20000, 20000, 20000}));
+        Show(MakeImage(doc, 400, 300, Rgb16{20000, 20000, 20000}));
         window->SetDecorationsDidChange(false);
     }
 
@@ -221,7 +221,7 @@ TEST_F(EditTest, TheRubberBandShowsOnDarkAndOnLightImages)
     // Each pass presses somewhere else, or the toolkit may take the second press for a double click.
     for (const auto& [level, o] : {std::pair<unsigned short, int>{0, 50}, {65535, 80}})
     {
-        Show(MakeImage(doc, 400, 300, Sample{level, level, level}));
+        Show(MakeImage(doc, 400, 300, Rgb16{level, level, level}));
         const wxColour image = ScreenPixel(ClientOf(ocPoint(150, 250)));
         wxUIActionSimulator sim;
         PointerTo(ClientOf(ocPoint(o, o)));

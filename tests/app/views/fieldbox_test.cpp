@@ -12,7 +12,6 @@
 #include <vector>
 
 using uitest::Driver;
-using uitest::Pump;
 
 namespace
 {
@@ -33,15 +32,15 @@ protected:
         m_box->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { m_selected.push_back(e.GetInt()); });
         m_box->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent& e) { m_doubled.push_back(e.GetInt()); });
         m_frame->Show();
-        Pump([this] { return m_box->IsShownOnScreen() && m_box->GetClientSize().y == 100; });
+        uitest::Pump([this] { return m_box->IsShownOnScreen() && m_box->GetClientSize().y == 100; });
         m_box->SetClientSize(200, 100);
-        Pump();
+        uitest::Pump();
     }
     void TearDown() override
     {
         if (m_frame)
             m_frame->Destroy();
-        Pump();
+        uitest::Pump();
     }
 
     // The middle of a visible row.
@@ -303,16 +302,16 @@ TEST_F(FieldBoxTest, ResizingKeepsTheEndInViewAndOtherwiseGoesToTheTop)
 {
     Make(0, 10);
     m_box->SetClientSize(200, 80);
-    Pump([this] { return m_box->GetClientSize().y == 80; });
+    uitest::Pump([this] { return m_box->GetClientSize().y == 80; });
     m_box->ShowItem(9);
     ASSERT_EQ(Top(), 6);
     m_box->SetClientSize(200, 100);
-    Pump([this] { return m_box->GetClientSize().y == 100; });
+    uitest::Pump([this] { return m_box->GetClientSize().y == 100; });
     EXPECT_EQ(Top(), 5);
     m_box->ShowItem(3);
     ASSERT_EQ(Top(), 3);
     m_box->SetClientSize(200, 80);
-    Pump([this] { return m_box->GetClientSize().y == 80; });
+    uitest::Pump([this] { return m_box->GetClientSize().y == 80; });
     EXPECT_EQ(Top(), 0);
 }
 

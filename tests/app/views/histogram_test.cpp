@@ -54,7 +54,7 @@ protected:
 
 TEST_F(HistogramTest, MidGreySixteenBitFallsInTheMiddleBin)
 {
-    const int width = Measure(MakeImage(doc, 40, 30, Sample{32768, 32768, 32768}));
+    const int width = Measure(MakeImage(doc, 40, 30, Rgb16{32768, 32768, 32768}));
     ASSERT_GT(width, 100);
     EXPECT_TRUE(Histogram()->Has16());
     for (int pass = 0; pass < 2; ++pass)
@@ -75,7 +75,7 @@ TEST_F(HistogramTest, MidGreySixteenBitFallsInTheMiddleBin)
 TEST_F(HistogramTest, EightBitLevelsFillTheGapsBetweenTheirBins)
 {
     doc->m_Use45BitPixels = 0;
-    ocImage* image = MakeImage(doc, 20, 20, Sample{32768, 32768, 32768});
+    ocImage* image = MakeImage(doc, 20, 20, Rgb16{32768, 32768, 32768});
     image->m_Type = "warped";
     const int width = Measure(image);
     EXPECT_FALSE(Histogram()->Has16());
@@ -95,7 +95,7 @@ TEST_F(HistogramTest, EightBitLevelsFillTheGapsBetweenTheirBins)
 TEST_F(HistogramTest, ClippedWhiteDoesNotFlattenTheRest)
 {
     const int width = Measure(MakeImage(doc, 40, 40, [](int x, int) {
-        return x < 10 ? Sample{16384, 16384, 16384} : Sample{65535, 65535, 65535};
+        return x < 10 ? Rgb16{16384, 16384, 16384} : Rgb16{65535, 65535, 65535};
     }));
     const double* bins = Histogram()->Bins(0, 0);
     EXPECT_DOUBLE_EQ(bins[16384LL * width / 65536], 1.0);
@@ -104,7 +104,7 @@ TEST_F(HistogramTest, ClippedWhiteDoesNotFlattenTheRest)
 
 TEST_F(HistogramTest, SetWhiteOnNeutralAreaOnlySetsTheLevel)
 {
-    Measure(MakeImage(doc, 30, 30, Sample{Level(0.9), Level(0.9), Level(0.9)}));
+    Measure(MakeImage(doc, 30, 30, Rgb16{Level(0.9), Level(0.9), Level(0.9)}));
     wxCommandEvent click(wxEVT_BUTTON, ocHistogram::ID_SET_WHITE);
     Histogram()->GetEventHandler()->ProcessEvent(click);
     const ocColorCorrection& c = doc->m_ColorCorrection;
@@ -117,7 +117,7 @@ TEST_F(HistogramTest, SetWhiteOnNeutralAreaOnlySetsTheLevel)
 
 TEST_F(HistogramTest, SetBlackNeutralisesARedCast)
 {
-    Measure(MakeImage(doc, 30, 30, Sample{Level(0.1), Level(0.05), Level(0.05)}));
+    Measure(MakeImage(doc, 30, 30, Rgb16{Level(0.1), Level(0.05), Level(0.05)}));
     const double uncorrectedRed = Histogram()->Mean(0, 0);
     wxCommandEvent click(wxEVT_BUTTON, ocHistogram::ID_SET_BLACK);
     Histogram()->GetEventHandler()->ProcessEvent(click);
@@ -133,7 +133,7 @@ TEST_F(HistogramTest, SetBlackNeutralisesARedCast)
 
 TEST_F(HistogramTest, SetGrayMovesTheMidtonesToNeutral)
 {
-    Measure(MakeImage(doc, 30, 30, Sample{Level(0.35), Level(0.45), Level(0.55)}));
+    Measure(MakeImage(doc, 30, 30, Rgb16{Level(0.35), Level(0.45), Level(0.55)}));
     wxCommandEvent click(wxEVT_BUTTON, ocHistogram::ID_SET_GRAY);
     Histogram()->GetEventHandler()->ProcessEvent(click);
     EXPECT_GT(doc->m_ColorCorrection.m_MidrangeBalance, 0);
@@ -143,7 +143,7 @@ TEST_F(HistogramTest, SetGrayMovesTheMidtonesToNeutral)
 
 TEST_F(HistogramTest, DraggingSetsTheLevels)
 {
-    const int width = Measure(MakeImage(doc, 30, 30, Sample{Level(0.5), Level(0.5), Level(0.5)}));
+    const int width = Measure(MakeImage(doc, 30, 30, Rgb16{Level(0.5), Level(0.5), Level(0.5)}));
     auto drag = [this](wxEventType type, int x, bool left, bool right) {
         wxMouseEvent event(type);
         event.m_x = x;
@@ -170,7 +170,7 @@ TEST_F(HistogramTest, DraggingSetsTheLevels)
 
 TEST_F(HistogramTest, AChangedProjectIsMeasuredAgain)
 {
-    Measure(MakeImage(doc, 30, 30, Sample{Level(0.5), Level(0.5), Level(0.5)}));
+    Measure(MakeImage(doc, 30, 30, Rgb16{Level(0.5), Level(0.5), Level(0.5)}));
     const double before = Histogram()->Mean(1, 0);
     // A correction set without any tool: only the project's change notice reaches the histogram.
     doc->m_ColorCorrection.m_BlackLevel = 0.3;
@@ -182,7 +182,7 @@ TEST_F(HistogramTest, AChangedProjectIsMeasuredAgain)
 
 TEST_F(HistogramTest, FollowsTheColourToolWhileItsSliderIsDragged)
 {
-    Measure(MakeImage(doc, 30, 30, Sample{Level(0.5), Level(0.5), Level(0.5)}));
+    Measure(MakeImage(doc, 30, 30, Rgb16{Level(0.5), Level(0.5), Level(0.5)}));
     Tool()->SetDoc(doc);
     Tool()->Show(true);
     doc->Modify(false);
@@ -204,7 +204,7 @@ TEST_F(HistogramTest, FollowsTheColourToolWhileItsSliderIsDragged)
 
 TEST_F(HistogramTest, MeasuresOnlyWhileShown)
 {
-    ocImage* image = MakeImage(doc, 10, 10, Sample{0, 0, 0});
+    ocImage* image = MakeImage(doc, 10, 10, Rgb16{0, 0, 0});
     Show(image);
     Histogram()->Show(false);
     Histogram()->ComputeHistogram();
@@ -214,9 +214,9 @@ TEST_F(HistogramTest, MeasuresOnlyWhileShown)
 
 TEST_F(HistogramTest, ThumbnailStripMeasuresTheSelectedImagesThumbnails)
 {
-    ocImage* dark = MakeImage(doc, 80, 40, Sample{Level(0.3), Level(0.3), Level(0.3)});
-    ocImage* light = MakeImage(doc, 60, 60, Sample{Level(0.7), Level(0.7), Level(0.7)});
-    ocImage* unselected = MakeImage(doc, 50, 50, Sample{0, 0, 0});
+    ocImage* dark = MakeImage(doc, 80, 40, Rgb16{Level(0.3), Level(0.3), Level(0.3)});
+    ocImage* light = MakeImage(doc, 60, 60, Rgb16{Level(0.7), Level(0.7), Level(0.7)});
+    ocImage* unselected = MakeImage(doc, 50, 50, Rgb16{0, 0, 0});
     ASSERT_TRUE((*frame)->SetMode(PanoramaModeThumbnails, ChoiceKeep));
     ocThumbWindow* strip = dynamic_cast<ocThumbWindow*>((*frame)->m_Splitter->GetWindow2());
     ASSERT_NE(strip, nullptr);

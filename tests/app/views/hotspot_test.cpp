@@ -96,7 +96,7 @@ protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
-        image = MakeImage(doc, 400, 300, Sample{20000, 20000, 20000});
+        image = MakeImage(doc, 400, 300, Rgb16{20000, 20000, 20000});
         // A result image: leaving hotspot mode then returns to the single image.
         doc->m_ImportedImages.DeleteObject(image);
         doc->AddImageToList(image, &doc->m_ResultImages);

@@ -41,10 +41,10 @@ const double kTrueMillimetres = 27.0;
 const double kTurn = 26.0;
 
 // Every message box the window asks is answered with `answer` and counted.
-class Answers
+class CountedAnswers
 {
 public:
-    explicit Answers(int answer) : m_wasInteractive(app->IsInteractive())
+    explicit CountedAnswers(int answer) : m_wasInteractive(app->IsInteractive())
     {
         app->SetInteractive(true);
         m_hook = std::make_unique<octest::AnswerDialogs>([this, answer](wxDialog*) {
@@ -52,7 +52,7 @@ public:
             return answer;
         });
     }
-    ~Answers()
+    ~CountedAnswers()
     {
         m_hook.reset();
         app->SetInteractive(m_wasInteractive);
@@ -86,7 +86,7 @@ protected:
             camera.heading = i * kTurn;
             const PixelFunction f = aligntest::SphereView(camera);
             photos.Append(MakeImage(doc, camera.width, camera.height, [&f](int x, int y) {
-                return viewstest::Sample{static_cast<unsigned short>(f(x, y, 0)), static_cast<unsigned short>(f(x, y, 1)),
+                return viewstest::Rgb16{static_cast<unsigned short>(f(x, y, 0)), static_cast<unsigned short>(f(x, y, 1)),
                               static_cast<unsigned short>(f(x, y, 2))};
             }));
         }
@@ -325,14 +325,14 @@ TEST_F(OverlapTest, FineTuningIsClearedOnlyWhenTheUserAgreesAndTheShiftWaitsForT
 
     ocContinuousButton* right = Shift(tool->m_AlignmentGroup, ">");
     {
-        Answers cancel(wxID_CANCEL);
+        CountedAnswers cancel(wxID_CANCEL);
         EXPECT_FALSE(right->StartSchedule(0));
         EXPECT_EQ(cancel.asked, 1);
         EXPECT_TRUE(tool->IsFinetuned());
         EXPECT_EQ(B()->m_DeltaX, stitchedX);
     }
     {
-        Answers ok(wxID_OK);
+        CountedAnswers ok(wxID_OK);
         EXPECT_FALSE(right->StartSchedule(0));
         EXPECT_EQ(ok.asked, 1);
         EXPECT_FALSE(tool->IsFinetuned());
@@ -352,7 +352,7 @@ TEST_F(OverlapTest, TheTileShiftMovesTheOneSelectedTileAndRefusesOtherwise)
     ocContinuousButton* down = Shift(tool->m_FineTuningGroup, "v");
     ASSERT_TRUE(right && down);
     {
-        Answers ok(wxID_OK);
+        CountedAnswers ok(wxID_OK);
         EXPECT_FALSE(right->StartSchedule(0));
         EXPECT_EQ(ok.asked, 1) << "no tiles";
     }
@@ -360,7 +360,7 @@ TEST_F(OverlapTest, TheTileShiftMovesTheOneSelectedTileAndRefusesOtherwise)
     std::vector<ocAlignRect*> tiles = Tiles();
     ASSERT_GE(tiles.size(), 2u);
     {
-        Answers ok(wxID_OK);
+        CountedAnswers ok(wxID_OK);
         EXPECT_FALSE(right->StartSchedule(0));
         EXPECT_EQ(ok.asked, 1) << "none selected";
         tiles[0]->SetSelected(true);
@@ -439,7 +439,7 @@ TEST_F(OverlapTest, LensFieldsAreClampedAndReachTheImagesThePanoramaAndTheProjec
     Radio(ocOverlap::ID_TASK_WARP);
     EXPECT_EQ(TipText(), "You must clear fine tuning before adjusting focal length and barrel correction.");
     {
-        Answers cancel(wxID_CANCEL);
+        CountedAnswers cancel(wxID_CANCEL);
         Enter(ocOverlap::ID_FOCAL_LENGTH, "30");
         EXPECT_EQ(cancel.asked, 1);
         EXPECT_TRUE(Spin(ocOverlap::ID_FOCAL_LENGTH_SPIN, true));
@@ -449,7 +449,7 @@ TEST_F(OverlapTest, LensFieldsAreClampedAndReachTheImagesThePanoramaAndTheProjec
         EXPECT_TRUE(tool->IsFinetuned());
     }
     {
-        Answers ok(wxID_OK);
+        CountedAnswers ok(wxID_OK);
         Enter(ocOverlap::ID_FOCAL_LENGTH, "30");
         EXPECT_EQ(ok.asked, 1);
         EXPECT_FALSE(tool->IsFinetuned());

@@ -13,10 +13,10 @@
 namespace viewstest
 {
 // A smooth, non-repeating texture of the scene point (x, y).
-inline Sample SceneAt(int x, int y)
+inline Rgb16 SceneAt(int x, int y)
 {
     auto wave = [](int v, int k) { return static_cast<unsigned short>(20000 + 15000 * ((v * k) % 97) / 97); };
-    return Sample{wave(x + 3 * y, 7), wave(2 * x + y, 11), wave(x * 5 + y * 3, 13)};
+    return Rgb16{wave(x + 3 * y, 7), wave(2 * x + y, 11), wave(x * 5 + y * 3, 13)};
 }
 
 struct Pair

@@ -38,7 +38,7 @@ protected:
         {
             ocImage* photo = MakeImage(doc, 100, 60, [i](int x, int y) {
                 const unsigned short v = static_cast<unsigned short>((x * 300 + y * 500 + i * 7000) & 0xfffe);
-                return Sample{v, v, v};
+                return Rgb16{v, v, v};
             });
             Spanned* wrapper = new Spanned(photo);
             wrapper->SetDocument(doc);

@@ -1,6 +1,5 @@
 # The program's own application object and main frame.
-target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app_main.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app.cpp)
+target_link_libraries(${target} PRIVATE octest_app)
 # The hotspot tests answer the toolkit's colour chooser.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VIEWS_TEST_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)

@@ -32,8 +32,8 @@ protected:
     {
         ViewFixture::SetUp();
         // Landscape images fill the box's width; the portrait one its height.
-        images = {MakeImage(doc, 300, 200, Sample{65535, 0, 0}), MakeImage(doc, 300, 200, Sample{0, 65535, 0}),
-                  MakeImage(doc, 200, 300, Sample{0, 0, 65535}), MakeImage(doc, 300, 150, Sample{30000, 30000, 30000})};
+        images = {MakeImage(doc, 300, 200, Rgb16{65535, 0, 0}), MakeImage(doc, 300, 200, Rgb16{0, 65535, 0}),
+                  MakeImage(doc, 200, 300, Rgb16{0, 0, 65535}), MakeImage(doc, 300, 150, Rgb16{30000, 30000, 30000})};
         // Every cell in sight, the strip still a little narrower than its row: the strip asks only for
         // the thumbnails it shows.
         (*frame)->SetSize(wxSize(1000, 380));

@@ -3,6 +3,8 @@
 // and the pixels a window shows read back from the screen.
 #pragma once
 
+#include "support/wx_print.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -15,15 +17,6 @@
 #include <functional>
 #include <initializer_list>
 #include <ostream>
-
-inline void PrintTo(const wxColour& c, std::ostream* os)
-{
-    *os << "rgb(" << int(c.Red()) << "," << int(c.Green()) << "," << int(c.Blue()) << ")";
-}
-inline void PrintTo(const wxString& s, std::ostream* os)
-{
-    *os << '"' << s.utf8_string() << '"';
-}
 
 namespace uitest
 {

@@ -128,7 +128,7 @@ TEST_F(ViewTest, EachProjectKeepsItsPaperWhileThePrinterIsShared)
 TEST_F(ViewTest, PrintoutNeedsACurrentImage)
 {
     EXPECT_EQ(View()->OnCreatePrintout(), nullptr);
-    ocImage* image = MakeImage(doc, 30, 20, Sample{0, 0, 0});
+    ocImage* image = MakeImage(doc, 30, 20, Rgb16{0, 0, 0});
     Show(image);
     std::unique_ptr<wxPrintout> printout(View()->OnCreatePrintout());
     ASSERT_NE(printout, nullptr);
@@ -165,7 +165,7 @@ TEST_F(ViewTest, UnappliedChangesDisableThePrintingCommands)
 
 TEST_F(ViewTest, ACancelledPrintKeepsTheSettingsAndThePrinter)
 {
-    Show(MakeImage(doc, 40, 30, Sample{20000, 20000, 20000}));
+    Show(MakeImage(doc, 40, 30, Rgb16{20000, 20000, 20000}));
     doc->m_PaperId = wxPAPER_A3;
     doc->m_PaperWidth = 297;
     doc->m_PaperHeight = 420;

@@ -19,13 +19,13 @@
 
 namespace viewstest
 {
-ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, const std::function<Sample(int, int)>& pixel)
+ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, const std::function<Rgb16(int, int)>& pixel)
 {
     std::vector<unsigned short> pixels(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
         {
-            const Sample s = pixel(x, y);
+            const Rgb16 s = pixel(x, y);
             std::copy(s.begin(), s.end(), pixels.begin() + (static_cast<size_t>(y) * width + x) * 3);
         }
     ocImage* image = new ocImage(pixels.data(), width, height);
@@ -39,7 +39,7 @@ ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, const std::functio
     return image;
 }
 
-ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, Sample colour)
+ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, Rgb16 colour)
 {
     return MakeImage(doc, width, height, [colour](int, int) { return colour; });
 }

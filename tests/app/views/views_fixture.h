@@ -22,12 +22,12 @@ class ocPanoramaDoc;
 namespace viewstest
 {
 // Three 16-bit samples in the images' order: red, green, blue.
-typedef std::array<unsigned short, 3> Sample;
+typedef std::array<unsigned short, 3> Rgb16;
 
 // An imported image of the document made from a pixel function.
-ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, const std::function<Sample(int, int)>& pixel);
+ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, const std::function<Rgb16(int, int)>& pixel);
 // The same in one colour.
-ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, Sample colour);
+ocImage* MakeImage(ocPanoramaDoc* doc, int width, int height, Rgb16 colour);
 
 // The colour a window shows at a point of its client area, as drawn so far.
 wxColour WindowPixel(wxWindow* window, wxPoint client);

@@ -21,7 +21,7 @@ class WindowTest : public ViewFixture
 
 TEST_F(WindowTest, ScaleBecomesAWholeNumberOrItsReciprocal)
 {
-    Show(MakeImage(doc, 3000, 2000, Sample{0, 0, 0}));
+    Show(MakeImage(doc, 3000, 2000, Rgb16{0, 0, 0}));
     const struct
     {
         double requested, expected;
@@ -37,7 +37,7 @@ TEST_F(WindowTest, ScaleBecomesAWholeNumberOrItsReciprocal)
 
 TEST_F(WindowTest, SmallImageIsCentredBetweenGreyMargins)
 {
-    Show(MakeImage(doc, 100, 60, Sample{65535, 0, 0}));
+    Show(MakeImage(doc, 100, 60, Rgb16{65535, 0, 0}));
     int cw, ch;
     window->GetClientSize(&cw, &ch);
     ASSERT_GT(cw, 200);
@@ -57,7 +57,7 @@ TEST_F(WindowTest, SmallImageIsCentredBetweenGreyMargins)
 
 TEST_F(WindowTest, ScrollStaysOnTheImage)
 {
-    Show(MakeImage(doc, 2000, 1500, Sample{0, 0, 0}));
+    Show(MakeImage(doc, 2000, 1500, Rgb16{0, 0, 0}));
     int cw, ch;
     window->GetClientSize(&cw, &ch);
     window->ScrollTo(ocPoint(5000, 5000));
@@ -80,7 +80,7 @@ TEST_F(WindowTest, ScrollStaysOnTheImage)
 
 TEST_F(WindowTest, ZoomKeepsThePointUnderThePointer)
 {
-    Show(MakeImage(doc, 800, 600, Sample{0, 0, 0}));
+    Show(MakeImage(doc, 800, 600, Rgb16{0, 0, 0}));
     window->ScrollTo(ocPoint(100, 80));
     const wxPoint pointer(70, 90);
     PointerTo(pointer);
@@ -106,7 +106,7 @@ TEST_F(WindowTest, ZoomKeepsThePointUnderThePointer)
 
 TEST_F(WindowTest, ZoomWaitsForTheButton)
 {
-    Show(MakeImage(doc, 400, 300, Sample{0, 0, 0}));
+    Show(MakeImage(doc, 400, 300, Rgb16{0, 0, 0}));
     window->m_lButtonDown = true;
     window->ZoomMaximum();
     EXPECT_DOUBLE_EQ(window->GetScale(), 1.0);
@@ -115,8 +115,8 @@ TEST_F(WindowTest, ZoomWaitsForTheButton)
 
 TEST_F(WindowTest, DocumentHints)
 {
-    ocImage* shown = MakeImage(doc, 2000, 1500, Sample{0, 0, 0});
-    ocImage* other = MakeImage(doc, 50, 50, Sample{0, 0, 0});
+    ocImage* shown = MakeImage(doc, 2000, 1500, Rgb16{0, 0, 0});
+    ocImage* other = MakeImage(doc, 50, 50, Rgb16{0, 0, 0});
     Show(shown);
     ocRectDecoration* mark = new ocRectDecoration(10, 10, 40, 40);
     window->AddHeadDecoration(mark);
@@ -143,7 +143,7 @@ TEST_F(WindowTest, DocumentHints)
 
 TEST_F(WindowTest, DecorationListOrder)
 {
-    Show(MakeImage(doc, 400, 300, Sample{0, 0, 0}));
+    Show(MakeImage(doc, 400, 300, Rgb16{0, 0, 0}));
     ocRectDecoration* a = new ocRectDecoration(10, 10, 40, 40);
     ocRectDecoration* b = new ocRectDecoration(50, 50, 90, 90);
     window->AddHeadDecoration(a);

@@ -1,3 +1,2 @@
 # The program's own application object.
-target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app_main.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app.cpp)
+target_link_libraries(${target} PRIVATE octest_app)

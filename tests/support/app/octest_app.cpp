@@ -42,6 +42,13 @@ ocApplication& Application()
     return *ocApplication::Get();
 }
 
+RecoverySwitchKept::RecoverySwitchKept() : m_was(app->m_autoRecovery) {}
+
+RecoverySwitchKept::~RecoverySwitchKept()
+{
+    app->m_autoRecovery = m_was;
+}
+
 MainFrame::MainFrame()
 {
     ocApplication& application = Application();

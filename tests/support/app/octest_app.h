@@ -20,6 +20,18 @@ namespace octest
 {
 ocApplication& Application();
 
+// The program's automatic-recovery switch as it was before, once the scope ends; with recovery on,
+// the projects that later tests open would be watched by autosave.
+class RecoverySwitchKept
+{
+public:
+    RecoverySwitchKept();
+    ~RecoverySwitchKept();
+
+private:
+    bool m_was;
+};
+
 // The document manager with its templates (made once per test program) and a new main frame,
 // registered as the application's main frame; the frame goes, with any open project, at the end
 // of the scope.

@@ -1,7 +1,7 @@
 // The test main of the program's folders: the program's own application object, after the core's
-// start-up (settings, folders, language, file types). A test folder takes it by adding this file
-// to its program in its tests.cmake:
-//     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/app/octest_app_main.cpp)
+// start-up (settings, folders, language, file types). A test folder takes it by linking its
+// program with the octest_app library in its tests.cmake:
+//     target_link_libraries(${target} PRIVATE octest_app)
 // The start-up sequence itself (splash, document manager, main window) is left to the tests, which
 // call its steps or run the program.
 #include "support/octest.h"
