@@ -170,6 +170,9 @@ ResolutionPyramid* ocAlignableFullFilterImage::NewPyramid(int width, int height)
 
 void ocAlignableFullFilterImage::AddProgress(long long steps)
 {
+    // Regions measured side by side on the workers count their progress by region, not here.
+    if (ocWorkerPool::InBand())
+        return;
     m_ProgressDone += steps;
     if (m_ProgressActive && m_ProgressTotal > 0)
         ocImageServices::UpdateProgress(std::min(1.0, static_cast<double>(m_ProgressDone) / m_ProgressTotal));

@@ -6,6 +6,8 @@
 #include "align/ocAlignableImage.h"
 #include "services/ocWorkerPool.h"
 
+#include <vector>
+
 class CVoronoi;
 class ocAlignRect;
 
@@ -122,7 +124,9 @@ public:
 
 private:
     struct RegionPyramids;
+    struct MeasuredRegion;
     struct Subdivision;
+    struct SubdivisionPart;
     // The tile size of the document's fine-tuning settings for this image.
     int FineTuneTileSize();
     // Opens and closes a fine-tuning run: exposure saved and restored, progress, stage timer.
@@ -133,10 +137,19 @@ private:
     // In 8-bit documents the searches read the rasters.
     void ComputeRastersForFineTuning();
     ocPoint MeasureRegion(RegionPyramids& pyramids);
+    MeasuredRegion Measure(RegionPyramids& pyramids);
+    // Measures the first `count` regions, side by side on the workers when they are many or
+    // small; false when the user stopped it.
+    bool MeasureRegions(std::vector<RegionPyramids>& pyramids, size_t count, std::vector<MeasuredRegion>& measured);
     void AddFineTuneRect(ocAlignRect* rect, ocPoint vector, ocWindow* window, bool atHead);
     void Subdivide(ocWindow* window, const Subdivision& division);
     void SubdivideStep(const Subdivision& division, ocWindow* window, ocRect referenceRegion, ocRect imageRegion,
                        int shiftX, int shiftY, int maxShift, int splitBits, int levelMask, ocAlignRect* placeholder);
+    // The same subdivision without a window, a level at a time.
+    void SubdivideLevels(const Subdivision& division, ocRect referenceRegion, ocRect imageRegion, int maxShift,
+                         int splitBits, int levelMask);
+    // Adds a leaf part's rectangle when the part can hold one; whether a window shows it.
+    bool AddSubdivisionRect(const RegionPyramids& p, const ocRect& r, ocPoint shift, ocWindow* window);
 
     void InitFields();
     ResolutionPyramid* NewPyramid(int width, int height);

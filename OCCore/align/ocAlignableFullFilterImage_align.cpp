@@ -245,8 +245,13 @@ void ocAlignableFullFilterImage::SearchLevel(const LevelSearch& s, int* dx, int*
         Overlap o(0, 0, 0, 0, 0, 0);
         if (!candidateAt(k, &cx, &cy, &o))
             continue;
-        m_ReferenceExposure = exposures[2 * k];
-        m_Exposure = exposures[2 * k + 1];
+        // A region measured on a worker leaves the pair's exposure alone: several run at once,
+        // and the fine tuning puts the pair's own back anyway.
+        if (!ocWorkerPool::InBand())
+        {
+            m_ReferenceExposure = exposures[2 * k];
+            m_Exposure = exposures[2 * k + 1];
+        }
         double error = 0.0, weightSum = 0.0;
         long long n = 0;
         for (int b = 0; b < bandsEach; ++b)

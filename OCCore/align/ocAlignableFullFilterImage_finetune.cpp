@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <malloc.h>
 #include <vector>
 
 namespace
@@ -55,11 +56,42 @@ struct ocAlignableFullFilterImage::RegionPyramids
         const size_t bytes = ocImage::BufferBytes(width, height, 6);
         for (ResolutionPyramid* levels : {reference, image})
         {
-            levels[0].pixels = static_cast<unsigned short*>(Cor_Realloc(levels[0].pixels, std::max<size_t>(bytes, 6)));
+            Fit(levels[0].pixels, bytes);
             levels[0].gradient = false;
         }
         referencePicture = ref->ReadRectangle(refRegion.left, refRegion.top, width, height, reference[0].pixels, true);
         imagePicture = own->ReadRectangle(ownRegion.left, ownRegion.top, width, height, image[0].pixels, true);
+    }
+
+    // A buffer of at least `bytes` for new pixels: the one held when it is large enough (regions
+    // read one after another differ little), else a fresh one, never a copy of the old pixels.
+    static void Fit(unsigned short*& pixels, size_t bytes)
+    {
+        bytes = std::max<size_t>(bytes, 6);
+        if (pixels && malloc_usable_size(pixels) >= bytes)
+            return;
+        Cor_Free(pixels);
+        pixels = static_cast<unsigned short*>(Cor_Malloc(bytes));
+    }
+
+    // Forgets the last regions read, keeping the buffers for the next.
+    void Clear() { width = height = referencePicture = imagePicture = 0; }
+
+    // Allocates the coarser levels that a search halving down to `coarsest` pixels makes, so that
+    // the search itself allocates nothing large (it may then run on a worker).
+    void Reserve(int coarsest)
+    {
+        for (ResolutionPyramid* levels : {reference, image})
+        {
+            int w = width, h = height;
+            for (int k = 1; k < kPyramidLevels && (w > coarsest || h > coarsest); ++k)
+            {
+                const int w2 = w > coarsest ? w / 2 : w, h2 = h > coarsest ? h / 2 : h;
+                Fit(levels[k].pixels, ocImage::BufferBytes(w2, h, 6));
+                w = w2;
+                h = h2;
+            }
+        }
     }
 
     // Both regions hold picture in at least 2/5 of their pixels: enough to measure.
@@ -68,6 +100,8 @@ struct ocAlignableFullFilterImage::RegionPyramids
         const int needed = width * height * 2 / 5;
         return referencePicture >= needed && imagePicture >= needed;
     }
+    // Measurable, and not thinner than the search can halve.
+    bool Searchable() const { return Measurable() && std::min(width, height) >= 8; }
     bool BothHoldPicture() const { return referencePicture > 0 && imagePicture > 0; }
 };
 
@@ -80,6 +114,11 @@ bool Inside(const ocRect& r, const ocImage* image)
            r.left < r.right && r.top < r.bottom;
 }
 
+ocRect Shifted(const ocRect& r, int dx, int dy)
+{
+    return ocRect(r.left + dx, r.right + dx, r.top + dy, r.bottom + dy);
+}
+
 // The search size of a region: its shorter side, halved while above 64.
 int SearchSize(int width, int height)
 {
@@ -87,6 +126,29 @@ int SearchSize(int width, int height)
     while (m > 64)
         m /= 2;
     return m;
+}
+
+// The coarsest level the search of a region halves down to.
+int CoarsestSide(int width, int height)
+{
+    return std::max(SearchSize(width, height) / 2, 2);
+}
+
+// Regions of this size and number are measured side by side, one search a thread; fewer or
+// larger ones one after the other, each search on every thread. A search splits into bands of
+// rows, and a small region has too few of them to keep the threads busy.
+bool AcrossRegions(int width, int height, size_t count)
+{
+    const long long fewBands = 16LL << 16;
+    return count > 1 && (count >= static_cast<size_t>(ocWorkerPool::Threads()) ||
+                         static_cast<long long>(width) * height < fewBands);
+}
+
+// How many regions are read before they are measured: enough to share out, few enough that
+// their pyramids stay small beside the image.
+size_t RegionsAtOnce(bool across)
+{
+    return across ? static_cast<size_t>(2 * ocWorkerPool::Threads()) : 1;
 }
 } // namespace
 
@@ -273,11 +335,62 @@ void ocAlignableFullFilterImage::ComputeRastersForFineTuning()
 ocPoint ocAlignableFullFilterImage::MeasureRegion(RegionPyramids& p)
 {
     const int m = SearchSize(p.width, p.height);
-    const long long done = m_ProgressDone;
     int cx = 0, cy = 0;
+    // On a worker the search counts no progress (several run at once); on the calling thread it
+    // would count its own steps, which the regions count instead.
+    const bool own = !ocWorkerPool::InBand();
+    const long long done = own ? m_ProgressDone : 0;
     Align(p.reference, p.image, p.width, p.height, &cx, &cy, false, false, m / 2, m / 4, 0, 100, 100, false);
-    m_ProgressDone = done;
+    if (own)
+        m_ProgressDone = done;
     return ocPoint(cx, cy);
+}
+
+// What the search found in one region, when it could search it.
+struct ocAlignableFullFilterImage::MeasuredRegion
+{
+    ocPoint shift;
+    bool measured = false;
+
+    // The measured shift's departure from the parent's, within `maxShift` of it or none.
+    ocPoint Deviation(int shiftX, int shiftY, int maxShift) const
+    {
+        const ocPoint d(shift.x - shiftX, shift.y - shiftY);
+        return measured && std::hypot(d.x, d.y) <= maxShift ? d : ocPoint();
+    }
+};
+
+ocAlignableFullFilterImage::MeasuredRegion ocAlignableFullFilterImage::Measure(RegionPyramids& p)
+{
+    MeasuredRegion m;
+    m.measured = p.Searchable();
+    if (m.measured)
+        m.shift = MeasureRegion(p);
+    return m;
+}
+
+bool ocAlignableFullFilterImage::MeasureRegions(std::vector<RegionPyramids>& pyramids, size_t count,
+                                                std::vector<MeasuredRegion>& measured)
+{
+    auto measure = [&](size_t j) { measured[j] = Measure(pyramids[j]); };
+    if (count == 0)
+        return !ocImageServices::Stopped();
+    if (!AcrossRegions(pyramids[0].width, pyramids[0].height, count))
+    {
+        for (size_t j = 0; j < count && !ocImageServices::Stopped(); ++j)
+            measure(j);
+        return !ocImageServices::Stopped();
+    }
+    for (size_t j = 0; j < count; ++j)
+        if (pyramids[j].Searchable())
+            pyramids[j].Reserve(CoarsestSide(pyramids[j].width, pyramids[j].height));
+    return ocWorkerPool::ForBands(
+        0, static_cast<int>(count), 1,
+        [&](int first, int end, int) {
+            for (int j = first; j < end; ++j)
+                measure(static_cast<size_t>(j));
+        },
+        [](long long) { return !ocImageServices::Stopped(); });
 }
 
 // A measured rectangle: its vector placed through the pair, kept on the reference and shown in the
@@ -315,44 +428,58 @@ void ocAlignableFullFilterImage::FineTune1(ocWindow* window)
     ComputeRastersForFineTuning();
     const int dx = m_DeltaX, dy = m_DeltaY;
     const int mx = (ow % W) / 2, top = std::max(0, -dy), y0 = (oh % H) / 2 + top;
-    long long tiles = 0;
+    std::vector<ocRect> tiles;
     for (int y = y0; y + H <= top + oh; y += H)
         for (int x = mx; x + W <= ow; x += W)
-            ++tiles;
-    m_ProgressTotal = tiles;
+            tiles.emplace_back(x, x + W, y, y + H);
+    m_ProgressTotal = static_cast<long long>(tiles.size());
 
-    RegionPyramids p;
-    for (int y = y0; y + H <= top + oh; y += H)
-        for (int x = mx; x + W <= ow; x += W)
+    const size_t atOnce = RegionsAtOnce(AcrossRegions(W, H, tiles.size()));
+    std::vector<RegionPyramids> pyramids(atOnce);
+    std::vector<MeasuredRegion> measured(atOnce);
+    for (size_t first = 0; first < tiles.size() && !ocImageServices::Stopped(); first += atOnce)
+    {
+        const size_t count = std::min(atOnce, tiles.size() - first);
+        for (size_t j = 0; j < count; ++j)
         {
-            if (ocImageServices::Stopped())
-                break;
-            const ocRect own(x, x + W, y, y + H), ref(x + dx, x + dx + W, y + dy, y + dy + H);
+            const ocRect& own = tiles[first + j];
+            const ocRect ref = Shifted(own, dx, dy);
+            pyramids[j].Clear();
             // A pair placed by hand with this image left of its reference has tiles beyond it.
             if (Inside(own, this) && Inside(ref, m_Reference))
+                pyramids[j].Read(m_Reference, ref, this, own);
+        }
+        if (!MeasureRegions(pyramids, count, measured))
+            break;
+        for (size_t j = 0; j < count; ++j)
+        {
+            const ocPoint c = measured[j].shift;
+            const bool small = (std::abs(c.x) <= W / 4 && std::abs(c.y) <= 3 * H / 8) ||
+                               (std::abs(c.x) <= 3 * W / 8 && std::abs(c.y) <= H / 4);
+            if (measured[j].measured && small)
             {
-                p.Read(m_Reference, ref, this, own);
-                if (p.Measurable())
-                {
-                    const ocPoint c = MeasureRegion(p);
-                    const bool small = (std::abs(c.x) <= W / 4 && std::abs(c.y) <= 3 * H / 8) ||
-                                       (std::abs(c.x) <= 3 * W / 8 && std::abs(c.y) <= H / 4);
-                    if (small)
-                    {
-                        AddFineTuneRect(new ocAlignRect(ref.left + 1, ref.top + 1, ref.right - 2, ref.bottom - 2),
-                                        ocPoint(-c.x, -c.y), window, false);
-                        if (window)
-                            window->UpdateWindow();
-                    }
-                }
+                const ocRect ref = Shifted(tiles[first + j], dx, dy);
+                AddFineTuneRect(new ocAlignRect(ref.left + 1, ref.top + 1, ref.right - 2, ref.bottom - 2),
+                                ocPoint(-c.x, -c.y), window, false);
+                if (window)
+                    window->UpdateWindow();
             }
             ++m_ProgressDone;
             ReportFineTuning();
         }
+    }
     EndFineTuning();
 }
 
 // --- successive subdivision ---
+
+// A part of a subdivided region: where it lies in the reference and in the image, and the shift
+// its parent found.
+struct ocAlignableFullFilterImage::SubdivisionPart
+{
+    ocRect reference, image;
+    int shiftX, shiftY;
+};
 
 // How a subdivision cuts a side of n pixels: into thirds or into halves.
 struct ocAlignableFullFilterImage::Subdivision
@@ -366,6 +493,34 @@ struct ocAlignableFullFilterImage::Subdivision
         return j == 0 ? 0 : j == 1 ? (n + 1) / 2 : n;
     }
     int Shrunk(int n) const { return parts == 3 ? (n + 2) / 3 : (n + 1) / 2; }
+    // The parts of a region of the reference and the same region of the image, cut across the
+    // width or across the height, in the order they are measured.
+    std::vector<SubdivisionPart> Parts(const ocRect& reference, const ocRect& image, bool acrossWidth) const
+    {
+        std::vector<SubdivisionPart> cut;
+        for (int j = 0; j < parts; ++j)
+        {
+            SubdivisionPart part{reference, image, 0, 0};
+            if (acrossWidth)
+            {
+                const int n = reference.right - reference.left;
+                part.reference.left = reference.left + Cut(j, n);
+                part.reference.right = reference.left + Cut(j + 1, n);
+                part.image.left = image.left + Cut(j, n);
+                part.image.right = image.left + Cut(j + 1, n);
+            }
+            else
+            {
+                const int n = reference.bottom - reference.top;
+                part.reference.top = reference.top + Cut(j, n);
+                part.reference.bottom = reference.top + Cut(j + 1, n);
+                part.image.top = image.top + Cut(j, n);
+                part.image.bottom = image.top + Cut(j + 1, n);
+            }
+            cut.push_back(part);
+        }
+        return cut;
+    }
     // Progress steps of the k-th split: two a part (read and measure) over parts^(k + 1) parts.
     long long Steps(int k) const
     {
@@ -439,7 +594,12 @@ void ocAlignableFullFilterImage::Subdivide(ocWindow* window, const Subdivision& 
     const int dx = m_DeltaX, dy = m_DeltaY;
     const ocRect reference = dy > 0 ? ocRect(dx, dx + ow, dy, dy + oh) : ocRect(dx, dx + ow, 0, oh);
     const ocRect image = dy > 0 ? ocRect(0, ow, 0, oh) : ocRect(0, ow, -dy, -dy + oh);
-    SubdivideStep(division, window, reference, image, 0, 0, std::max(t, v), splitBits, bit - 1, nullptr);
+    // With a window the user watches the regions go one by one; without, every region of a level
+    // is measured at once, which finds the same shifts.
+    if (window)
+        SubdivideStep(division, window, reference, image, 0, 0, std::max(t, v), splitBits, bit - 1, nullptr);
+    else
+        SubdivideLevels(division, reference, image, std::max(t, v), splitBits, bit - 1);
 
     if (window)
         window->ScrollTo(scroll);
@@ -485,33 +645,10 @@ void ocAlignableFullFilterImage::SubdivideStep(const Subdivision& division, ocWi
                       (referenceRegion.top + referenceRegion.bottom) / 2.0, true);
     ComputeRastersForFineTuning();
 
-    const bool acrossWidth = splitBits & 1;
     const bool deeper = (levelMask >> 1) != 0;
     const int parts = division.parts;
     const int childMaxShift = maxShift * 3 / 4;
-    std::vector<ocRect> refParts(parts), ownParts(parts);
-    for (int j = 0; j < parts; ++j)
-    {
-        ocRect r = referenceRegion, o = imageRegion;
-        if (acrossWidth)
-        {
-            const int n = r.right - r.left;
-            r.left = referenceRegion.left + division.Cut(j, n);
-            r.right = referenceRegion.left + division.Cut(j + 1, n);
-            o.left = imageRegion.left + division.Cut(j, n);
-            o.right = imageRegion.left + division.Cut(j + 1, n);
-        }
-        else
-        {
-            const int n = r.bottom - r.top;
-            r.top = referenceRegion.top + division.Cut(j, n);
-            r.bottom = referenceRegion.top + division.Cut(j + 1, n);
-            o.top = imageRegion.top + division.Cut(j, n);
-            o.bottom = imageRegion.top + division.Cut(j + 1, n);
-        }
-        refParts[j] = r;
-        ownParts[j] = o;
-    }
+    const std::vector<SubdivisionPart> cut = division.Parts(referenceRegion, imageRegion, splitBits & 1);
 
     std::vector<RegionPyramids> pyramids(parts);
     std::vector<ocAlignRect*> placeholders(parts, nullptr);
@@ -521,15 +658,15 @@ void ocAlignableFullFilterImage::SubdivideStep(const Subdivision& division, ocWi
             break;
         // A pair placed by hand with this image left of its reference has parts beyond it: they
         // read nothing and count as empty.
-        if (Inside(refParts[j], m_Reference) && Inside(ownParts[j], this))
-            pyramids[j].Read(m_Reference, refParts[j], this, ownParts[j]);
+        if (Inside(cut[j].reference, m_Reference) && Inside(cut[j].image, this))
+            pyramids[j].Read(m_Reference, cut[j].reference, this, cut[j].image);
         ++m_ProgressDone;
         ReportFineTuning();
         if (window)
             RemovePlaceholder(window, placeholder);
         if (deeper && window && pyramids[j].BothHoldPicture())
         {
-            placeholders[j] = new ocAlignRect(refParts[j]);
+            placeholders[j] = new ocAlignRect(cut[j].reference);
             SetVector(placeholders[j], ocPoint(-shiftX, -shiftY));
             window->AddHeadDecoration(placeholders[j]);
             window->UpdateWindow();
@@ -542,39 +679,24 @@ void ocAlignableFullFilterImage::SubdivideStep(const Subdivision& division, ocWi
             break;
         ++m_ProgressDone;
         RegionPyramids& p = pyramids[j];
-        ocPoint deviation;
         // Parts thinner than the search can halve take their parent's shift.
-        if (p.Measurable() && std::min(p.width, p.height) >= 8)
-        {
-            const ocPoint c = MeasureRegion(p);
-            deviation = ocPoint(c.x - shiftX, c.y - shiftY);
-            if (std::hypot(deviation.x, deviation.y) > maxShift)
-                deviation = ocPoint();
-        }
+        const ocPoint deviation = Measure(p).Deviation(shiftX, shiftY, maxShift);
         ReportFineTuning();
         const int sx = shiftX + deviation.x, sy = shiftY + deviation.y;
         if (deeper && p.BothHoldPicture())
         {
             // The step takes the part's placeholder over.
-            SubdivideStep(division, window, refParts[j], ownParts[j], sx, sy, childMaxShift, splitBits >> 1,
+            SubdivideStep(division, window, cut[j].reference, cut[j].image, sx, sy, childMaxShift, splitBits >> 1,
                           levelMask >> 1, placeholders[j]);
             placeholders[j] = nullptr;
             continue;
         }
         if (window)
             RemovePlaceholder(window, placeholders[j]);
-        // A part too thin to hold a rectangle inside its border gets none.
-        if (!deeper && p.Measurable() && p.width > 2 && p.height > 2)
+        if (!deeper && AddSubdivisionRect(p, cut[j].reference, ocPoint(sx, sy), window))
         {
-            const ocRect& r = refParts[j];
-            AddFineTuneRect(new ocAlignRect(ocPoint(r.left + 1, r.top + 1),
-                                            ocSize(r.right - r.left - 2, r.bottom - r.top - 2)),
-                            ocPoint(-sx, -sy), window, true);
-            if (window)
-            {
-                BringIntoView(window, r.left + 1, r.top + 1, false);
-                window->UpdateWindow();
-            }
+            BringIntoView(window, cut[j].reference.left + 1, cut[j].reference.top + 1, false);
+            window->UpdateWindow();
         }
     }
     // Placeholders the interruption passed over, this step's own included.
@@ -583,5 +705,73 @@ void ocAlignableFullFilterImage::SubdivideStep(const Subdivision& division, ocWi
         RemovePlaceholder(window, placeholder);
         for (ocAlignRect*& shown : placeholders)
             RemovePlaceholder(window, shown);
+    }
+}
+
+bool ocAlignableFullFilterImage::AddSubdivisionRect(const RegionPyramids& p, const ocRect& r, ocPoint shift,
+                                                    ocWindow* window)
+{
+    // A part too thin to hold a rectangle inside its border gets none.
+    if (!p.Measurable() || p.width <= 2 || p.height <= 2)
+        return false;
+    AddFineTuneRect(new ocAlignRect(ocPoint(r.left + 1, r.top + 1), ocSize(r.right - r.left - 2, r.bottom - r.top - 2)),
+                    ocPoint(-shift.x, -shift.y), window, true);
+    return window != nullptr;
+}
+
+void ocAlignableFullFilterImage::SubdivideLevels(const Subdivision& division, ocRect referenceRegion,
+                                                 ocRect imageRegion, int maxShift, int splitBits, int levelMask)
+{
+    ComputeRastersForFineTuning();
+    // Every level lists its parts in the order the step-by-step walk meets them, so the
+    // rectangles come out in the same order.
+    std::vector<SubdivisionPart> level{{referenceRegion, imageRegion, 0, 0}};
+    for (; !level.empty(); maxShift = maxShift * 3 / 4, splitBits >>= 1, levelMask >>= 1)
+    {
+        std::vector<SubdivisionPart> parts;
+        for (const SubdivisionPart& region : level)
+            for (SubdivisionPart part : division.Parts(region.reference, region.image, splitBits & 1))
+            {
+                part.shiftX = region.shiftX;
+                part.shiftY = region.shiftY;
+                parts.push_back(part);
+            }
+        level.clear();
+        const bool deeper = (levelMask >> 1) != 0;
+        const SubdivisionPart& some = parts.front();
+        const size_t atOnce = RegionsAtOnce(AcrossRegions(some.reference.right - some.reference.left,
+                                                          some.reference.bottom - some.reference.top, parts.size()));
+        std::vector<RegionPyramids> pyramids(atOnce);
+        std::vector<MeasuredRegion> measured(atOnce);
+        for (size_t first = 0; first < parts.size(); first += atOnce)
+        {
+            const size_t count = std::min(atOnce, parts.size() - first);
+            for (size_t j = 0; j < count; ++j)
+            {
+                if (ocImageServices::Stopped())
+                    return;
+                const SubdivisionPart& part = parts[first + j];
+                pyramids[j].Clear();
+                if (Inside(part.reference, m_Reference) && Inside(part.image, this))
+                    pyramids[j].Read(m_Reference, part.reference, this, part.image);
+                ++m_ProgressDone;
+                ReportFineTuning();
+            }
+            if (!MeasureRegions(pyramids, count, measured))
+                return;
+            for (size_t j = 0; j < count; ++j)
+            {
+                ++m_ProgressDone;
+                SubdivisionPart part = parts[first + j];
+                const ocPoint deviation = measured[j].Deviation(part.shiftX, part.shiftY, maxShift);
+                part.shiftX += deviation.x;
+                part.shiftY += deviation.y;
+                if (deeper && pyramids[j].BothHoldPicture())
+                    level.push_back(part);
+                else if (!deeper)
+                    AddSubdivisionRect(pyramids[j], part.reference, ocPoint(part.shiftX, part.shiftY), nullptr);
+                ReportFineTuning();
+            }
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "dialogs/ocTextCtrl.h"
 #include "services/Cor_MemUsage.h"
+#include "services/ocWorkerPool.h"
 
 #include <wx/button.h>
 #include <wx/datetime.h>
@@ -80,9 +81,10 @@ void ocStageTimers::SetClock(Clock clock)
     m_clock = clock ? clock : &SystemMilliseconds;
 }
 
+// Work measured inside a worker band is timed by the loop around it, on the calling thread.
 void ocStageTimers::Start(int stage)
 {
-    if (!IsStage(stage))
+    if (!IsStage(stage) || ocWorkerPool::InBand())
         return;
     if (m_depth[stage] == 0)
         m_start[stage] = m_clock();
@@ -91,7 +93,7 @@ void ocStageTimers::Start(int stage)
 
 void ocStageTimers::Stop(int stage)
 {
-    if (!IsStage(stage) || m_depth[stage] <= 0)
+    if (!IsStage(stage) || m_depth[stage] <= 0 || ocWorkerPool::InBand())
         return;
     const long long now = m_clock();
     m_seconds[stage] += (now - m_start[stage]) / 1000.0;

@@ -147,9 +147,18 @@ struct Bitmap
     }
 
     // Runs work(srcRow, dstRow) for every row, through a scratch row where in place is unsafe.
+    // Rows go to the workers unless a row written in place could reach a row not yet read.
     template <typename Work>
     void ForEachRow(Work work) const
     {
+        if (src != dst || (srcRowBytes == dstRowBytes && dstPixel <= srcPixel))
+        {
+            EachBand(width, height, [&](int first, int count) {
+                for (int y = first; y < first + count; y++)
+                    work(RowAt(src, y, srcRowBytes), RowAt(dst, y, dstRowBytes));
+            });
+            return;
+        }
         std::vector<unsigned char> scratch(NeedsRowBuffer() ? static_cast<size_t>(width) * dstPixel : 0);
         for (int y = 0; y < height; y++)
         {

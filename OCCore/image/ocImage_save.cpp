@@ -13,6 +13,7 @@
 #include "services/Cor_Format.h"
 #include "services/Cor_Multibyte.h"
 #include "services/ocApp.h"
+#include "services/ocWorkerPool.h"
 
 #include <wx/intl.h>
 
@@ -177,15 +178,23 @@ bool ocImage::SaveToBmp(wxString path, Samples, bool internalCopy, const wchar_t
     if (!file.Write(header.data(), header.size()))
         return false;
 
-    std::vector<unsigned char> row(rowBytes, 0);
+    // Rows are converted a block of a few bands at a time, on every thread, and written bottom
+    // row first.
+    const int blockRows = std::min(8 * ocWorkerPool::BandRows(m_Width), m_Height);
+    std::vector<unsigned char> block(rowBytes * blockRows, 0);
     const BitmapFormat format = m_Masked ? (bitmapBlueFirst | bitmapFourBytes) : bitmapBlueFirst;
-    for (int y = m_Height - 1; y >= 0; --y)
+    for (int end = m_Height; end > 0; end -= blockRows)
     {
-        ocColorProfile::TranslateBitmapBits_8(world.get(), RasterLine(y), bitmapRedFirst | bitmapFourBytes, m_Width, 1,
-                                              m_Width * 4, row.data(), format, static_cast<int>(rowBytes));
-        if (!file.Write(row.data(), rowBytes))
-            return false;
-        progress.RowDone();
+        const int first = std::max(end - blockRows, 0);
+        ocColorProfile::TranslateBitmapBits_8(world.get(), RasterLine(first), bitmapRedFirst | bitmapFourBytes,
+                                              m_Width, end - first, m_Width * 4, block.data(), format,
+                                              static_cast<int>(rowBytes));
+        for (int y = end - 1; y >= first; --y)
+        {
+            if (!file.Write(block.data() + rowBytes * (y - first), rowBytes))
+                return false;
+            progress.RowDone();
+        }
     }
     return file.Commit();
 }

@@ -2,20 +2,24 @@
 
 #include "services/Cor_Trace.h"
 #include "services/ocApp.h"
+#include "services/ocWorkerPool.h"
 
 
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <cstdint>
 #include <malloc.h>
 #include <new>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace
 {
+// The trace is written by one thread at a time: allocations of worker bands pass it over.
 bool MemoryTraceOn()
 {
-    return (static_cast<unsigned>(aiTraceMask[0]) & (1u << kTraceMemory)) != 0;
+    return (static_cast<unsigned>(aiTraceMask[0]) & (1u << kTraceMemory)) != 0 && !ocWorkerPool::InBand();
 }
 
 // The one message of the out-of-memory stop. It allocates; a failure while it is up ends the
@@ -24,6 +28,26 @@ void ShowOutOfMemory()
 {
     // Unattended, the message box writes the text to stderr itself.
     app->MessageBox(wxString("Out of memory!"), wxOK | wxICON_ERROR, 0);
+}
+
+// Image buffers of many megabytes are filled right after they are allocated, and on a virtual
+// machine each 4 KB page fault costs as much as filling the page; huge pages fault 512 times less
+// often. The kernel uses them only where asked to (its usual setting), for the whole 2 MB pages
+// that lie inside the block.
+void PreferHugePages(void* block, size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    const uintptr_t huge = uintptr_t(1) << 21;
+    if (size < 4 * huge)
+        return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(huge - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)size;
+#endif
 }
 
 [[noreturn]] void OutOfMemorySequence()
@@ -45,6 +69,7 @@ void* Cor_Malloc(size_t size)
     void* block = std::malloc(size);
     if (!block)
         OutOfMemorySequence();
+    PreferHugePages(block, size);
     return block;
 }
 
@@ -57,6 +82,7 @@ void* Cor_Realloc(void* block, size_t size)
     void* resized = std::realloc(block, size);
     if (!resized)
         OutOfMemorySequence();
+    PreferHugePages(resized, size);
     return resized;
 }
 

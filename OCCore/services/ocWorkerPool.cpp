@@ -18,6 +18,8 @@ namespace
 {
 // Set on every thread while it runs a band or polls: a loop started there runs alone.
 thread_local bool tInsideLoop = false;
+// Set while the thread runs a band, whichever thread it is.
+thread_local bool tInBand = false;
 
 struct LoopScope
 {
@@ -25,10 +27,13 @@ struct LoopScope
     ~LoopScope() { tInsideLoop = false; }
 };
 
+// Far above any machine's cores, and within what the pool's state word counts.
+const int kMostThreads = 1024;
+
 int DefaultThreads()
 {
     int threads = static_cast<int>(std::thread::hardware_concurrency());
-    threads = std::max(threads, 1);
+    threads = std::clamp(threads, 1, kMostThreads);
     if (const char* cap = std::getenv("OC_THREADS"))
     {
         char* end = nullptr;
@@ -61,15 +66,21 @@ struct Loop
             return false;
         const int first = begin + b * grain;
         const int last = static_cast<int>(std::min<long long>(static_cast<long long>(first) + grain, end));
+        const bool outer = tInBand;
+        tInBand = true;
         (*band)(first, last, slot);
+        tInBand = outer;
         done.fetch_add(last - first, std::memory_order_release);
         return true;
     }
 };
 
-// Fine tuning runs thousands of small loops a second; waking a sleeping thread costs about as
-// much as one of their bands, so the workers (and the caller, for their last bands) spin a while
-// before they sleep, and a loop wakes sleepers through the kernel only when there are any.
+// A loop never waits for a worker that has not joined it: on a busy machine a worker may not run
+// for a whole time slice, and a loop of a millisecond must not wait for it. Workers join a loop
+// while it is open; the caller, once every band has been handed out, closes it as soon as no
+// joined worker is left, and a worker that comes later finds it closed and leaves it alone.
+// Waking a sleeping thread costs about as much as a small band, so threads spin a little before
+// they sleep, and a loop wakes sleepers through the kernel only when there are any.
 class Pool
 {
 public:
@@ -96,9 +107,8 @@ public:
         std::lock_guard<std::mutex> running(m_Running);
         Grow(loop.participants - 1);
         m_Loop.store(&loop);
-        m_Busy.store(loop.participants - 1);
         m_Generation = m_Generation + 1;
-        m_Published.store(m_Generation << kSlotBits | static_cast<unsigned long long>(loop.participants));
+        m_State.store(Open(loop.participants));
         if (m_Sleepers.load() > 0)
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -117,7 +127,7 @@ public:
             while (loop.RunBand(0))
                 check();
         }
-        WaitForWorkers(check);
+        Close(check);
         if (loop.stop.load())
             return false;
         // The last bands may have ended on the workers after the caller's last poll.
@@ -130,8 +140,23 @@ public:
 private:
     typedef std::chrono::steady_clock Clock;
     // How long a thread spins for the next event before it sleeps: longer than the gaps between
-    // the loops of one search, far shorter than anything a user could notice as lost time.
-    static constexpr std::chrono::microseconds kSpin{200};
+    // the loops of one search, short enough to cost other programs next to nothing.
+    static constexpr std::chrono::microseconds kSpin{100};
+
+    // The state word: the loop's number, whether it is closed, the slots that may join it and
+    // the workers inside it, read and changed as one.
+    static constexpr int kCountBits = 16;
+    static constexpr unsigned long long kCountMask = (1ull << kCountBits) - 1;
+    static constexpr unsigned long long kClosed = 1ull << (2 * kCountBits);
+    static constexpr int kGenerationShift = 2 * kCountBits + 1;
+
+    unsigned long long Open(int participants) const
+    {
+        return m_Generation << kGenerationShift | static_cast<unsigned long long>(participants) << kCountBits;
+    }
+    static unsigned long long Generation(unsigned long long state) { return state >> kGenerationShift; }
+    static int Slots(unsigned long long state) { return static_cast<int>(state >> kCountBits & kCountMask); }
+    static int Inside(unsigned long long state) { return static_cast<int>(state & kCountMask); }
 
     static void Pause()
     {
@@ -157,14 +182,19 @@ private:
         }
     }
 
+    // Closes the loop once no joined worker is inside it, polling while it waits.
     template <typename Check>
-    void WaitForWorkers(const Check& check)
+    void Close(const Check& check)
     {
-        auto finished = [&] { return m_Busy.load(std::memory_order_acquire) == 0; };
-        if (SpinFor(finished))
+        auto closed = [&] {
+            unsigned long long state = m_State.load();
+            return Inside(state) == 0 && m_State.compare_exchange_strong(state, state | kClosed);
+        };
+        if (SpinFor(closed))
             return;
         std::unique_lock<std::mutex> lock(m_Mutex);
-        while (!m_Done.wait_for(lock, std::chrono::milliseconds(50), finished))
+        m_CallerWaits.store(true);
+        while (!m_Done.wait_for(lock, std::chrono::milliseconds(50), closed))
         {
             lock.unlock();
             {
@@ -172,6 +202,27 @@ private:
                 check();
             }
             lock.lock();
+        }
+        m_CallerWaits.store(false);
+    }
+
+    // Joins the open loop numbered `generation`, if this worker's slot may; whether it did.
+    bool Join(unsigned long long generation, int slot)
+    {
+        unsigned long long state = m_State.load();
+        while (Generation(state) == generation && !(state & kClosed) && slot < Slots(state))
+            if (m_State.compare_exchange_weak(state, state + 1))
+                return true;
+        return false;
+    }
+
+    void Leave()
+    {
+        const unsigned long long state = m_State.fetch_sub(1) - 1;
+        if (Inside(state) == 0 && m_CallerWaits.load())
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Done.notify_all();
         }
     }
 
@@ -182,20 +233,17 @@ private:
             const int slot = static_cast<int>(m_Workers.size()) + 1;
             // The worker may start after the loop it is made for is published: it must still
             // see that loop as new.
-            const unsigned long long before = m_Published.load();
+            const unsigned long long before = Generation(m_State.load());
             m_Workers.emplace_back([this, slot, before] { Work(slot, before); });
         }
     }
 
-    // A worker takes part in a loop when its slot is below the loop's participants. The caller
-    // waits for every participant, so a participant may use the loop until it reports back; any
-    // other worker never looks at it, because the loop may have ended already.
     void Work(int slot, unsigned long long seen)
     {
         tInsideLoop = true;
         for (;;)
         {
-            auto next = [&] { return m_Published.load() != seen; };
+            auto next = [&] { return Generation(m_State.load()) != seen; };
             if (!SpinFor(next))
             {
                 std::unique_lock<std::mutex> lock(m_Mutex);
@@ -205,18 +253,14 @@ private:
                 if (m_Quit)
                     return;
             }
-            seen = m_Published.load();
-            if (slot >= static_cast<int>(seen & kSlotMask))
+            seen = Generation(m_State.load());
+            if (!Join(seen, slot))
                 continue;
             Loop* loop = m_Loop.load();
             while (loop->RunBand(slot))
             {
             }
-            if (m_Busy.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                m_Done.notify_all();
-            }
+            Leave();
         }
     }
 
@@ -226,12 +270,9 @@ private:
     std::condition_variable m_Done;
     std::vector<std::thread> m_Workers;
     std::atomic<Loop*> m_Loop{nullptr};
-    std::atomic<int> m_Busy{0};
+    std::atomic<unsigned long long> m_State{0};
     std::atomic<int> m_Sleepers{0};
-    // The loop's number and its participants in one word, so that a worker reads both at once.
-    static constexpr int kSlotBits = 16;
-    static constexpr unsigned long long kSlotMask = (1ull << kSlotBits) - 1;
-    std::atomic<unsigned long long> m_Published{0};
+    std::atomic<bool> m_CallerWaits{false};
     unsigned long long m_Generation = 0;
     bool m_Quit = false;
 };
@@ -246,12 +287,17 @@ int ocWorkerPool::Threads()
 
 void ocWorkerPool::SetThreads(int threads)
 {
-    gThreadsSet.store(std::max(threads, 0), std::memory_order_relaxed);
+    gThreadsSet.store(std::clamp(threads, 0, kMostThreads), std::memory_order_relaxed);
 }
 
 bool ocWorkerPool::InsideLoop()
 {
     return tInsideLoop;
+}
+
+bool ocWorkerPool::InBand()
+{
+    return tInBand;
 }
 
 int ocWorkerPool::BandRows(long long width)
@@ -318,9 +364,11 @@ bool ocWorkerPool::ForBands(int begin, int end, int grain, const Band& band, con
     if (loop.participants > 1)
         return Pool::Shared().Run(loop, poll);
 
-    // Alone: the same bands in order, polled between them.
+    // Alone: the same bands in order, polled between them unless this loop runs inside a band,
+    // whose own loop polls on the calling thread.
+    const bool polled = poll && !tInBand;
     while (loop.RunBand(0))
-        if (poll && !poll(loop.done))
+        if (polled && !poll(loop.done))
             return false;
     return true;
 }

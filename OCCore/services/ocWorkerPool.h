@@ -28,6 +28,10 @@ public:
 
     // Whether the calling thread is running a band of a loop on several threads, or polling one.
     static bool InsideLoop();
+    // Whether the calling thread is running a band of any loop, on one thread or on several: what
+    // it does then must leave the progress display, the stage timers and shared members alone,
+    // so that a run gives the same results and the same reports on one thread as on many.
+    static bool InBand();
 
     // Rows of `width` pixels that make a band of a pixel loop: enough work to outweigh handing
     // the band out, few enough that every thread gets several bands and the caller polls often.
@@ -43,8 +47,10 @@ public:
     // Runs `band` over [begin, end) cut into bands of `grain` items (the last may be shorter).
     // The cut never depends on the number of threads, so a band that starts state of its own
     // (a search walk, a partial sum) gives the same result however many run. Bands may run in any
-    // order and at the same time: they must write disjoint memory, allocate nothing through the
-    // core's allocator, touch no window, trace or progress state, and not throw. A loop started
-    // inside a band or inside `poll` runs on its own thread alone. True unless `poll` stopped it.
+    // order and at the same time: they must write disjoint memory, allocate no large blocks (the
+    // big buffers come before the loop; small ones are fine, the memory trace passes over bands),
+    // touch no window, trace or progress state, and not throw. A loop started
+    // inside a band or inside `poll` runs on its own thread alone; inside a band it is not polled.
+    // True unless `poll` stopped it.
     static bool ForBands(int begin, int end, int grain, const Band& band, const Poll& poll = Poll());
 };

@@ -2,6 +2,7 @@
 
 #include "align/ocAlignableImage.h"
 #include "document/ocPanoramaImage.h"
+#include "services/ocWorkerPool.h"
 
 #include <algorithm>
 #include <climits>
@@ -113,12 +114,15 @@ Reach::Reach(ocPanoramaImage* panorama, const std::vector<ocAlignableImage*>& im
     m_Above.resize(steps);
     m_Below.resize(steps);
     const Vector2 down = Normal(direction), up(-down.x, -down.y);
-    for (int i = 0; i < steps; ++i)
-    {
-        const Vector2 at = origin + (m_First + i + 0.5) * direction;
-        m_Above[i] = Walk(at, up);
-        m_Below[i] = Walk(at, down);
-    }
+    // Each walk crosses the panorama pixel by pixel: the steps go to the workers.
+    ocWorkerPool::ForBands(0, steps, 64, [&](int first, int end, int) {
+        for (int i = first; i < end; ++i)
+        {
+            const Vector2 at = origin + (m_First + i + 0.5) * direction;
+            m_Above[i] = Walk(at, up);
+            m_Below[i] = Walk(at, down);
+        }
+    });
 }
 
 void Reach::MeasureColumns(ocPanoramaImage* panorama, const std::vector<ocAlignableImage*>& images)

@@ -9,6 +9,7 @@
 #include "align/Voronoi.h"
 #include "align/ocAlignRect.h"
 #include "support/octest.h"
+#include "support/pool_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,46 @@ TEST(FineTuning, RectanglesAppearInTheWindow)
         EXPECT_FALSE(p.b->IsFinetuned());
         p.b->FineTuneFromDecorations();
         EXPECT_EQ(p.b->mesh, nullptr);
+    }
+}
+
+namespace
+{
+struct Found
+{
+    ocRect rect;
+    ocPoint vector;
+    bool operator==(const Found& o) const
+    {
+        return rect.left == o.rect.left && rect.top == o.rect.top && rect.right == o.rect.right &&
+               rect.bottom == o.rect.bottom && vector == o.vector;
+    }
+};
+
+std::vector<Found> FineTuned(int tileMethod, int threads, ListWindow* window)
+{
+    octest::PoolThreads use(threads);
+    DisplacedPair p([](double u, double v) { return Vector2(3.0 * u / 400, 2.0 * v / 300 - 1); }, 1, 40, tileMethod);
+    p.b->FineTune(window);
+    std::vector<Found> found;
+    for (ocAlignRect* r : p.Rects())
+        found.push_back({r->GetRect(), r->m_Vector});
+    return found;
+}
+} // namespace
+
+// Without a window the regions are measured side by side; with one, one after the other so the
+// user can follow them. Every way finds the same rectangles with the same vectors, in one order.
+TEST(FineTuning, TheSameRectanglesOnOneThreadOrManyWithOrWithoutAWindow)
+{
+    for (const Method& m : kMethods)
+    {
+        SCOPED_TRACE(m.name);
+        const std::vector<Found> alone = FineTuned(m.tileMethod, 1, nullptr);
+        ASSERT_GE(alone.size(), 9u);
+        EXPECT_EQ(FineTuned(m.tileMethod, 8, nullptr), alone);
+        PaneFixture panes;
+        EXPECT_EQ(FineTuned(m.tileMethod, 8, panes.owner), alone);
     }
 }
 

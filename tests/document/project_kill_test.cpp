@@ -22,47 +22,12 @@ const char kOpen[] = "OCTEST_OPEN";
 const char kAdd[] = "OCTEST_ADD";
 const char kSaveAs[] = "OCTEST_SAVE_AS";
 
-// Opens the project, adds the photograph and saves over the target; 0 once saved.
 int SaveChangedProject()
 {
-    std::unique_ptr<ocPanoramaDoc> doc = Open(getenv(kOpen));
-    if (!doc)
-        return 10;
-    ocImage* photo = new ocImage;
-    photo->m_Document = doc.get();
-    photo->m_Type = wxS("imported");
-    photo->SetColor(&doc->m_ColorCorrection);
-    if (!photo->OpenFile(W(getenv(kAdd)), false))
-        return 11;
-    doc->AddImageToList(photo, &doc->m_ImportedImages);
-    doc->Modify(true);
-    // A package is a copy: its save never reports the document saved.
-    const wxString target = W(getenv(kSaveAs));
-    return doc->OnSaveDocument(target) || target.EndsWith(".zip") ? 0 : 1;
+    return SaveWithPhotograph(getenv(kOpen), getenv(kAdd), getenv(kSaveAs));
 }
 
 const octest::Routine kSaveRoutine(kSave, SaveChangedProject);
-
-// How many photographs the project at `path` holds when it opens whole with each of them read
-// from its file as it was photographed; -1 when it does not.
-int PhotographsIn(const std::string& path)
-{
-    Messages quiet;
-    std::unique_ptr<ocPanoramaDoc> doc = Open(path);
-    if (!doc || !doc->m_LoadCompleted)
-        return -1;
-    const int count = static_cast<int>(doc->m_ImportedImages.GetCount());
-    for (int n = 0; n < count; ++n)
-    {
-        ocImage* photo = doc->m_ImportedImages.Item(n)->GetData();
-        photo->ComputeRaster(20, 10, 1, 1, 1, 1);
-        const unsigned char* p = photo->m_Raster ? photo->m_Raster + (10 * photo->m_Width + 20) * 4 : nullptr;
-        for (int k = 0; k < 3; ++k)
-            if (!p || photo->m_Width != Project::kWidth || p[k] != PhotoByte(n, 20, 10, k))
-                return -1;
-    }
-    return count;
-}
 
 void CopyFolder(const std::string& from, const std::string& to)
 {

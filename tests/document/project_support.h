@@ -89,7 +89,15 @@ struct Project
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 48;
 
-    explicit Project(const std::string& hint = "project") : dir(octest::MakeTempDir(hint)), doc(new ocPanoramaDoc)
+    // An existing folder for the photographs.
+    struct In
+    {
+        std::string folder;
+    };
+
+    explicit Project(const std::string& hint = "project") : Project(In{octest::MakeTempDir(hint)}) {}
+
+    explicit Project(const In& photographs) : dir(photographs.folder), doc(new ocPanoramaDoc)
     {
         doc->m_SwapOutImages = false;
         for (int i = 0; i < 3; ++i)
@@ -139,6 +147,27 @@ inline std::unique_ptr<ocPanoramaDoc> Open(const std::string& path)
     if (!doc->OnOpenDocument(W(path)))
         return nullptr;
     return doc;
+}
+
+// Opens the project at `project`, adds the photograph at `photograph` and saves the project to
+// `target`: 0 once saved, 10 when the project does not open, 11 when the photograph does not, 1
+// when the save fails.
+inline int SaveWithPhotograph(const std::string& project, const std::string& photograph, const std::string& target)
+{
+    std::unique_ptr<ocPanoramaDoc> doc = Open(project);
+    if (!doc)
+        return 10;
+    ocImage* photo = new ocImage;
+    photo->m_Document = doc.get();
+    photo->m_Type = wxS("imported");
+    photo->SetColor(&doc->m_ColorCorrection);
+    if (!photo->OpenFile(W(photograph), false))
+        return 11;
+    doc->AddImageToList(photo, &doc->m_ImportedImages);
+    doc->Modify(true);
+    // A package is a copy: its save never reports the document saved.
+    const wxString to = W(target);
+    return doc->OnSaveDocument(to) || to.EndsWith(".zip") ? 0 : 1;
 }
 
 // The text of the message boxes shown meanwhile (unattended boxes write to the error stream).
@@ -253,6 +282,27 @@ struct Recovery
         app->WriteProfileString("Settings/Automatic recovery", "folder", wxString());
     }
 };
+
+// How many photographs the project at `path` holds when it opens whole with each of them read
+// from its file as it was photographed; -1 when it does not.
+inline int PhotographsIn(const std::string& path)
+{
+    Messages quiet;
+    std::unique_ptr<ocPanoramaDoc> doc = Open(path);
+    if (!doc || !doc->m_LoadCompleted)
+        return -1;
+    const int count = static_cast<int>(doc->m_ImportedImages.GetCount());
+    for (int n = 0; n < count; ++n)
+    {
+        ocImage* photo = doc->m_ImportedImages.Item(n)->GetData();
+        photo->ComputeRaster(20, 10, 1, 1, 1, 1);
+        const unsigned char* p = photo->m_Raster ? photo->m_Raster + (10 * photo->m_Width + 20) * 4 : nullptr;
+        for (int k = 0; k < 3; ++k)
+            if (!p || photo->m_Width != Project::kWidth || p[k] != PhotoByte(n, 20, 10, k))
+                return -1;
+    }
+    return count;
+}
 
 // The files of a folder, by name.
 inline std::vector<std::string> FilesIn(const std::string& folder)

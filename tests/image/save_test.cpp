@@ -131,6 +131,34 @@ TEST_F(Save, UnmaskedBmpRowsArePaddedToFourBytes)
     EXPECT_EQ(bmp[54 + 3 * kWidth], 0);
 }
 
+// Rows are converted in blocks: a tall image crosses several, and every pixel lands in its row.
+TEST_F(Save, ATallBmpHoldsEveryRowBottomFirst)
+{
+    const int width = 600, height = 1000;
+    std::vector<unsigned short> pixels(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<unsigned short>((i * 7919) % 65536);
+    ocImage tall(pixels.data(), width, height);
+    tall.m_Document = &doc;
+    tall.ComputeRaw(0, 0, width, height, 1, 1);
+    const wxColour white = *wxWHITE;
+    ASSERT_TRUE(tall.SaveToFile(wxString(folder + "/tall.bmp"), Samples8, false, nullptr, 0, white, 0, white, 0,
+                                *ocImage::m_ImageCapNone, 0, *ocImage::m_ImageCapNone));
+    const std::string bmp = octest::ReadFile(folder + "/tall.bmp");
+    const size_t row = (3u * width + 3) & ~3u;
+    ASSERT_EQ(bmp.size(), row * height + 54);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+    {
+        const unsigned char* raster = tall.RasterLine(y);
+        const char* stored = bmp.data() + 54 + row * (height - 1 - y);
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < 3; ++k)
+                wrong += static_cast<unsigned char>(stored[3 * x + k]) != raster[4 * x + 2 - k];
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(Save, JpegCarriesTheProfileInThreeMarkersEqualByteForByte)
 {
     const std::string path = folder + "/icc.jpg";

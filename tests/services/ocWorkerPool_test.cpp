@@ -98,6 +98,29 @@ TEST(WorkerPool, BandsRunOnSeveralThreadsAtOnceAndEachSlotOnOneThreadAtATime)
     EXPECT_LE(threads.size(), 4u);
 }
 
+// Thousands of tiny loops back to back, as fine tuning runs them: a worker that wakes late must
+// neither run a band of a loop that has returned nor make a loop wait for it.
+TEST(WorkerPool, BackToBackTinyLoopsRunEachBandOnceAndNoneAfterTheirLoopReturned)
+{
+    octest::PoolThreads use(8);
+    std::atomic<int> current{-1}, late{0};
+    std::vector<int> hits(8);
+    for (int loop = 0; loop < 20000; ++loop)
+    {
+        const int bands = 2 + loop % 7;
+        std::fill(hits.begin(), hits.end(), 0);
+        current = loop;
+        ocWorkerPool::ForBands(0, bands, 1, [&](int b, int, int) {
+            if (current.load() != loop)
+                ++late;
+            ++hits[static_cast<size_t>(b)];
+        });
+        current = -1;
+        ASSERT_EQ(std::count(hits.begin(), hits.begin() + bands, 1), bands) << "loop " << loop;
+    }
+    EXPECT_EQ(late.load(), 0);
+}
+
 TEST(WorkerPool, OneThreadRunsEveryBandInOrderOnTheCallingThread)
 {
     octest::PoolThreads use(1);

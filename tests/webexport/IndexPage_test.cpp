@@ -3,6 +3,7 @@
 // the template preview; pages read back by the template reader and by Python's HTML parser.
 #include "image/save_support.h"
 #include "services/Cor_Html.h"
+#include "services/Cor_Path.h"
 #include "services/ocApp.h"
 #include "services/ocApp_help.h"
 #include "web_fixture.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <set>
 
 namespace fs = std::filesystem;
 using webtest::Count;
@@ -40,6 +42,16 @@ ExportTemplateInfo ReadIndex(const std::string& path)
 std::string Squashed(const std::string& said)
 {
     return std::regex_replace(said, std::regex("\\s+"), " ");
+}
+
+// Every file and folder under the site and the user's temporary folder.
+std::set<std::string> Listing(const std::string& site)
+{
+    std::set<std::string> names;
+    for (const std::string& folder : {site, Cor_UserTempFolder().utf8_string()})
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            names.insert(entry.path().string());
+    return names;
 }
 
 // The links of the entries in the page's thumbnail block, in page order.
@@ -275,9 +287,9 @@ TEST_F(IndexPage, EachExportAddsItsEntryOnce)
     EXPECT_EQ(EntryLinks(page), (std::vector<std::string>{"bay.html", "harbour%20view.html", "cove.html"}));
 }
 
-// A disk that fills while an index page is written: the page stays as it was, and the user is
-// told which page could not be written, whether an export adds its entry, a new index is made or
-// the settings of an index change.
+// A disk that fills while an index page is written: the page stays as it was, nothing written
+// part way is left beside it, and the user is told which page could not be written, whether an
+// export adds its entry, a new index is made or the settings of an index change.
 TEST_F(IndexPage, AnIndexPageThatCannotBeWrittenIsToldAndLeftAsItWas)
 {
     // 200 KB of the page's own content, and room for 100 KB: the image and thumbnail fit.
@@ -291,24 +303,29 @@ TEST_F(IndexPage, AnIndexPageThatCannotBeWrittenIsToldAndLeftAsItWas)
         const char* what;
         std::string written;
         std::function<void(const ExportTemplateInfo&)> act;
+        // What the act writes whole beside the page.
+        std::set<std::string> made;
     } cases[] = {
         {"an export's entry", page,
          [&](const ExportTemplateInfo& index) {
              ocExport jpeg;
              EXPECT_TRUE(ExportTo(jpeg, pictures.Synthetic(64, 32), "pano.jpg", index));
              EXPECT_TRUE(jpeg.m_IndexFile.empty());
-         }},
+         },
+         {site + "/pano.jpg", site + "/pano_thumb.jpg", site + "/pano.html"}},
         {"a new index", site + "/new.html",
          [&](const ExportTemplateInfo&) {
              ExportTemplateInfo templ = ReadIndex(folder + "/Padded.html");
              templ.m_Title = "Trips";
              EXPECT_FALSE(ocExport::ThumbIndexCreate(W(site + "/new.html"), templ));
-         }},
+         },
+         {}},
         {"changed settings", page,
          [&](ExportTemplateInfo index) {
              index.m_Width = 90;
              ocExport::ThumbIndexChange(W(page), index);
-         }},
+         },
+         {}},
     };
     for (const auto& c : cases)
     {
@@ -318,6 +335,8 @@ TEST_F(IndexPage, AnIndexPageThatCannotBeWrittenIsToldAndLeftAsItWas)
         ASSERT_TRUE(ocExport::ThumbIndexCreate(W(page), templ));
         const ExportTemplateInfo index = ReadIndex(page);
         const std::string before = fs::exists(c.written) ? octest::ReadFile(c.written) : std::string();
+        std::set<std::string> names = Listing(site);
+        names.insert(c.made.begin(), c.made.end());
         testing::internal::CaptureStderr();
         {
             FileSizeLimit full(100000);
@@ -326,6 +345,7 @@ TEST_F(IndexPage, AnIndexPageThatCannotBeWrittenIsToldAndLeftAsItWas)
         const std::string said = Squashed(testing::internal::GetCapturedStderr());
         EXPECT_EQ(Count(said, "Could not write " + c.written + ". Is the disk full or write protected?"), 1u) << said;
         EXPECT_EQ(fs::exists(c.written) ? octest::ReadFile(c.written) : std::string(), before);
+        EXPECT_EQ(Listing(site), names) << "nothing written part way is left";
     }
 }
 

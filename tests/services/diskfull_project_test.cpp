@@ -1,0 +1,53 @@
+// The disk-full sweep's rows for a project saved as a folder: a project folder over three
+// photographs beside it, opened with a fourth photograph added and saved over itself.
+#include "diskfull_support.h"
+#include "document/project_support.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+using namespace diskfull;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string FolderOf(const std::string& target)
+{
+    return fs::path(target).parent_path().string();
+}
+
+bool ProjectFolder(const std::string& target)
+{
+    projtest::Project project(projtest::Project::In{FolderOf(target)});
+    return project.doc->OnSaveDocument(projtest::W(target)) && projtest::PhotographsIn(target) == 3;
+}
+
+std::function<void(const std::string&)> FourthPhotograph(int width, int height)
+{
+    return [width, height](const std::string& folder) {
+        projtest::WriteBmp(folder + "/photo3.bmp", 3, width, height);
+    };
+}
+
+bool ChangedProject(const std::string& target)
+{
+    return projtest::SaveWithPhotograph(target, FolderOf(target) + "/photo3.bmp", target) == 0;
+}
+
+// The project stream holds 4 to 6 KB, a photograph's file 9 KB and the small one 0.6 KB.
+const auto kLarge = FourthPhotograph(projtest::Project::kWidth, projtest::Project::kHeight);
+const auto kSmall = FourthPhotograph(16, 12);
+
+const char kImage[] = "Could not write %1/*. Is the disk full or write protected?";
+
+const Row kRows[] = {
+    {"project folder at once", "Pano.ocp", 1, ChangedProject, kImage, kLarge, ProjectFolder},
+    {"project folder image", "Pano.ocp", 7000, ChangedProject, kImage, kLarge, ProjectFolder},
+    {"project folder stream", "Pano.ocp", 2048, ChangedProject, "The project could not be saved to %1.", kSmall,
+     ProjectFolder},
+};
+
+INSTANTIATE_TEST_SUITE_P(ProjectFolder, DiskFull, ::testing::ValuesIn(kRows), RowName);
+}  // namespace
