@@ -107,11 +107,16 @@ TEST_F(ViewCommands, PropertiesEditTheResultUnlessItIsAnImportedImage)
     {
         frame->GetPanoramaWindow()->SetResultImage(c.result);
         ocImage* shown = nullptr;
-        CommandWithDialog(ocID_IMAGE_PROPERTIES, [&shown](wxDialog* dialog) {
-            const ocImageProperties* properties = dynamic_cast<ocImageProperties*>(dialog);
-            ASSERT_NE(properties, nullptr) << "another dialog came first: " << dialog->GetTitle();
-            shown = properties->m_Image;
-        });
+        {
+            // Answered before it shows: the dialog's first opening starts a timed tip, which on a
+            // loaded machine would come before a look from inside the dialog's modal loop.
+            octest::AnswerDialogs cancel([&shown](wxDialog* dialog) {
+                if (const ocImageProperties* properties = dynamic_cast<ocImageProperties*>(dialog))
+                    shown = properties->m_Image;
+                return static_cast<int>(wxID_CANCEL);
+            });
+            Command(ocID_IMAGE_PROPERTIES);
+        }
         EXPECT_EQ(shown, c.edited);
     }
     frame->GetPanoramaWindow()->SetResultImage(nullptr);

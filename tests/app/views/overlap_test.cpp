@@ -524,7 +524,14 @@ TEST_F(OverlapTest, FalloffFieldsAndSlidersSetTheCorrection)
         EXPECT_EQ(Text(ocOverlap::ID_FALLOFF_AMOUNT), wxString::Format("%.4g", amount * 100));
     }
     EXPECT_FALSE(tool->m_SliderDragging);
+}
 
+// The advice is given by hand, and nothing is dragged before the hidden tip row is checked: a drag
+// step whose repaint is slow on a loaded machine gives the same advice by itself.
+TEST_F(OverlapTest, SlowRepaintAdviceWaitsForTheEndOfTheDragStep)
+{
+    Radio(ocOverlap::ID_TASK_EXPOSURE);
+    ASSERT_FALSE(tool->GetSizer()->IsShown(tool->m_TipRow));
     // Advice that comes while a drag updates the windows waits for the end of the drag step.
     tool->m_SliderDragging = true;
     tool->SlowUpdate();
