@@ -45,12 +45,15 @@ public:
             app->WriteProfileInt(m_section, key, field);
     }
 
+    // A stored number outside the enumeration leaves the field as it was: a damaged or
+    // hand-edited file must not put a value there that no code expects.
     template <class E>
-    void Enumeration(const wxString& key, E& field)
+    void Enumeration(const wxString& key, E& field, E last)
     {
         int value = field;
         Integer(key, value);
-        field = static_cast<E>(value);
+        if (value >= 0 && value <= static_cast<int>(last))
+            field = static_cast<E>(value);
     }
 
     void Decimal(const wxString& key, double& field)
@@ -150,7 +153,7 @@ void ExchangeCamera(ocPanoramaDoc& d, ProfileExchange& x)
     // "refine focal length" has no field of its own: "no" means the focal length is certain.
     if (!x.Loading())
         x.WriteFlag("refine focal length", d.m_FocalLengthConfidence != ConfidenceCertain);
-    x.Enumeration("focal length confidence", d.m_FocalLengthConfidence);
+    x.Enumeration("focal length confidence", d.m_FocalLengthConfidence, ConfidenceMeasured);
     if (x.Loading() && !x.ReadFlag("refine focal length", true))
         d.m_FocalLengthConfidence = ConfidenceCertain;
     x.Decimal("barrel amount", d.m_BarrelAmount);
@@ -158,7 +161,7 @@ void ExchangeCamera(ocPanoramaDoc& d, ProfileExchange& x)
     x.Decimal("falloff amount", d.m_FalloffAmount);
     x.Decimal("falloff size", d.m_FalloffSize);
     x.Flag("auto falloff correction", d.m_AutoFalloffCorrection);
-    x.Enumeration("film plane", d.m_FilmPlane);
+    x.Enumeration("film plane", d.m_FilmPlane, FilmPlaneSwing);
     x.Integer("projection", d.m_Projection);
 
     // The tilt block is read only: no dialog edits it and a profile never stores it.

@@ -350,6 +350,17 @@ TEST(DocumentProfile, StoredForms)
     wxConfigBase::Get()->DeleteEntry(camera + "/refine focal length");
     t.ProfileLoad("Profiles/Typed");
     EXPECT_EQ(t.m_FocalLengthConfidence, ConfidenceGuess);
+
+    // Numbers no enumeration value has leave the fields as they were.
+    t.m_FilmPlane = FilmPlaneSwing;
+    for (const char* number : {"8", "-1", "5"})
+    {
+        app->WriteProfileString(camera, "focal length confidence", number);
+        app->WriteProfileString(camera, "film plane", number);
+        t.ProfileLoad("Profiles/Typed");
+        EXPECT_EQ(t.m_FocalLengthConfidence, ConfidenceGuess) << number;
+        EXPECT_EQ(t.m_FilmPlane, FilmPlaneSwing) << number;
+    }
 }
 
 // A German process locale writes "1,5" with printf; profiles must not change with it.
