@@ -1,6 +1,7 @@
 // The pixel loaders of BMP, JPEG, PNG and TIFF files: each streams the rows of an open file
 // record into the image's raster or 16-bit buffer, placed by the image's rotation.
 #include "image/ocImage.h"
+#include "services/ocWorkerPool.h"
 
 #include "image/ocImageFiles.h"
 #include "image/ocImageInfo.h"
@@ -429,29 +430,36 @@ void ocImage::LoadRawBmp(ocImageInfo* info)
         return;
     const int bytes = h.bitCount / 8;
     const size_t rowBytes = (static_cast<size_t>(h.width) * bytes + 3) & ~static_cast<size_t>(3);
-    unsigned char* line = static_cast<unsigned char*>(std::malloc(rowBytes));
-    bool damaged = !line || std::fseek(info->m_BmpFile, static_cast<long>(info->m_BmpFileHeader.offBits), SEEK_SET) != 0;
+    // Rows that land straight in the image are read a block at a time and converted on every
+    // thread; a rotated image takes them one by one through the work row.
+    const bool straight = load.Straight();
+    const int bandRows = ocWorkerPool::BandRows(h.width);
+    const int blockRows = straight ? std::min(8 * bandRows, rows) : 1;
+    unsigned char* block = static_cast<unsigned char*>(std::malloc(rowBytes * std::max(blockRows, 1)));
+    bool damaged = !block || std::fseek(info->m_BmpFile, static_cast<long>(info->m_BmpFileHeader.offBits), SEEK_SET) != 0;
     ocRowLoad::Outcome outcome = ocRowLoad::Complete;
     int done = 0;
-    for (; done < rows && !damaged; ++done)
+    auto rowOf = [&](int fileRow) { return topDown ? fileRow : rows - 1 - fileRow; };
+    while (done < rows && !damaged)
     {
         if (load.UserCancelled())
         {
             outcome = ocRowLoad::Cancelled;
             break;
         }
-        if (std::fread(line, 1, rowBytes, info->m_BmpFile) != rowBytes)
-        {
-            damaged = true;
-            break;
-        }
-        const int y = topDown ? done : rows - 1 - done;
-        unsigned char* row = load.Row8(y);
-        BgrToRaster(line, row, h.width, bytes);
-        load.Put(y, row);
-        load.RowDone(done + 1, rows);
+        const int wanted = std::min(blockRows, rows - done);
+        const int got = static_cast<int>(std::fread(block, rowBytes, static_cast<size_t>(wanted), info->m_BmpFile));
+        ocWorkerPool::ForBands(0, got, bandRows, [&](int first, int end, int) {
+            for (int i = first; i < end; ++i)
+                BgrToRaster(block + rowBytes * i, load.Row8(rowOf(done + i)), h.width, bytes);
+        });
+        if (!straight && got == 1)
+            load.Put(rowOf(done), load.Row8(rowOf(done)));
+        done += got;
+        damaged = got < wanted;
+        load.RowDone(done, rows);
     }
-    std::free(line);
+    std::free(block);
     if (topDown)
         load.Fill(done, rows);
     else

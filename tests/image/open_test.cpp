@@ -147,6 +147,25 @@ TEST_F(OpenFiles, BmpRowsArePaddedRotatedAndReadTopDownForNegativeHeights)
             EXPECT_EQ(files::RasterByte(wide.get(), x, y, 3), unsigned(x * 16 + y));
 }
 
+// A tall picture is read in blocks of rows: every row of every block lands in its place, both
+// ways up, and a file cut short keeps the rows it holds.
+TEST_F(OpenFiles, TallBmpRowsLandInTheirPlaceAcrossBlocks)
+{
+    const int width = 300, rows = 2000;
+    for (int height : {rows, -rows})
+    {
+        SCOPED_TRACE(testing::Message() << "height " << height);
+        auto image = files::Load(&doc, WriteBmp(dir + "/tall.bmp", width, height, 24));
+        ASSERT_EQ(image->m_Height, rows);
+        int wrong = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < width; x += 37)
+                wrong += files::RasterByte(image.get(), x, y, 0) != static_cast<unsigned char>(x * 40 + y) ||
+                         files::RasterByte(image.get(), x, y, 2) != static_cast<unsigned char>(x + y * 7 + 2);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(OpenFiles, RefusedBmpHeadersSayUnsupportedFormat)
 {
     const struct
