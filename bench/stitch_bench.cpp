@@ -3,10 +3,13 @@
 // 16-bit document), stitched with the document's default settings (roll detection, focal length
 // refinement, alignment and fine tuning of every pair, blend), cropped to the default rectangle,
 // sharpened, and saved as a JPEG file.
-// Usage: stitch_bench [--16] output.jpg photo photo ...   Run under an X display (xvfb-run -a).
+// Usage: stitch_bench [--16] [--stages] output.jpg photo photo ...   Run under an X display
+// (xvfb-run -a). --stages adds the program's own timing of each stage of the work (Tools >
+// Timing in the program), to show which of them keep the other threads waiting.
 // OC_THREADS caps the worker threads (1: the calling thread alone).
 #include "bench_support.h"
 
+#include "dialogs/ocTiming.h"
 #include "document/ocPanoramaDoc.h"
 #include "document/ocPanoramaImage.h"
 #include "services/ocApp.h"
@@ -28,6 +31,7 @@ const ocbench::Table kSteps(30, 7);
 struct Options
 {
     bool wide = false;
+    bool stages = false;
     std::string output;
     std::vector<std::string> photos;
 };
@@ -35,10 +39,14 @@ struct Options
 bool ParseArguments(int argc, char** argv, Options* options)
 {
     int i = 1;
-    if (i < argc && std::strcmp(argv[i], "--16") == 0)
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i)
     {
-        options->wide = true;
-        ++i;
+        if (std::strcmp(argv[i], "--16") == 0)
+            options->wide = true;
+        else if (std::strcmp(argv[i], "--stages") == 0)
+            options->stages = true;
+        else
+            return false;
     }
     if (argc - i < 3)
         return false;
@@ -148,6 +156,8 @@ int Run(const Options& options)
                 doc.m_Use45BitPixels ? "16" : "8", ocWorkerPool::Threads(), options.photos.size(),
                 sourcePixels * 1e-6, panorama->m_Width, panorama->m_Height, sharpened->m_Width,
                 sharpened->m_Height);
+    if (options.stages)
+        pTiming->PrintResults(stdout, L"Whole run");
     return saved ? 0 : 1;
 }
 } // namespace
@@ -157,7 +167,7 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseArguments(argc, argv, &options))
     {
-        std::fprintf(stderr, "usage: stitch_bench [--16] output.jpg photo photo ...\n");
+        std::fprintf(stderr, "usage: stitch_bench [--16] [--stages] output.jpg photo photo ...\n");
         return 2;
     }
     int sessionArgc = 1;

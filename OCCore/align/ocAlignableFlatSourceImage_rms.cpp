@@ -307,11 +307,14 @@ double ocAlignableFlatSourceImage::RMSErrorFor(double f, double b, double amount
     const int rows = ny > 0 ? (2 * ny - 2) / stepY + 1 : 0;
     const bool falloff = amount > 0 && size > 0;
 
-    // The rows are summed on the workers and added up here in row order.
+    // The rows are summed on the workers and added up here in row order. A grid point maps
+    // through two lenses and samples both photographs, the work of some tens of pixels of a
+    // pixel loop: bands counted in points alone would leave the grid one or two bands.
     const int columns = nx > 0 ? (2 * nx - 2) / stepX + 1 : 0;
+    const long long kPixelsOfAPoint = 32;
     auto eachRow = [&](auto sumRow, bool cancellable) {
         ocWorkerPool::ForBands(
-            0, rows, ocWorkerPool::BandRows(columns),
+            0, rows, ocWorkerPool::BandRows(columns * kPixelsOfAPoint),
             [&](int first, int end, int) {
                 for (int r = first; r < end; ++r)
                     sumRow(r, 1 - ny + r * stepY);

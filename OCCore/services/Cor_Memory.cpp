@@ -50,6 +50,17 @@ void PreferHugePages(void* block, size_t size)
 #endif
 }
 
+// Image buffers come from the heap, where a freed one is handed out again with its pages, rather
+// than from a mapping of their own that the kernel must fault in and clear afresh each time: a
+// stitch allocates and frees hundreds of them, and the page faults of fresh mappings cost it
+// about a tenth of its time. The heap keeps up to half a gigabyte free at its top while the core
+// works; the rest goes back to the system when an operation ends (Cor_ReleaseFreeMemory).
+const bool kImagesFromTheHeap = [] {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    return true;
+}();
+
 [[noreturn]] void OutOfMemorySequence()
 {
     // Before the application object exists there is neither a flag nor a way to show a message.
@@ -90,6 +101,11 @@ int Cor_Free(void* block)
 {
     std::free(block);
     return 0;
+}
+
+void Cor_ReleaseFreeMemory()
+{
+    malloc_trim(0);
 }
 
 wchar_t* Cor_StrDup(const wchar_t* text)

@@ -3,8 +3,10 @@
 // so Cancel can be pressed in the middle of work running on the main thread. The nesting count
 // stays raised around every call that may yield, so the idle handler leaves the stack alone.
 #include "services/Cor_Format.h"
+#include "services/Cor_Memory.h"
 #include "services/Cor_Trace.h"
 #include "services/ocApp.h"
+
 #include "decorations/ocActivatedWindow.h"
 #include "dialogs/ocProgress.h"
 
@@ -237,6 +239,7 @@ void ocApp::HideProgress()
     if (m_progressStates.IsEmpty())
     {
         m_progress->Show(false);
+        Cor_ReleaseFreeMemory();
         return;
     }
     CheckProgress();

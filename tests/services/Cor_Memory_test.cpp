@@ -9,9 +9,13 @@
 #include <cstring>
 #include <cwchar>
 #include <dlfcn.h>
+#include <fstream>
 #include <malloc.h>
 #include <new>
 #include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -101,6 +105,46 @@ TEST(CorMemory, ReallocNeverFrees)
     char* grown = static_cast<char*>(Cor_Realloc(shrunk, 1 << 20));
     EXPECT_EQ(grown[0], 'k');
     Cor_Free(grown);
+}
+
+// Minor page faults of the calling thread so far.
+long ThreadFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t total = 0, resident = 0;
+    statm >> total >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST(CorMemory, AFreedImageBufferIsReusedUntilTheOperationEndsAndThenHandedBack)
+{
+    if (kSanitizerOperators)
+        GTEST_SKIP() << "AddressSanitizer keeps freed blocks in its own quarantine";
+    const size_t size = size_t(96) << 20;
+    app->ShowProgress(0, L"an operation");
+    char* first = static_cast<char*>(Cor_Malloc(size));
+    std::memset(first, 1, size);
+    Cor_Free(first);
+
+    const long before = ThreadFaults();
+    char* again = static_cast<char*>(Cor_Malloc(size));
+    std::memset(again, 2, size);
+    const long faults = ThreadFaults() - before;
+    Cor_Free(again);
+    // Fresh memory faults once a huge page at least: 48 times here, 24,576 times in 4 KB pages.
+    EXPECT_LT(faults, 16);
+
+    const size_t held = ResidentBytes();
+    app->HideProgress();
+    const size_t after = ResidentBytes();
+    EXPECT_GT(held, after + size / 2) << held << " bytes resident before the release, " << after << " after";
 }
 
 TEST(CorMemory, StrDupMakesIndependentCopies)
