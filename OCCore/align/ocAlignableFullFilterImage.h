@@ -123,6 +123,7 @@ public:
     ocWorkerPool::Poll ProgressPoll(long long items, long long steps, bool cancellable);
 
 private:
+    struct RegionCounts;
     struct RegionPyramids;
     struct MeasuredRegion;
     struct Subdivision;
@@ -138,9 +139,12 @@ private:
     void ComputeRastersForFineTuning();
     ocPoint MeasureRegion(RegionPyramids& pyramids);
     MeasuredRegion Measure(RegionPyramids& pyramids);
-    // Measures the first `count` regions, side by side on the workers when they are many or
-    // small; false when the user stopped it.
-    bool MeasureRegions(std::vector<RegionPyramids>& pyramids, size_t count, std::vector<MeasuredRegion>& measured);
+    // Reads and measures the regions references[j] of the reference and images[j] of this image,
+    // counting `stepsEach` progress steps a region; regions too small or too many to search one
+    // after the other on every thread go to the threads side by side. A region that does not lie
+    // inside both images is measured as empty. False when the user stopped it.
+    bool MeasureRegions(const std::vector<ocRect>& references, const std::vector<ocRect>& images, int stepsEach,
+                        std::vector<MeasuredRegion>& measured);
     void AddFineTuneRect(ocAlignRect* rect, ocPoint vector, ocWindow* window, bool atHead);
     void Subdivide(ocWindow* window, const Subdivision& division);
     void SubdivideStep(const Subdivision& division, ocWindow* window, ocRect referenceRegion, ocRect imageRegion,
@@ -149,7 +153,7 @@ private:
     void SubdivideLevels(const Subdivision& division, ocRect referenceRegion, ocRect imageRegion, int maxShift,
                          int splitBits, int levelMask);
     // Adds a leaf part's rectangle when the part can hold one; whether a window shows it.
-    bool AddSubdivisionRect(const RegionPyramids& p, const ocRect& r, ocPoint shift, ocWindow* window);
+    bool AddSubdivisionRect(const RegionCounts& p, const ocRect& r, ocPoint shift, ocWindow* window);
 
     void InitFields();
     ResolutionPyramid* NewPyramid(int width, int height);

@@ -29,14 +29,29 @@ const int kPyramidLevels = 20;
 
 } // namespace
 
+// What a region of the pair holds: its size and the pixels with picture in each image.
+struct ocAlignableFullFilterImage::RegionCounts
+{
+    int width = 0, height = 0;
+    int referencePicture = 0, imagePicture = 0;
+
+    // Both regions hold picture in at least 2/5 of their pixels: enough to measure.
+    bool Measurable() const
+    {
+        const int needed = width * height * 2 / 5;
+        return referencePicture >= needed && imagePicture >= needed;
+    }
+    // Measurable, and not thinner than the search can halve.
+    bool Searchable() const { return Measurable() && std::min(width, height) >= 8; }
+    bool BothHoldPicture() const { return referencePicture > 0 && imagePicture > 0; }
+};
+
 // Two local pyramids of one region of the pair: the reference's and this image's, level 0 read
-// from the images, the coarser levels made by the search. Freed when the region is done.
-struct ocAlignableFullFilterImage::RegionPyramids
+// from the images, the coarser levels made by the search. Their buffers serve region after region.
+struct ocAlignableFullFilterImage::RegionPyramids : RegionCounts
 {
     ResolutionPyramid reference[kPyramidLevels] = {};
     ResolutionPyramid image[kPyramidLevels] = {};
-    int width = 0, height = 0;
-    int referencePicture = 0, imagePicture = 0;
 
     RegionPyramids() = default;
     RegionPyramids(const RegionPyramids&) = delete;
@@ -48,8 +63,9 @@ struct ocAlignableFullFilterImage::RegionPyramids
                 Cor_Free(levels[k].pixels);
     }
 
-    // Reads the two regions (same size), counting their pixels with picture.
-    void Read(ocImage* ref, const ocRect& refRegion, ocImage* own, const ocRect& ownRegion)
+    // Reads the two regions (same size), counting their pixels with picture. `prepared`: their
+    // pixels were made current before, and the read changes nothing in the images.
+    void Read(ocImage* ref, const ocRect& refRegion, ocImage* own, const ocRect& ownRegion, bool prepared)
     {
         width = refRegion.right - refRegion.left;
         height = refRegion.bottom - refRegion.top;
@@ -59,8 +75,12 @@ struct ocAlignableFullFilterImage::RegionPyramids
             Fit(levels[0].pixels, bytes);
             levels[0].gradient = false;
         }
-        referencePicture = ref->ReadRectangle(refRegion.left, refRegion.top, width, height, reference[0].pixels, true);
-        imagePicture = own->ReadRectangle(ownRegion.left, ownRegion.top, width, height, image[0].pixels, true);
+        auto read = [&](ocImage* from, const ocRect& r, unsigned short* to) {
+            return prepared ? from->ReadPreparedRectangle(r.left, r.top, width, height, to, true)
+                            : from->ReadRectangle(r.left, r.top, width, height, to, true);
+        };
+        referencePicture = read(ref, refRegion, reference[0].pixels);
+        imagePicture = read(own, ownRegion, image[0].pixels);
     }
 
     // A buffer of at least `bytes` for new pixels: the one held when it is large enough (regions
@@ -75,34 +95,26 @@ struct ocAlignableFullFilterImage::RegionPyramids
     }
 
     // Forgets the last regions read, keeping the buffers for the next.
-    void Clear() { width = height = referencePicture = imagePicture = 0; }
+    void Clear() { static_cast<RegionCounts&>(*this) = RegionCounts(); }
 
-    // Allocates the coarser levels that a search halving down to `coarsest` pixels makes, so that
-    // the search itself allocates nothing large (it may then run on a worker).
-    void Reserve(int coarsest)
+    // Allocates every level that reading a region of w x h pixels and searching it down to
+    // `coarsest` pixels uses, so that neither allocates anything large (they may then run on a
+    // worker).
+    void Reserve(int w, int h, int coarsest)
     {
         for (ResolutionPyramid* levels : {reference, image})
         {
-            int w = width, h = height;
-            for (int k = 1; k < kPyramidLevels && (w > coarsest || h > coarsest); ++k)
+            Fit(levels[0].pixels, ocImage::BufferBytes(w, h, 6));
+            int lw = w, lh = h;
+            for (int k = 1; k < kPyramidLevels && (lw > coarsest || lh > coarsest); ++k)
             {
-                const int w2 = w > coarsest ? w / 2 : w, h2 = h > coarsest ? h / 2 : h;
-                Fit(levels[k].pixels, ocImage::BufferBytes(w2, h, 6));
-                w = w2;
-                h = h2;
+                const int w2 = lw > coarsest ? lw / 2 : lw, h2 = lh > coarsest ? lh / 2 : lh;
+                Fit(levels[k].pixels, ocImage::BufferBytes(w2, lh, 6));
+                lw = w2;
+                lh = h2;
             }
         }
     }
-
-    // Both regions hold picture in at least 2/5 of their pixels: enough to measure.
-    bool Measurable() const
-    {
-        const int needed = width * height * 2 / 5;
-        return referencePicture >= needed && imagePicture >= needed;
-    }
-    // Measurable, and not thinner than the search can halve.
-    bool Searchable() const { return Measurable() && std::min(width, height) >= 8; }
-    bool BothHoldPicture() const { return referencePicture > 0 && imagePicture > 0; }
 };
 
 namespace
@@ -144,11 +156,23 @@ bool AcrossRegions(int width, int height, size_t count)
                          static_cast<long long>(width) * height < fewBands);
 }
 
-// How many regions are read before they are measured: enough to share out, few enough that
-// their pyramids stay small beside the image.
-size_t RegionsAtOnce(bool across)
+// The rectangle around all the rectangles of a list that lie inside the image; empty when none
+// does.
+ocRect Around(const std::vector<ocRect>& rects, const std::vector<bool>& inside)
 {
-    return across ? static_cast<size_t>(2 * ocWorkerPool::Threads()) : 1;
+    ocRect around(0, 0, 0, 0);
+    bool any = false;
+    for (size_t j = 0; j < rects.size(); ++j)
+    {
+        if (!inside[j])
+            continue;
+        const ocRect& r = rects[j];
+        around = any ? ocRect(std::min(around.left, r.left), std::max(around.right, r.right), std::min(around.top, r.top),
+                              std::max(around.bottom, r.bottom))
+                     : r;
+        any = true;
+    }
+    return around;
 }
 } // namespace
 
@@ -346,11 +370,12 @@ ocPoint ocAlignableFullFilterImage::MeasureRegion(RegionPyramids& p)
     return ocPoint(cx, cy);
 }
 
-// What the search found in one region, when it could search it.
+// What the search found in one region, when it could search it, and what the region held.
 struct ocAlignableFullFilterImage::MeasuredRegion
 {
     ocPoint shift;
     bool measured = false;
+    RegionCounts counts;
 
     // The measured shift's departure from the parent's, within `maxShift` of it or none.
     ocPoint Deviation(int shiftX, int shiftY, int maxShift) const
@@ -363,34 +388,70 @@ struct ocAlignableFullFilterImage::MeasuredRegion
 ocAlignableFullFilterImage::MeasuredRegion ocAlignableFullFilterImage::Measure(RegionPyramids& p)
 {
     MeasuredRegion m;
+    m.counts = p;
     m.measured = p.Searchable();
     if (m.measured)
         m.shift = MeasureRegion(p);
     return m;
 }
 
-bool ocAlignableFullFilterImage::MeasureRegions(std::vector<RegionPyramids>& pyramids, size_t count,
-                                                std::vector<MeasuredRegion>& measured)
+bool ocAlignableFullFilterImage::MeasureRegions(const std::vector<ocRect>& references, const std::vector<ocRect>& images,
+                                                int stepsEach, std::vector<MeasuredRegion>& measured)
 {
-    auto measure = [&](size_t j) { measured[j] = Measure(pyramids[j]); };
-    if (count == 0)
-        return !ocImageServices::Stopped();
-    if (!AcrossRegions(pyramids[0].width, pyramids[0].height, count))
-    {
-        for (size_t j = 0; j < count && !ocImageServices::Stopped(); ++j)
-            measure(j);
-        return !ocImageServices::Stopped();
-    }
+    const size_t count = references.size();
+    measured.assign(count, MeasuredRegion());
+    std::vector<bool> readable(count);
+    int width = 0, height = 0;
     for (size_t j = 0; j < count; ++j)
-        if (pyramids[j].Searchable())
-            pyramids[j].Reserve(CoarsestSide(pyramids[j].width, pyramids[j].height));
+    {
+        readable[j] = Inside(references[j], m_Reference) && Inside(images[j], this);
+        width = std::max(width, references[j].right - references[j].left);
+        height = std::max(height, references[j].bottom - references[j].top);
+    }
+    const long long base = m_ProgressDone;
+    auto report = [&](long long done) {
+        m_ProgressDone = base + stepsEach * done;
+        ReportFineTuning();
+        return !ocImageServices::Stopped();
+    };
+    auto measure = [&](size_t j, RegionPyramids& p, bool prepared) {
+        p.Clear();
+        if (readable[j])
+            p.Read(m_Reference, references[j], this, images[j], prepared);
+        measured[j] = Measure(p);
+    };
+
+    if (!AcrossRegions(width, height, count))
+    {
+        RegionPyramids pyramids;
+        for (size_t j = 0; j < count; ++j)
+        {
+            if (!report(static_cast<long long>(j)))
+                return false;
+            measure(j, pyramids, false);
+        }
+        return report(static_cast<long long>(count));
+    }
+    // Every thread reads and measures one region at a time into pyramids of its own, so that no
+    // thread waits for a batch to be read or for the slowest search of a batch.
+    const ocRect referenceArea = Around(references, readable), imageArea = Around(images, readable);
+    if (referenceArea.right > referenceArea.left)
+    {
+        m_Reference->PrepareRectangle(referenceArea.left, referenceArea.top, referenceArea.right - referenceArea.left,
+                                      referenceArea.bottom - referenceArea.top);
+        PrepareRectangle(imageArea.left, imageArea.top, imageArea.right - imageArea.left,
+                         imageArea.bottom - imageArea.top);
+    }
+    std::vector<RegionPyramids> slots(static_cast<size_t>(ocWorkerPool::Threads()));
+    for (RegionPyramids& p : slots)
+        p.Reserve(width, height, CoarsestSide(width, height));
     return ocWorkerPool::ForBands(
         0, static_cast<int>(count), 1,
-        [&](int first, int end, int) {
+        [&](int first, int end, int slot) {
             for (int j = first; j < end; ++j)
-                measure(static_cast<size_t>(j));
+                measure(static_cast<size_t>(j), slots[static_cast<size_t>(slot)], true);
         },
-        [](long long) { return !ocImageServices::Stopped(); });
+        report);
 }
 
 // A measured rectangle: its vector placed through the pair, kept on the reference and shown in the
@@ -434,22 +495,18 @@ void ocAlignableFullFilterImage::FineTune1(ocWindow* window)
             tiles.emplace_back(x, x + W, y, y + H);
     m_ProgressTotal = static_cast<long long>(tiles.size());
 
-    const size_t atOnce = RegionsAtOnce(AcrossRegions(W, H, tiles.size()));
-    std::vector<RegionPyramids> pyramids(atOnce);
-    std::vector<MeasuredRegion> measured(atOnce);
-    for (size_t first = 0; first < tiles.size() && !ocImageServices::Stopped(); first += atOnce)
+    // With a window the user watches the rectangles come a few at a time.
+    const size_t batch = window ? static_cast<size_t>(2 * ocWorkerPool::Threads()) : tiles.size();
+    std::vector<MeasuredRegion> measured;
+    for (size_t first = 0; first < tiles.size(); first += batch)
     {
-        const size_t count = std::min(atOnce, tiles.size() - first);
-        for (size_t j = 0; j < count; ++j)
-        {
-            const ocRect& own = tiles[first + j];
-            const ocRect ref = Shifted(own, dx, dy);
-            pyramids[j].Clear();
-            // A pair placed by hand with this image left of its reference has tiles beyond it.
-            if (Inside(own, this) && Inside(ref, m_Reference))
-                pyramids[j].Read(m_Reference, ref, this, own);
-        }
-        if (!MeasureRegions(pyramids, count, measured))
+        const size_t count = std::min(batch, tiles.size() - first);
+        const std::vector<ocRect> own(tiles.begin() + first, tiles.begin() + first + count);
+        std::vector<ocRect> ref;
+        for (const ocRect& r : own)
+            ref.push_back(Shifted(r, dx, dy));
+        // A pair placed by hand with this image left of its reference has tiles beyond it.
+        if (!MeasureRegions(ref, own, 1, measured))
             break;
         for (size_t j = 0; j < count; ++j)
         {
@@ -457,16 +514,11 @@ void ocAlignableFullFilterImage::FineTune1(ocWindow* window)
             const bool small = (std::abs(c.x) <= W / 4 && std::abs(c.y) <= 3 * H / 8) ||
                                (std::abs(c.x) <= 3 * W / 8 && std::abs(c.y) <= H / 4);
             if (measured[j].measured && small)
-            {
-                const ocRect ref = Shifted(tiles[first + j], dx, dy);
-                AddFineTuneRect(new ocAlignRect(ref.left + 1, ref.top + 1, ref.right - 2, ref.bottom - 2),
+                AddFineTuneRect(new ocAlignRect(ref[j].left + 1, ref[j].top + 1, ref[j].right - 2, ref[j].bottom - 2),
                                 ocPoint(-c.x, -c.y), window, false);
-                if (window)
-                    window->UpdateWindow();
-            }
-            ++m_ProgressDone;
-            ReportFineTuning();
         }
+        if (window)
+            window->UpdateWindow();
     }
     EndFineTuning();
 }
@@ -659,7 +711,7 @@ void ocAlignableFullFilterImage::SubdivideStep(const Subdivision& division, ocWi
         // A pair placed by hand with this image left of its reference has parts beyond it: they
         // read nothing and count as empty.
         if (Inside(cut[j].reference, m_Reference) && Inside(cut[j].image, this))
-            pyramids[j].Read(m_Reference, cut[j].reference, this, cut[j].image);
+            pyramids[j].Read(m_Reference, cut[j].reference, this, cut[j].image, false);
         ++m_ProgressDone;
         ReportFineTuning();
         if (window)
@@ -708,7 +760,7 @@ void ocAlignableFullFilterImage::SubdivideStep(const Subdivision& division, ocWi
     }
 }
 
-bool ocAlignableFullFilterImage::AddSubdivisionRect(const RegionPyramids& p, const ocRect& r, ocPoint shift,
+bool ocAlignableFullFilterImage::AddSubdivisionRect(const RegionCounts& p, const ocRect& r, ocPoint shift,
                                                     ocWindow* window)
 {
     // A part too thin to hold a rectangle inside its border gets none.
@@ -738,40 +790,25 @@ void ocAlignableFullFilterImage::SubdivideLevels(const Subdivision& division, oc
             }
         level.clear();
         const bool deeper = (levelMask >> 1) != 0;
-        const SubdivisionPart& some = parts.front();
-        const size_t atOnce = RegionsAtOnce(AcrossRegions(some.reference.right - some.reference.left,
-                                                          some.reference.bottom - some.reference.top, parts.size()));
-        std::vector<RegionPyramids> pyramids(atOnce);
-        std::vector<MeasuredRegion> measured(atOnce);
-        for (size_t first = 0; first < parts.size(); first += atOnce)
+        std::vector<ocRect> references, images;
+        for (const SubdivisionPart& part : parts)
         {
-            const size_t count = std::min(atOnce, parts.size() - first);
-            for (size_t j = 0; j < count; ++j)
-            {
-                if (ocImageServices::Stopped())
-                    return;
-                const SubdivisionPart& part = parts[first + j];
-                pyramids[j].Clear();
-                if (Inside(part.reference, m_Reference) && Inside(part.image, this))
-                    pyramids[j].Read(m_Reference, part.reference, this, part.image);
-                ++m_ProgressDone;
-                ReportFineTuning();
-            }
-            if (!MeasureRegions(pyramids, count, measured))
-                return;
-            for (size_t j = 0; j < count; ++j)
-            {
-                ++m_ProgressDone;
-                SubdivisionPart part = parts[first + j];
-                const ocPoint deviation = measured[j].Deviation(part.shiftX, part.shiftY, maxShift);
-                part.shiftX += deviation.x;
-                part.shiftY += deviation.y;
-                if (deeper && pyramids[j].BothHoldPicture())
-                    level.push_back(part);
-                else if (!deeper)
-                    AddSubdivisionRect(pyramids[j], part.reference, ocPoint(part.shiftX, part.shiftY), nullptr);
-                ReportFineTuning();
-            }
+            references.push_back(part.reference);
+            images.push_back(part.image);
+        }
+        std::vector<MeasuredRegion> measured;
+        if (!MeasureRegions(references, images, 2, measured))
+            return;
+        for (size_t j = 0; j < parts.size(); ++j)
+        {
+            SubdivisionPart part = parts[j];
+            const ocPoint deviation = measured[j].Deviation(part.shiftX, part.shiftY, maxShift);
+            part.shiftX += deviation.x;
+            part.shiftY += deviation.y;
+            if (deeper && measured[j].counts.BothHoldPicture())
+                level.push_back(part);
+            else if (!deeper)
+                AddSubdivisionRect(measured[j].counts, part.reference, ocPoint(part.shiftX, part.shiftY), nullptr);
         }
     }
 }

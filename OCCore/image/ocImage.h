@@ -211,6 +211,11 @@ public:
     virtual void SwapOutUnmarkedSources();
     virtual void LoadRaw(Quality quality);
     virtual int ReadRectangle(int x, int y, int w, int h, unsigned short* out, bool mask);
+    // The two halves of ReadRectangle: making the rectangle's pixels current, and copying them
+    // out. The copy changes nothing, so several worker bands may copy rectangles whose pixels
+    // were made current before their loop.
+    void PrepareRectangle(int x, int y, int w, int h);
+    int ReadPreparedRectangle(int x, int y, int w, int h, unsigned short* out, bool mask) const;
     virtual void AllocRaster();
     virtual void ComputeRawRect(int x, int y, int w, int h, int stepX, int stepY) {}
     virtual bool CreateFromDecorations(const ListOfDecorations* decorations);

@@ -636,7 +636,12 @@ int ocImage::ReadRectangle(int x, int y, int w, int h, unsigned short* out, bool
 {
     if (h <= 0 || w <= 0)
         return w * h;
-    long long masked = 0;
+    PrepareRectangle(x, y, w, h);
+    return ReadPreparedRectangle(x, y, w, h, out, mask);
+}
+
+void ocImage::PrepareRectangle(int x, int y, int w, int h)
+{
     if (!m_Document || m_Document->m_Use45BitPixels)
     {
         EnsurePixelBuffer();
@@ -644,6 +649,26 @@ int ocImage::ReadRectangle(int x, int y, int w, int h, unsigned short* out, bool
             ComputeRawRect(x, y, 1, 1, 1, 1);
         else
             ComputeRaw(x, y, w, h, 1, 1);
+        return;
+    }
+    if (m_Lazy)
+        LoadRaw(QualityNormal);
+    if (w == 1 && h == 1)
+    {
+        AllocRaster();
+        ComputeRawRect(x, y, 1, 1, 1, 1);
+    }
+    else
+        ComputeRaster(x, y, w, h, 1, 1);
+}
+
+int ocImage::ReadPreparedRectangle(int x, int y, int w, int h, unsigned short* out, bool mask) const
+{
+    if (h <= 0 || w <= 0)
+        return w * h;
+    long long masked = 0;
+    if (!m_Document || m_Document->m_Use45BitPixels)
+    {
         if (!m_Raw)
             return 0;
         const unsigned short keep = mask ? 0xFFFF : 0xFFFE;
@@ -667,15 +692,6 @@ int ocImage::ReadRectangle(int x, int y, int w, int h, unsigned short* out, bool
     }
     else
     {
-        if (m_Lazy)
-            LoadRaw(QualityNormal);
-        if (w == 1 && h == 1)
-        {
-            AllocRaster();
-            ComputeRawRect(x, y, 1, 1, 1, 1);
-        }
-        else
-            ComputeRaster(x, y, w, h, 1, 1);
         if (!m_Raster)
             return 0;
         const unsigned char maskBit = mask ? 1 : 0;

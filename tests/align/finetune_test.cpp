@@ -194,10 +194,11 @@ struct Found
     }
 };
 
-std::vector<Found> FineTuned(int tileMethod, int threads, ListWindow* window)
+std::vector<Found> FineTuned(int tileMethod, bool wide, int threads, ListWindow* window)
 {
     octest::PoolThreads use(threads);
-    DisplacedPair p([](double u, double v) { return Vector2(3.0 * u / 400, 2.0 * v / 300 - 1); }, 1, 40, tileMethod);
+    DisplacedPair p([](double u, double v) { return Vector2(3.0 * u / 400, 2.0 * v / 300 - 1); }, 1, 40, tileMethod,
+                    120, 0, wide);
     p.b->FineTune(window);
     std::vector<Found> found;
     for (ocAlignRect* r : p.Rects())
@@ -206,19 +207,21 @@ std::vector<Found> FineTuned(int tileMethod, int threads, ListWindow* window)
 }
 } // namespace
 
-// Without a window the regions are measured side by side; with one, one after the other so the
-// user can follow them. Every way finds the same rectangles with the same vectors, in one order.
+// Without a window the regions are measured side by side, each thread reading its own from the
+// images; with one, one after the other so the user can follow them. Every way finds the same
+// rectangles with the same vectors, in one order, from 16-bit buffers and from 8-bit rasters.
 TEST(FineTuning, TheSameRectanglesOnOneThreadOrManyWithOrWithoutAWindow)
 {
     for (const Method& m : kMethods)
-    {
-        SCOPED_TRACE(m.name);
-        const std::vector<Found> alone = FineTuned(m.tileMethod, 1, nullptr);
-        ASSERT_GE(alone.size(), 9u);
-        EXPECT_EQ(FineTuned(m.tileMethod, 8, nullptr), alone);
-        PaneFixture panes;
-        EXPECT_EQ(FineTuned(m.tileMethod, 8, panes.owner), alone);
-    }
+        for (bool wide : {true, false})
+        {
+            SCOPED_TRACE(std::string(m.name) + (wide ? ", 16-bit" : ", 8-bit"));
+            const std::vector<Found> alone = FineTuned(m.tileMethod, wide, 1, nullptr);
+            ASSERT_GE(alone.size(), 9u);
+            EXPECT_EQ(FineTuned(m.tileMethod, wide, 8, nullptr), alone);
+            PaneFixture panes;
+            EXPECT_EQ(FineTuned(m.tileMethod, wide, 8, panes.owner), alone);
+        }
 }
 
 namespace
