@@ -11,10 +11,10 @@
 #include "services/ocWorkerPool.h"
 
 #include <algorithm>
-#include <memory>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocAlignableFullFilterImage, ocAlignableImage);
@@ -277,11 +277,12 @@ void ocAlignableFullFilterImage::Decimate2to1(unsigned short* source, int width,
     for (int j = 0; j < w2; ++j)
         columnTaps[j] = halveX ? Decimation(j, width) : DecimationTaps{j, 1, {1, 0, 0, 0}};
     // Each band keeps the horizontal sums and weights of four source rows, in a ring by row number.
+    // Every row of a ring is written before it is read.
     const size_t ringValues = rowValues * 4;
-    std::vector<int> rings(ringValues * 2 * ocWorkerPool::Threads());
+    std::unique_ptr<int[]> rings(new int[ringValues * 2 * ocWorkerPool::Threads()]);
 
     auto band = [&](int first, int end, int slot) {
-        int* sums = rings.data() + ringValues * 2 * slot;
+        int* sums = rings.get() + ringValues * 2 * slot;
         int* weights = sums + ringValues;
         int held[4] = {-1, -1, -1, -1};
         auto horizontal = [&](int y) -> int {
@@ -390,16 +391,19 @@ void ocAlignableFullFilterImage::Gradient(ResolutionPyramid* level, int width, i
     const int bands = ocWorkerPool::BandCount(0, height, grain);
 
     // The rows either side of every cut between bands, taken before any band writes its rows.
-    std::vector<unsigned short> edges(rowValues * 2 * bands);
-    for (int k = 1; k < bands; ++k)
-        std::copy(pixels + (k * grain - 1) * rowValues, pixels + (k * grain + 1) * rowValues,
-                  edges.begin() + rowValues * 2 * k);
+    // They are a quarter of the level: copied on the workers, into memory not cleared first.
+    std::unique_ptr<unsigned short[]> edges(new unsigned short[rowValues * 2 * bands]);
+    ocWorkerPool::ForBands(1, bands, ocWorkerPool::BandRows(width * 2) / 2, [&](int first, int end, int) {
+        for (int k = first; k < end; ++k)
+            std::copy(pixels + (static_cast<size_t>(k) * grain - 1) * rowValues,
+                      pixels + (static_cast<size_t>(k) * grain + 1) * rowValues, edges.get() + rowValues * 2 * k);
+    });
     std::vector<unsigned short> scratch(padded * 3 * ocWorkerPool::Threads());
     std::vector<long long> unmasked(static_cast<size_t>(bands), 0);
     ocWorkerPool::ForBands(0, height, grain, [&](int first, int end, int slot) {
         const int k = first / grain;
-        const unsigned short* above = k > 0 ? edges.data() + rowValues * 2 * k : nullptr;
-        const unsigned short* below = k + 1 < bands ? edges.data() + rowValues * (2 * k + 3) : nullptr;
+        const unsigned short* above = k > 0 ? edges.get() + rowValues * 2 * k : nullptr;
+        const unsigned short* below = k + 1 < bands ? edges.get() + rowValues * (2 * k + 3) : nullptr;
         unmasked[k] = GradientRows(pixels, width, height, first, end, above, below,
                                    scratch.data() + padded * 3 * slot, maskBit);
     });
