@@ -109,10 +109,12 @@ public:
         m_Loop.store(&loop);
         m_Generation = m_Generation + 1;
         m_State.store(Open(loop.participants));
+        // One sleeper is woken here and wakes the next itself: each wake-up costs the waker a
+        // call into the kernel, and the calling thread has bands to run meanwhile.
         if (m_Sleepers.load() > 0)
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Wake.notify_all();
+            m_Wake.notify_one();
         }
         bool polling = true;
         auto check = [&] {
@@ -249,7 +251,8 @@ private:
                 std::unique_lock<std::mutex> lock(m_Mutex);
                 m_Sleepers.fetch_add(1);
                 m_Wake.wait(lock, [&] { return m_Quit || next(); });
-                m_Sleepers.fetch_sub(1);
+                if (m_Sleepers.fetch_sub(1) > 1 && !m_Quit)
+                    m_Wake.notify_one();
                 if (m_Quit)
                     return;
             }

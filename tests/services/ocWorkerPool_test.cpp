@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -96,6 +97,25 @@ TEST(WorkerPool, BandsRunOnSeveralThreadsAtOnceAndEachSlotOnOneThreadAtATime)
     EXPECT_GT(most.load(), 1);
     EXPECT_GT(threads.size(), 1u);
     EXPECT_LE(threads.size(), 4u);
+}
+
+// Workers asleep between loops are woken one by another: every one of them must still reach the
+// next loop. Each band waits until all four threads hold one.
+TEST(WorkerPool, ALoopStartedWhileTheWorkersSleepReachesEveryOne)
+{
+    octest::PoolThreads use(4);
+    ocWorkerPool::ForBands(0, 4, 1, [](int, int, int) {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::mutex lock;
+    std::condition_variable entered;
+    std::set<std::thread::id> threads;
+    ocWorkerPool::ForBands(0, 4, 1, [&](int, int, int) {
+        std::unique_lock<std::mutex> guard(lock);
+        threads.insert(std::this_thread::get_id());
+        entered.notify_all();
+        entered.wait_for(guard, std::chrono::seconds(20), [&] { return threads.size() == 4; });
+    });
+    EXPECT_EQ(threads.size(), 4u);
 }
 
 // Thousands of tiny loops back to back, as fine tuning runs them: a worker that wakes late must
