@@ -256,6 +256,11 @@ int ocPanoramaImage::RefineCentralPair(ocAlignableImage* left, ocAlignableImage*
     }
     SetAlignableSize();
     right->Align(m_StitchingMethod != StitchAutomatic);
+    // Refinement reads the photographs, never these warps, and the stitch warps every photograph
+    // again with the lens it finds: the pair's pixels are dropped, not written to swap files that
+    // nothing would read.
+    ForgetPixels(left);
+    ForgetPixels(right);
     Release(left);
     Release(right);
 

@@ -7,6 +7,7 @@
 #include "align/ocAlignRect.h"
 #include "decorations/ocSeam.h"
 #include "dialogs/ocProgress.h"
+#include "services/Cor_Path.h"
 #include "services/ocApp.h"
 #include "services/ocWorkerPool.h"
 #include "stages/ocCropImage.h"
@@ -21,8 +22,12 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace panotest;
 using aligntest::Camera;
@@ -136,6 +141,50 @@ TEST(Stitch, GuessedFocalLengthIsRefinedOnTheCentralPair)
     EXPECT_NEAR(row.doc.m_FocalLength, row.Millimetres(450), row.Millimetres(450) * 0.03);
     EXPECT_EQ(p->m_WizSettings.m_FocalLength, row.doc.m_FocalLength);
     EXPECT_NEAR(WrappersOf(p)[1]->m_DeltaX, row.Step(20), 3.0);
+}
+
+namespace
+{
+// The names of the files that appear complete in a folder while `run` runs: the safe writer
+// renames each into place when it is whole.
+std::vector<std::string> FilesWrittenDuring(const std::string& folder, const std::function<void()>& run)
+{
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    run();
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[1 << 16];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + got;)
+        {
+            const inotify_event* event = reinterpret_cast<const inotify_event*>(at);
+            if ((event->mask & IN_MOVED_TO) && event->len > 0)
+                names.push_back(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    close(watch);
+    return names;
+}
+} // namespace
+
+// The central pair is warped again with the lens its refinement finds, so its first warp is
+// dropped, never written to swap files: each photograph's warp is swapped out once.
+TEST(Stitch, TheCentralPairsFirstWarpIsNeverWrittenToASwapFile)
+{
+    SphereRow row(450, 0.0, 20);
+    row.doc.m_FocalLengthConfidence = ConfidenceGuess;
+    row.doc.m_FocalLength = row.Millimetres(450) * 1.25;
+    row.doc.m_SwapOutImages = true;
+    ocPanoramaImage* p = nullptr;
+    const std::vector<std::string> written = FilesWrittenDuring(
+        std::string(Cor_UserTempFolder().fn_str()), [&] { p = row.doc.Stitch(&row.selection, false); });
+    ASSERT_TRUE(p);
+    std::vector<std::string> warps;
+    for (const std::string& name : written)
+        if (name.find("warped") != std::string::npos)
+            warps.push_back(name);
+    EXPECT_EQ(warps.size(), 3u) << ::testing::PrintToString(written);
 }
 
 TEST(Stitch, ErrorsAndRefusals)
