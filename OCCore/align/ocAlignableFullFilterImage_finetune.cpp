@@ -156,8 +156,7 @@ bool AcrossRegions(int width, int height, size_t count)
                          static_cast<long long>(width) * height < fewBands);
 }
 
-// The rectangle around all the rectangles of a list that lie inside the image; empty when none
-// does.
+// The rectangle around the rectangles of a list that `inside` marks; empty when it marks none.
 ocRect Around(const std::vector<ocRect>& rects, const std::vector<bool>& inside)
 {
     ocRect around(0, 0, 0, 0);
