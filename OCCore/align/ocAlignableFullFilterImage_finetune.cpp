@@ -441,7 +441,8 @@ bool ocAlignableFullFilterImage::MeasureRegions(const std::vector<ocRect>& refer
         PrepareRectangle(imageArea.left, imageArea.top, imageArea.right - imageArea.left,
                          imageArea.bottom - imageArea.top);
     }
-    std::vector<RegionPyramids> slots(static_cast<size_t>(ocWorkerPool::Threads()));
+    // A loop of fewer regions than threads runs on as many threads as regions.
+    std::vector<RegionPyramids> slots(std::min(count, static_cast<size_t>(ocWorkerPool::Threads())));
     for (RegionPyramids& p : slots)
         p.Reserve(width, height, CoarsestSide(width, height));
     return ocWorkerPool::ForBands(
