@@ -5,6 +5,7 @@
 #include "frame/ocFrame.h"
 
 #include "document/ocPanoramaDoc.h"
+#include "services/ocEvent.h"
 #include "startup/ocApplication.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,10 @@ MainFrame::~MainFrame()
         doc->Modify(false);
     manager->CloseDocuments(true);
     delete m_frame;
+    // What was posted to this frame and not yet delivered goes with it: the program has one frame
+    // for its life, but the next test's frame must not receive this test's events.
+    for (int type = ocEVT_OC_NULL_EVENT; type <= ocEVT_OC_MAX_EVENT; ++type)
+        Application().RemoveEventsPostedToFrame(type);
 }
 
 ocPanoramaDoc* NewProject()
