@@ -78,6 +78,10 @@ int ocUiProbe::FilterEvent(wxEvent& event)
     }
     else if (event.GetEventType() == wxEVT_LEFT_DOWN)
         ++m_Presses;
+    else if (event.GetEventType() == wxEVT_MENU_OPEN)
+        ++m_MenuOpens;
+    else if (event.GetEventType() == wxEVT_MENU_CLOSE)
+        ++m_MenuCloses;
     return Event_Skip;
 }
 
@@ -163,7 +167,8 @@ void ocUiProbe::DescribeMenu(wxMenu* menu, const wxString& path, wxString* text)
 
 wxString ocUiProbe::Describe() const
 {
-    wxString text = wxString::Format("highlight\t%d\t%d\npresses\t%d\n", m_Highlights, m_Highlighted, m_Presses);
+    wxString text = wxString::Format("highlight\t%d\t%d\npresses\t%d\nmenus\t%d\t%d\n", m_Highlights, m_Highlighted,
+                                     m_Presses, m_MenuOpens, m_MenuCloses);
     if (wxWindow* focus = wxWindow::FindFocus())
         text += "focus\t" + wxString(focus->GetClassInfo()->GetClassName()) + "\t" + Field(Label(focus)) + "\n";
     for (wxWindow* top : wxTopLevelWindows)

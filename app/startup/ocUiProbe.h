@@ -4,7 +4,8 @@
 // tools (as windows of class "tool", labelled by their tooltips), the strips' thumbnails (class
 // "thumb", labelled by their image's type, "1" when selected) and the main frames' menu items
 // (enabled and checked states, id, path of labels, accelerator; the item selected last in an open
-// menu), and the left-button presses that reached a window. Programs that drive the real
+// menu), how many menus opened and closed so far, and the left-button presses that reached a
+// window. Programs that drive the real
 // program through the X display find their buttons there. Without the variable nothing is made
 // and nothing runs.
 #pragma once
@@ -46,4 +47,8 @@ private:
     int m_Highlighted = wxID_NONE;
     // Tells a driving program whether its click reached the program at all.
     int m_Presses = 0;
+    // Tell a driving program whether the key that should open a menu reached it, and whether a
+    // menu it walks through is still open.
+    int m_MenuOpens = 0;
+    int m_MenuCloses = 0;
 };

@@ -29,10 +29,13 @@ const int kSettleMilliseconds = 250;
 const double kPictureSpread = 20;
 // How long after a click its press may still be on the way to the program.
 const int kUnreceivedMilliseconds = 1500;
-// How long a key in a menu may take to select an item, on a busy machine.
-const int kHighlightSeconds = 1;
+// How long a key may take to open a menu or select an item in it, on a busy machine.
+const int kMenuSeconds = 10;
+// How often a walk through the menus starts again after its keys went nowhere.
+const int kMenuAttempts = 3;
 // More keys than any walk through the menus takes.
 const int kMaxMenuKeys = 60;
+const int kMaxEscapes = 4;
 
 void Sleep(int milliseconds)
 {
@@ -365,13 +368,12 @@ void Journey::ClickAt(const octest::WindowRect& rect)
 
 ::testing::AssertionResult Journey::ChooseMenu(const std::string& path, int seconds)
 {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    for (;;)
+    for (int attempt = 1;; ++attempt)
     {
         ::testing::AssertionResult chosen = TryMenu(path, seconds);
-        // A dialog that came up as the menu bar was opened took the keys: once it is answered,
-        // the walk starts again.
-        if (chosen || Clock::now() > deadline || ProgramEnded())
+        // Keys that went nowhere (a dialog that came up as the menu bar was opened took them, or
+        // the program was busy with its windows disabled) are pressed again once it is at rest.
+        if (chosen || attempt == kMenuAttempts || ProgramEnded())
             return chosen;
     }
 }
@@ -383,7 +385,8 @@ void Journey::ClickAt(const octest::WindowRect& rect)
     Clock::time_point since;
     ::testing::AssertionResult ready = WaitFor(
         [&](const UiState& now) {
-            // Menus open only over a program at rest: nothing changed for a moment, no dialog up.
+            // Menus open only over a program at rest: nothing changed for a moment, no dialog up,
+            // and the frame not disabled by the progress of some work.
             if (now.text != last)
             {
                 last = now.text;
@@ -392,23 +395,22 @@ void Journey::ClickAt(const octest::WindowRect& rect)
             }
             ui = now;
             const UiMenuItem* item = now.Menu(path);
-            return item && item->enabled && !now.TopModal() &&
+            const UiWidget* frame = now.OfClass("ocFrame");
+            return item && item->enabled && frame && frame->enabled && !now.TopModal() &&
                    Clock::now() - since >= std::chrono::milliseconds(kSettleMilliseconds);
         },
         "the menu item \"" + path + "\" to be enabled", seconds);
     if (!ready)
         return ready;
-    const UiWidget* frame = ui.OfClass("ocFrame");
-    const std::vector<unsigned long> windows =
-        frame ? m_display.WindowsTitled(*m_program, frame->label) : std::vector<unsigned long>();
+    const std::vector<unsigned long> windows = m_display.WindowsTitled(*m_program, ui.OfClass("ocFrame")->label);
     if (windows.empty())
         return ::testing::AssertionFailure() << "no main frame to open \"" << path << "\" in";
     m_display.Activate(windows.front());
 
     // The keyboard opens the menu bar on its first menu and moves sideways to the path's menu,
-    // then walks down with the probe telling which item each key selected. Entering a menu
-    // sideways may or may not select its first item, and a selection reported late may still
-    // name an item of a menu passed on the way: only the path's own menu counts.
+    // then walks down with the probe telling which item each key selected. Each key is answered
+    // before the next is pressed: a key taken by something else shows as a menu that did not
+    // open, or an item that was not selected.
     const std::string top = PathParts(path).front();
     std::vector<std::string> tops;
     for (const UiMenuItem& item : ui.menus)
@@ -417,13 +419,31 @@ void Journey::ClickAt(const octest::WindowRect& rect)
     const auto menu = std::find(tops.begin(), tops.end(), top);
     if (menu == tops.end())
         return ::testing::AssertionFailure() << "no menu \"" << top << "\"";
+    const int shownBefore = ui.menuOpens - ui.menuCloses;
+    const auto opened = [shownBefore](const UiState& now) { return now.menuOpens - now.menuCloses > shownBefore; };
     // A pointer resting where a menu drops down would select the item under it after every key.
     m_display.MovePointer(0, 0);
-    Key("F10");
-    for (auto passed = tops.begin(); passed != menu; ++passed)
-        Key("Right");
+    UiState now;
+    const int keysToMenu = 1 + static_cast<int>(menu - tops.begin());
+    for (int keys = 0; keys < keysToMenu; ++keys)
+    {
+        Key(keys == 0 ? "F10" : "Right");
+        if (!WaitFor(
+                [&](const UiState& state) {
+                    now = state;
+                    return opened(state) && state.menuOpens >= ui.menuOpens + keys + 1;
+                },
+                "the menu \"" + tops[keys] + "\" to open", kMenuSeconds))
+            return CloseMenus(opened) << "the menu \"" << tops[keys] << "\" did not open";
+    }
+    // Entering a menu may have selected its first item already.
     std::optional<UiMenuItem> at;
-    int seen = ui.highlights;
+    const auto follow = [&](const UiState& state) {
+        const UiMenuItem* item = state.MenuItem(state.highlighted);
+        if (state.highlights != ui.highlights && item && PathParts(item->path).front() == top)
+            at = *item;
+    };
+    follow(now);
     for (int keys = 0; keys < kMaxMenuKeys; ++keys)
     {
         if (at && at->path == path)
@@ -431,28 +451,30 @@ void Journey::ClickAt(const octest::WindowRect& rect)
             Key("Return");
             return ::testing::AssertionSuccess();
         }
-        const std::string key = at && path.rfind(at->path + ">", 0) == 0 ? "Right" : "Down";
-        Key(key);
-        const UiState now = UiAfterHighlight(seen);
-        const UiMenuItem* item = now.MenuItem(now.highlighted);
-        if (item && PathParts(item->path).front() == top)
-            at = *item;
-        seen = now.highlights;
+        const int seen = now.highlights;
+        Key(at && path.rfind(at->path + ">", 0) == 0 ? "Right" : "Down");
+        if (!WaitFor(
+                [&](const UiState& state) {
+                    now = state;
+                    return state.highlights != seen || !opened(state);
+                },
+                "a menu item selected", kMenuSeconds) ||
+            !opened(now))
+            return CloseMenus(opened) << "the menu \"" << top << "\" closed before \"" << path << "\" was reached";
+        follow(now);
     }
-    Key("Escape");
-    return ::testing::AssertionFailure() << "the keyboard did not reach the menu item \"" << path << "\"";
+    return CloseMenus(opened) << "the keyboard did not reach the menu item \"" << path << "\"";
 }
 
-UiState Journey::UiAfterHighlight(int seen)
+::testing::AssertionResult Journey::CloseMenus(const std::function<bool(const UiState&)>& opened)
 {
-    UiState now;
-    WaitFor(
-        [&](const UiState& ui) {
-            now = ui;
-            return ui.highlights != seen;
-        },
-        "a menu item selected", kHighlightSeconds);
-    return now;
+    // One Escape closes a menu: never more than menus can be open, to leave any dialog alone.
+    for (int keys = 0; keys < kMaxEscapes && opened(Ui()); ++keys)
+    {
+        Key("Escape");
+        WaitFor([&](const UiState& state) { return !opened(state); }, "the menus closed", 1);
+    }
+    return ::testing::AssertionFailure();
 }
 
 unsigned long Journey::FileChooser(const std::string& title)

@@ -157,9 +157,8 @@ private:
     ::testing::AssertionResult ProgramEnded() const;
     // One walk through the menus to `path`; fails when no menu opened.
     ::testing::AssertionResult TryMenu(const std::string& path, int seconds);
-    // What the program shows once a menu item other than the `seen`th was selected, or after a
-    // moment without one.
-    UiState UiAfterHighlight(int seen);
+    // Escapes from the menus while `opened` holds; a failure for the caller's message.
+    ::testing::AssertionResult CloseMenus(const std::function<bool(const UiState&)>& opened);
     void WriteStubBrowser();
     // The toolkit's file dialog titled `title`; 0 when none is shown.
     unsigned long FileChooser(const std::string& title);

@@ -67,6 +67,11 @@ UiState UiState::Read(const std::string& path)
             state.menus.push_back({f[1] == "1", f[2] == "1", f[3] == "submenu", std::stoi(f[4]), f[5], f[6]});
         else if (f[0] == "presses" && f.size() >= 2)
             state.presses = std::stoi(f[1]);
+        else if (f[0] == "menus" && f.size() >= 3)
+        {
+            state.menuOpens = std::stoi(f[1]);
+            state.menuCloses = std::stoi(f[2]);
+        }
         else if (f[0] == "highlight" && f.size() >= 3)
         {
             state.highlights = std::stoi(f[1]);

@@ -44,6 +44,8 @@ struct UiState
     int highlighted = -1;
     // Left-button presses that reached a window of the program so far.
     int presses = 0;
+    // Menus opened and closed so far.
+    int menuOpens = 0, menuCloses = 0;
     std::vector<UiWidget> widgets;
     std::vector<UiMenuItem> menus;
 
