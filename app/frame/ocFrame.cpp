@@ -48,6 +48,7 @@ wxBEGIN_EVENT_TABLE(ocFrame, wxDocParentFrame)
     EVT_UPDATE_UI_RANGE(ocID_WIZARD_IMPORT, ocID_WIZARD_PREVIEW, ocFrame::OnUpdateRestartWizard)
     EVT_UPDATE_UI(ocID_RESTART_WIZARD, ocFrame::OnUpdateRestartWizard)
     EVT_IDLE(ocFrame::OnIdle)
+    EVT_CHAR_HOOK(ocFrame::OnCharHook)
     // Toolbar layout.
     EVT_MENU_RANGE(ocID_FIRST_TOOLBAR, ocID_LAST_TOOLBAR, ocFrame::OnViewToolbar)
     EVT_UPDATE_UI_RANGE(ocID_FIRST_TOOLBAR, ocID_LAST_TOOLBAR, ocFrame::OnUpdateViewToolbar)

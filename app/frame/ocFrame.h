@@ -360,6 +360,9 @@ public:
     void OnRestartWizard(wxCommandEvent& event);
     void OnUpdateRestartWizard(wxUpdateUIEvent& event);
     void OnIdle(wxIdleEvent& event);
+    // A key may be a menu item's accelerator, which the toolkit refuses while the item shows
+    // disabled: the items are brought up to date before it acts.
+    void OnCharHook(wxKeyEvent& event);
 
     // --- Toolbar layout ---
     void LoadToolbarsFromRegistry();

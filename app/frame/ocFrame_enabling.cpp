@@ -64,6 +64,13 @@ bool ocFrame::WizardBlocksImages() const
     return m_Wizard && (WizardPastImport() || m_WizardBuilt);
 }
 
+void ocFrame::OnCharHook(wxKeyEvent& event)
+{
+    // Idle time refreshes the items too, but need not come between a change and the next key.
+    DoMenuUpdates();
+    event.Skip();
+}
+
 void ocFrame::OnUpdateFileNewWizard(wxUpdateUIEvent& event)
 {
     event.Enable(!Unapplied());

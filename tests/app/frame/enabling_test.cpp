@@ -14,7 +14,9 @@
 
 #include <wx/menu.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -105,6 +107,42 @@ TEST_F(Enabling, MenuItemsFollowTheProjectWithoutAMenuBeingOpened)
     for (int id : projectCommands)
         EXPECT_FALSE(bar->IsEnabled(id)) << id;
     EXPECT_TRUE(bar->IsEnabled(ocID_NEW_PROJECT_WIZARD));
+}
+
+// Idle time may not come between a change and the user's next step: a menu that opens, or a
+// key that may be an item's accelerator, meets the items as the project stands.
+TEST_F(Enabling, AnOpeningMenuAndAPressedKeyMeetTheProjectAsItStands)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    const std::pair<const char*, std::function<void(int)>> steps[] = {
+        {"a menu opening",
+         [&](int id) {
+             wxMenu* menu = nullptr;
+             bar->FindItem(id, &menu);
+             wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu);
+             frame->ProcessWindowEvent(open);
+         }},
+        {"a key pressed",
+         [&](int) {
+             wxKeyEvent key(wxEVT_CHAR_HOOK);
+             key.m_keyCode = 'I';
+             key.SetEventObject(frame);
+             frame->ProcessWindowEvent(key);
+         }},
+    };
+    for (const auto& [what, step] : steps)
+    {
+        octest::Idle();
+        ASSERT_TRUE(bar->IsEnabled(ocID_IMPORT_IMAGES)) << what;
+        frame->m_Doc->Modify(false);
+        octest::Application().m_docManager->CloseDocuments(true);
+        step(ocID_IMPORT_IMAGES);
+        EXPECT_FALSE(bar->IsEnabled(ocID_IMPORT_IMAGES)) << what << " after the project closed";
+        octest::Idle();
+        ASSERT_NE(octest::NewProject(), nullptr);
+        step(ocID_IMPORT_IMAGES);
+        EXPECT_TRUE(bar->IsEnabled(ocID_IMPORT_IMAGES)) << what << " after a new project";
+    }
 }
 
 // --- events ---

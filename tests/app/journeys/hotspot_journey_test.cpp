@@ -43,11 +43,14 @@ protected:
                 return field && field->value == name;
             },
             "the typed name"));
-        // Until the name is taken, nothing may take the project away.
-        const UiState ui = Ui();
-        const UiMenuItem* close = ui.Menu("File>Close project");
-        ASSERT_TRUE(close);
-        EXPECT_FALSE(close->enabled);
+        // Until the name is taken, nothing may take the project away. The menu items follow the
+        // typed name in the program's next idle time, which may come after the probe told it.
+        EXPECT_TRUE(WaitFor(
+            [](const UiState& ui) {
+                const UiMenuItem* close = ui.Menu("File>Close project");
+                return close && !close->enabled;
+            },
+            "\"Close project\" disabled while the name is typed"));
         Key("Return");
     }
 
