@@ -25,14 +25,9 @@ TEST_F(Journey, ClassicInterfaceStitchesTheHillAndSavesThePanorama)
     ASSERT_TRUE(ChooseFile("Import Images", HillPhoto("1Hill.JPG")));
     ASSERT_TRUE(ImportPhotos({HillPhoto("2Hill.JPG"), HillPhoto("3Hill.JPG")}));
 
-    ASSERT_TRUE(ChooseMenu("New image>Stitch"));
-    ASSERT_TRUE(WaitForPicture("ocPanoramaWindow", 60));
-
-    ASSERT_TRUE(ChooseMenu("File>Save current image as..."));
-    ASSERT_TRUE(Click("Save", "Save Image As"));
+    ASSERT_TRUE(Stitch());
     const std::string saved = Home() + "/panorama.jpg";
-    ASSERT_TRUE(ChooseFile("Save Image As", saved));
-    ASSERT_TRUE(WaitForFile(saved));
+    ASSERT_TRUE(SaveCurrentImage(saved));
     const Identified image = Identify(saved);
     // Three overlapping 400 x 300 photographs side by side.
     EXPECT_GT(image.width, 500);

@@ -548,6 +548,24 @@ bool Journey::FileChooserShown(const std::string& title)
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult Journey::Stitch()
+{
+    if (::testing::AssertionResult chosen = ChooseMenu("New image>Stitch"); !chosen)
+        return chosen;
+    return WaitForPicture("ocPanoramaWindow", 60);
+}
+
+::testing::AssertionResult Journey::SaveCurrentImage(const std::string& path)
+{
+    if (::testing::AssertionResult chosen = ChooseMenu("File>Save current image as..."); !chosen)
+        return chosen;
+    if (::testing::AssertionResult clicked = Click("Save", "Save Image As"); !clicked)
+        return clicked;
+    if (::testing::AssertionResult taken = ChooseFile("Save Image As", path); !taken)
+        return taken;
+    return WaitForFile(path);
+}
+
 void Journey::Key(const std::string& combination)
 {
     m_display.Key(combination);

@@ -122,6 +122,11 @@ protected:
     ::testing::AssertionResult SaveWithWebPage(const std::string& path);
     // Imports each file through File > Import images... and its file dialog.
     ::testing::AssertionResult ImportPhotos(const std::vector<std::string>& paths);
+    // In the classic interface with photographs imported: New image > Stitch, until the panorama
+    // shows.
+    ::testing::AssertionResult Stitch();
+    // The current image saved as `path` through File > Save current image as...
+    ::testing::AssertionResult SaveCurrentImage(const std::string& path);
     void Key(const std::string& combination);
     void TypeText(const std::string& text);
 

@@ -21,4 +21,16 @@ Identified Identify(const std::string& path)
     std::istringstream(output) >> result.width >> result.height >> result.spread;
     return result;
 }
+
+double MeanDifference(const std::string& first, const std::string& second)
+{
+    std::string output;
+    if (octest::Run({"convert", first, second, "-resize", "300x100!", "-compose", "difference", "-composite",
+                     "-colorspace", "gray", "-format", "%[fx:mean]", "info:"},
+                    &output) != 0)
+        return -1;
+    double difference = -1;
+    std::istringstream(output) >> difference;
+    return difference;
+}
 }  // namespace journey

@@ -15,4 +15,9 @@ struct Identified
     double spread = 0;  // standard deviation of the samples, 0 to 1
 };
 Identified Identify(const std::string& path);
+
+// The mean difference of two images' pixels, 0 to 1, both scaled to one small size first: a
+// few pixels more or less at an edge hardly count, a wrong or repeated part of a picture does.
+// -1 when either cannot be read.
+double MeanDifference(const std::string& first, const std::string& second);
 }  // namespace journey

@@ -6,6 +6,8 @@
 #include "journey_files.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -17,6 +19,11 @@ const char* const kPhotos[] = {"1Hill.JPG", "2Hill.JPG", "3Hill.JPG"};
 
 // The wizard's page title, which carries the step caption.
 const int kPageTitleId = 12339;
+// How far the wizard's panorama may be from the classic interface's stitch of the same
+// photographs: a few pixels of size, and a mean pixel difference (0 to 1) that a wrong or
+// repeated photograph exceeds.
+const int kSizeTolerance = 4;
+const double kMaxMeanDifference = 0.05;
 // The list of languages on the options' "Language" page.
 const int kLanguageListId = 12190;
 
@@ -82,8 +89,15 @@ TEST_F(WizardJourney, FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser
     // Each photograph once: no click opened a second import.
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("imported", 2); }, "three thumbnails"));
     EXPECT_FALSE(Ui().Thumbnail("imported", 3));
-    for (const char* caption : {"2/7", "3/7", "4/7", "5/7", "6/7 - Create your panorama"})
+    for (const char* caption : {"2/7", "3/7", "4/7", "5/7 - Select panorama type"})
         ASSERT_TRUE(Next(caption));
+    // The photographs are a partial panorama; the page offers a full circle first.
+    const UiState kindPage = Ui();
+    const UiWidget* circle = kindPage.Find("360 degree panorama");
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->value, "1") << "the kind page's default";
+    ASSERT_TRUE(Check("Partial panorama"));
+    ASSERT_TRUE(Next("6/7 - Create your panorama"));
     ASSERT_TRUE(Check("Prepare image for internet display"));
     ASSERT_TRUE(Next("7/7 - Save & print your panorama"));
 
@@ -124,6 +138,29 @@ TEST_F(WizardJourney, FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser
     ASSERT_TRUE(ClickUntil(
         "< Back", {}, [](const UiState& ui) { return Shows(ui, "7/7"); }, "the save step again"));
     ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));
+
+    // The same photographs stitched in the classic interface give the same picture: a wrong or
+    // repeated photograph in the wizard's panorama would differ by far more.
+    Kill();
+    fs::remove_all(Home() + "/.local/state/oculith/recovery");
+    SeedReturningUser(false);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitForWindow("The Oculith - "));
+    std::vector<std::string> photos;
+    for (const char* photo : kPhotos)
+        photos.push_back(HillPhoto(photo));
+    ASSERT_TRUE(ImportPhotos(photos));
+    ASSERT_TRUE(Stitch());
+    // Cropped as the wizard crops, to the rectangle the photographs fill.
+    ASSERT_TRUE(ChooseMenu("New image>Crop"));
+    ASSERT_TRUE(ClickUntil(
+        "OK", {}, [](const UiState& ui) { return ui.Thumbnail("cropped", 0); }, "the cropped image"));
+    const std::string classic = Home() + "/classic.jpg";
+    ASSERT_TRUE(SaveCurrentImage(classic));
+    const Identified expected = Identify(classic);
+    EXPECT_NEAR(image.width, expected.width, kSizeTolerance);
+    EXPECT_NEAR(image.height, expected.height, kSizeTolerance);
+    EXPECT_LT(MeanDifference(saved, classic), kMaxMeanDifference) << saved << " against " << classic;
 }
 
 TEST_F(WizardJourney, AWizardProjectRecoveredAfterAKillGoesOnAtItsStep)
