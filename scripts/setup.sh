@@ -9,7 +9,7 @@ packages=(
   libjpeg-dev libpng-dev libtiff-dev zlib1g-dev libminizip-dev
   gettext locales
   libgtest-dev xvfb xauth libx11-dev libxtst-dev
-  imagemagick libtiff-tools unzip liblcms2-utils libjpeg-turbo-progs
+  imagemagick libtiff-tools unzip liblcms2-utils libjpeg-turbo-progs poppler-utils
   python3
 )
 

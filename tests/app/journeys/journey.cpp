@@ -133,7 +133,10 @@ void Journey::SeedReturningUser(bool wizard)
                                                  {"NO_AT_BRIDGE", "1"},
                                                  {"GSETTINGS_BACKEND", "memory"},
                                                  {"LANG", "C.UTF-8"},
-                                                 {"LC_ALL", ""}});
+                                                 {"LC_ALL", ""}},
+        // In the user's home folder, as a desktop launcher starts it: what it writes beside itself
+        // (a print to a file) lands there.
+        Home());
     if (m_program->Pid() <= 0)
         return ::testing::AssertionFailure() << "the program did not start";
     return ::testing::AssertionSuccess();
@@ -508,6 +511,38 @@ bool Journey::FileChooserShown(const std::string& title)
             return false;
         },
         "the file dialog \"" + title + "\" to take " + path, seconds);
+}
+
+::testing::AssertionResult Journey::KeysUntilClosed(const std::string& title, const std::vector<std::string>& keys,
+                                                   int seconds)
+{
+    std::vector<unsigned long> windows;
+    ::testing::AssertionResult shown = WaitFor(
+        [&](const UiState&) {
+            windows = m_display.WindowsTitled(*m_program, title);
+            return !windows.empty();
+        },
+        "the window \"" + title + "\"", seconds);
+    if (!shown)
+        return shown;
+    const unsigned long dialog = windows.back();
+    const auto repeat = std::chrono::seconds(2);
+    Clock::time_point pressed = Clock::now() - repeat;
+    return WaitFor(
+        [&](const UiState&) {
+            windows = m_display.WindowsTitled(*m_program, title);
+            if (std::find(windows.begin(), windows.end(), dialog) == windows.end())
+                return true;
+            if (Clock::now() - pressed >= repeat)
+            {
+                m_display.Activate(dialog);
+                for (const std::string& key : keys)
+                    Key(key);
+                pressed = Clock::now();
+            }
+            return false;
+        },
+        "the window \"" + title + "\" to close", seconds);
 }
 
 ::testing::AssertionResult Journey::SaveWithWebPage(const std::string& path)

@@ -120,6 +120,10 @@ protected:
     // In the open "Save Image As" dialog: a new web page from the first template, the image saved
     // as `path` and the question about the page's missing title answered with Yes.
     ::testing::AssertionResult SaveWithWebPage(const std::string& path);
+    // Waits for a toolkit dialog titled beginning with `title` and presses `keys` in it, again
+    // every few seconds, until it closes: for dialogs that fill in their lists after they show.
+    ::testing::AssertionResult KeysUntilClosed(const std::string& title, const std::vector<std::string>& keys,
+                                               int seconds = kWaitSeconds);
     // Imports each file through File > Import images... and its file dialog.
     ::testing::AssertionResult ImportPhotos(const std::vector<std::string>& paths);
     // In the classic interface with photographs imported: New image > Stitch, until the panorama

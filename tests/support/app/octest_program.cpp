@@ -67,7 +67,8 @@ std::string TextProperty(::Display* display, Window window, const char* name, At
 }
 }  // namespace
 
-Program::Program(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env)
+Program::Program(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                 const std::string& folder)
 {
     char pattern[] = "/tmp/octest-errors-XXXXXX";
     const int errors = mkstemp(pattern);
@@ -79,6 +80,8 @@ Program::Program(const std::vector<std::string>& argv, const std::map<std::strin
             setenv(e.first.c_str(), e.second.c_str(), 1);
         if (errors >= 0)
             dup2(errors, 2);
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+            _exit(127);
         std::vector<char*> args;
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));

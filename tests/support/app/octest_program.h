@@ -18,8 +18,10 @@ namespace octest
 class Program
 {
 public:
-    // Starts `argv` (no shell) with `env` added to the environment; standard error is kept.
-    Program(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
+    // Starts `argv` (no shell) with `env` added to the environment, in the folder `folder` (the
+    // test's own when empty); standard error is kept.
+    Program(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+            const std::string& folder = {});
     // Kills the program when it still runs.
     ~Program();
     Program(const Program&) = delete;
