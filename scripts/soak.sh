@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Runs the tests as a busy CI host does, to find the ones that pass only on a quiet machine or in
+# one order. Not part of CI: it takes the better part of an hour.
+#
+#   scripts/soak.sh [RUNS]
+#
+# 1. Builds what is out of date.
+# 2. Runs the journey program RUNS times (default 10) on two cores that it shares with two busy
+#    loops, a compiler compiling over and over and the other test programs, each on an X server of
+#    its own: busy loops alone leave the program's event loop quiet enough to hide what a mixed
+#    load shows.
+# 3. Runs every test program once with its tests shuffled, under each of a few fixed seeds, so that
+#    a test that depends on what an earlier one left behind fails the same way every time.
+#
+# OC_SOAK_CORES (default 0,1) picks the two cores, OC_SOAK_SEEDS (default "1 2 3") the seeds.
+# Logs go to <build>/Testing/soak/; the figures are printed at the end, and the exit status is 0
+# only when every run passed.
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${OC_BUILD_DIR:-$here/build}
+runs=${1:-10}
+cores=${OC_SOAK_CORES:-0,1}
+seeds=${OC_SOAK_SEEDS:-1 2 3}
+display="$here/tests/support/on_own_display.sh"
+logs="$build/Testing/soak"
+export GDK_BACKEND=x11 NO_AT_BRIDGE=1
+
+bash "$here/scripts/build.sh" || exit 1
+rm -rf "$logs"
+mkdir -p "$logs"
+
+load=()
+stop_load() {
+  for pid in "${load[@]}"; do
+    kill -- "-$pid" 2>/dev/null
+  done
+  for pid in "${load[@]}"; do
+    wait "$pid" 2>/dev/null
+  done
+  load=()
+}
+trap stop_load EXIT
+
+# Each piece of load runs in a process group of its own, so that stopping it ends its children.
+start_load() {
+  setsid taskset -c "$cores" bash -c "$1" >/dev/null 2>&1 &
+  load+=($!)
+}
+
+mapfile -t programs < <(find "$build/bin" -maxdepth 1 -name 'test_*' -type f -perm -u+x | sort)
+start_load 'while :; do :; done'
+start_load 'while :; do :; done'
+# A compiler at work: the toolkit's headers, as every file of the program includes them.
+start_load "while :; do echo '#include <wx/wx.h>' | c++ \$(wx-config --cxxflags) -O2 -x c++ -c -o /dev/null -; done"
+# The other GUI test programs, round and round in two lines, each program on its own X server.
+others=()
+for program in "${programs[@]}"; do
+  case $(basename "$program") in
+    test_app_journeys) ;;
+    test_app_*) others+=("$program") ;;
+  esac
+done
+start_load "while :; do for p in ${others[*]}; do '$display' \$p; done; done"
+start_load "while :; do for p in $(printf '%s\n' "${others[@]}" | tac | tr '\n' ' '); do '$display' \$p; done; done"
+
+passed=0
+for run in $(seq "$runs"); do
+  log="$logs/journeys-$run.log"
+  if taskset -c "$cores" "$display" "$build/bin/test_app_journeys" >"$log" 2>&1; then
+    passed=$((passed + 1))
+    echo "journeys run $run: passed"
+  else
+    echo "journeys run $run: FAILED, see $log"
+    grep -E '^\[  FAILED  \]' "$log" | sort -u
+  fi
+done
+stop_load
+
+# The shuffled runs, three at a time as the machine allows.
+shuffle() {
+  local program=$1 seed=$2
+  local log="$logs/$(basename "$program")-seed$seed.log"
+  if "$display" "$program" --gtest_shuffle --gtest_random_seed="$seed" >"$log" 2>&1; then
+    echo "PASS $(basename "$program") seed $seed"
+  else
+    echo "FAIL $(basename "$program") seed $seed, see $log"
+  fi
+}
+export -f shuffle
+export display logs
+shuffled=$(for seed in $seeds; do
+  printf '%s\n' "${programs[@]}" | sed "s/\$/ $seed/"
+done | xargs -P "${OC_SOAK_JOBS:-3}" -L 1 bash -c 'shuffle "$0" "$1"')
+echo "$shuffled" | grep FAIL
+shuffled_failed=$(echo "$shuffled" | grep -c FAIL)
+shuffled_total=$(echo "$shuffled" | grep -c .)
+
+echo "journeys under load: $passed of $runs runs passed"
+echo "shuffled programs (seeds $seeds): $((shuffled_total - shuffled_failed)) of $shuffled_total runs passed"
+[ "$passed" -eq "$runs" ] && [ "$shuffled_failed" -eq 0 ]
