@@ -189,7 +189,8 @@ void ocCorner::DrawAtWithScale(wxDC* dc, const wxRegion&, int dx, int dy, double
 
 const wxCursor* ocCorner::HitTest(ocPoint pt)
 {
-    if (!m_Visible || !m_Enabled || !m_Movable)
+    // A corner of no known style has no arms to take hold of.
+    if (!m_Visible || !m_Enabled || !m_Movable || m_Style < CornerUpperLeft || m_Style > CornerLowerLeft)
         return nullptr;
     const double t = HitTolerance(this, m_Window ? Tolerance() : 0);
     const double px = pt.x + 0.5, py = pt.y + 0.5;

@@ -76,6 +76,10 @@ TEST(Corner, ArmsAndBounds)
     ocCorner none(ocPoint(5, 5), 7);
     EXPECT_EQ(none.GetOffsets(), ocPoint(0, 0));
     EXPECT_EQ(none.GetBounds(), ocRect(4, 6, 4, 6));
+    // Nothing to take hold of, even on its point in a window, where a hit gives a cursor.
+    CropWindowFixture f;
+    none.SetWindow(f.window);
+    ASSERT_NE(ocWindow::crsHandOpen, nullptr);
     EXPECT_EQ(none.HitTest(ocPoint(5, 5)), nullptr);
 }
 
