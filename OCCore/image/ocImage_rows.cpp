@@ -6,6 +6,7 @@
 #include "image/ocImageInfo.h"
 #include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
+#include "services/Cor_Resources.h"
 
 #include <wx/intl.h>
 
@@ -23,6 +24,31 @@ void Report(const wxString& templ, const wxString& path)
 void ReportDamaged(const wxString& path)
 {
     Report(_("%1 is damaged or incomplete; what is missing is shown as background."), path);
+}
+
+namespace
+{
+wxString MemoryText(unsigned long long bytes)
+{
+    const double megabytes = static_cast<double>(bytes) / (1 << 20);
+    return megabytes >= 1024 ? wxString::Format("%.1f GB", megabytes / 1024) : wxString::Format("%.0f MB", megabytes);
+}
+} // namespace
+
+// Under overcommit an allocation far beyond the machine succeeds, and the kernel ends the program
+// once the pixels are written, with the user's unsaved work: the size is checked first.
+bool FitsInMemory(ocImage* image, int width, int height)
+{
+    const unsigned long long raster = ocImage::BufferBytes(width, height + 1LL, 4);
+    const unsigned long long need = raster + (image->Has45BitImage() ? ocImage::BufferBytes(width, height, 6) : 0);
+    const unsigned long long available = Cor_AvailableMemory();
+    if (need <= available)
+        return true;
+    ocImageServices::MessageBox(
+        Cor_Message(_("%1 is too large to open: its %2 x %3 pixels need %4 of memory, and only %5 are available."),
+                    image->m_FileName, width, height, MemoryText(need), MemoryText(available)),
+        wxOK | wxICON_HAND);
+    return false;
 }
 
 const ocColorProfile* WorkingProfile(const ocPanoramaDoc* document)
@@ -73,6 +99,12 @@ bool ocRowLoad::Begin(int fileWidth, int fileHeight, bool toRaster, bool everyRo
     if (!ocImageLimits::Acceptable(fileWidth, fileHeight))
     {
         ocImageFiles::Report(_("%1 has an unsupported format."), m_Image->m_FileName);
+        return false;
+    }
+    if (!ocImageFiles::FitsInMemory(m_Image, fileWidth, fileHeight))
+    {
+        // Nothing may fill in the picture the header promised either.
+        m_Image->m_Width = m_Image->m_Height = 0;
         return false;
     }
     // The work rows come before the image is sized, so that a failure here leaves the image as

@@ -1,6 +1,7 @@
 #include "services/Cor_Resources.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <fstream>
 #include <sched.h>
@@ -99,6 +100,28 @@ unsigned long long LimitLeaves(int resource, unsigned long long used)
         return kNoLimit;
     return Below(limit.rlim_cur, used);
 }
+// The memory that the machine's other programs leave, swap included, as the kernel estimates it;
+// all its memory where the estimate cannot be read.
+unsigned long long MachineMemoryAvailable(unsigned long long page)
+{
+    std::ifstream in("/proc/meminfo");
+    unsigned long long kilobytes = 0;
+    bool found = false;
+    for (std::string name, unit; in >> name;)
+    {
+        unsigned long long value = 0;
+        in >> value;
+        std::getline(in, unit);
+        if (name == "MemAvailable:" || name == "SwapFree:")
+        {
+            kilobytes += value;
+            found = found || name == "MemAvailable:";
+        }
+    }
+    return found ? kilobytes * 1024 : static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) * page;
+}
+
+std::atomic<unsigned long long> gCeiling{kNoLimit};
 } // namespace
 
 int Cor_GroupCpus(const std::string& root, const std::string& group)
@@ -149,10 +172,15 @@ int Cor_UsableCpus()
     return std::max(cpus, 1);
 }
 
+void Cor_SetMemoryCeiling(unsigned long long bytes)
+{
+    gCeiling.store(bytes ? bytes : kNoLimit);
+}
+
 unsigned long long Cor_AvailableMemory()
 {
     const unsigned long long page = static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
-    unsigned long long available = static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) * page;
+    unsigned long long available = std::min(gCeiling.load(), MachineMemoryAvailable(page));
     ForOwnGroups([&](const std::string& root, const std::string& group) {
         available = std::min(available, Cor_GroupMemory(root, group));
     });

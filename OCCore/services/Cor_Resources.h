@@ -11,10 +11,14 @@
 // quota allows fewer; at least 1.
 OCCORE_API int Cor_UsableCpus();
 
-// Bytes of memory the process can still get: the machine's physical memory, less where the
-// control group's limit leaves less to the group or the address-space and data limits
-// (RLIMIT_AS, RLIMIT_DATA) leave less to the process than it already uses.
+// Bytes of memory the process can still get: the machine's memory that other programs leave
+// available (swap included), less where the control group's limit leaves less to the group, the
+// address-space and data limits (RLIMIT_AS, RLIMIT_DATA) leave less beside what the process
+// already uses, or a ceiling set below is lower.
 OCCORE_API unsigned long long Cor_AvailableMemory();
+// Sets a ceiling on what Cor_AvailableMemory reports (0: none), where the resource limits cannot
+// stand for it: under a sanitizer, whose shadow memory fills the address space.
+OCCORE_API void Cor_SetMemoryCeiling(unsigned long long bytes);
 
 // The CPU quota, in whole CPUs rounded up, that the control group `group` (a path as
 // /proc/self/cgroup names it) or a group above it sets in the cgroup file system mounted at
