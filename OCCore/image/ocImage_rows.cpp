@@ -26,15 +26,6 @@ void ReportDamaged(const wxString& path)
     Report(_("%1 is damaged or incomplete; what is missing is shown as background."), path);
 }
 
-namespace
-{
-wxString MemoryText(unsigned long long bytes)
-{
-    const double megabytes = static_cast<double>(bytes) / (1 << 20);
-    return megabytes >= 1024 ? wxString::Format("%.1f GB", megabytes / 1024) : wxString::Format("%.0f MB", megabytes);
-}
-} // namespace
-
 // Under overcommit an allocation far beyond the machine succeeds, and the kernel ends the program
 // once the pixels are written, with the user's unsaved work: the size is checked first.
 bool FitsInMemory(ocImage* image, int width, int height)
@@ -46,7 +37,7 @@ bool FitsInMemory(ocImage* image, int width, int height)
         return true;
     ocImageServices::MessageBox(
         Cor_Message(_("%1 is too large to open: its %2 x %3 pixels need %4 of memory, and only %5 are available."),
-                    image->m_FileName, width, height, MemoryText(need), MemoryText(available)),
+                    image->m_FileName, width, height, Cor_ByteSize(need), Cor_ByteSize(available)),
         wxOK | wxICON_HAND);
     return false;
 }
