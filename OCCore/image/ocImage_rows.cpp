@@ -16,6 +16,11 @@
 
 namespace ocImageFiles
 {
+namespace
+{
+constexpr unsigned long long kAlwaysFits = 16ull << 20;
+} // namespace
+
 void Report(const wxString& templ, const wxString& path)
 {
     ocImageServices::MessageBox(Cor_Message(templ, path), wxOK | wxICON_HAND);
@@ -27,13 +32,16 @@ void ReportDamaged(const wxString& path)
 }
 
 // Under overcommit an allocation far beyond the machine succeeds, and the kernel ends the program
-// once the pixels are written, with the user's unsaved work: the size is checked first.
-bool FitsInMemory(ocImage* image, int width, int height)
+// once the pixels are written, with the user's unsaved work: the size is checked first. Buffers of
+// a few megabytes are left to the allocator: reading what the process may use costs more.
+bool FitsInMemory(ocImage* image, int width, int height, unsigned long long held)
 {
     const unsigned long long raster = ocImage::BufferBytes(width, height + 1LL, 4);
     const unsigned long long need = raster + (image->Has45BitImage() ? ocImage::BufferBytes(width, height, 6) : 0);
+    if (need <= held + kAlwaysFits)
+        return true;
     const unsigned long long available = Cor_AvailableMemory();
-    if (need <= available)
+    if (need - std::min(need, held) <= available)
         return true;
     ocImageServices::MessageBox(
         Cor_Message(_("%1 is too large to open: its %2 x %3 pixels need %4 of memory, and only %5 are available."),
@@ -90,12 +98,6 @@ bool ocRowLoad::Begin(int fileWidth, int fileHeight, bool toRaster, bool everyRo
     if (!ocImageLimits::Acceptable(fileWidth, fileHeight))
     {
         ocImageFiles::Report(_("%1 has an unsupported format."), m_Image->m_FileName);
-        return false;
-    }
-    if (!ocImageFiles::FitsInMemory(m_Image, fileWidth, fileHeight))
-    {
-        // Nothing may fill in the picture the header promised either.
-        m_Image->m_Width = m_Image->m_Height = 0;
         return false;
     }
     // The work rows come before the image is sized, so that a failure here leaves the image as

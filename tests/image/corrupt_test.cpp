@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -284,31 +285,41 @@ TEST(MemoryBound, PicturesNeedingMoreThanTheProcessCanGetAreRefusedNamingTheirSi
         {"claim.tif", TiffWithSize(tiff, "46340", "46340")},
     };
     const MemoryCeiling ceiling(256 << 20);
+    // Read through its loader, or drawn at once as a window draws an image opened from a file.
+    const std::function<void(ocImage*)> uses[] = {[](ocImage* image) { image->LoadRaw(QualityNormal); },
+                                                  [](ocImage* image) { image->ComputeRaster(); }};
     for (bool wide : {false, true})
         for (const auto& c : cases)
-        {
-            SCOPED_TRACE(testing::Message() << c.name << (wide ? " 16-bit" : " 8-bit"));
-            const std::string path = dir + "/" + c.name;
-            octest::WriteFile(path, c.bytes);
-            ocPanoramaDoc doc;
-            files::Prepare(doc, wide);
-            testing::internal::CaptureStderr();
-            auto image = files::Load(&doc, path);
-            const std::string text = testing::internal::GetCapturedStderr();
-            EXPECT_NE(text.find(c.name + std::string(" is too large to open: its 46340 x 46340")), std::string::npos)
-                << text;
-            EXPECT_EQ(image->m_Raster, nullptr);
-            EXPECT_EQ(image->m_Raw, nullptr);
-        }
-    for (const std::string& fits : {png, jpeg, tiff})
+            for (const auto& use : uses)
+            {
+                SCOPED_TRACE(testing::Message() << c.name << (wide ? " 16-bit" : " 8-bit"));
+                const std::string path = dir + "/" + c.name;
+                octest::WriteFile(path, c.bytes);
+                ocPanoramaDoc doc;
+                files::Prepare(doc, wide);
+                testing::internal::CaptureStderr();
+                auto image = files::Open(&doc, path);
+                use(image.get());
+                const std::string text = testing::internal::GetCapturedStderr();
+                const std::string message = c.name + std::string(" is too large to open: its 46340 x 46340");
+                EXPECT_NE(text.find(message), std::string::npos) << text;
+                EXPECT_EQ(image->m_Raster, nullptr);
+                EXPECT_EQ(image->m_Raw, nullptr);
+            }
+    // Pictures that fit, one of them needing well over the few megabytes left unchecked.
+    const std::string large = files::Convert({"-size", "2400x1600", "gradient:", dir + "/large.png"});
+    const std::pair<std::string, int> fitting[] = {{png, 8}, {jpeg, 8}, {tiff, 8}, {large, 2400}};
+    for (const auto& [fits, width] : fitting)
     {
         ocPanoramaDoc doc;
         files::Prepare(doc, true);
         files::Messages messages;
         auto image = files::Load(&doc, fits);
+        image->ComputeRaster();
         EXPECT_EQ(messages.Count(), 0u) << fits;
-        EXPECT_EQ(image->m_Width, 8);
+        EXPECT_EQ(image->m_Width, width);
         EXPECT_NE(image->m_Raw, nullptr);
+        EXPECT_NE(image->m_Raster, nullptr);
     }
 }
 
