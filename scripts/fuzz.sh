@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Fuzzes every reader of outside files: bash scripts/fuzz.sh [seconds] [format...]
+# Fuzzes every reader of outside files: bash scripts/fuzz.sh [--memory] [seconds] [format...]
 # Installs clang and libFuzzer, builds the fuzz targets with AddressSanitizer and UBSan in their own
 # build folder (default build-fuzz/), and runs each target for the given time (default 300 s), at
-# most OC_FUZZ_PARALLEL (default 2) at a time. Not part of CI.
+# most OC_FUZZ_PARALLEL (default 2) at a time. Not part of CI. The exit status is 1 when a run left
+# a finding.
+#
+# --memory lifts the ceiling on single allocations: a file may ask for any block, as on a machine
+# whose kernel overcommits, and a run whose resident memory passes OC_FUZZ_RSS_MB (default 2048)
+# is the finding. The targets take the process to have half of that bound (the rest is the
+# sanitizer's), so a reader must refuse what would not fit before it allocates.
 #
 # Each target starts from the seeds under tests/fuzz/seeds/<format>/ (files the tests make) and the
 # findings kept under tests/corpus/<format>/, and grows a working corpus in <build>/corpus/<format>/.
@@ -11,6 +17,11 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${OC_FUZZ_BUILD_DIR:-$here/build-fuzz}
+mode=ceiling
+if [ "${1:-}" = "--memory" ]; then
+  mode=memory
+  shift
+fi
 seconds=${1:-300}
 shift || true
 formats=("$@")
@@ -40,11 +51,20 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=No
 ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" --target oc_fuzz_targets --parallel "${OC_JOBS:-$(nproc)}"
 
 # --- the runs -------------------------------------------------------------------------------------
-# The process gets an allocation ceiling: a block over 512 MB is refused as on a machine short of
-# memory, and the program must meet the refusal with its own message. Its "Out of memory!" stop,
-# a crash, a leak or more than 2 GB in use is a fault; libFuzzer's own check of single blocks is
-# set above the ceiling so that it never speaks first.
-export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=512:handle_abort=1"
+# By default the process gets an allocation ceiling: a block over 512 MB is refused as on a
+# machine short of memory, and the program must meet the refusal with its own message. Its "Out of
+# memory!" stop, a crash, a leak or more than 2 GB in use is a fault; libFuzzer's own check of
+# single blocks is set above the ceiling so that it never speaks first.
+rss=${OC_FUZZ_RSS_MB:-2048}
+if [ "$mode" = memory ]; then
+  # Blocks beyond what the sanitizer's allocator can map still come back empty, as from an
+  # exhausted system; libFuzzer's own check of single blocks is set far out of reach.
+  export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:handle_abort=1"
+  limits=(-rss_limit_mb="$rss" -malloc_limit_mb=$((1 << 30)))
+else
+  export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=512:handle_abort=1"
+  limits=(-rss_limit_mb=2048 -malloc_limit_mb=4096)
+fi
 export LSAN_OPTIONS="suppressions=$here/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1
@@ -60,9 +80,9 @@ run_one() {
     [ -d "$extra" ] && seeds+=("$extra")
   done
   # A child process fuzzes at a time: a finding is kept and the run goes on for its whole time.
-  xvfb-run -a -s "-screen 0 640x480x24" "$build/bin/fuzz_$format" "$corpus" "${seeds[@]}" \
+  nice xvfb-run -a -s "-screen 0 640x480x24" "$build/bin/fuzz_$format" "$corpus" "${seeds[@]}" \
     -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-    -rss_limit_mb=2048 -malloc_limit_mb=4096 -timeout=10 -max_total_time="$seconds" -close_fd_mask=2 \
+    "${limits[@]}" -timeout=10 -max_total_time="$seconds" -close_fd_mask=2 \
     -artifact_prefix="$findings/" >"$log" 2>&1 || true
 }
 
@@ -86,7 +106,10 @@ for format in "${formats[@]}"; do
 done
 wait
 
-echo "--- results"
+echo "--- results ($mode)"
+status=0
 for format in "${formats[@]}"; do
   report_one "$format"
+  [ -z "$(find "$build/findings/$format" -type f)" ] || status=1
 done
+exit $status

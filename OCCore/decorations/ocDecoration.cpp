@@ -111,10 +111,13 @@ void ocDecoration::SerializeHotspot(ocProjectFile& file)
     bool isNew = false;
     ocHotspot* hotspot = static_cast<ocHotspot*>(file.ReadObjectReference(wxCLASSINFO(ocHotspot), isNew));
     if (hotspot && !isNew)
+    {
+        file.CountCopy(hotspot);
         hotspot = hotspot->Clone();
+    }
     SetHotspot(hotspot);
     if (isNew)
-        hotspot->Serialize(file);
+        file.ReadRecord(hotspot);
 }
 
 ocProjectFile& operator<<(ocProjectFile& file, ocDecoration* decoration)
@@ -145,12 +148,15 @@ ocProjectFile& operator>>(ocProjectFile& file, ListOfDecorations& list)
             ocDecoration* decoration =
                 static_cast<ocDecoration*>(file.ReadObjectReference(wxCLASSINFO(ocDecoration), isNew));
             if (decoration && !isNew)
+            {
+                file.CountCopy(decoration);
                 decoration = decoration->Clone();
+            }
             if (!decoration)
                 continue;
             list.Append(decoration);
             if (isNew)
-                decoration->Serialize(file);
+                file.ReadRecord(decoration);
         }
     });
     return file;

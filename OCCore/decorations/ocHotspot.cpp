@@ -86,6 +86,6 @@ ocProjectFile& operator>>(ocProjectFile& file, ocHotspot*& hotspot)
     bool isNew = false;
     hotspot = static_cast<ocHotspot*>(file.ReadObjectReference(wxCLASSINFO(ocHotspot), isNew));
     if (isNew)
-        hotspot->Serialize(file);
+        file.ReadRecord(hotspot);
     return file;
 }

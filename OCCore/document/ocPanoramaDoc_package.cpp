@@ -24,8 +24,11 @@
 #include <string>
 #include <vector>
 
+#include <climits>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <unzip.h>
 
@@ -43,7 +46,26 @@ struct Entry
     wxString name;  // as stored, separators included
     bool folder = false;
     bool link = false;
+    unsigned long long size = 0;  // unpacked, as the directory declares it
 };
+
+// The folder packages are unpacked in, with a trailing separator.
+wxString UnpackBase()
+{
+    wxString base = app->m_tempFolder.empty() ? Cor_UserTempFolder() : app->m_tempFolder;
+    if (!base.empty() && !wxFileName::IsPathSeparator(base.Last()))
+        base += wxFileName::GetPathSeparator();
+    return base;
+}
+
+// Bytes free to this user on the file system of `folder`; the most a number holds when unknown.
+unsigned long long FreeSpace(const wxString& folder)
+{
+    struct statvfs fs;
+    if (folder.empty() || statvfs(folder.fn_str(), &fs) != 0)
+        return ULLONG_MAX;
+    return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+}
 
 bool IsSeparator(wxUniChar c)
 {
@@ -105,6 +127,7 @@ bool ReadDirectory(void* zip, std::vector<Entry>& entries)
             e.name = wxString(raw.data(), wxConvISO8859_1, raw.size());
         e.folder = !e.name.empty() && IsSeparator(e.name.Last());
         e.link = (info.version >> 8) == kUnixHost && S_ISLNK(static_cast<mode_t>(info.external_fa >> 16));
+        e.size = info.uncompressed_size;
         entries.push_back(e);
     }
     return true;
@@ -242,6 +265,7 @@ ocPanoramaDoc::Unpacked ocPanoramaDoc::UnpackPackage(const wxString& file, wxStr
     Cor_unzClose(zip);
 
     std::vector<Entry> kept;
+    unsigned long long unpacked = 0;
     int projects = 0;
     bool subfolders = false, unsafe = !readable;
     std::set<wxString> names;
@@ -250,6 +274,7 @@ ocPanoramaDoc::Unpacked ocPanoramaDoc::UnpackPackage(const wxString& file, wxStr
         if (e.folder)
             continue;
         kept.push_back(e);
+        unpacked += e.size;
         const wxString bare = BareName(e.name);
         subfolders = subfolders || HasFolderPart(e.name);
         unsafe = unsafe || Unsafe(e) || !names.insert(bare).second;
@@ -281,6 +306,18 @@ ocPanoramaDoc::Unpacked ocPanoramaDoc::UnpackPackage(const wxString& file, wxStr
         app->MessageBox(Cor_Message(refusal, file), wxOK | wxICON_EXCLAMATION, 0);
         return Unpacked::Failed;
     }
+    // What a package says it unpacks to is checked before a byte is written: a small package can
+    // declare gigabytes.
+    const wxString base = UnpackBase();
+    const unsigned long long free = FreeSpace(base);
+    if (unpacked > free)
+    {
+        app->MessageBox(Cor_Message(_("%1 cannot be unpacked: its files need %2, and the temporary folder %3 has only "
+                                      "%4 free."),
+                                    file, Cor_ByteSize(unpacked), base, Cor_ByteSize(free)),
+                        wxOK | wxICON_EXCLAMATION, 0);
+        return Unpacked::Failed;
+    }
 
     if (!MakeUnpackFolder() || !UnpackEntries(file))
     {
@@ -294,9 +331,7 @@ ocPanoramaDoc::Unpacked ocPanoramaDoc::UnpackPackage(const wxString& file, wxStr
 // A fresh folder that only this user can enter, in the core's private temporary folder.
 bool ocPanoramaDoc::MakeUnpackFolder()
 {
-    wxString base = app->m_tempFolder.empty() ? Cor_UserTempFolder() : app->m_tempFolder;
-    if (!base.empty() && !wxFileName::IsPathSeparator(base.Last()))
-        base += wxFileName::GetPathSeparator();
+    const wxString base = UnpackBase();
     for (;;)
     {
         std::string pattern = std::string((base + kUnpackStem).fn_str()) + "XXXXXX";

@@ -22,6 +22,10 @@ constexpr uint16_t kOlderClassBit = 0x8000;
 constexpr uint16_t kOlderLargeIndex = 0x7FFF;
 constexpr uint16_t kOlderCountEscape = 0xFFFF;
 constexpr size_t kExtendedBytes = 10;
+// Records that a file names again are read as copies. A file of the program's own holds a record
+// twice at most, so copies worth a few times the file mean a file made to exhaust memory.
+constexpr long long kCopiesPerFile = 4;
+constexpr long long kCopyAllowance = 1 << 20;
 
 // Class names of older files that no longer name a class of their own.
 struct RetiredName
@@ -98,6 +102,32 @@ void ocProjectFile::BigEndianOrdered(bool bigEndian)
 void ocProjectFile::Throw()
 {
     throw ocException(ocExceptionAbandon);
+}
+
+void ocProjectFile::OpenRecord(const wxObject* object)
+{
+    RecordCost& record = m_RecordCosts[object];
+    record.start = Tell();
+    record.copiedBefore = m_Copied;
+    record.cost = -1;
+}
+
+void ocProjectFile::CloseRecord(const wxObject* object)
+{
+    RecordCost& record = m_RecordCosts[object];
+    record.cost = Tell() - record.start + m_Copied - record.copiedBefore;
+}
+
+void ocProjectFile::CountCopy(const wxObject* object)
+{
+    const auto found = m_RecordCosts.find(object);
+    if (found == m_RecordCosts.end())
+        return;
+    // A record still being read costs what has been read of it so far.
+    const RecordCost& record = found->second;
+    m_Copied += record.cost >= 0 ? record.cost : Tell() - record.start + m_Copied - record.copiedBefore;
+    if (m_Copied > kCopiesPerFile * m_Length + kCopyAllowance)
+        Throw();
 }
 
 long long ocProjectFile::Tell() const

@@ -101,6 +101,18 @@ public:
         }
     }
 
+    // Reads the record of `object`, new in the stream, and notes what a copy of it costs: the bytes
+    // of its record and of the copies made while it was read.
+    template <typename T> void ReadRecord(T* object)
+    {
+        OpenRecord(object);
+        object->Serialize(*this);
+        CloseRecord(object);
+    }
+    // Counts a copy of `object`, which the stream names again where its reader keeps copies;
+    // throws once the copies together pass what a file of this size can sensibly need.
+    void CountCopy(const wxObject* object);
+
     // The position of the next read, and whether the whole input has been read.
     long long Tell() const;
     bool AtEnd() const { return Tell() == m_Length; }
@@ -121,6 +133,18 @@ public:
     int m_NextObject = 1;
 
 private:
+    // Where a record began, and what its copies cost once it has been read (-1 until then).
+    struct RecordCost
+    {
+        long long start = 0;
+        long long copiedBefore = 0;
+        long long cost = -1;
+    };
+    void OpenRecord(const wxObject* object);
+    void CloseRecord(const wxObject* object);
+    std::unordered_map<const wxObject*, RecordCost> m_RecordCosts;
+    long long m_Copied = 0;
+
     bool OlderForm() const { return m_Version >= 0 && m_Version < kFirstCurrentForm; }
     bool ExtendedVectors() const { return m_Version >= kFirstCurrentForm && m_Version < kCurrentVersion; }
 

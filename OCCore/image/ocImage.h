@@ -444,6 +444,9 @@ private:
     void ReleaseRaw();
     void FreeRaster();
     bool ReallocBuffer(void** block, size_t bytes);
+    // Whether the buffers of the image's size fit in the memory the process can get; when not,
+    // the image is refused as one whose buffers cannot be allocated.
+    bool BuffersFit();
     void OutOfMemory();
     void ConvertToRaster(int x, int X1, int y, int Y1, int sx, int sy, const ValidRect& old);
     void RecomputeHighQuality(Quality quality);

@@ -194,6 +194,17 @@ bool OpenJpeg(const wxString& path, ocImageInfo* info, ocColorProfile* profile)
 
 // --- TIFF ---
 
+// A tile is read whole, so memory follows the tile the file claims rather than its picture: a
+// tile may pad the picture's edges, or be a few megabytes whatever the picture, and no more.
+bool TilesFollowThePicture(TIFF* tif, uint32_t height)
+{
+    if (!TIFFIsTiled(tif))
+        return true;
+    const long long tile = TIFFTileSize64(tif), line = TIFFScanlineSize64(tif);
+    const long long slack = 16LL << 20;
+    return tile > 0 && line > 0 && tile <= line * height + slack;
+}
+
 bool OpenTiff(const wxString& path, ocImageInfo* info, ocColorProfile* profile)
 {
     info->m_TiffDescriptor = ::open(Cor_Multibyte(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -212,7 +223,7 @@ bool OpenTiff(const wxString& path, ocImageInfo* info, ocColorProfile* profile)
     uint32_t width = 0, height = 0;
     TIFFGetField(info->m_Tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(info->m_Tiff, TIFFTAG_IMAGELENGTH, &height);
-    if (!ocImageLimits::Acceptable(width, height))
+    if (!ocImageLimits::Acceptable(width, height) || !TilesFollowThePicture(info->m_Tiff, height))
     {
         ocImageFiles::Report(UnsupportedFormat(), path);
         return false;

@@ -3,6 +3,7 @@
 #include "image/ocImage.h"
 
 #include "document/ocPanoramaDoc.h"
+#include "image/ocImageFiles.h"
 #include "image/ocImageServices.h"
 #include "services/ocWorkerPool.h"
 #include "stages/ocColorCorrection.h"
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <malloc.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -308,6 +311,18 @@ bool ocImage::ReallocBuffer(void** block, size_t bytes)
     return true;
 }
 
+bool ocImage::BuffersFit()
+{
+    size_t held = m_Raster ? malloc_usable_size(m_Raster) : 0;
+    if (m_Raw && m_Raw->m_Refs == 1)
+        held += malloc_usable_size(m_Raw->m_Pixels);
+    if (m_Width <= 0 || m_Height <= 0 || ocImageFiles::FitsInMemory(this, m_Width, m_Height, held))
+        return true;
+    FreeImages(false);
+    m_Width = m_Height = 0;
+    return false;
+}
+
 void ocImage::OutOfMemory()
 {
     // A size that cannot be held is refused here, before anything wraps or is written.
@@ -361,7 +376,7 @@ unsigned char ocImage::BackgroundByte() const
 void ocImage::ReallocRaw()
 {
     m_Lazy = false;
-    const bool sized = m_Width > 0 && m_Height > 0;
+    const bool sized = BuffersFit() && m_Width > 0 && m_Height > 0;
     if (Has45BitImage())
     {
         if (m_Raw && m_Raw->m_Refs > 1)
@@ -408,7 +423,7 @@ void ocImage::AllocRaster()
 {
     if (m_Lazy)
         LoadRaw(QualityNormal);
-    if (m_Width > 0 && m_Height > 0 && !m_Raster &&
+    if (m_Width > 0 && m_Height > 0 && !m_Raster && BuffersFit() &&
         ReallocBuffer(reinterpret_cast<void**>(&m_Raster), BufferBytes(m_Width, m_Height + 1LL, 4)))
     {
         // Bytes a computation leaves alone (the spare row, unused channel bytes) must never reach a

@@ -6,6 +6,7 @@
 #include "image/ocImageInfo.h"
 #include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
+#include "services/Cor_Resources.h"
 
 #include <wx/intl.h>
 
@@ -15,6 +16,11 @@
 
 namespace ocImageFiles
 {
+namespace
+{
+constexpr unsigned long long kAlwaysFits = 16ull << 20;
+} // namespace
+
 void Report(const wxString& templ, const wxString& path)
 {
     ocImageServices::MessageBox(Cor_Message(templ, path), wxOK | wxICON_HAND);
@@ -23,6 +29,25 @@ void Report(const wxString& templ, const wxString& path)
 void ReportDamaged(const wxString& path)
 {
     Report(_("%1 is damaged or incomplete; what is missing is shown as background."), path);
+}
+
+// Under overcommit an allocation far beyond the machine succeeds, and the kernel ends the program
+// once the pixels are written, with the user's unsaved work: the size is checked first. Buffers of
+// a few megabytes are left to the allocator: reading what the process may use costs more.
+bool FitsInMemory(ocImage* image, int width, int height, unsigned long long held)
+{
+    const unsigned long long raster = ocImage::BufferBytes(width, height + 1LL, 4);
+    const unsigned long long need = raster + (image->Has45BitImage() ? ocImage::BufferBytes(width, height, 6) : 0);
+    if (need <= held + kAlwaysFits)
+        return true;
+    const unsigned long long available = Cor_AvailableMemory();
+    if (need - std::min(need, held) <= available)
+        return true;
+    ocImageServices::MessageBox(
+        Cor_Message(_("%1 is too large to open: its %2 x %3 pixels need %4 of memory, and only %5 are available."),
+                    image->m_FileName, width, height, Cor_ByteSize(need), Cor_ByteSize(available)),
+        wxOK | wxICON_HAND);
+    return false;
 }
 
 const ocColorProfile* WorkingProfile(const ocPanoramaDoc* document)

@@ -280,3 +280,9 @@ wxString Cor_Message(const wxString& templ, const ocMessageArg* args, size_t cou
 {
     return Cor_FormatMessage(templ.wc_str(), 80, args, count);
 }
+
+wxString Cor_ByteSize(unsigned long long bytes)
+{
+    const double megabytes = static_cast<double>(bytes) / (1 << 20);
+    return megabytes >= 1024 ? wxString::Format("%.1f GB", megabytes / 1024) : wxString::Format("%.0f MB", megabytes);
+}

@@ -51,6 +51,9 @@ private:
 OCCORE_API wxString Cor_FormatMessage(const wchar_t* templ, int width, const ocMessageArg* args,
                                       size_t count);
 
+// An amount of memory or disk space as a person reads it: "850 MB", "8.0 GB".
+OCCORE_API wxString Cor_ByteSize(unsigned long long bytes);
+
 // Formatted, not broken into lines.
 OCCORE_API wxString Cor_String(const wxString& templ, const ocMessageArg* args, size_t count);
 // Formatted and broken into lines of at most 80 characters, for message boxes.

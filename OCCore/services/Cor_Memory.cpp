@@ -63,6 +63,9 @@ const bool kImagesFromTheHeap = [] {
 
 [[noreturn]] void OutOfMemorySequence()
 {
+    // Windows may only be shown from the thread that runs the loop.
+    if (ocWorkerPool::OnWorker())
+        ocWorkerPool::WorkerOutOfMemory();
     // Before the application object exists there is neither a flag nor a way to show a message.
     if (app && !app->m_outOfMemory)
     {

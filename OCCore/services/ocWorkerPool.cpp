@@ -3,6 +3,9 @@
 // polls between its own bands and, once none are left, while it waits for the workers' last ones.
 #include "services/ocWorkerPool.h"
 
+#include "services/Cor_Memory.h"
+#include "services/Cor_Resources.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,6 +23,10 @@ namespace
 thread_local bool tInsideLoop = false;
 // Set while the thread runs a band, whichever thread it is.
 thread_local bool tInBand = false;
+// Set on the pool's own threads.
+thread_local bool tWorker = false;
+// Set once a worker's memory has run out.
+std::atomic<bool> gWorkerOutOfMemory{false};
 
 struct LoopScope
 {
@@ -32,8 +39,8 @@ const int kMostThreads = 1024;
 
 int DefaultThreads()
 {
-    int threads = static_cast<int>(std::thread::hardware_concurrency());
-    threads = std::clamp(threads, 1, kMostThreads);
+    // More threads than the CPUs the process may use only take turns on them.
+    int threads = std::clamp(Cor_UsableCpus(), 1, kMostThreads);
     if (const char* cap = std::getenv("OC_THREADS"))
     {
         char* end = nullptr;
@@ -130,6 +137,8 @@ public:
                 check();
         }
         Close(check);
+        if (gWorkerOutOfMemory.load())
+            OutOfMemory();
         if (loop.stop.load())
             return false;
         // The last bands may have ended on the workers after the caller's last poll.
@@ -189,6 +198,9 @@ private:
     void Close(const Check& check)
     {
         auto closed = [&] {
+            // A worker out of memory never leaves the loop.
+            if (gWorkerOutOfMemory.load())
+                return true;
             unsigned long long state = m_State.load();
             return Inside(state) == 0 && m_State.compare_exchange_strong(state, state | kClosed);
         };
@@ -243,6 +255,7 @@ private:
     void Work(int slot, unsigned long long seen)
     {
         tInsideLoop = true;
+        tWorker = true;
         for (;;)
         {
             auto next = [&] { return Generation(m_State.load()) != seen; };
@@ -267,6 +280,17 @@ private:
         }
     }
 
+public:
+    void StopForOutOfMemory()
+    {
+        gWorkerOutOfMemory.store(true);
+        if (Loop* loop = m_Loop.load())
+            loop->stop = true;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Done.notify_all();
+    }
+
+private:
     std::mutex m_Running;
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
@@ -301,6 +325,18 @@ bool ocWorkerPool::InsideLoop()
 bool ocWorkerPool::InBand()
 {
     return tInBand;
+}
+
+bool ocWorkerPool::OnWorker()
+{
+    return tWorker;
+}
+
+void ocWorkerPool::WorkerOutOfMemory()
+{
+    Pool::Shared().StopForOutOfMemory();
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 int ocWorkerPool::BandRows(long long width)

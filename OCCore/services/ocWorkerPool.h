@@ -19,8 +19,9 @@ public:
     // number of items done so far; false stops the loop: no further band starts.
     typedef std::function<bool(long long done)> Poll;
 
-    // The threads a loop runs on, the calling one included: the machine's cores, no more than the
-    // environment variable OC_THREADS says (1: the calling thread alone).
+    // The threads a loop runs on, the calling one included: the CPUs the process may use (its
+    // affinity mask and CPU quota), no more than the environment variable OC_THREADS says (1: the
+    // calling thread alone).
     static int Threads();
     // Sets that number for the rest of the process (tests and benchmarks); 0 returns to the
     // default.
@@ -32,6 +33,13 @@ public:
     // it does then must leave the progress display, the stage timers and shared members alone,
     // so that a run gives the same results and the same reports on one thread as on many.
     static bool InBand();
+
+    // Whether the calling thread is one of the pool's workers.
+    static bool OnWorker();
+    // Called on a worker whose memory ran out: stops the loop and waits for the end of the process,
+    // which the loop's calling thread brings about with the out-of-memory message, since only it
+    // may talk to the user.
+    [[noreturn]] static void WorkerOutOfMemory();
 
     // Rows of `width` pixels that make a band of a pixel loop: enough work to outweigh handing
     // the band out, few enough that every thread gets several bands and the caller polls often.

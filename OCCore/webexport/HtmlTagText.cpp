@@ -2,6 +2,8 @@
 
 #include "services/Cor_Html.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 HtmlTagStarts::HtmlTagStarts(const wxString& text)
@@ -33,6 +35,11 @@ HtmlTagStarts::HtmlTagStarts(const wxString& text)
             m_starts[end[k + 1]] = k;
 }
 
+const std::unordered_map<int, int>& HtmlTagStarts::Tags() const
+{
+    return m_starts;
+}
+
 int HtmlTagStarts::Start(int close) const
 {
     const auto found = m_starts.find(close);
@@ -47,7 +54,19 @@ bool IsSpace(wxUniChar c)
 }
 }  // namespace
 
-bool HtmlTagAttribute(const wxString& text, int start, int close, const wxString& name, wxString* value)
+namespace
+{
+// One attribute of a start tag: its name, and its value as written, quotes excluded (empty
+// without "=").
+struct AttributeSpan
+{
+    int nameStart, nameEnd, valueStart, valueEnd;
+};
+
+// Calls `visit` with each attribute of the start tag text[start, close] in order, as the parser
+// reads them; stops when `visit` returns false.
+template <typename Visit>
+void ForEachAttribute(const wxString& text, int start, int close, const Visit& visit)
 {
     int p = start + 1;
     while (p < close && !IsSpace(text[p]) && text[p] != '/')
@@ -56,13 +75,13 @@ bool HtmlTagAttribute(const wxString& text, int start, int close, const wxString
     {
         while (p < close && (IsSpace(text[p]) || text[p] == '/'))
             ++p;
-        const int nameStart = p;
+        AttributeSpan span{p, p, p, p};
         while (p < close && !IsSpace(text[p]) && text[p] != '=' && text[p] != '/')
             ++p;
-        const wxString found = text.Mid(nameStart, p - nameStart);
+        span.nameEnd = p;
         while (p < close && IsSpace(text[p]))
             ++p;
-        wxString raw;
+        span.valueStart = span.valueEnd = p;
         if (p < close && text[p] == '=')
         {
             ++p;
@@ -71,20 +90,60 @@ bool HtmlTagAttribute(const wxString& text, int start, int close, const wxString
             const wxUniChar quote = p < close && (text[p] == '"' || text[p] == '\'') ? text[p] : wxUniChar(0);
             if (quote != 0)
                 ++p;
-            const int valueStart = p;
+            span.valueStart = p;
             while (p < close && (quote != 0 ? text[p] != quote : !IsSpace(text[p])))
                 ++p;
-            raw = text.Mid(valueStart, p - valueStart);
+            span.valueEnd = p;
             if (quote != 0 && p < close)
                 ++p;
         }
-        if (!found.empty() && found.IsSameAs(name, false))
-        {
-            *value = Cor_Decode_Entities(raw);
-            return true;
-        }
-        if (p == nameStart)
+        if (!visit(span))
+            return;
+        if (p == span.nameStart)
             ++p;
     }
-    return false;
+}
+}  // namespace
+
+bool HtmlTagAttribute(const wxString& text, int start, int close, const wxString& name, wxString* value)
+{
+    bool found = false;
+    ForEachAttribute(text, start, close, [&](const AttributeSpan& a) {
+        if (a.nameEnd == a.nameStart || !text.Mid(a.nameStart, a.nameEnd - a.nameStart).IsSameAs(name, false))
+            return true;
+        *value = Cor_Decode_Entities(text.Mid(a.valueStart, a.valueEnd - a.valueStart));
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+int HtmlDropLongValues(wxString& text, int longest)
+{
+    std::vector<std::pair<int, int>> drops;  // [from, to) of each value left out, in text order
+    {
+        // Gone before the shorter copy is made: the two would double the peak.
+        const HtmlTagStarts starts(text);
+        for (const auto& [close, start] : starts.Tags())
+            ForEachAttribute(text, start, close, [&](const AttributeSpan& a) {
+                if (a.valueEnd - a.valueStart > longest)
+                    drops.emplace_back(a.valueStart, a.valueEnd);
+                return true;
+            });
+    }
+    if (drops.empty())
+        return 0;
+    std::sort(drops.begin(), drops.end());
+    wxString kept;
+    int from = 0;
+    for (const auto& [dropStart, dropEnd] : drops)
+    {
+        // A tag read inside another's quoted value lies within the value dropped with it.
+        if (dropStart >= from)
+            kept.append(text, from, dropStart - from);
+        from = std::max(from, dropEnd);
+    }
+    kept.append(text, from, wxString::npos);
+    text.swap(kept);
+    return static_cast<int>(drops.size());
 }

@@ -18,6 +18,8 @@ public:
     // The "<" whose tag, read with quoted values skipped as the parser reads it, ends at the ">"
     // at `close`: the nearest such "<" before it. `close` itself when there is none.
     int Start(int close) const;
+    // Every start tag found: the position of its ">" with that of its "<".
+    const std::unordered_map<int, int>& Tags() const;
 
 private:
     std::unordered_map<int, int> m_starts;
@@ -26,3 +28,7 @@ private:
 // The value of attribute `name` (any letter case) in the start tag text[start, close], unquoted
 // and with its character references resolved; false when the tag has no such attribute.
 OCCORE_API bool HtmlTagAttribute(const wxString& text, int start, int close, const wxString& name, wxString* value);
+
+// Leaves out of `text` every attribute value of a start tag that is longer than `longest`
+// characters (its quotes and name stay); returns how many were left out.
+OCCORE_API int HtmlDropLongValues(wxString& text, int longest);

@@ -10,6 +10,7 @@
 #include "services/Cor_Html.h"
 #include "services/Cor_Text.h"
 #include "services/ocApp.h"
+#include "webexport/HtmlTagText.h"
 #include "webexport/WebText.h"
 
 #include <wx/intl.h>
@@ -28,6 +29,10 @@ const long CoordinateLimit = 1L << 24;
 const size_t CornerLimit = 65536;
 // Nor is a map with more areas than this one that anyone made; the rest are left out.
 const size_t AreaLimit = 10000;
+// No attribute of a map sensibly holds more than the coordinates of a polygon of the most corners,
+// ten characters to a number: longer values are left out before the page is parsed, since every
+// copy the parser and the importer make of them would follow their size.
+const int LongestValue = static_cast<int>(CornerLimit) * 2 * 10;
 
 // Reads numbers the way a "%d, %d, ..." scan format does: white space before each number, a comma
 // right after every number but the last. Returns how many numbers were read; `pos` ends after the
@@ -143,8 +148,10 @@ ocImagemapImport::~ocImagemapImport()
 
 bool ocImagemapImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxString path)
 {
+    int dropped = 0;
     if (BeginImport(parent, document, path))
     {
+        dropped = HtmlDropLongValues(m_Text, LongestValue);
         m_Pass = 1;
         Parse(m_Text);
         m_Pass = 2;
@@ -152,6 +159,13 @@ bool ocImagemapImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxStrin
         m_Maps.clear();
     }
     ReportRefusedSources();
+    if (dropped > 0)
+        app->MessageBox(m_Parent,
+                        Cor_Message(_("%1\n\nAttribute values longer than %2 characters were left out: %3. Areas "
+                                      "without their coordinates were skipped, links without their address left "
+                                      "empty."),
+                                    m_Path, LongestValue, dropped),
+                        wxOK | wxICON_EXCLAMATION, 0);
     if (!m_Imported)
         app->MessageBox(m_Parent, Cor_Message(_("%1\n\nNo imagemaps were found."), m_Path), wxOK | wxICON_ERROR, 0);
     app->HideProgress();

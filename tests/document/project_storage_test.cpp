@@ -7,6 +7,7 @@
 #include "services/Cor_Path.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <map>
 
@@ -213,6 +214,41 @@ TEST(ProjectStorage, ADamagedPackageIsRefusedAndCleanedUp)
     Messages again;
     EXPECT_FALSE(Open(path));
     EXPECT_NE(again.Text().find("damaged.zip is not a valid project file."), std::string::npos);
+}
+
+// What a package unpacks to is checked against the temporary folder's free space before a byte
+// is written; an entry that inflates past the size its directory declares is damaged.
+TEST(ProjectStorage, APackageLargerThanTheTemporaryFolderOrInflatingPastItsSizesIsRefused)
+{
+    Project p;
+    const std::string projectFile = p.dir + "/p.ocp";
+    ASSERT_TRUE(SaveAs(*p.doc, projectFile, true));
+    const std::string project = octest::ReadFile(projectFile);
+    struct statvfs fs;
+    ASSERT_EQ(statvfs(S(Cor_UserTempFolder()).c_str(), &fs), 0);
+    const unsigned long long free = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+    const std::string path = p.dir + "/claims.zip";
+    {
+        Zip zip;
+        zip.Add("p.ocp", project);
+        for (unsigned long long i = 0; i <= free / 0xFFFFFFFFu + 1; ++i)
+            zip.AddDeclaring("p_imported_" + std::to_string(i) + ".bmp", "pixels", 0xFFFFFFFFu, true);
+        zip.Write(path);
+        Messages m;
+        EXPECT_FALSE(Open(path));
+        EXPECT_NE(m.Text().find("claims.zip cannot be unpacked: its files need"), std::string::npos) << m.Text();
+        EXPECT_TRUE(UnpackFolders().empty());
+    }
+    {
+        Zip zip;
+        zip.Add("p.ocp", project);
+        zip.AddDeclaring("p_imported_1.bmp", std::string(300000, 'x'), 10, true);
+        zip.Write(path);
+        Messages m;
+        EXPECT_FALSE(Open(path));
+        EXPECT_NE(m.Text().find("claims.zip is damaged and cannot be unpacked."), std::string::npos) << m.Text();
+        EXPECT_TRUE(UnpackFolders().empty());
+    }
 }
 
 TEST(ProjectStorage, AFailedSaveLeavesTheProjectOnDiskAsItWas)

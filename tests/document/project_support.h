@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -202,38 +203,14 @@ public:
     // link); `badCrc` stores a wrong checksum.
     void Add(const std::string& name, const std::string& data, unsigned unixMode = 0, bool badCrc = false)
     {
-        const uint32_t crc = Crc(data) ^ (badCrc ? 1u : 0u);
-        const uint32_t offset = static_cast<uint32_t>(m_Body.size());
-        m_Body += "PK\x03\x04";
-        Put16(m_Body, 20);
-        Put16(m_Body, 0);
-        Put16(m_Body, 0);
-        Put32(m_Body, 0);
-        Put32(m_Body, crc);
-        Put32(m_Body, static_cast<uint32_t>(data.size()));
-        Put32(m_Body, static_cast<uint32_t>(data.size()));
-        Put16(m_Body, static_cast<unsigned>(name.size()));
-        Put16(m_Body, 0);
-        m_Body += name + data;
+        Put(name, data, 0, Crc(data) ^ (badCrc ? 1u : 0u), static_cast<uint32_t>(data.size()), unixMode);
+    }
 
-        m_Directory += "PK\x01\x02";
-        Put16(m_Directory, unixMode ? (3 << 8) | 20 : 20);
-        Put16(m_Directory, 20);
-        Put16(m_Directory, 0);
-        Put16(m_Directory, 0);
-        Put32(m_Directory, 0);
-        Put32(m_Directory, crc);
-        Put32(m_Directory, static_cast<uint32_t>(data.size()));
-        Put32(m_Directory, static_cast<uint32_t>(data.size()));
-        Put16(m_Directory, static_cast<unsigned>(name.size()));
-        Put16(m_Directory, 0);
-        Put16(m_Directory, 0);
-        Put16(m_Directory, 0);
-        Put16(m_Directory, 0);
-        Put32(m_Directory, unixMode << 16);
-        Put32(m_Directory, offset);
-        m_Directory += name;
-        ++m_Count;
+    // An entry whose directory declares `declared` unpacked bytes, whatever `data` holds; deflated
+    // (in stored deflate blocks) or stored.
+    void AddDeclaring(const std::string& name, const std::string& data, uint32_t declared, bool deflated)
+    {
+        Put(name, deflated ? StoredBlocks(data) : data, deflated ? 8 : 0, Crc(data), declared, 0);
     }
 
     void Write(const std::string& path) const
@@ -250,6 +227,59 @@ public:
     }
 
 private:
+    void Put(const std::string& name, const std::string& packed, unsigned method, uint32_t crc, uint32_t unpacked,
+             unsigned unixMode)
+    {
+        const uint32_t offset = static_cast<uint32_t>(m_Body.size());
+        m_Body += "PK\x03\x04";
+        Put16(m_Body, 20);
+        Put16(m_Body, 0);
+        Put16(m_Body, method);
+        Put32(m_Body, 0);
+        Put32(m_Body, crc);
+        Put32(m_Body, static_cast<uint32_t>(packed.size()));
+        Put32(m_Body, unpacked);
+        Put16(m_Body, static_cast<unsigned>(name.size()));
+        Put16(m_Body, 0);
+        m_Body += name + packed;
+
+        m_Directory += "PK\x01\x02";
+        Put16(m_Directory, unixMode ? (3 << 8) | 20 : 20);
+        Put16(m_Directory, 20);
+        Put16(m_Directory, 0);
+        Put16(m_Directory, method);
+        Put32(m_Directory, 0);
+        Put32(m_Directory, crc);
+        Put32(m_Directory, static_cast<uint32_t>(packed.size()));
+        Put32(m_Directory, unpacked);
+        Put16(m_Directory, static_cast<unsigned>(name.size()));
+        Put16(m_Directory, 0);
+        Put16(m_Directory, 0);
+        Put16(m_Directory, 0);
+        Put16(m_Directory, 0);
+        Put32(m_Directory, unixMode << 16);
+        Put32(m_Directory, offset);
+        m_Directory += name;
+        ++m_Count;
+    }
+
+    // `data` as a deflate stream of stored blocks.
+    static std::string StoredBlocks(const std::string& data)
+    {
+        std::string stream;
+        size_t at = 0;
+        do
+        {
+            const size_t n = std::min<size_t>(data.size() - at, 0xFFFF);
+            stream += static_cast<char>(at + n == data.size() ? 1 : 0);
+            Put16(stream, static_cast<unsigned>(n));
+            Put16(stream, static_cast<unsigned>(~n & 0xFFFF));
+            stream += data.substr(at, n);
+            at += n;
+        } while (at < data.size());
+        return stream;
+    }
+
     static uint32_t Crc(const std::string& data)
     {
         uint32_t c = 0xFFFFFFFFu;

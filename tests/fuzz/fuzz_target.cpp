@@ -4,6 +4,7 @@
 #include "fuzz/readers.h"
 #include "support/environment.h"
 
+#include "services/Cor_Resources.h"
 #include "services/ocApp.h"
 
 #include <cstdint>
@@ -47,10 +48,25 @@ void StopOnAssert(const wxString& file, int line, const wxString& func, const wx
                  file.utf8_str().data(), line, cond.utf8_str().data(), msg.utf8_str().data());
     std::abort();
 }
+
+// The run's bound on resident memory from libFuzzer's flag: the readers take the process to have
+// half of it, the sanitizer's shadow and quarantine the rest, so that what they cannot hold is
+// refused rather than allocated past the bound.
+void TakeMemoryBound(int argc, char** argv)
+{
+    const std::string flag = "-rss_limit_mb=";
+    unsigned long long megabytes = 2048;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind(flag, 0) == 0)
+            megabytes = std::strtoull(argv[i] + flag.size(), nullptr, 10);
+    if (megabytes > 0)
+        Cor_SetMemoryCeiling((megabytes << 20) / 2);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    TakeMemoryBound(*argc, *argv);
     g_root = octest::MakePrivateFolders("ocfuzz");
     std::atexit(RemovePrivateFolders);
     if (!octest::StartCore(*argc, *argv, new FuzzApp, StopOnAssert))

@@ -3,9 +3,12 @@
 // image that loads anything at all ends with its buffers in place.
 #include "files.h"
 
+#include "services/Cor_Resources.h"
+
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -159,6 +162,35 @@ void PutBe32(std::string& bytes, size_t at, uint32_t v)
         bytes[at + i] = static_cast<char>(v >> (24 - 8 * i));
 }
 
+// The bytes of a PNG or JPEG file whose header claims another size than its rows hold.
+std::string PngWithSize(std::string b, uint32_t w, uint32_t h)
+{
+    PutBe32(b, 16, w);
+    PutBe32(b, 20, h);
+    PutBe32(b, 29, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(b.data() + 12), 17)));
+    return b;
+}
+
+std::string JpegWithSize(std::string b, unsigned w, unsigned h)
+{
+    const size_t sof = b.find("\xFF\xC0");
+    EXPECT_NE(sof, std::string::npos);
+    b[sof + 5] = static_cast<char>(h >> 8), b[sof + 6] = static_cast<char>(h);
+    b[sof + 7] = static_cast<char>(w >> 8), b[sof + 8] = static_cast<char>(w);
+    return b;
+}
+
+// The same of the TIFF file at `path`, by tiffset; an empty size is left as it is.
+std::string TiffWithSize(const std::string& path, const std::string& width, const std::string& height)
+{
+    const std::string copy = path + ".sized.tif";
+    octest::WriteFile(copy, octest::ReadFile(path));
+    for (const auto& [tag, value] : {std::pair{"256", width}, std::pair{"257", height}})
+        if (!value.empty())
+            EXPECT_EQ(files::RunArgs({"tiffset", "-s", tag, value, copy}), 0);
+    return octest::ReadFile(copy);
+}
+
 TEST(AbsurdSizes, HeadersClaimingHugeOrEmptyPicturesAreRefusedWithAMessage)
 {
     const std::string dir = octest::MakeTempDir("absurd");
@@ -167,21 +199,8 @@ TEST(AbsurdSizes, HeadersClaimingHugeOrEmptyPicturesAreRefusedWithAMessage)
     const std::string jpeg = octest::ReadFile(files::Convert({source, dir + "/a.jpg"}));
     const std::string tiff = files::Convert({source, "-compress", "none", dir + "/a.tif"});
 
-    auto pngWithSize = [&](uint32_t w, uint32_t h) {
-        std::string b = png;
-        PutBe32(b, 16, w);
-        PutBe32(b, 20, h);
-        PutBe32(b, 29, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(b.data() + 12), 17)));
-        return b;
-    };
-    auto jpegWithSize = [&](unsigned w, unsigned h) {
-        std::string b = jpeg;
-        const size_t sof = b.find("\xFF\xC0");
-        EXPECT_NE(sof, std::string::npos);
-        b[sof + 5] = static_cast<char>(h >> 8), b[sof + 6] = static_cast<char>(h);
-        b[sof + 7] = static_cast<char>(w >> 8), b[sof + 8] = static_cast<char>(w);
-        return b;
-    };
+    auto pngWithSize = [&](uint32_t w, uint32_t h) { return PngWithSize(png, w, h); };
+    auto jpegWithSize = [&](unsigned w, unsigned h) { return JpegWithSize(jpeg, w, h); };
     // Uncompressed files whose headers declare far more rows than they hold.
     files::Convert({source, "-type", "TrueColor", "BMP3:" + dir + "/a.bmp"});
     const std::string bmp = octest::ReadFile(dir + "/a.bmp");
@@ -194,12 +213,7 @@ TEST(AbsurdSizes, HeadersClaimingHugeOrEmptyPicturesAreRefusedWithAMessage)
             b[at + i] = static_cast<char>(v >> (8 * i));
         return b;
     };
-    auto tiffWithWidth = [&](const std::string& width) {
-        const std::string copy = dir + "/w.tif";
-        octest::WriteFile(copy, octest::ReadFile(tiff));
-        EXPECT_EQ(files::RunArgs({"tiffset", "-s", "256", width, copy}), 0);
-        return octest::ReadFile(copy);
-    };
+    auto tiffWithWidth = [&](const std::string& width) { return TiffWithSize(tiff, width, ""); };
     const struct
     {
         const char* name;
@@ -239,5 +253,100 @@ TEST(AbsurdSizes, LibpngWarningsGoToTheTraceNotToTheUser)
     PutBe32(crc, 0, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), chunk.size())));
     png.insert(33, bytes + chunk + crc);
     EXPECT_EQ(Exercise(dir, "warned.png", png, true), 0u);
+}
+
+// The memory the process is taken to be able to get, for as long as this lives.
+class MemoryCeiling
+{
+public:
+    explicit MemoryCeiling(unsigned long long bytes) { Cor_SetMemoryCeiling(bytes); }
+    ~MemoryCeiling() { Cor_SetMemoryCeiling(0); }
+    MemoryCeiling(const MemoryCeiling&) = delete;
+    MemoryCeiling& operator=(const MemoryCeiling&) = delete;
+};
+
+// Under overcommit the buffers of a picture far beyond the memory allocate, and the kernel ends
+// the program once its rows are written: small files claiming such pictures are refused first, in
+// both sample sizes, with the picture's size in the message, while a picture that fits loads.
+TEST(MemoryBound, PicturesNeedingMoreThanTheProcessCanGetAreRefusedNamingTheirSize)
+{
+    const std::string dir = octest::MakeTempDir("claims");
+    const std::string source = files::WriteSource(dir + "/source.pam", 8, 8, false);
+    const std::string png = files::Convert({source, dir + "/a.png"});
+    const std::string jpeg = files::Convert({source, dir + "/a.jpg"});
+    const std::string tiff = files::Convert({source, "-compress", "none", dir + "/a.tif"});
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"claim.png", PngWithSize(octest::ReadFile(png), 46340, 46340)},
+        {"claim.jpg", JpegWithSize(octest::ReadFile(jpeg), 46340, 46340)},
+        {"claim.tif", TiffWithSize(tiff, "46340", "46340")},
+    };
+    const MemoryCeiling ceiling(256 << 20);
+    // Read through its loader, or drawn at once as a window draws an image opened from a file.
+    const std::function<void(ocImage*)> uses[] = {[](ocImage* image) { image->LoadRaw(QualityNormal); },
+                                                  [](ocImage* image) { image->ComputeRaster(); }};
+    for (bool wide : {false, true})
+        for (const auto& c : cases)
+            for (const auto& use : uses)
+            {
+                SCOPED_TRACE(testing::Message() << c.name << (wide ? " 16-bit" : " 8-bit"));
+                const std::string path = dir + "/" + c.name;
+                octest::WriteFile(path, c.bytes);
+                ocPanoramaDoc doc;
+                files::Prepare(doc, wide);
+                testing::internal::CaptureStderr();
+                auto image = files::Open(&doc, path);
+                use(image.get());
+                const std::string text = testing::internal::GetCapturedStderr();
+                const std::string message = c.name + std::string(" is too large to open: its 46340 x 46340");
+                EXPECT_NE(text.find(message), std::string::npos) << text;
+                EXPECT_EQ(image->m_Raster, nullptr);
+                EXPECT_EQ(image->m_Raw, nullptr);
+            }
+    // Pictures that fit, one of them needing well over the few megabytes left unchecked.
+    const std::string large = files::Convert({"-size", "2400x1600", "gradient:", dir + "/large.png"});
+    const std::pair<std::string, int> fitting[] = {{png, 8}, {jpeg, 8}, {tiff, 8}, {large, 2400}};
+    for (const auto& [fits, width] : fitting)
+    {
+        ocPanoramaDoc doc;
+        files::Prepare(doc, true);
+        files::Messages messages;
+        auto image = files::Load(&doc, fits);
+        image->ComputeRaster();
+        EXPECT_EQ(messages.Count(), 0u) << fits;
+        EXPECT_EQ(image->m_Width, width);
+        EXPECT_NE(image->m_Raw, nullptr);
+        EXPECT_NE(image->m_Raster, nullptr);
+    }
+}
+
+// A tile is read whole: one far larger than the picture it covers is refused, while tiles that
+// pad a small picture's edges still load.
+TEST(MemoryBound, ATiffTileFarLargerThanItsPictureIsRefused)
+{
+    const std::string dir = octest::MakeTempDir("tiles");
+    const std::string source = files::WriteSource(dir + "/source.pam", 1, 1, false);
+    for (const auto& [side, refused] : {std::pair{4096, true}, std::pair{512, false}})
+    {
+        SCOPED_TRACE(side);
+        const std::string plain = files::Convert({source, "-depth", "8", "-compress", "none", dir + "/one.tif"});
+        const std::string path = dir + "/" + std::to_string(side) + ".tif";
+        ASSERT_EQ(files::RunArgs({"tiffcp", "-c", "zip", "-t", "-w", std::to_string(side), "-l",
+                                  std::to_string(side), plain, path}),
+                  0);
+        ocPanoramaDoc doc;
+        files::Prepare(doc, false);
+        files::Messages messages;
+        testing::internal::CaptureStderr();
+        ocImage image;
+        image.m_Document = &doc;
+        const bool opened = image.OpenFile(wxString::FromUTF8(path), false);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(opened, !refused);
+        EXPECT_EQ(messages.Count(), refused ? 1u : 0u);
+    }
 }
 } // namespace

@@ -2,10 +2,14 @@
 
 #include "services/Cor_Memory.h"
 #include "services/ocApp.h"
+#include "services/ocWorkerPool.h"
+#include "support/pool_threads.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <dlfcn.h>
@@ -13,6 +17,7 @@
 #include <malloc.h>
 #include <new>
 #include <string>
+#include <thread>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -191,4 +196,40 @@ TEST(CorMemoryDeathTest, SecondExhaustionIsSilent)
             Cor_Malloc(g_hugeSize);
         },
         ::testing::ExitedWithCode(1), silent);
+}
+
+namespace
+{
+// The error stream with each write marked by the thread that made it.
+ssize_t MarkedWrite(void*, const char* data, size_t size)
+{
+    const std::string mark = gettid() == getpid() ? "[main thread] " : "[other thread] ";
+    if (write(2, mark.data(), mark.size()) < 0 || write(2, data, size) < 0)
+        return -1;
+    return static_cast<ssize_t>(size);
+}
+}  // namespace
+
+// A worker may not show a window: its failure goes back to the thread that runs the loop.
+TEST(CorMemoryDeathTest, AWorkersExhaustionIsToldByTheCallingThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            stderr = fopencookie(nullptr, "w", {nullptr, MarkedWrite, nullptr, nullptr});
+            octest::PoolThreads use(4);
+            std::atomic<bool> workerStarted{false};
+            ocWorkerPool::ForBands(0, 64, 1, [&](int, int, int slot) {
+                if (slot == 0)
+                {
+                    while (!workerStarted.load())
+                        std::this_thread::yield();
+                    return;
+                }
+                workerStarted = true;
+                g_sink = static_cast<char*>(Cor_Malloc(g_hugeSize));
+            });
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1), "\\[main thread\\] Out of memory!\n$");
 }

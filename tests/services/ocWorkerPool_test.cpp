@@ -1,7 +1,10 @@
+#include "services/Cor_Resources.h"
 #include "services/ocWorkerPool.h"
 #include "support/pool_threads.h"
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -239,7 +242,7 @@ TEST(WorkerPool, ThreadCountFollowsTheSettingAndReturnsToTheDefault)
 TEST(WorkerPool, TheEnvironmentCapsTheDefaultAtTheMachinesCores)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int cores = Cor_UsableCpus();
     const std::pair<const char*, int> cases[] = {
         {"1", 1}, {"2", std::min(2, cores)}, {"100000", cores}, {"0", cores}, {"many", cores}, {"3x", cores},
     };
@@ -251,4 +254,33 @@ TEST(WorkerPool, TheEnvironmentCapsTheDefaultAtTheMachinesCores)
             },
             testing::ExitedWithCode(c.second), "")
             << c.first;
+}
+
+// Under taskset or in a container the process may use fewer CPUs than the machine has.
+TEST(WorkerPool, TheDefaultCountsTheCpusTheProcessMayRunOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    cpu_set_t own;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(own), &own), 0);
+    if (CPU_COUNT(&own) < 3)
+        GTEST_SKIP() << "needs three CPUs";
+    const std::pair<const char*, int> cases[] = {{nullptr, 2}, {"1", 1}, {"8", 2}};
+    for (const auto& c : cases)
+        EXPECT_EXIT(
+            {
+                c.first ? setenv("OC_THREADS", c.first, 1) : unsetenv("OC_THREADS");
+                cpu_set_t two;
+                CPU_ZERO(&two);
+                int kept = 0;
+                for (int cpu = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+                    if (CPU_ISSET(cpu, &own))
+                    {
+                        CPU_SET(cpu, &two);
+                        ++kept;
+                    }
+                sched_setaffinity(0, sizeof(two), &two);
+                std::_Exit(ocWorkerPool::Threads());
+            },
+            testing::ExitedWithCode(c.second), "")
+            << (c.first ? c.first : "unset");
 }

@@ -315,6 +315,25 @@ TEST_F(Import, PicturesAreFoundRelativeToThePageUpTheSitesFolders)
     EXPECT_EQ(messages.find("outside"), std::string::npos) << messages;
 }
 
+// A value longer than any link or polygon would be copied again and again by the parser and the
+// importer: it is left out before the page is read, and the user told.
+TEST_F(Import, AttributeValuesLongerThanAnyLinkOrPolygonAreLeftOutAndTold)
+{
+    Picture(folder + "/a.jpg", 40, 30);
+    const std::string huge(2 << 20, 'a'), blanks(2 << 20, ' ');
+    ASSERT_TRUE(Read("page.html", "<img src=a.jpg usemap=#m><map name=m>"
+                                  "<area shape=rect coords=\"1,1,5,5\" href=\"http://example.com/" + huge + "\">"
+                                  "<area shape=polygon coords=\"0,0,40,0,40,40" + blanks + "\">"
+                                  "<area shape=rect coords=\"2,2,9,9\" href=\"ok.html\"></map>"))
+        << messages;
+    ASSERT_EQ(Imported().size(), 1u);
+    EXPECT_EQ(Hotspots(Imported()[0]),
+              (std::vector<std::string>{"rect 1,1 4x4 Rectangle1 <> #", "rect 2,2 7x7 Rectangle2 <ok.html> #"}));
+    EXPECT_NE(messages.find("page.html Attribute values longer than 1310720 characters were left out: 2."),
+              std::string::npos)
+        << messages.substr(0, 500);
+}
+
 TEST_F(Import, HostilePagesAreReadSafely)
 {
     const std::string outside = octest::MakeTempDir("elsewhere") + "/secret.jpg";
