@@ -321,7 +321,7 @@ public:
     bool m_PrintRegistrationMarks;
 
 protected:
-    bool DoSaveDocument(const wxString& file) override;
+    bool DoSaveDocument(const wxString& path) override;
     bool DoOpenDocument(const wxString& file) override;
 
 private:

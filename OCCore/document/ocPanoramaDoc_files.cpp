@@ -62,8 +62,10 @@ bool ocPanoramaDoc::AdoptFolderOf(const wxString& file, bool ignoreCase)
 // ---------------------------------------------------------------------------------------------------
 // Saving
 
-bool ocPanoramaDoc::DoSaveDocument(const wxString& file)
+bool ocPanoramaDoc::DoSaveDocument(const wxString& path)
 {
+    // The framework passes the document's own name, which adopting a project folder changes.
+    const wxString file = path;
     const bool folderProject = m_FolderProject;
     const bool autoSaveFolder = m_AutoSaveFolder;
     auto restore = [&] {

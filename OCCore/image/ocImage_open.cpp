@@ -33,6 +33,26 @@ wxString UnsupportedFormat()
     return _("%1 has an unsupported format.");
 }
 
+wxString CutShort()
+{
+    return _("%1 is damaged or incomplete.");
+}
+
+// What the header check of a format found.
+enum Header
+{
+    HeaderRefused,
+    // A header of a known kind that declares more pixel rows than its file holds.
+    RowsMissing,
+    HeaderGood
+};
+
+// The message of a header that is not good.
+void ReportHeader(Header header, const wxString& path)
+{
+    ocImageFiles::Report(header == RowsMissing ? CutShort() : UnsupportedFormat(), path);
+}
+
 int FormatOfExtension(wxString extension)
 {
     // Files the core writes under a temporary or packed name carry a trailing marker.
@@ -65,13 +85,13 @@ uint16_t Le16(const unsigned char* p)
 // Whether `bytes` of pixel rows from `offset` on lie inside the file. A header of an uncompressed
 // format that declares more rows than its file holds is damaged, and believing it would size
 // buffers far beyond anything the file can fill.
-bool FileHolds(FILE* file, unsigned long long offset, unsigned long long bytes)
+Header FileHolds(FILE* file, unsigned long long offset, unsigned long long bytes)
 {
     struct stat about;
     if (fstat(fileno(file), &about) != 0 || about.st_size < 0)
-        return false;
+        return HeaderRefused;
     const unsigned long long length = static_cast<unsigned long long>(about.st_size);
-    return offset <= length && bytes <= length - offset;
+    return offset <= length && bytes <= length - offset ? HeaderGood : RowsMissing;
 }
 
 uint32_t Le32(const unsigned char* p)
@@ -82,16 +102,16 @@ uint32_t Le32(const unsigned char* p)
 
 // --- BMP ---
 
-bool ReadBmpHeaders(ocImageInfo* info)
+Header ReadBmpHeaders(ocImageInfo* info)
 {
     unsigned char file[14], head[40];
     if (std::fread(file, 1, sizeof file, info->m_BmpFile) != sizeof file || file[0] != 'B' || file[1] != 'M')
-        return false;
+        return HeaderRefused;
     ocBmpFileHeader& f = info->m_BmpFileHeader;
     f.type[0] = 'B', f.type[1] = 'M';
     f.size = Le32(file + 2), f.reserved = Le32(file + 6), f.offBits = Le32(file + 10);
     if (std::fread(head, 1, sizeof head, info->m_BmpFile) != sizeof head)
-        return false;
+        return HeaderRefused;
     ocBmpInfoHeader& h = info->m_BmpInfoHeader;
     h.size = Le32(head), h.width = static_cast<int32_t>(Le32(head + 4)), h.height = static_cast<int32_t>(Le32(head + 8));
     h.planes = Le16(head + 12), h.bitCount = Le16(head + 14), h.compression = Le32(head + 16);
@@ -99,12 +119,12 @@ bool ReadBmpHeaders(ocImageInfo* info)
     h.yPelsPerMeter = static_cast<int32_t>(Le32(head + 28)), h.clrUsed = Le32(head + 32);
     h.clrImportant = Le32(head + 36);
     if (h.size != 40 || (h.bitCount != 24 && h.bitCount != 32) || h.compression != 0)
-        return false;
+        return HeaderRefused;
     // A negative height stores the rows top-down.
     info->m_BmpTopDown = h.height < 0;
     const long long height = info->m_BmpTopDown ? -static_cast<long long>(h.height) : h.height;
     if (!ocImageLimits::Acceptable(h.width, height))
-        return false;
+        return HeaderRefused;
     const unsigned long long rowBytes = (static_cast<unsigned long long>(h.width) * (h.bitCount / 8) + 3) & ~3ULL;
     return FileHolds(info->m_BmpFile, f.offBits, rowBytes * static_cast<unsigned long long>(height));
 }
@@ -115,9 +135,10 @@ bool OpenBmp(const wxString& path, ocImageInfo* info)
     if (!info->m_BmpFile)
         return false;
     info->m_Format = ocFormatBmp;
-    if (ReadBmpHeaders(info))
+    const Header header = ReadBmpHeaders(info);
+    if (header == HeaderGood)
         return true;
-    ocImageFiles::Report(UnsupportedFormat(), path);
+    ReportHeader(header, path);
     return false;
 }
 
@@ -319,7 +340,7 @@ bool OpenPng(const wxString& path, ocImageInfo* info, ocColorProfile* profile)
 
 // --- the core's raw format ---
 
-bool ReadOciHeader(ocImage* image, ocImageInfo* info)
+Header ReadOciHeader(ocImage* image, ocImageInfo* info)
 {
     FILE* file = info->m_OciFile;
     bool ok = std::fread(info->m_OciMagic, 1, 4, file) == 4 && std::memcmp(info->m_OciMagic, "oci\n", 4) == 0;
@@ -349,7 +370,7 @@ bool ReadOciHeader(ocImage* image, ocImageInfo* info)
     const bool maskFits = h.mask == 0 || (h.mask == 1 && h.bits != 16);
     if (!ok || (h.bits != 8 && h.bits != 12 && h.bits != 16) || !maskFits || h.unit < 0 || h.unit > 2 ||
         !ocImageLimits::Acceptable(h.width, h.height))
-        return false;
+        return HeaderRefused;
     const unsigned long long rowBytes =
         ocImageFiles::OciRowBytes(h.bits, h.width) + (h.mask ? ocImageFiles::OciMaskBytes(h.width) : 0);
     return FileHolds(file, std::ftell(file), rowBytes * static_cast<unsigned long long>(h.height));
@@ -361,9 +382,10 @@ bool OpenOci(const wxString& path, ocImage* image, ocImageInfo* info)
     if (!info->m_OciFile)
         return false;
     info->m_Format = ocFormatOci;
-    if (!ReadOciHeader(image, info))
+    const Header header = ReadOciHeader(image, info);
+    if (header != HeaderGood)
     {
-        ocImageFiles::Report(UnsupportedFormat(), path);
+        ReportHeader(header, path);
         return false;
     }
     // The core writes these files from pixels already in the working space.

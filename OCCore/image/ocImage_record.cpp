@@ -396,8 +396,7 @@ void ocImage::StoreIntoProject(ocProjectFile& file)
             completion.m_Kind = SerializeCompletion::KeepOrAdd;
         }
     }
-    if (written)
-        SwapOutAfterSave(doc);
+    completion.m_HoldsPixels = written;
     if (doc)
         doc->m_SerializeCompletions.push_back(completion);
     WriteFileTail(file, completion.m_Rotation, completion.m_NewName, m_FileInternal, inProject, m_FileFlags);
@@ -714,6 +713,8 @@ void ocImage::CompleteSave(ocPanoramaDoc* doc, const wxString& projectFile)
             image->m_FileInProjectFolder = true;
         if (c.m_NewName.empty())
             image->m_Quality = QualityNormal;
+        if (c.m_HoldsPixels)
+            image->SwapOutAfterSave(doc);
     }
     doc->m_SerializeCompletions.clear();
 

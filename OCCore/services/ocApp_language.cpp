@@ -69,6 +69,15 @@ private:
     const std::string m_saved;
 };
 
+// The program's locale: the name the lookup chose is set outside the library's own record of what
+// it replaced, so the locale in force before comes back with this object whether or not the
+// library set anything itself.
+class ProgramLocale : public wxLocale
+{
+private:
+    ProcessLocaleKeeper m_before;
+};
+
 void ChooseLocaleName(const wxString& code, const wxLanguageInfo& info)
 {
     ProcessLocaleKeeper keeper;
@@ -115,7 +124,7 @@ wxString ocApp::LanguageLocaleName(const wxLanguageInfo* info)
 
 wxLocale* ocApp::CreateLocale(int language)
 {
-    wxLocale* locale = new wxLocale;
+    wxLocale* locale = new ProgramLocale;
     // A language whose system locale is not installed under the library's name still gets its
     // catalogs; the name the lookup found for it sets dates and numbers. Text is Unicode
     // throughout, so there is no encoding to convert.

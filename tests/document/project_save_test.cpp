@@ -104,6 +104,30 @@ TEST(ProjectSave, AProjectNamedLikeAPackageIsSavedUnderANewName)
     EXPECT_EQ(p.doc->GetFilename(), W(target));
 }
 
+TEST(ProjectSave, AFolderProjectOpenedByItsInnerFileIsSavedInPlace)
+{
+    Framework framework;
+    Project p;
+    const std::string folder = p.dir + "/Pano.ocp";
+    ASSERT_TRUE(p.doc->OnSaveDocument(W(folder)));
+    p.doc.reset();
+
+    std::unique_ptr<ocPanoramaDoc> doc = Open(folder + "/OCP.ocp");
+    ASSERT_TRUE(doc);
+    doc->SetDocumentTemplate(framework.project);
+    WriteBmp(p.dir + "/photo3.bmp", 3, Project::kWidth, Project::kHeight);
+    ASSERT_TRUE(AddPhotograph(*doc, p.dir + "/photo3.bmp"));
+    {
+        Messages m;
+        EXPECT_TRUE(doc->Save());
+        EXPECT_EQ(m.Text(), "");
+    }
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetFilename(), W(folder));
+    doc.reset();
+    EXPECT_EQ(PhotographsIn(folder), 4);
+}
+
 TEST(ProjectSave, OnlyOrdinarySavesAskForTheOlderFormOrEnterTheRecentFiles)
 {
     const std::string folder = octest::MakeTempDir("recovery");

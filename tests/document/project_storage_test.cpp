@@ -530,3 +530,32 @@ TEST(ProjectStorage, APackageMissingAnImageFileIsNotWritten)
     EXPECT_NE(m.Text().find("The project could not be saved to " + zip + "."), std::string::npos) << m.Text();
     EXPECT_FALSE(fs::exists(zip));
 }
+
+TEST(ProjectStorage, AComputedPictureGivesItsMemoryBackOnlyOnceTheProjectIsInPlace)
+{
+    Project p;
+    p.doc->m_SwapOutImages = true;
+    // Larger than any thumbnail, so that a completed save lets its pixels go.
+    FunctionImage* stitched = new FunctionImage(p.doc.get(), 400, 200, aligntest::PlaneView(5, 5));
+    stitched->m_Type = wxS("stitched");
+    stitched->LoadRaw(QualityNormal);
+    p.doc->AddImageToList(stitched, &p.doc->m_ResultImages);
+
+    // A folder holds the project stream's name: the save fails at its last step.
+    const std::string target = p.dir + "/Big.ocp";
+    fs::create_directories(target + "/OCP.ocp/taken");
+    {
+        Messages m;
+        EXPECT_FALSE(SaveAs(*p.doc, target));
+        EXPECT_NE(m.Text().find("could not be saved"), std::string::npos) << m.Text();
+    }
+    EXPECT_FALSE(stitched->Lazy());
+    EXPECT_TRUE(stitched->m_FileName.empty());
+
+    fs::remove_all(target + "/OCP.ocp");
+    ASSERT_TRUE(SaveAs(*p.doc, target));
+    // The panorama before it counts as the first stitched image, though it has no file.
+    EXPECT_EQ(S(stitched->m_FileName), target + "/stitched_2.bmp");
+    EXPECT_TRUE(fs::is_regular_file(target + "/stitched_2.bmp"));
+    EXPECT_TRUE(stitched->Lazy());
+}

@@ -150,6 +150,20 @@ inline std::unique_ptr<ocPanoramaDoc> Open(const std::string& path)
     return doc;
 }
 
+// Imports the photograph at `path` into `doc`, which is then changed; false when it does not open.
+inline bool AddPhotograph(ocPanoramaDoc& doc, const std::string& path)
+{
+    ocImage* photo = new ocImage;
+    photo->m_Document = &doc;
+    photo->m_Type = wxS("imported");
+    photo->SetColor(&doc.m_ColorCorrection);
+    if (!photo->OpenFile(W(path), false))
+        return false;
+    doc.AddImageToList(photo, &doc.m_ImportedImages);
+    doc.Modify(true);
+    return true;
+}
+
 // Opens the project at `project`, adds the photograph at `photograph` and saves the project to
 // `target`: 0 once saved, 10 when the project does not open, 11 when the photograph does not, 1
 // when the save fails.
@@ -158,14 +172,8 @@ inline int SaveWithPhotograph(const std::string& project, const std::string& pho
     std::unique_ptr<ocPanoramaDoc> doc = Open(project);
     if (!doc)
         return 10;
-    ocImage* photo = new ocImage;
-    photo->m_Document = doc.get();
-    photo->m_Type = wxS("imported");
-    photo->SetColor(&doc->m_ColorCorrection);
-    if (!photo->OpenFile(W(photograph), false))
+    if (!AddPhotograph(*doc, photograph))
         return 11;
-    doc->AddImageToList(photo, &doc->m_ImportedImages);
-    doc->Modify(true);
     // A package is a copy: its save never reports the document saved.
     const wxString to = W(target);
     return doc->OnSaveDocument(to) || to.EndsWith(".zip") ? 0 : 1;

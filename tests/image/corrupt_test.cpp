@@ -47,9 +47,10 @@ std::string Make(const std::string& dir, const Base& base)
     return path;
 }
 
-// Opens and loads `bytes` as `name`; returns the number of messages shown. The image must never
-// be left without buffers once its file opened.
-unsigned long Exercise(const std::string& dir, const std::string& name, const std::string& bytes, bool wide)
+// Opens and loads `bytes` as `name`; returns the number of messages shown, their text in `said`
+// when given. The image must never be left without buffers once its file opened.
+unsigned long Exercise(const std::string& dir, const std::string& name, const std::string& bytes, bool wide,
+                       std::string* said = nullptr)
 {
     const std::string path = dir + "/damaged-" + name;
     octest::WriteFile(path, bytes);
@@ -70,7 +71,9 @@ unsigned long Exercise(const std::string& dir, const std::string& name, const st
             EXPECT_NE(image->ScanLine(image->m_Height - 1), nullptr);
         }
     }
-    testing::internal::GetCapturedStderr();
+    const std::string text = testing::internal::GetCapturedStderr();
+    if (said)
+        *said = text;
     return messages.Count();
 }
 
@@ -116,6 +119,27 @@ INSTANTIATE_TEST_SUITE_P(Formats, DamagedFiles, ::testing::ValuesIn(kBases),
                              name[1] = '_';
                              return name;
                          });
+
+// An uncompressed file that ends before the rows its header declares is refused before any
+// buffer is sized for it, as damaged rather than as a format the reader does not know.
+TEST(CutRows, UncompressedFilesCutShortAreCalledDamagedOrIncomplete)
+{
+    const std::string dir = octest::MakeTempDir("short");
+    for (const Base& base : kBases)
+    {
+        const std::string name = base.name;
+        if (name != "b.bmp" && name != "o.oci")
+            continue;
+        const std::string whole = octest::ReadFile(Make(dir, base));
+        for (size_t missing : {size_t(1), whole.size() / 2})
+        {
+            SCOPED_TRACE(testing::Message() << name << " missing its last " << missing << " bytes");
+            std::string said;
+            EXPECT_EQ(Exercise(dir, name, whole.substr(0, whole.size() - missing), false, &said), 1u);
+            EXPECT_NE(said.find("damaged-" + name + " is damaged or incomplete."), std::string::npos) << said;
+        }
+    }
+}
 
 // Loaders that write every row into buffers they did not fill first must still give the rows a
 // cut file never reached the background, in both sample modes and when rows are placed turned.

@@ -154,3 +154,19 @@ TEST_F(LanguageLookup, TheLocaleIsMadeWithTheNameTheLookupChose)
     EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)).rfind("de_DE", 0), 0u);
     EXPECT_STREQ(std::localeconv()->decimal_point, ",");
 }
+
+TEST_F(LanguageLookup, ALanguageThatCannotBeSetLeavesTheLocaleInForceBeforeThePreviousOne)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    const Record hebrew = Find("he_IL");
+    const Record french = Find("fr_FR");
+    std::unique_ptr<wxLocale> locale(ocApp::CreateLocale(hebrew.language));
+    ASSERT_EQ(std::string(std::setlocale(LC_TIME, nullptr)).rfind("iw_IL", 0), 0u);
+    // The program switches language by deleting the locale and making the next one.
+    locale.reset();
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    locale.reset(ocApp::CreateLocale(french.language));
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    locale.reset();
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+}
