@@ -155,6 +155,30 @@ TEST_F(Stages, AFirstImageWithoutProfileTurnsColourManagementOffUnderTheFirstIma
     EXPECT_FALSE(doc->m_EnableColorManagement);
 }
 
+TEST_F(Stages, EveryImageWithoutProfileIsToldItTakesTheWorkingColorSpace)
+{
+    // The first image's assigned profile becomes the working space: the first box and the next
+    // name that space alike.
+    doc->m_EnableColorManagement = true;
+    doc->m_WorkingProfile.clear();
+    doc->m_AssignProfile = "Test RGB";
+    doc->m_AssignedColorProfile.m_Location.locType = cmPathBasedProfile;
+    doc->m_AssignedColorProfile.m_UniqueName = "Test RGB";
+    Messages shown;
+    for (const char* name : {"1Hill.JPG", "2Hill.JPG"})
+    {
+        wxArrayString paths;
+        paths.Add(octest::DataPath(std::string("hill/") + name));
+        frame->DoImportFiles(paths, -1);
+    }
+    ASSERT_EQ(doc->m_ImportedImages.GetCount(), 2u);
+    if (At(doc->m_ImportedImages, 0)->m_Profile.m_Location.locType != ocNoProfileLocation)
+        GTEST_SKIP() << "the photograph carries a profile";
+    ASSERT_EQ(shown.texts.size(), 2u);
+    for (const wxString& text : shown.texts)
+        EXPECT_TRUE(text.Contains("It will be assigned the working color space.")) << text;
+}
+
 TEST_F(Stages, StitchingApprovingAndCroppingAPanorama)
 {
     ocPanoramaImage* panorama = StitchHills();
