@@ -494,3 +494,18 @@ TEST(ProjectStorage, APackageMissingAnImageFileIsNotWritten)
     EXPECT_NE(m.Text().find("The project could not be saved to " + zip + "."), std::string::npos) << m.Text();
     EXPECT_FALSE(fs::exists(zip));
 }
+
+TEST(ProjectStorage, CancelWhileUnpackingStopsTheOpenAndLeavesNothing)
+{
+    Project p;
+    const std::string zip = p.dir + "/Stopped.zip";
+    EXPECT_FALSE(SaveAs(*p.doc, zip));
+    ASSERT_TRUE(fs::is_regular_file(zip));
+    // The user's Cancel, waiting in the progress display as the unpacking runs.
+    app->ShowProgress(0.0, L"opening", ProgressCancel);
+    app->CancelProgress();
+    EXPECT_FALSE(Open(zip));
+    app->HideProgress();
+    app->ResetProgress();
+    EXPECT_TRUE(UnpackFolders().empty());
+}
