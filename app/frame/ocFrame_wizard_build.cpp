@@ -9,6 +9,7 @@
 #include "wizard/ocWizMethod.h"
 #include "wizard/ocWizQuality.h"
 #include "wizard/ocWizSave.h"
+#include "views/ocThumbWindow.h"
 
 #include "dialogs/ocTiming.h"
 #include "document/ocPanoramaDoc.h"
@@ -21,25 +22,6 @@
 #include <wx/utils.h>
 
 #include <cmath>
-
-namespace
-{
-// Puts the images of `images` that were imported into their import order, ahead of the others,
-// which keep their order.
-void SortByImportOrder(ListOfImages* images, const ListOfImages& imported)
-{
-    ListOfImages sorted;
-    for (ocImage* image : imported)
-        if (images->Find(image))
-            sorted.Append(image);
-    for (ocImage* image : *images)
-        if (!sorted.Find(image))
-            sorted.Append(image);
-    images->Clear();
-    for (ocImage* image : sorted)
-        images->Append(image);
-}
-}  // namespace
 
 namespace
 {
@@ -75,8 +57,10 @@ bool ocFrame::WizardCreatePanoramaImage(const ListOfImages* images)
     m_Doc->SaveInTempFile();
     WizardCopyChoicesToDocument();
 
-    // The source images follow the order the user sees: the imported strip's.
-    SortByImportOrder(&m_Doc->m_HighlightedImages, m_Doc->m_ImportedImages);
+    // The source images follow the order the user sees: the results' strip, then the imported one.
+    for (ocThumbWindow* strip : {UpperStrip(), LowerStrip()})
+        if (strip)
+            strip->SortImages(&m_Doc->m_HighlightedImages);
 
     const StitchingMethod method =
         static_cast<StitchingMethod>(m_WizMethod ? m_WizMethod->m_Method : StitchAutomatic);

@@ -111,6 +111,22 @@ TEST_F(WizardTest, CreatePageBuildsThePanoramaOfTheHillPhotographsAtTheWidthAske
     EXPECT_EQ(app->GetProfileFloat("Wizard", "dimension", 0), 900);
 }
 
+TEST_F(WizardTest, TheSourcesFollowTheStripsResultsFirstThenTheImportedPhotographs)
+{
+    Start();
+    ASSERT_TRUE(Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep));
+    ocImage* result = new ocImage;
+    result->m_Document = doc;
+    ASSERT_TRUE(result->OpenFile(wxString::FromUTF8(octest::DataPath("hill/1Hill.JPG")), false));
+    doc->AddImageToList(result, &doc->m_ResultImages);
+    doc->m_HighlightedImages.Clear();
+    for (ocImage* image : {photos[2], result, photos[0], photos[1]})
+        doc->m_HighlightedImages.Append(image);
+    ASSERT_TRUE(Frame()->WizardCreatePanoramaImage(nullptr));
+    const std::vector<ocImage*> order(doc->m_HighlightedImages.begin(), doc->m_HighlightedImages.end());
+    EXPECT_EQ(order, (std::vector<ocImage*>{result, photos[0], photos[1], photos[2]}));
+}
+
 TEST_F(WizardTest, ABuildStartedWhileABuildRunsIsRefused)
 {
     Start();
