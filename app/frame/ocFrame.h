@@ -533,8 +533,8 @@ private:
     ocImage* WizardSize(ocImage* crop, bool redo);
     ocImage* WizardSharpen(ocImage* current, bool redo, bool layered);
     // Creates the stage image and loads its pixels; true, after deleting it unless it is `kept`,
-    // when that fails or the user cancels.
-    bool WizardStageFailed(ocImage* image, ocImage* kept);
+    // when that fails or the user cancels. An empty image is a failure the user is told of.
+    bool WizardStageFailed(ocImage* image, ocImage* kept, const char* step);
     ocWiz* WizardPageForStep(int code) const;
     void CreateWizardPages();
     void AddWizardPane();

@@ -14,6 +14,7 @@
 #include "dialogs/ocTiming.h"
 #include "document/ocPanoramaDoc.h"
 #include "document/ocPanoramaImage.h"
+#include "services/Cor_Format.h"
 #include "services/ocApp.h"
 #include "stages/ocCropImage.h"
 #include "stages/ocResampledImage.h"
@@ -294,13 +295,20 @@ ocFrame::WizardStageSet ocFrame::WizardStages() const
 
 // ---- crop, size and sharpen ----
 
-bool ocFrame::WizardStageFailed(ocImage* image, ocImage* kept)
+bool ocFrame::WizardStageFailed(ocImage* image, ocImage* kept, const char* step)
 {
     if (image->Create() && app->Progress() == 0)
     {
         image->LoadRaw(0);
-        if (app->Progress() == 0)
+        if (app->Progress() == 0 && !image->Lazy() && image->m_Width > 0 && image->m_Height > 0)
             return false;
+        // Not cancelled, yet nothing made: the size asked for, or the memory it needs, is beyond reach.
+        if (app->Progress() == 0)
+            app->MessageBox(Cor_Message(_("The panorama was not made: the step \"%1\" gave an empty image.\n\nThe "
+                                          "size asked for may need more memory than there is; a smaller width or "
+                                          "height may help."),
+                                        StepName(step)),
+                            wxOK | wxICON_EXCLAMATION, 0);
     }
     if (image != kept)
         m_Doc->DeleteImage(image);
@@ -326,7 +334,7 @@ ocImage* ocFrame::WizardCrop(ocPanoramaImage* panorama, bool redo)
         crop->SetColor(&m_Doc->m_ColorCorrection);
         m_Doc->AddImageToList(crop, &m_Doc->m_ResultImages);
         crop->SetDefaultCrop(true, m_Doc->m_CropStyle);
-        if (WizardStageFailed(crop, kept))
+        if (WizardStageFailed(crop, kept, "Crop"))
             return nullptr;
     }
     m_Doc->Modify(true);
@@ -377,7 +385,7 @@ ocImage* ocFrame::WizardSize(ocImage* crop, bool redo)
             resized->SetDocument(m_Doc);
             resized->SetColor(&m_Doc->m_ColorCorrection);
             m_Doc->AddImageToList(resized, &m_Doc->m_ResultImages);
-            if (WizardStageFailed(resized, kept))
+            if (WizardStageFailed(resized, kept, "Resize"))
                 return nullptr;
         }
         m_Doc->Modify(true);
@@ -458,7 +466,7 @@ ocImage* ocFrame::WizardSharpen(ocImage* current, bool redo, bool layered)
         sharpened->SetWidthAndHeight(current->m_Width, current->m_Height);
         sharpened->SetAmount(m_WizQuality->m_SharpenAmount);
         m_Doc->AddImageToList(sharpened, &m_Doc->m_ResultImages);
-        if (WizardStageFailed(sharpened, existing))
+        if (WizardStageFailed(sharpened, existing, "wizard~Sharpen"))
             return nullptr;
     }
     if (sharpened != existing)

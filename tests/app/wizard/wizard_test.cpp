@@ -127,6 +127,34 @@ TEST_F(WizardTest, TheSourcesFollowTheStripsResultsFirstThenTheImportedPhotograp
     EXPECT_EQ(order, (std::vector<ocImage*>{result, photos[0], photos[1], photos[2]}));
 }
 
+TEST_F(WizardTest, SizesBeyondWhatAnImageMayHoldAreRefusedAndAnEmptyStageFailsTheBuild)
+{
+    ASSERT_TRUE(WalkToCreatePage());
+    // No image is that wide: the page says so and stays, before anything is built.
+    for (double width : {3e9, 2e6})
+    {
+        Messages shown;
+        BuildForTheInternet(width);
+        EXPECT_EQ(ActiveId(), ocWiz::FinishPage) << width;
+        ASSERT_EQ(shown.texts.size(), 1u) << width;
+        EXPECT_TRUE(shown.texts[0].Contains("more than 1000000 pixels wide or high")) << shown.texts[0];
+        EXPECT_EQ(doc->m_BuiltPanorama, nullptr);
+    }
+    // As wide as an image may be, but the panorama's height with it makes too many pixels: the
+    // resized image stays empty, and the build fails and says so.
+    Messages shown;
+    BuildForTheInternet(1000000);
+    EXPECT_EQ(ActiveId(), ocWiz::FinishPage);
+    EXPECT_EQ(Frame()->m_WizardResized, nullptr);
+    ASSERT_FALSE(shown.texts.empty());
+    EXPECT_TRUE(shown.texts.back().Contains("gave an empty image")) << shown.texts.back();
+    // A size that can be made still builds.
+    BuildForTheInternet(900);
+    EXPECT_EQ(ActiveId(), ocWiz::SavePage);
+    ASSERT_NE(Frame()->m_WizSave->m_FinalImage, nullptr);
+    EXPECT_EQ(Frame()->m_WizSave->m_FinalImage->m_Width, 900);
+}
+
 TEST_F(WizardTest, ABuildStartedWhileABuildRunsIsRefused)
 {
     Start();
