@@ -96,6 +96,10 @@ public:
     virtual void SetImportedThumbSize();
     virtual void HideComputedThumbnails();
     virtual void HideImportedThumbnails();
+    // The strip of the result images (the splitter's upper pane), and the strip of the imported
+    // images, which only the thumbnails mode shows.
+    ocThumbWindow* UpperStrip() const;
+    ocThumbWindow* LowerStrip() const;
     virtual void ShowComputedThumbnails();
 
     // --- Current image and result images ---
@@ -548,10 +552,6 @@ private:
     // pages need makes a window of the default size grow by what is missing, within its display.
     void FitToWizardBar();
     // --- shared by the commands ---
-    // The strip of the result images (the splitter's upper pane), and the strip of the imported
-    // images, which only the thumbnails mode shows.
-    ocThumbWindow* UpperStrip() const;
-    ocThumbWindow* LowerStrip() const;
     // The upper strip's selection in strip order, or, when that is empty in the thumbnails mode,
     // the lower strip's; null without strips.
     ListOfImages* CommandSelection() const;

@@ -17,6 +17,7 @@
 #include "services/ocApp.h"
 
 #include "document/ocPanoramaImage.h"
+#include "views/ocThumbWindow.h"
 
 #include <wx/button.h>
 #include <wx/radiobut.h>
@@ -153,6 +154,35 @@ TEST_F(WizardTest, SizesBeyondWhatAnImageMayHoldAreRefusedAndAnEmptyStageFailsTh
     EXPECT_EQ(ActiveId(), ocWiz::SavePage);
     ASSERT_NE(Frame()->m_WizSave->m_FinalImage, nullptr);
     EXPECT_EQ(Frame()->m_WizSave->m_FinalImage->m_Width, 900);
+}
+
+TEST_F(WizardTest, ShowingTheSourcesBringsThemIntoViewInTheirStrip)
+{
+    // More photographs than the strip shows at once, the three sources first.
+    for (int i = 0; i < 12; ++i)
+    {
+        ocImage* other = new ocImage;
+        other->m_Document = doc;
+        other->m_Type = wxS("imported");
+        ASSERT_TRUE(other->OpenFile(wxString::FromUTF8(octest::DataPath("hill/2Hill.JPG")), false));
+        doc->AddImageToList(other, &doc->m_ImportedImages);
+    }
+    Start();
+    ASSERT_TRUE(Frame()->WizardCreatePanoramaImage(nullptr));
+    ASSERT_TRUE(Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep));
+    ocThumbWindow* strip = Frame()->LowerStrip();
+    ASSERT_NE(strip, nullptr);
+    strip->OnUpdate(nullptr, nullptr);
+    strip->ScrollTo(ocPoint(100000, 0));
+    ASSERT_GT(strip->GetScroll().x, 0);
+
+    Active()->ShowSourceImages();
+    EXPECT_EQ(strip->GetScroll().x, 0);
+    // Sources in view stay where they are.
+    strip->ScrollTo(ocPoint(20, 0));
+    const int shown = strip->GetScroll().x;
+    Active()->ShowSourceImages();
+    EXPECT_EQ(strip->GetScroll().x, shown);
 }
 
 TEST_F(WizardTest, ABuildStartedWhileABuildRunsIsRefused)
