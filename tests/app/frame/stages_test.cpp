@@ -451,6 +451,36 @@ TEST_F(Stages, TrimmingPropertiesWithoutATrimmingToolTrimEveryImportedImageOnceA
         EXPECT_TRUE(image->m_NotesText.empty());
 }
 
+TEST_F(Stages, CopiesMadeAgainWithoutAQuestionFirstEndTheCropPendingOnOne)
+{
+    Import(60, 40);
+    Import(50, 30);
+    auto noTool = [this] {
+        Messages shown([&](const wxString& text) {
+            if (text.empty())
+                doc->m_TrimmingTool = 0;
+            return static_cast<int>(wxID_OK);
+        });
+        Command(ocID_TRIMMING_PROPERTIES);
+    };
+    noTool();
+    ASSERT_EQ(doc->m_ResultImages.GetCount(), 2u);
+    ocImage* copy = At(doc->m_ResultImages, 0);
+    ASSERT_TRUE(frame->ActivateImage(copy, nullptr));
+    Command(ocID_CROP);
+    ASSERT_EQ(frame->m_Mode, PanoramaModeCrop);
+    ASSERT_NE(frame->m_ResultImage, nullptr);
+
+    // The copies are made again: the crop pending on the old one is settled first, so approving
+    // afterwards touches nothing that is gone.
+    noTool();
+    EXPECT_NE(frame->m_Mode, PanoramaModeCrop);
+    EXPECT_EQ(frame->m_ResultImage, nullptr);
+    Messages quiet;
+    frame->DoApprove();
+    EXPECT_EQ(doc->m_ResultImages.GetCount(), 2u);
+}
+
 TEST_F(Stages, TrimSwitchesInATrimmingViewOnlySetTheModeValue)
 {
     ocImage* image = Import();
