@@ -162,8 +162,8 @@ TEST_F(Stages, EveryImageWithoutProfileIsToldItTakesTheWorkingColorSpace)
     doc->m_EnableColorManagement = true;
     doc->m_WorkingProfile.clear();
     doc->m_AssignProfile = "Test RGB";
-    doc->m_AssignedColorProfile.m_Location.locType = cmPathBasedProfile;
-    doc->m_AssignedColorProfile.m_UniqueName = "Test RGB";
+    ASSERT_NE(doc->m_AssignedColorProfile.m_Location.locType, ocNoProfileLocation);
+    doc->m_AssignedColorProfile.m_Description = "Test RGB";
     Messages shown;
     for (const char* name : {"1Hill.JPG", "2Hill.JPG"})
     {
