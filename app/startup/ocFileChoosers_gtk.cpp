@@ -70,6 +70,5 @@ void ocShowFileTypesInAnyCase()
     if (watching)
         return;
     watching = true;
-    g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
     g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, OnMap, nullptr, nullptr);
 }
