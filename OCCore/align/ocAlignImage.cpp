@@ -455,7 +455,8 @@ void ocAlignImage::OnDecorationChanged(ocWindow* window, ocDecoration* decoratio
     ocAlignRect* rect = dynamic_cast<ocAlignRect*>(decoration);
     if (!rect || !rect->GetSelected())
         return;
-    m_Left->FreeFineTuneFromDecorations();
+    // The mesh made of the left image's rectangles warps the right image, which holds it.
+    m_Right->FreeFineTuneFromDecorations();
     if (rect->m_ManualVector)
         return;
 

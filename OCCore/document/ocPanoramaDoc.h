@@ -59,6 +59,9 @@ public:
     // Where recovery copies go: the "folder" setting of "Settings/Automatic recovery", else the
     // user's private recovery folder; ends with a separator.
     static wxString RecoveryFolder();
+    // The name of the project a recovery copy was written for (`copy`: the copy's folder or file,
+    // or the project file inside its folder); empty when the copy does not tell.
+    static wxString ProjectNameOfCopy(const wxString& copy);
     // Setting the mark asks for an autosave and tells the application; clearing it tells no one.
     void Modify(bool modified) override;
     // The name shown in window titles: the framework's name, marked when the document was

@@ -6,6 +6,7 @@
 #include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
 
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 
@@ -37,7 +38,28 @@ Claim ClaimName(const wxString& path)
     unlink(path.fn_str());
     return Claim::Claimed;
 }
+// The file beside a copy's project that names the project the copy was written for: its own
+// name is the copy's, so it goes with the copy's other files. `copy` is the copy's path without
+// ".ocp".
+wxString NameFileOf(const wxString& copy, bool folder)
+{
+    return folder ? copy + ".ocp" + wxFileName::GetPathSeparator() + "Name.txt" : copy + "_Name.txt";
+}
 } // namespace
+
+wxString ocPanoramaDoc::ProjectNameOfCopy(const wxString& copy)
+{
+    wxString path = copy;
+    if (wxFileName(path).GetFullName().IsSameAs("OCP.ocp", false))
+        path = wxFileName(path).GetPath();
+    if (path.length() <= 4)
+        return wxString();
+    const wxString nameFile = NameFileOf(path.Left(path.length() - 4), wxFileName::DirExists(path));
+    wxString name;
+    if (!wxFileName::FileExists(nameFile) || !wxFFile(nameFile, "rb").ReadAll(&name, wxConvUTF8))
+        return wxString();
+    return name;
+}
 
 wxString ocPanoramaDoc::RecoveryFolder()
 {
@@ -71,9 +93,12 @@ void ocPanoramaDoc::SaveInTempFile()
 
     const wxString title = GetTitle();
     const wxString file = GetFilename();
+    // The copy's own name means nothing to the user, who is offered it by the project's.
+    const wxString name = wxDocument::GetUserReadableName();
     m_AutoSaving = true;
     DoSaveDocument(m_AutoSaveName + ".ocp");
     m_AutoSaving = false;
+    wxFFile(NameFileOf(m_AutoSaveName, m_AutoSaveFolder), "wb").Write(name, wxConvUTF8);
     SetTitle(title);
     if (m_SavedAsProject)
         SetFilename(file, false);
@@ -92,6 +117,9 @@ void ocPanoramaDoc::RecoverTempFile()
     if (m_AutoSaveName.length() >= 4)
         m_AutoSaveName.RemoveLast(4);
     m_AutoSaveFolder = m_FolderProject;
+    const wxString name = ProjectNameOfCopy(opened.GetFullPath());
+    if (!name.empty())
+        SetTitle(name);
     m_Recovered = true;
     m_SavedAsProject = false;
     SetDocumentSaved(false);

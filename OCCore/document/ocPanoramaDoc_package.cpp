@@ -371,6 +371,8 @@ bool ocPanoramaDoc::UnpackEntries(const wxString& file)
             continue;
         result = UnpackEntry(zip, m_UnpackFolder + BareName(entries[i].name), buffer);
         app->UpdateProgress(static_cast<double>(++done) / kept);
+        if (result == EntryResult::Unpacked && app->Progress() != ProgressCannotCancel)
+            result = EntryResult::Cancelled;
     }
     app->HideProgress();
     Cor_unzClose(zip);

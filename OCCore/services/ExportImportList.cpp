@@ -56,7 +56,9 @@ void ExportImportList::FinishFilters()
     {
         if (!m_wildcard.empty())
             m_wildcard += "|";
-        m_wildcard += wxGetTranslation(m_descriptions[i]) + " " + m_wildcards[i];
+        // The "All files" entry was translated when it was added.
+        const bool allFiles = m_wildcards[i] == AllFilesWildcard;
+        m_wildcard += (allFiles ? m_descriptions[i] : wxGetTranslation(m_descriptions[i])) + " " + m_wildcards[i];
     }
 }
 

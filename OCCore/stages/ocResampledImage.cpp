@@ -4,6 +4,7 @@
 #include "dialogs/ocTiming.h"
 #include "document/ocPanoramaDoc.h"
 #include "document/ocProjectFile.h"
+#include "image/ocImageInfo.h"
 #include "services/Cor_Format.h"
 #include "stages/ocStagePixels.h"
 
@@ -293,7 +294,8 @@ void ocResampledImage::LoadRaw(Quality quality)
     m_Busy = true;
     m_Quality = quality;
     int w = 0, h = 0;
-    if (!OutputSize(w, h))
+    // A size beyond what an image may hold stays unmade: the image stays empty.
+    if (!OutputSize(w, h) || !ocImageLimits::Acceptable(w, h))
     {
         m_Busy = false;
         return;

@@ -107,8 +107,8 @@ void ocImport::ReportRefusedSources()
     for (const wxString& source : m_RefusedSources)
         list += "\n" + source;
     app->MessageBox(m_Parent,
-                    Cor_Message(_("%1\n\nThese images were not imported because they lie outside the folder of the "
-                                  "page:"),
+                    Cor_Message(_("%1\n\nThese images were not imported because the page names them by absolute "
+                                  "paths or addresses; only paths relative to the page are imported:"),
                                 m_Path) +
                         list,
                     wxOK | wxICON_ERROR, 0);

@@ -8,6 +8,7 @@
 #include "views/ocHistogram.h"
 #include "startup/ocApplication.h"
 #include "startup/ocDropTarget.h"
+#include "startup/ocFileChoosers.h"
 #include "views/ocThumbWindow.h"
 
 #include "dialogs/ocFileDialog.h"
@@ -255,6 +256,7 @@ ocFrame::ocFrame(wxDocManager* manager, wxFrame* parent, wxWindowID id, const wx
       m_Manager(nullptr, kManagerFlags)
 {
     m_Constructing = true;
+    ocShowFileTypesInAnyCase();
     m_Manager.SetFrame(this);
     // Bound after the document frame's own close handler, so this one runs first and may refuse.
     Bind(wxEVT_CLOSE_WINDOW, &ocFrame::OnCloseWindow, this);

@@ -96,6 +96,10 @@ public:
     virtual void SetImportedThumbSize();
     virtual void HideComputedThumbnails();
     virtual void HideImportedThumbnails();
+    // The strip of the result images (the splitter's upper pane), and the strip of the imported
+    // images, which only the thumbnails mode shows.
+    ocThumbWindow* UpperStrip() const;
+    ocThumbWindow* LowerStrip() const;
     virtual void ShowComputedThumbnails();
 
     // --- Current image and result images ---
@@ -536,8 +540,8 @@ private:
     ocImage* WizardSize(ocImage* crop, bool redo);
     ocImage* WizardSharpen(ocImage* current, bool redo, bool layered);
     // Creates the stage image and loads its pixels; true, after deleting it unless it is `kept`,
-    // when that fails or the user cancels.
-    bool WizardStageFailed(ocImage* image, ocImage* kept);
+    // when that fails or the user cancels. An empty image is a failure the user is told of.
+    bool WizardStageFailed(ocImage* image, ocImage* kept, const char* step);
     ocWiz* WizardPageForStep(int code) const;
     void CreateWizardPages();
     void AddWizardPane();
@@ -551,10 +555,6 @@ private:
     // pages need makes a window of the default size grow by what is missing, within its display.
     void FitToWizardBar();
     // --- shared by the commands ---
-    // The strip of the result images (the splitter's upper pane), and the strip of the imported
-    // images, which only the thumbnails mode shows.
-    ocThumbWindow* UpperStrip() const;
-    ocThumbWindow* LowerStrip() const;
     // The upper strip's selection in strip order, or, when that is empty in the thumbnails mode,
     // the lower strip's; null without strips.
     ListOfImages* CommandSelection() const;

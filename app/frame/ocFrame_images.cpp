@@ -117,14 +117,11 @@ void ocFrame::CheckImportedProfile(ocImage* image, const wxString& path, bool fi
     else if (IsNone(embedded) && ocTip::WouldShow("color profile missing"))
     {
         tipName = "color profile missing";
+        // The first image's profile becomes the working space, so its box names it as the next ones do.
         const bool same = ProfileName(working) == ProfileName(assigned);
-        wxString sentence;
-        if (same && (!first || namedWorking))
-            sentence = _("It will be assigned the working color space.");
-        else if (same)
-            sentence = _("It will be assigned the default color space.");
-        else
-            sentence = _("It will be assigned the default color space and then converted to the working color space.");
+        const wxString sentence =
+            same ? _("It will be assigned the working color space.")
+                 : _("It will be assigned the default color space and then converted to the working color space.");
         text = missing + "  " + sentence + "\n" + kIndent + _("Embedded") + " -- " + _("(None)") + kIndent +
                _("Assigned") + " -- " + ProfileName(assigned);
         if (!same)

@@ -144,17 +144,18 @@ bool ocFrame::MayReplaceResults()
         const ocCropImage* trimmed = AsTrimmed(image);
         work = work || !trimmed || trimmed->m_CropStyle != 0;
     }
-    if (!work)
-        return true;
-    const wxString question =
-        _("Without a trimming tool, every image in the upper thumbnail list is replaced by an untrimmed copy of "
-          "each imported image.  Your panoramas and the other images made in this project will be deleted.\n\nYes "
-          "-- Deletes them and uses no trimming tool.\nNo -- Keeps them and the trimming tool you had.");
-    if (app->MessageBox(Cor_Message(question), wxYES_NO | wxICON_QUESTION, 0) != wxID_YES)
-        return false;
-    // Nothing may go on showing or building on the images that go.
-    if (m_Wizard)
-        WizardDone();
+    if (work)
+    {
+        const wxString question =
+            _("Without a trimming tool, every image in the upper thumbnail list is replaced by an untrimmed copy of "
+              "each imported image.  Your panoramas and the other images made in this project will be deleted.\n\n"
+              "Yes -- Deletes them and uses no trimming tool.\nNo -- Keeps them and the trimming tool you had.");
+        if (app->MessageBox(Cor_Message(question), wxYES_NO | wxICON_QUESTION, 0) != wxID_YES)
+            return false;
+        if (m_Wizard)
+            WizardDone();
+    }
+    // Nothing may go on showing the images that go, nor a result pending on one, copies included.
     return SetMode(PanoramaModeThumbnails, ChoiceKeep);
 }
 

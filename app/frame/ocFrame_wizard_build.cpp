@@ -9,10 +9,12 @@
 #include "wizard/ocWizMethod.h"
 #include "wizard/ocWizQuality.h"
 #include "wizard/ocWizSave.h"
+#include "views/ocThumbWindow.h"
 
 #include "dialogs/ocTiming.h"
 #include "document/ocPanoramaDoc.h"
 #include "document/ocPanoramaImage.h"
+#include "services/Cor_Format.h"
 #include "services/ocApp.h"
 #include "stages/ocCropImage.h"
 #include "stages/ocResampledImage.h"
@@ -21,25 +23,6 @@
 #include <wx/utils.h>
 
 #include <cmath>
-
-namespace
-{
-// Puts the images of `images` that were imported into their import order, ahead of the others,
-// which keep their order.
-void SortByImportOrder(ListOfImages* images, const ListOfImages& imported)
-{
-    ListOfImages sorted;
-    for (ocImage* image : imported)
-        if (images->Find(image))
-            sorted.Append(image);
-    for (ocImage* image : *images)
-        if (!sorted.Find(image))
-            sorted.Append(image);
-    images->Clear();
-    for (ocImage* image : sorted)
-        images->Append(image);
-}
-}  // namespace
 
 namespace
 {
@@ -75,8 +58,10 @@ bool ocFrame::WizardCreatePanoramaImage(const ListOfImages* images)
     m_Doc->SaveInTempFile();
     WizardCopyChoicesToDocument();
 
-    // The source images follow the order the user sees: the imported strip's.
-    SortByImportOrder(&m_Doc->m_HighlightedImages, m_Doc->m_ImportedImages);
+    // The source images follow the order the user sees: the results' strip, then the imported one.
+    for (ocThumbWindow* strip : {UpperStrip(), LowerStrip()})
+        if (strip)
+            strip->SortImages(&m_Doc->m_HighlightedImages);
 
     const StitchingMethod method =
         static_cast<StitchingMethod>(m_WizMethod ? m_WizMethod->m_Method : StitchAutomatic);
@@ -310,13 +295,20 @@ ocFrame::WizardStageSet ocFrame::WizardStages() const
 
 // ---- crop, size and sharpen ----
 
-bool ocFrame::WizardStageFailed(ocImage* image, ocImage* kept)
+bool ocFrame::WizardStageFailed(ocImage* image, ocImage* kept, const char* step)
 {
     if (image->Create() && app->Progress() == 0)
     {
         image->LoadRaw(0);
-        if (app->Progress() == 0)
+        if (app->Progress() == 0 && !image->Lazy() && image->m_Width > 0 && image->m_Height > 0)
             return false;
+        // Not cancelled, yet nothing made: the size asked for, or the memory it needs, is beyond reach.
+        if (app->Progress() == 0)
+            app->MessageBox(Cor_Message(_("The panorama was not made: the step \"%1\" gave an empty image.\n\nThe "
+                                          "size asked for may need more memory than there is; a smaller width or "
+                                          "height may help."),
+                                        StepName(step)),
+                            wxOK | wxICON_EXCLAMATION, 0);
     }
     if (image != kept)
         m_Doc->DeleteImage(image);
@@ -342,7 +334,7 @@ ocImage* ocFrame::WizardCrop(ocPanoramaImage* panorama, bool redo)
         crop->SetColor(&m_Doc->m_ColorCorrection);
         m_Doc->AddImageToList(crop, &m_Doc->m_ResultImages);
         crop->SetDefaultCrop(true, m_Doc->m_CropStyle);
-        if (WizardStageFailed(crop, kept))
+        if (WizardStageFailed(crop, kept, "Crop"))
             return nullptr;
     }
     m_Doc->Modify(true);
@@ -393,7 +385,7 @@ ocImage* ocFrame::WizardSize(ocImage* crop, bool redo)
             resized->SetDocument(m_Doc);
             resized->SetColor(&m_Doc->m_ColorCorrection);
             m_Doc->AddImageToList(resized, &m_Doc->m_ResultImages);
-            if (WizardStageFailed(resized, kept))
+            if (WizardStageFailed(resized, kept, "Resize"))
                 return nullptr;
         }
         m_Doc->Modify(true);
@@ -474,7 +466,7 @@ ocImage* ocFrame::WizardSharpen(ocImage* current, bool redo, bool layered)
         sharpened->SetWidthAndHeight(current->m_Width, current->m_Height);
         sharpened->SetAmount(m_WizQuality->m_SharpenAmount);
         m_Doc->AddImageToList(sharpened, &m_Doc->m_ResultImages);
-        if (WizardStageFailed(sharpened, existing))
+        if (WizardStageFailed(sharpened, existing, "wizard~Sharpen"))
             return nullptr;
     }
     if (sharpened != existing)

@@ -320,6 +320,21 @@ void ocPageLayout::OnPrinter(wxCommandEvent&)
 // ---------------------------------------------------------------------------------------------------
 // OK
 
+bool ocPageLayout::CheckPrintableArea()
+{
+    const ocPageFormat format = PageFormat();
+    const double unit = m_Units == 1 ? kCmPerInch : 1;
+    const int across = format.PaperWidth() - ocPageFormat::Rint((m_Left + m_Right) * format.m_XResolution / unit);
+    const int down = format.PaperHeight() - ocPageFormat::Rint((m_Top + m_Bottom) * format.m_YResolution / unit);
+    if (across > 0 && down > 0)
+        return true;
+    app->MessageBox(Cor_Message(_("The margins leave no room to print on the paper: the left and right margins "
+                                  "together must be narrower than the paper, and the top and bottom margins together "
+                                  "shorter than it.")),
+                    wxOK | wxICON_EXCLAMATION, 0);
+    return false;
+}
+
 bool ocPageLayout::CheckMargins()
 {
     const ocPageFormat format = PageFormat();
@@ -374,7 +389,7 @@ bool ocPageLayout::CheckMargins()
 
 void ocPageLayout::OnOk(wxCommandEvent& event)
 {
-    if (!Validate() || !TransferDataFromWindow() || !CheckMargins())
+    if (!Validate() || !TransferDataFromWindow() || !CheckPrintableArea() || !CheckMargins())
         return;
     *m_SharedData = m_PageSetupData;
     m_Doc->m_Landscape = m_Landscape;

@@ -87,6 +87,8 @@ protected:
 private:
     // The page format of the dialog's paper in the orientation shown.
     ocPageFormat PageFormat();
+    // False, with a message, when the margins leave no room to print across or down the paper.
+    bool CheckPrintableArea();
     // False when the user has the margins repaired and stays in the dialog.
     bool CheckMargins();
 

@@ -77,7 +77,8 @@ public:
     // The request address made from the "checkforupdate url" template.
     wxString UpdateRequestAddress();
     // The start-up's update step: instructions at first, then a silent weekly check or a reminder.
-    void ScheduledUpdateCheck();
+    // True when it showed the update dialog.
+    bool ScheduledUpdateCheck();
     // Shows the update dialog after resetting the interval to a week; after OK stores the
     // choices and, for the instructions or a reminder with "check now", checks and shows the outcome.
     void RunUpdateDialog(UpdateOption mode, const wxString& reply);

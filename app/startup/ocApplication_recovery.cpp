@@ -92,15 +92,18 @@ void ocApplication::OfferRecovery()
             if (!wxFileExists(path))
                 continue;
         }
+        // The user knows the project by its name; the copy's own is the program's.
+        const wxString project = ocPanoramaDoc::ProjectNameOfCopy(path);
+        const wxString shown = project.empty() ? path : project;
         const int answer = MessageBox(
             Cor_Message(_("Found project file %1. Recover?\n\nYes -- Recover project file.\nNo -- Delete project "
                           "file.\nCancel -- Neither recover nor delete project file."),
-                        path),
+                        shown),
             wxYES_NO | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL);
         if (answer == wxID_YES)
             RecoverProject(path);
         else if (answer == wxID_NO &&
-                 MessageBox(Cor_Message(_("Are you sure you want to delete %1?"), path),
+                 MessageBox(Cor_Message(_("Are you sure you want to delete %1?"), shown),
                             wxOK | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL) == wxID_OK)
             DeleteCandidate(candidate, folder);
     }

@@ -119,7 +119,8 @@ bool ocApplication::OnInit()
     Marker("11.2");
     AskLanguage();
     Marker("11.3");
-    ScheduledUpdateCheck();
+    if (!ScheduledUpdateCheck())
+        Marker("12");
     CheckCharacterSet(nullptr);
     Marker("13");
     Marker("14");
@@ -137,8 +138,8 @@ bool ocApplication::OnInit()
         named.RemoveAt(0);
     OpenCommandLineFiles(named);
     Marker("18");
-    Marker("19");
     OfferCrashReports();
+    Marker("19");
 
     m_initializing = false;
     Marker("99");

@@ -135,11 +135,11 @@ void ocApplication::RunUpdateDialog(UpdateOption mode, const wxString& reply)
     }
 }
 
-void ocApplication::ScheduledUpdateCheck()
+bool ocApplication::ScheduledUpdateCheck()
 {
     // Without a service to ask, every start-up dialog would offer a check that cannot succeed.
     if (GetProfileString(kUpdates, kUrl, wxString()).empty())
-        return;
+        return false;
     const wxString group = m_majorVersion;
     const wxString last = GetProfileString(group, "last check for updates", wxString());
     const int schedule = GetProfileInt(group, "schedule check for updates", 0);
@@ -147,18 +147,22 @@ void ocApplication::ScheduledUpdateCheck()
     if (last.empty())
     {
         RunUpdateDialog(UpdateInstructions, wxString());
-        return;
+        return true;
     }
     const int elapsed = ocSoftwareUpdate::DaysSince(last);
     if (schedule == 0 && elapsed >= days)
     {
         // A silent check: "[uptodate]" anywhere in the reply is enough to show nothing.
         const wxString reply = SoftwareUpdateCheck();
-        if (reply.Contains("[version "))
-            RunUpdateDialog(UpdateAvailable, reply);
-        else if (!reply.Contains("[uptodate]"))
-            RunUpdateDialog(UpdateFailed, reply);
+        if (reply.Contains("[uptodate]") && !reply.Contains("[version "))
+            return false;
+        RunUpdateDialog(reply.Contains("[version ") ? UpdateAvailable : UpdateFailed, reply);
+        return true;
     }
-    else if (schedule == 1 && elapsed >= days)
+    if (schedule == 1 && elapsed >= days)
+    {
         RunUpdateDialog(UpdateReminder, wxString());
+        return true;
+    }
+    return false;
 }

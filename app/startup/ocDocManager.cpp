@@ -50,6 +50,18 @@ wxString WithoutSeparator(const wxString& folder)
 {
     return folder.EndsWith(wxFileName::GetPathSeparator()) ? folder.substr(0, folder.length() - 1) : folder;
 }
+
+// The project folder that `file`, the project file inside it, stands for; empty for any other file.
+wxString FolderProjectOf(const wxString& file)
+{
+    wxString folder, name;
+    Cor_SplitPath(file, &folder, &name, nullptr);
+    if (folder.empty() || !folder.EndsWith(wxFileName::GetPathSeparator()) || !name.IsSameAs("OCP", false))
+        return wxString();
+    wxString parent, folderName, folderExtension;
+    Cor_SplitPath(WithoutSeparator(folder), &parent, &folderName, &folderExtension);
+    return folderExtension.IsSameAs(".ocp", false) ? parent + folderName + folderExtension : wxString();
+}
 }  // namespace
 
 wxWindow* wxFindSuitableParent()
@@ -233,23 +245,23 @@ wxDocument* ocDocManager::CreateDocument(const wxString& path, long flags)
 
 void ocDocManager::AdoptProjectFolderOf(wxDocument* doc)
 {
-    wxString folder, name;
-    Cor_SplitPath(doc->GetFilename(), &folder, &name, nullptr);
-    if (!folder.empty() && folder.EndsWith(wxFileName::GetPathSeparator()))
+    wxString folder;
+    const wxString project = FolderProjectOf(doc->GetFilename());
+    Cor_SplitPath(project.empty() ? doc->GetFilename() : project, &folder, nullptr, nullptr);
+    if (!project.empty())
     {
-        // The project file inside a project folder stands for the folder.
-        wxString parent, folderName, folderExtension;
-        Cor_SplitPath(WithoutSeparator(folder), &parent, &folderName, &folderExtension);
-        if (name.IsSameAs("OCP", false) && folderExtension.IsSameAs(".ocp", false))
-        {
-            folder = parent;
-            doc->SetFilename(parent + folderName + folderExtension, false);
-            doc->SetTitle(folderName + folderExtension);
-            if (wxView* view = doc->GetFirstView())
-                view->OnChangeFilename();
-        }
+        doc->SetFilename(project, false);
+        doc->SetTitle(wxFileName(project).GetFullName());
+        if (wxView* view = doc->GetFirstView())
+            view->OnChangeFilename();
     }
     SetProjectFolders(folder);
+}
+
+void ocDocManager::AddFileToHistory(const wxString& file)
+{
+    const wxString project = FolderProjectOf(file);
+    wxDocManager::AddFileToHistory(project.empty() ? file : project);
 }
 
 void ocDocManager::OnMRUFileNotExist(unsigned n, const wxString& filename)

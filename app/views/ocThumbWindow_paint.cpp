@@ -59,11 +59,6 @@ const char* const xpmHighQuality[] = {"19 25 2 1", ". c None", "# c #000000",
     "..................."};
 const ocNamedBitmap registerHighQuality(kHighQualityMark, xpmHighQuality);
 
-const ocColorProfile* WorkingProfileOf(ocPanoramaDoc* doc)
-{
-    return doc->m_WorkingProfile.empty() ? &doc->m_DefaultWorkingColorProfile : &doc->m_WorkingColorProfile;
-}
-
 void Fill(wxDC& dc, const wxColour& colour, int x, int y, int width, int height)
 {
     if (width <= 0 || height <= 0)
@@ -153,8 +148,8 @@ void ocThumbWindow::OnPaint(wxPaintEvent&)
         const wxRect box = state.region.GetBox();
         const wxRect screen(ClientToScreen(box.GetTopLeft()), box.GetSize());
         state.world = ocColorProfile::CreateColorTransform(
-            state.doc->m_EnableColorManagement, WorkingProfileOf(state.doc), &dc, screen, app->m_displayProfile,
-            app->m_displayIntent, state.doc->m_EnableSoftProofing, ocPanoramaView::GetPrinterProfile(false),
+            state.doc->m_EnableColorManagement, ocPanoramaView::GetWorkingProfile(state.doc), &dc, screen,
+            app->m_displayProfile, app->m_displayIntent, state.doc->m_EnableSoftProofing, ocPanoramaView::GetPrinterProfile(false),
             state.doc->m_ProofingProfile, state.doc->m_ProofingIntent);
         int x = kMargin;
         const int count = ForEachCell([&](const Cell& cell) {

@@ -1,6 +1,7 @@
 #include "wizard/ocWiz.h"
 
 #include "frame/ocFrame.h"
+#include "views/ocThumbWindow.h"
 #include "wizard/ocWizImport.h"
 #include "wizard/ocWizMethod.h"
 #include "wizard/ocWizard.h"
@@ -619,14 +620,23 @@ void ocWiz::ShowSourceImages()
         m_Frame->HideComputedThumbnails();
         return;
     }
+    ListOfImages sources;
+    for (ocImage* wrapper : *panorama->GetSourceImages())
+        if (wrapper && wrapper->m_Source)
+            sources.Append(wrapper->m_Source);
+    ocImage* first = sources.IsEmpty() ? nullptr : sources.GetFirst()->GetData();
     // The upper strip shows the computed images, the lower one the imported: the strip that
-    // holds the first source gets the whole height.
-    ocImage* wrapper = panorama->GetSourceImages()->GetFirst()->GetData();
-    ocImage* first = wrapper ? wrapper->m_Source : nullptr;
-    if (first && doc->m_ResultImages.Find(first))
+    // holds the first source gets the whole height and brings the sources into view.
+    ocThumbWindow* upper = m_Frame->UpperStrip();
+    const bool inUpper = upper && upper->GetImageList() && upper->GetImageList()->Find(first);
+    ocThumbWindow* strip = inUpper ? upper : m_Frame->LowerStrip();
+    if (!first || !strip || !strip->GetImageList() || !strip->GetImageList()->Find(first))
+        return;
+    if (inUpper)
         m_Frame->HideImportedThumbnails();
     else
         m_Frame->HideComputedThumbnails();
+    strip->ShowImages(&sources);
 }
 
 int ocWiz::CurrentImagePair()

@@ -10,6 +10,8 @@
 #include "dialogs/ocRadioValidator.h"
 #include "dialogs/ocTextCtrl.h"
 #include "document/ocPanoramaDoc.h"
+#include "image/ocImageInfo.h"
+#include "services/Cor_Format.h"
 #include "services/ocApp.h"
 #include "webexport/ocExport.h"
 
@@ -295,9 +297,22 @@ std::vector<wxWindow*> ocWizFinish::InlineTips()
     return {m_TipText1, m_TipText2, m_TipText3};
 }
 
+bool ocWizFinish::SizeCanBeMade()
+{
+    if (m_SpecifyDimension == 0 || m_Units != 0 || m_Dimension <= ocImageLimits::kMaxSide)
+        return true;
+    app->MessageBox(Cor_Message(_("A panorama cannot be more than %1 pixels wide or high. Please enter a smaller "
+                                  "number."),
+                                wxString::Format("%lld", ocImageLimits::kMaxSide)),
+                    wxOK | wxICON_EXCLAMATION, 0);
+    if (m_DimensionText)
+        m_DimensionText->SetFocus();
+    return false;
+}
+
 int ocWizFinish::OnWizardNext()
 {
-    if (!Validate() || !TransferDataFromWindow())
+    if (!Validate() || !TransferDataFromWindow() || !SizeCanBeMade())
         return -1;
     if (m_SpecifyDimension != 0)
     {

@@ -55,6 +55,9 @@ protected:
 
 private:
     wxString OutputFormat() const;
+    // False, with a message, when the width or height asked for in pixels is more than an image
+    // may have.
+    bool SizeCanBeMade();
     wxSizer* DimensionRow();
     wxSizer* TipRow(wxStaticText* tip, bool spacer);
     void OnChoice(wxCommandEvent& event);

@@ -3,6 +3,8 @@
 // fine-tune rectangles measured over a pair with a known local shift.
 #include "view_support.h"
 
+#include "align/ocAlignableFullFilterImage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -286,6 +288,25 @@ TEST(AlignImage, FineTuneRectanglesAreClippedToTheOverlapOrDropped)
         else
             EXPECT_EQ(s.window->removed.back(), rect);
     }
+}
+
+TEST(AlignImage, AChangedRectangleDropsTheMeshOfTheImageItWarps)
+{
+    // The rectangles lie on the left image; the mesh made of them warps the right one.
+    ViewScene s(2, 200, 120, 70);
+    s.view->SetOffset(70, 0, false);
+    auto* right = dynamic_cast<ocAlignableFullFilterImage*>(s.w[1]);
+    ASSERT_NE(right, nullptr);
+    s.w[0]->m_Decorations.Append(new ocAlignRect(ocRect(100, 160, 20, 80)));
+    right->FineTuneFromDecorations();
+    ASSERT_NE(right->mesh, nullptr);
+
+    ocAlignRect* rect = new ocAlignRect(ocRect(90, 150, 30, 90));
+    s.window->AddHeadDecoration(rect);
+    rect->SetSelected(true);
+    rect->SetChanged(true);
+    rect->FireDecorationChanged();
+    EXPECT_EQ(right->mesh, nullptr);
 }
 
 TEST(AlignImage, RectangleOverEmptyAreaGetsNoShift)

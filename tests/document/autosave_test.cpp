@@ -91,8 +91,12 @@ TEST(Autosave, TheCopyLeavesTheDocumentAsItWasAndCopiesNoPhotographs)
     EXPECT_TRUE(p.doc->m_FolderProject);
     EXPECT_FALSE(p.doc->m_AutoSaving);
     EXPECT_EQ(FilesIn(own), ownFiles);
-    // The photographs stay where the project keeps them; the copy only names them.
-    EXPECT_EQ(FilesIn(S(p.doc->m_AutoSaveName) + ".ocp"), std::vector<std::string>{"OCP.ocp"});
+    // The photographs stay where the project keeps them; the copy only names them, and names the
+    // project it was written for.
+    const std::string folderCopy = S(p.doc->m_AutoSaveName) + ".ocp";
+    EXPECT_EQ(FilesIn(folderCopy), (std::vector<std::string>{"Name.txt", "OCP.ocp"}));
+    EXPECT_EQ(octest::ReadFile(folderCopy + "/Name.txt"), "Own.ocp");
+    EXPECT_EQ(ocPanoramaDoc::ProjectNameOfCopy(W(folderCopy)), "Own.ocp");
 
     // With single project files the copy is one file, and keeps that form on every rewrite.
     Project single("single");
@@ -108,6 +112,9 @@ TEST(Autosave, TheCopyLeavesTheDocumentAsItWasAndCopiesNoPhotographs)
     // Photographs are never copied into a recovery copy.
     for (int n = 1; n <= 3; ++n)
         EXPECT_FALSE(fs::exists(copy + "_imported_" + std::to_string(n) + ".bmp"));
+    EXPECT_EQ(ocPanoramaDoc::ProjectNameOfCopy(W(copy + ".ocp")), single.doc->wxDocument::GetUserReadableName());
+    single.doc->RemoveTempFile();
+    EXPECT_FALSE(fs::exists(copy + "_Name.txt"));
 }
 
 TEST(Autosave, ACopyIsRecoveredAndAsksToBeSavedOnClosing)
@@ -189,7 +196,7 @@ TEST(Autosave, ACopyKeepsItsImageFilesInsideItAndGoesWhole)
     p.doc->SaveInTempFile();
     const std::string copy = S(p.doc->m_AutoSaveName) + ".ocp";
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{fs::path(copy).filename().string()});
-    EXPECT_EQ(FilesIn(copy), (std::vector<std::string>{"OCP.ocp", "trimmed_1.bmp"}));
+    EXPECT_EQ(FilesIn(copy), (std::vector<std::string>{"Name.txt", "OCP.ocp", "trimmed_1.bmp"}));
     p.doc->RemoveTempFile();
     EXPECT_TRUE(FilesIn(folder).empty());
 }

@@ -559,3 +559,18 @@ TEST(ProjectStorage, AComputedPictureGivesItsMemoryBackOnlyOnceTheProjectIsInPla
     EXPECT_TRUE(fs::is_regular_file(target + "/stitched_2.bmp"));
     EXPECT_TRUE(stitched->Lazy());
 }
+
+TEST(ProjectStorage, CancelWhileUnpackingStopsTheOpenAndLeavesNothing)
+{
+    Project p;
+    const std::string zip = p.dir + "/Stopped.zip";
+    EXPECT_FALSE(SaveAs(*p.doc, zip));
+    ASSERT_TRUE(fs::is_regular_file(zip));
+    // The user's Cancel, waiting in the progress display as the unpacking runs.
+    app->ShowProgress(0.0, L"opening", ProgressCancel);
+    app->CancelProgress();
+    EXPECT_FALSE(Open(zip));
+    app->HideProgress();
+    app->ResetProgress();
+    EXPECT_TRUE(UnpackFolders().empty());
+}

@@ -1,5 +1,7 @@
 #include "support/octest.h"
 
+#include "dialogs/german_catalog.h"
+
 #include "services/ExportImportList.h"
 #include "services/ocApp.h"
 
@@ -92,6 +94,19 @@ TEST(FilterList, FinishFiltersBuildsTheFileDialogWildcardOnce)
     ExportImportList empty;
     empty.FinishFilters();
     EXPECT_EQ(empty.m_wildcard, "All files (*.*)|*.*");
+}
+
+TEST(FilterList, EveryDescriptionIsTranslatedExactlyOnce)
+{
+    // A translation that is itself a message of the catalog shows a second lookup.
+    octest::SwitchToGerman({{"All files", "Alle Dateien"}, {"Alle Dateien", "Zweimal"}, {"PNG", "PNG-Bild"},
+                            {"PNG-Bild", "Zweimal"}});
+    ExportList list;
+    list.AddFilter("PNG", "(*.png)|*.png", false, nullptr);
+    list.FinishFilters();
+    list.FinishFilters();
+    wxTranslations::Set(nullptr);
+    EXPECT_EQ(list.m_wildcard, "PNG-Bild (*.png)|*.png|Alle Dateien (*.*)|*.*");
 }
 
 TEST(FilterList, FindFilterForMatchesTheExtensionPreferringTheChosenFilter)

@@ -359,7 +359,7 @@ TEST_F(Import, HostilePagesAreReadSafely)
     };
     const std::string map = "<map name=m><area shape=rect coords=\"1,1,5,5\"></map>";
     const Case cases[] = {
-        {"an absolute path", "<img src=\"" + outside + "\" usemap=#m>" + map, 0, "lie outside the folder of the page"},
+        {"an absolute path", "<img src=\"" + outside + "\" usemap=#m>" + map, 0, "names them by absolute paths or addresses"},
         {"an address", "<img src=\"http://example.com/a.jpg\" usemap=#m>" + map, 0, "http://example.com/a.jpg"},
         {"a file address", "<img src=\"file://" + outside + "\" usemap=#m>" + map, 0, "file://" + outside},
         {"a data address", "<img src=\"data:image/png;base64,iVBORw0KGgo=\" usemap=#m>" + map, 0, "data:image/png"},

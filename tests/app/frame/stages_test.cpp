@@ -155,6 +155,30 @@ TEST_F(Stages, AFirstImageWithoutProfileTurnsColourManagementOffUnderTheFirstIma
     EXPECT_FALSE(doc->m_EnableColorManagement);
 }
 
+TEST_F(Stages, EveryImageWithoutProfileIsToldItTakesTheWorkingColorSpace)
+{
+    // The first image's assigned profile becomes the working space: the first box and the next
+    // name that space alike.
+    doc->m_EnableColorManagement = true;
+    doc->m_WorkingProfile.clear();
+    doc->m_AssignProfile = "Test RGB";
+    ASSERT_NE(doc->m_AssignedColorProfile.m_Location.locType, ocNoProfileLocation);
+    doc->m_AssignedColorProfile.m_Description = "Test RGB";
+    Messages shown;
+    for (const char* name : {"1Hill.JPG", "2Hill.JPG"})
+    {
+        wxArrayString paths;
+        paths.Add(octest::DataPath(std::string("hill/") + name));
+        frame->DoImportFiles(paths, -1);
+    }
+    ASSERT_EQ(doc->m_ImportedImages.GetCount(), 2u);
+    if (At(doc->m_ImportedImages, 0)->m_Profile.m_Location.locType != ocNoProfileLocation)
+        GTEST_SKIP() << "the photograph carries a profile";
+    ASSERT_EQ(shown.texts.size(), 2u);
+    for (const wxString& text : shown.texts)
+        EXPECT_TRUE(text.Contains("It will be assigned the working color space.")) << text;
+}
+
 TEST_F(Stages, StitchingApprovingAndCroppingAPanorama)
 {
     ocPanoramaImage* panorama = StitchHills();
@@ -425,6 +449,36 @@ TEST_F(Stages, TrimmingPropertiesWithoutATrimmingToolTrimEveryImportedImageOnceA
     ASSERT_EQ(doc->m_ResultImages.GetCount(), 2u);
     for (ocImage* image : doc->m_ResultImages)
         EXPECT_TRUE(image->m_NotesText.empty());
+}
+
+TEST_F(Stages, CopiesMadeAgainWithoutAQuestionFirstEndTheCropPendingOnOne)
+{
+    Import(60, 40);
+    Import(50, 30);
+    auto noTool = [this] {
+        Messages shown([&](const wxString& text) {
+            if (text.empty())
+                doc->m_TrimmingTool = 0;
+            return static_cast<int>(wxID_OK);
+        });
+        Command(ocID_TRIMMING_PROPERTIES);
+    };
+    noTool();
+    ASSERT_EQ(doc->m_ResultImages.GetCount(), 2u);
+    ocImage* copy = At(doc->m_ResultImages, 0);
+    ASSERT_TRUE(frame->ActivateImage(copy, nullptr));
+    Command(ocID_CROP);
+    ASSERT_EQ(frame->m_Mode, PanoramaModeCrop);
+    ASSERT_NE(frame->m_ResultImage, nullptr);
+
+    // The copies are made again: the crop pending on the old one is settled first, so approving
+    // afterwards touches nothing that is gone.
+    noTool();
+    EXPECT_NE(frame->m_Mode, PanoramaModeCrop);
+    EXPECT_EQ(frame->m_ResultImage, nullptr);
+    Messages quiet;
+    frame->DoApprove();
+    EXPECT_EQ(doc->m_ResultImages.GetCount(), 2u);
 }
 
 TEST_F(Stages, TrimSwitchesInATrimmingViewOnlySetTheModeValue)

@@ -196,6 +196,46 @@ TEST_F(PageLayoutTest, MarginsOutsideThePrintablePageAloneAskTheShorterQuestion)
     EXPECT_NE(again.texts[0].find("too small to show overlap and/or registration marks"), std::string::npos);
 }
 
+TEST_F(PageLayoutTest, MarginsThatLeaveNoRoomToPrintAreRefusedOnEitherAxis)
+{
+    // Letter is 8.5 by 11 inches, or 21.59 by 27.94 cm.
+    const struct
+    {
+        bool cm;
+        std::array<const char*, 4> margins;
+        bool refused;
+    } cases[] = {
+        {false, {"4.5", "4.5", "1", "1"}, true},   {false, {"4.25", "4.25", "1", "1"}, true},
+        {false, {"1", "1", "6", "5"}, true},       {true, {"2", "2", "14", "14"}, true},
+        {false, {"4", "4", "5", "5.5"}, false},    {true, {"10", "11", "2", "2"}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.margins[0]) + " " + c.margins[1] + " " + c.margins[2] + " " + c.margins[3]);
+        doc.m_PrintLayout = 0;
+        doc.Modify(false);
+        TipBoxes boxes;
+        boxes.answers = {wxID_OK};
+        octest::AnswerDialogs answer = Answer(boxes);
+        octest::Interactive interactive;
+        ocPageLayout dialog(&doc, &shared, nullptr, wxDefaultPosition);
+        bool stayed = false;
+        octest::RunModal(dialog, [&] {
+            if (c.cm)
+                octest::Select(&dialog, ocPageLayout::ID_CM);
+            TypeMargins(&dialog, c.margins);
+            octest::Press(&dialog, wxID_OK);
+            stayed = dialog.IsModal();
+            if (stayed)
+                dialog.EndModal(wxID_CANCEL);
+        });
+        EXPECT_EQ(stayed, c.refused);
+        EXPECT_EQ(doc.IsModified(), !c.refused);
+        const std::string said = boxes.texts.empty() ? std::string() : boxes.texts[0];
+        EXPECT_EQ(said.find("The margins leave no room to print") != std::string::npos, c.refused) << said;
+    }
+}
+
 TEST_F(PageLayoutTest, OkStoresTheLayoutInTheProjectAndThePaperInTheSharedSetup)
 {
     ocPageLayout dialog(&doc, &shared, nullptr, wxDefaultPosition);

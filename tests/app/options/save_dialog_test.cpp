@@ -187,6 +187,17 @@ TEST_F(SaveDialogTest, WebChoicesComeFromTheWizardSettingsAndGoBackAfterASave)
     EXPECT_EQ(app->GetProfileString("Wizard", "web template", ""), "Plain");
 }
 
+TEST_F(SaveDialogTest, OnFirstUseTheDefaultWebTemplateIsAShippedOne)
+{
+    app->WriteProfileBool("Wizard", "create html", true);
+    Run([&](ocSaveImageDialog* dialog) {
+        EXPECT_TRUE(dialog->m_WebInfo.m_Valid) << dialog->m_WebInfo.m_Error;
+        EXPECT_NE(dialog->m_TemplateTitle->GetLabel(), "Not a valid web page template");
+        wxComboBox* list = dynamic_cast<wxComboBox*>(dialog->FindWindow(ocSaveImageDialog::ID_WEB_TEMPLATE));
+        EXPECT_EQ(list->GetStringSelection(), dialog->m_WebTemplate);
+    });
+}
+
 TEST_F(SaveDialogTest, WithoutWebTemplatesTheListIsClosedAndSaysSo)
 {
     std::vector<ExportTemplateInfo*> templates(app->m_webTemplates.begin(), app->m_webTemplates.end());

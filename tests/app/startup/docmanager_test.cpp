@@ -18,6 +18,7 @@
 #include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 
 #include <filesystem>
 
@@ -137,6 +138,34 @@ TEST_F(DocManager, AProjectFileInsideAProjectFolderStandsForTheFolderWhateverThe
     Manager()->AdoptProjectFolderOf(&doc);
     EXPECT_EQ(doc.GetFilename(), folder + "/sub/Other.ocp");
     EXPECT_EQ(app->m_projectFolder, folder + "/sub/");
+}
+
+TEST_F(DocManager, AProjectFolderOpenedByItsProjectFileIsRememberedAndReopenedAsTheFolder)
+{
+    const std::string folder = octest::MakeTempDir("recent");
+    const std::string project = folder + "/hillproj.ocp";
+    wxDocument* made = Manager()->CreateDocument(wxString(), wxDOC_NEW);
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->OnSaveDocument(project));
+    Manager()->CloseDocuments(true);
+
+    for (long flags : {0L, long(wxDOC_SILENT)})
+    {
+        ASSERT_NE(Manager()->CreateDocument(project + "/OCP.ocp", flags), nullptr);
+        ASSERT_GT(Manager()->GetHistoryFilesCount(), 0u);
+        EXPECT_EQ(Manager()->GetHistoryFile(0), project) << flags;
+        Manager()->CloseDocuments(true);
+    }
+    // The File menu's recent entry names the folder, and opens the project under its name.
+    wxMenuItem* entry = m_frame->GetMenuBar() ? m_frame->GetMenuBar()->FindItem(wxID_FILE1) : nullptr;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->GetItemLabelText().EndsWith("hillproj.ocp")) << entry->GetItemLabelText();
+    wxCommandEvent recent(wxEVT_MENU, wxID_FILE1);
+    Manager()->ProcessEvent(recent);
+    wxDocument* reopened = Manager()->GetCurrentDocument();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->GetUserReadableName(), "hillproj.ocp");
+    EXPECT_EQ(m_frame->GetTitle(), "The Oculith - hillproj.ocp");
 }
 
 TEST_F(DocManager, NewProjectBindsToTheFrameAndASecondReplacesTheFirst)

@@ -6,6 +6,7 @@
 #include "dialogs/dialog_driver.h"
 #include "startup/ocApplication.h"
 #include "startup/ocDirTraverser.h"
+#include "frame/ocFrame.h"
 
 #include "dialogs/ocTip.h"
 #include "document/ocPanoramaDoc.h"
@@ -198,6 +199,53 @@ TEST_F(Recovery, ARecoveredCopyBecomesTheModifiedProjectAndProjectsOpenInARow)
     paths.Add(Path("row.ocp"));
     octest::AnswerDialogs quiet([](wxDialog*) { return int(wxID_OK); });
     EXPECT_EQ(application.DoOpenFiles(paths), wxID_CANCEL);
+}
+
+TEST_F(Recovery, ACopyIsOfferedAndRecoveredUnderItsProjectsName)
+{
+    octest::MainFrame frame;
+    ocApplication& application = octest::Application();
+    // A saved project, changed again and copied for recovery; the run ends without closing it.
+    auto leaveACopyOf = [&](const std::string& project) {
+        auto* doc = dynamic_cast<ocPanoramaDoc*>(application.m_docManager->CreateDocument(wxString(), wxDOC_NEW));
+        ASSERT_NE(doc, nullptr);
+        octest::ImportHill(doc);
+        ASSERT_TRUE(doc->OnSaveDocument(Path(project)));
+        doc->SetTitle(project);
+        doc->Modify(true);
+        doc->SaveInTempFile();
+        ASSERT_FALSE(doc->m_AutoSaveName.empty());
+        doc->m_AutoSaveName.clear();
+        doc->Modify(false);
+        application.m_docManager->CloseDocuments(true);
+    };
+    ASSERT_NO_FATAL_FAILURE(leaveACopyOf("hillproj.ocp"));
+
+    Offer({wxID_YES});
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find("Found project file hillproj.ocp. Recover?"), std::string::npos) << m_questions[0];
+    EXPECT_EQ(m_questions[0].find(m_prefix), std::string::npos) << m_questions[0];
+    wxDocument* doc = application.m_docManager->GetCurrentDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetUserReadableName(), "Recovered hillproj.ocp");
+    EXPECT_EQ(frame->GetTitle(), "The Oculith - Recovered hillproj.ocp");
+    // Written for recovery again, the copy keeps the project's name.
+    auto* recovered = dynamic_cast<ocPanoramaDoc*>(doc);
+    recovered->Modify(true);
+    recovered->SaveInTempFile();
+    recovered->m_AutoSaveName.clear();
+    recovered->Modify(false);
+    application.m_docManager->CloseDocuments(true);
+
+    // Deleting asks by the project's name too, and leaves nothing of the copy behind.
+    m_questions.clear();
+    Offer({wxID_NO, wxID_OK});
+    ASSERT_EQ(m_questions.size(), 2u);
+    EXPECT_NE(m_questions[0].find("Found project file hillproj.ocp."), std::string::npos) << m_questions[0];
+    EXPECT_NE(m_questions[1].find("Are you sure you want to delete hillproj.ocp?"), std::string::npos)
+        << m_questions[1];
+    for (const auto& entry : fs::directory_iterator(m_folder))
+        EXPECT_NE(entry.path().filename().string().rfind(m_prefix, 0), 0u) << entry.path();
 }
 
 TEST_F(Recovery, ARecoveredCopyThatTheUserDiscardsGoesForGood)

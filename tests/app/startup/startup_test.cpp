@@ -136,9 +136,10 @@ TEST_F(ProgramRun, ReachesItsMainWindowInStartupOrderAndQuitsWhenItIsClosed)
 
     EXPECT_EQ(Quit(*program, window), 0) << program->Errors();
 
-    const std::vector<std::string> expected = {"1",  "2",  "3",  "4",    "5",    "6",      "7",    "8",
-                                               "9",  "10", "11", "11.1", "11.2", "11.2.4", "11.3", "13",
-                                               "14", "15", "16", "18",   "19",   "99"};
+    // No update dialog is due: the update step says so with its own marker.
+    const std::vector<std::string> expected = {"1",  "2",  "3",  "4",  "5",    "6",    "7",      "8",
+                                               "9",  "10", "11", "11.1", "11.2", "11.2.4", "11.3", "12",
+                                               "13", "14", "15", "16", "18",   "19",   "99"};
     std::vector<std::string> markers = Markers();
     // The trace's own closing line follows the start-up's.
     ASSERT_GE(markers.size(), expected.size());

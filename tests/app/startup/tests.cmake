@@ -9,3 +9,7 @@ target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/services/LocalServers
 # The screen capture runs the save-image dialog's fixture on the image windows' fixture.
 target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/app/options/save_fixture.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/views/views_fixture.cpp)
+# The file choosers' filters are asked of the toolkit's own file chooser.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(OC_TEST_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+target_link_libraries(${target} PRIVATE PkgConfig::OC_TEST_GTK3)

@@ -68,30 +68,6 @@ ocPolylineDecoration* GridOf(ocPanoramaWindow* window)
     return grid;
 }
 
-// The text of every message box the page shows, answered with OK, while the application runs
-// as if a user were there.
-struct Messages
-{
-    Messages()
-        : interactive(app->IsInteractive()),
-          hook([this](wxDialog* dialog) {
-              if (ocTip* tip = dynamic_cast<ocTip*>(dialog))
-              {
-                  wxString text;
-                  for (size_t i = 0; i < tip->m_items->GetCount(); ++i)
-                      text += tip->m_items->Item(i).m_text;
-                  texts.push_back(text);
-              }
-              return static_cast<int>(wxID_OK);
-          })
-    {
-        app->SetInteractive(true);
-    }
-    ~Messages() { app->SetInteractive(interactive); }
-    bool interactive;
-    std::vector<wxString> texts;
-    octest::AnswerDialogs hook;
-};
 }  // namespace
 
 class PreviewTest : public WizardTest

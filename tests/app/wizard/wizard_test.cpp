@@ -17,6 +17,7 @@
 #include "services/ocApp.h"
 
 #include "document/ocPanoramaImage.h"
+#include "views/ocThumbWindow.h"
 
 #include <wx/button.h>
 #include <wx/radiobut.h>
@@ -109,6 +110,79 @@ TEST_F(WizardTest, CreatePageBuildsThePanoramaOfTheHillPhotographsAtTheWidthAske
     EXPECT_EQ(final->m_Width, 900);
     EXPECT_EQ(Frame()->GetCurrentImage(), final);
     EXPECT_EQ(app->GetProfileFloat("Wizard", "dimension", 0), 900);
+}
+
+TEST_F(WizardTest, TheSourcesFollowTheStripsResultsFirstThenTheImportedPhotographs)
+{
+    Start();
+    ASSERT_TRUE(Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep));
+    ocImage* result = new ocImage;
+    result->m_Document = doc;
+    ASSERT_TRUE(result->OpenFile(wxString::FromUTF8(octest::DataPath("hill/1Hill.JPG")), false));
+    doc->AddImageToList(result, &doc->m_ResultImages);
+    doc->m_HighlightedImages.Clear();
+    for (ocImage* image : {photos[2], result, photos[0], photos[1]})
+        doc->m_HighlightedImages.Append(image);
+    ASSERT_TRUE(Frame()->WizardCreatePanoramaImage(nullptr));
+    const std::vector<ocImage*> order(doc->m_HighlightedImages.begin(), doc->m_HighlightedImages.end());
+    EXPECT_EQ(order, (std::vector<ocImage*>{result, photos[0], photos[1], photos[2]}));
+}
+
+TEST_F(WizardTest, SizesBeyondWhatAnImageMayHoldAreRefusedAndAnEmptyStageFailsTheBuild)
+{
+    ASSERT_TRUE(WalkToCreatePage());
+    // No image is that wide: the page says so and stays, before anything is built.
+    for (double width : {3e9, 2e6})
+    {
+        Messages shown;
+        BuildForTheInternet(width);
+        EXPECT_EQ(ActiveId(), ocWiz::FinishPage) << width;
+        ASSERT_EQ(shown.texts.size(), 1u) << width;
+        EXPECT_TRUE(shown.texts[0].Contains("more than 1000000 pixels wide or high")) << shown.texts[0];
+        EXPECT_EQ(doc->m_BuiltPanorama, nullptr);
+    }
+    // As wide as an image may be, but the panorama's height with it makes too many pixels: the
+    // resized image stays empty, and the build fails and says so.
+    Messages shown;
+    BuildForTheInternet(1000000);
+    EXPECT_EQ(ActiveId(), ocWiz::FinishPage);
+    EXPECT_EQ(Frame()->m_WizardResized, nullptr);
+    ASSERT_FALSE(shown.texts.empty());
+    EXPECT_TRUE(shown.texts.back().Contains("gave an empty image")) << shown.texts.back();
+    // A size that can be made still builds.
+    BuildForTheInternet(900);
+    EXPECT_EQ(ActiveId(), ocWiz::SavePage);
+    ASSERT_NE(Frame()->m_WizSave->m_FinalImage, nullptr);
+    EXPECT_EQ(Frame()->m_WizSave->m_FinalImage->m_Width, 900);
+}
+
+TEST_F(WizardTest, ShowingTheSourcesBringsThemIntoViewInTheirStrip)
+{
+    // More photographs than the strip shows at once, the three sources first.
+    for (int i = 0; i < 12; ++i)
+    {
+        ocImage* other = new ocImage;
+        other->m_Document = doc;
+        other->m_Type = wxS("imported");
+        ASSERT_TRUE(other->OpenFile(wxString::FromUTF8(octest::DataPath("hill/2Hill.JPG")), false));
+        doc->AddImageToList(other, &doc->m_ImportedImages);
+    }
+    Start();
+    ASSERT_TRUE(Frame()->WizardCreatePanoramaImage(nullptr));
+    ASSERT_TRUE(Frame()->SetMode(PanoramaModeThumbnails, ChoiceKeep));
+    ocThumbWindow* strip = Frame()->LowerStrip();
+    ASSERT_NE(strip, nullptr);
+    strip->OnUpdate(nullptr, nullptr);
+    strip->ScrollTo(ocPoint(100000, 0));
+    ASSERT_GT(strip->GetScroll().x, 0);
+
+    Active()->ShowSourceImages();
+    EXPECT_EQ(strip->GetScroll().x, 0);
+    // Sources in view stay where they are.
+    strip->ScrollTo(ocPoint(20, 0));
+    const int shown = strip->GetScroll().x;
+    Active()->ShowSourceImages();
+    EXPECT_EQ(strip->GetScroll().x, shown);
 }
 
 TEST_F(WizardTest, ABuildStartedWhileABuildRunsIsRefused)
