@@ -9,6 +9,8 @@
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
+#include <wx/time.h>
+#include <wx/utils.h>
 
 #include <deque>
 #include <functional>
@@ -39,13 +41,25 @@ inline void Respond(wxDialog* chooser, int answer)
     respond(chooser->GetHandle(), answer);
 }
 
-// Chooses `path` in a file chooser and accepts it, as a user typing it would.
-inline void AcceptPath(wxFileDialog* chooser, const wxString& path)
+// Chooses `path` in a file chooser, as a user typing it would. The chooser takes it only once it
+// has read the folder, in its own time: on a busy machine far more turns of the event loop than on
+// a quiet one, so the wait is on the clock, with a limit only a chooser that never takes it reaches.
+inline void ChoosePath(wxFileDialog* chooser, const wxString& path)
 {
     chooser->SetPath(path);
-    // The chooser takes the path in its own time.
-    for (int i = 0; i < 1000 && chooser->GetPath() != path; ++i)
+    const wxLongLong deadline = wxGetLocalTimeMillis() + 60000;
+    while (chooser->GetPath() != path && wxGetLocalTimeMillis() < deadline)
+    {
         wxYield();
+        wxMilliSleep(2);
+    }
+    EXPECT_EQ(chooser->GetPath(), path);
+}
+
+// Chooses `path` in a file chooser and accepts it.
+inline void AcceptPath(wxFileDialog* chooser, const wxString& path)
+{
+    ChoosePath(chooser, path);
     Respond(chooser, ChooserAccept);
 }
 

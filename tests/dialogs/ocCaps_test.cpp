@@ -301,9 +301,7 @@ TEST_F(CapsDialog, BrowseTakesTheChosenFileAndRemembersFolderAndFilterForBothCap
             octest::Respond(shown, octest::ChooserCancel);
         })
         .Then([&](ocFileDialog* shown) {
-            shown->SetPath(pictures + "/sky.png");
-            for (int i = 0; i < 1000 && shown->GetPath().empty(); ++i)
-                wxYield();
+            octest::ChoosePath(shown, pictures + "/sky.png");
             shown->SetFilterIndex(4);
             EXPECT_EQ(shown->GetFilterIndex(), 4);
             octest::Respond(shown, octest::ChooserAccept);

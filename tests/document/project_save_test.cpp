@@ -40,10 +40,7 @@ void ChooseWhenAsked(octest::ChooserScript<wxFileDialog>& chooser, const std::st
 {
     chooser.Then([path, doc, offered](wxFileDialog* shown) {
         EXPECT_EQ(wxFileName(doc->GetFilename()).GetFullName(), offered);
-        shown->SetPath(W(path));
-        for (int i = 0; i < 1000 && shown->GetPath() != W(path); ++i)
-            wxYield();
-        octest::Respond(shown, octest::ChooserAccept);
+        octest::AcceptPath(shown, W(path));
     });
 }
 } // namespace

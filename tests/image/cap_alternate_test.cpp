@@ -32,10 +32,7 @@ TEST(CapAlternateFile, AMissingPictureOffersAnotherFileAndRemembersTheOneChosen)
             EXPECT_EQ(shown->GetFilterIndex(), 0);
             wxArrayString descriptions, patterns;
             EXPECT_EQ(wxParseCommonDialogsFilter(shown->GetWildcard(), descriptions, patterns), 6);
-            shown->SetPath(sky);
-            for (int i = 0; i < 1000 && shown->GetPath().empty(); ++i)
-                wxYield();
-            octest::Respond(shown, octest::ChooserAccept);
+            octest::AcceptPath(shown, sky);
         })
         .Then([](ocFileDialog* shown) { octest::Respond(shown, octest::ChooserCancel); });
 

@@ -162,10 +162,7 @@ TEST(HelperFiles, AMissingHelperCanBeReplacedByAFileTheUserPicks)
             wxArrayString descriptions, patterns;
             EXPECT_EQ(wxParseCommonDialogsFilter(shown->GetWildcard(), descriptions, patterns), 4);
             EXPECT_EQ(patterns[0], ocFileDialog::AnyCaseWildcard("*.jpg;*.gif"));
-            shown->SetPath(folder + "/other skin.jpg");
-            for (int i = 0; i < 1000 && shown->GetPath().empty(); ++i)
-                wxYield();
-            octest::Respond(shown, octest::ChooserAccept);
+            octest::AcceptPath(shown, folder + "/other skin.jpg");
         })
         .Then([](ocFileDialog* shown) { octest::Respond(shown, octest::ChooserCancel); });
 
