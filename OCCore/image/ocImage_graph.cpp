@@ -7,6 +7,7 @@
 
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImageCap.h"
+#include "image/ocImageWriters.h"
 #include "services/Cor_Path.h"
 #include "stages/ocColorCorrection.h"
 
@@ -241,6 +242,7 @@ bool ocImage::WriteSwapFile()
     m_FileInternal = false;
     m_FileInProjectFolder = true;
     const wxColour white = *wxWHITE;
+    ocImageWriters::ScratchWrite scratch;
     if (name.empty() || !SaveToFile(name, wide ? Samples16Uncorrected : Samples8, true, nullptr, 0, white, 0, white,
                                     0, *m_ImageCapNone, 0, *m_ImageCapNone))
         return false;
