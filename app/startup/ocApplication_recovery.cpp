@@ -38,7 +38,7 @@ wxArrayString FilesIn(const wxString& folder, const wxString& pattern)
     wxDir dir(folder);
     wxString name;
     if (dir.IsOpened())
-        for (bool more = dir.GetFirst(&name, pattern, wxDIR_FILES); more; more = dir.GetNext(&name))
+        for (bool more = dir.GetFirst(&name, pattern, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
             files.Add(wxFileName(folder, name).GetFullPath());
     return files;
 }
@@ -89,8 +89,12 @@ void ocApplication::OfferRecovery()
         if (IsRealFolder(candidate))
         {
             path = wxFileName(candidate, kProjectFile).GetFullPath();
+            // A copy whose first save was cut short holds nothing to recover.
             if (!wxFileExists(path))
+            {
+                DeleteCandidate(candidate, folder);
                 continue;
+            }
         }
         const int answer = MessageBox(
             Cor_Message(_("Found project file %1. Recover?\n\nYes -- Recover project file.\nNo -- Delete project "
