@@ -195,6 +195,12 @@ bool ocImage::DeleteCoreFile(const wxString& path)
     return true;
 }
 
+void ocImage::DeleteCoreFiles()
+{
+    while (!CoreFiles().empty())
+        DeleteCoreFile(*CoreFiles().begin());
+}
+
 void ocImage::ForgetSavedFile()
 {
     const bool swapFile = !m_FileName.empty() && m_FileName.Last() == wxS('$') && DeleteCoreFile(m_FileName);

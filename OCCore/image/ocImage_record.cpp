@@ -707,6 +707,9 @@ void ocImage::CompleteSave(ocPanoramaDoc* doc, const wxString& projectFile)
         if (c.m_Kind == SerializeCompletion::Rename || c.m_Kind == SerializeCompletion::Replace)
             doc->m_RemovedFiles.Add(c.m_OldName);
         ocImage* image = c.m_Image;
+        // A swap file the project's own file now stands for is of no more use.
+        if (c.m_NewName != c.m_OldName)
+            DeleteCoreFile(c.m_OldName);
         image->m_FileName = c.m_NewName;
         image->m_Rotation = c.m_Rotation;
         if (c.m_Placed)
