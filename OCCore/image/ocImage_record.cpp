@@ -10,6 +10,7 @@
 #include "document/ocProjectFile.h"
 #include "image/ocImageCap.h"
 #include "image/ocMultiSourceImage.h"
+#include "image/ocSaveLeftovers.h"
 #include "services/CoreGlobals.h"
 #include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
@@ -735,6 +736,7 @@ void ocImage::CompleteSave(ocPanoramaDoc* doc, const wxString& projectFile)
         else if (!NamedByAnImage(doc, name))
             RemoveProjectFile(name);
     doc->m_ReleasedProjectFiles = kept;
+    ocRemoveSaveLeftovers(doc, projectFile);
 }
 
 bool ocImage::ProjectOwnsFile(const wxString& base, ocPanoramaDoc* doc) const
