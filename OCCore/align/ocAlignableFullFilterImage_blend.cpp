@@ -222,6 +222,7 @@ void PaintMorphedRows(ocAlignableFullFilterImage* image, ocImage* panorama, int 
         const int n = s.hi - s.lo;
         const double refY = r - y + dy + 0.5, ownY = r - y + 0.5;
         const int first = std::max(s.lo, -outShift), end = std::min(s.hi, panoramaWidth - outShift);
+        left->NotePainted(r, outShift + first, outShift + end);
         T* out = first < end ? Row<Wide>(panorama, r) + static_cast<size_t>(outShift + first) * S : nullptr;
         for (int c = first; c < end; ++c, out += S)
         {
@@ -242,6 +243,7 @@ void PaintMorphedRows(ocAlignableFullFilterImage* image, ocImage* panorama, int 
                 w.Background(out);
         }
     };
+    left->StartPainting(rows);
     PaintBands(rows, image->m_Width, [&](int first, int end, int slot) {
         TriangleSweep& sweep = sweeps[slot];
         sweep.Restart();

@@ -123,6 +123,7 @@ void PaintTransitionRows(ocAlignableImage* image, ocImage* panorama, int x, int 
             end = std::min(end, after->GetLeftX(p) - x);
         start = std::max(std::min(start, L), -x);
         end = std::min(std::max(end, R), panorama->m_Width - x);
+        seam->NotePainted(p, x + start, x + end);
 
         // The band can reach beyond either image: columns outside an image hold none of its pixels.
         const bool ownRow = r >= 0 && r < height, refRow = q >= 0 && q < refHeight;
@@ -146,6 +147,7 @@ void PaintTransitionRows(ocAlignableImage* image, ocImage* panorama, int x, int 
             }
         }
     };
+    seam->StartPainting(panorama->m_Height);
     PaintBands(panorama->m_Height, width, [&](int first, int end, int) {
         for (int p = first; p < end; ++p)
             paintRow(p);

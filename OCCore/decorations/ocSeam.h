@@ -8,7 +8,9 @@
 #include "services/ocCoreApi.h"
 #include "decorations/ocDecoration.h"
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class ocAlignableImage;
@@ -78,6 +80,14 @@ public:
     void BuildRows(ocPoint point, ocSize size, const ocRect& overlap, const SpanFunction& leftSpan,
                    const SpanFunction& rightSpan);
 
+    // The columns [first, end) of each panorama row that the pair's blend last painted, so that a
+    // render after the seam moved can give back what the new blend no longer paints.
+    typedef std::pair<int, int> Span;
+    void StartPainting(int rows) { m_Painted.assign(static_cast<size_t>(std::max(rows, 0)), Span(0, 0)); }
+    // Row by row, from any thread.
+    void NotePainted(int row, int first, int end) { m_Painted[static_cast<size_t>(row)] = Span(first, end); }
+    const std::vector<Span>& Painted() const { return m_Painted; }
+
     int Rows() const { return static_cast<int>(m_LeftX.size()); }
     ocImage* GetLeftImage() const { return m_LeftImage; }
     ocImage* GetPrimaryImage() const { return m_PrimaryImage; }
@@ -111,6 +121,7 @@ private:
     std::vector<int> m_RightX;
     std::vector<int> m_SavedLeftX;
     std::vector<int> m_SavedRightX;
+    std::vector<Span> m_Painted;
     int m_LeftMiddleRow = 0;
     int m_RightMiddleRow = 0;
     bool m_DragSide = false;

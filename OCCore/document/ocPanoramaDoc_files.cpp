@@ -194,7 +194,11 @@ bool ocPanoramaDoc::OnSaveDocument(const wxString& file)
         if (app->MessageBox(text, wxOK | wxCANCEL | wxICON_EXCLAMATION, 0) != wxID_OK)
             return false;
     }
-    return wxDocument::OnSaveDocument(file);
+    if (!wxDocument::OnSaveDocument(file))
+        return false;
+    // The project on disk is the state the recovery copy held, or a later one.
+    RemoveTempFile();
+    return true;
 }
 
 bool ocPanoramaDoc::Save()

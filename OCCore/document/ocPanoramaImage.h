@@ -54,6 +54,8 @@ public:
     virtual bool IsUpdateSuspended() { return m_UpdateSuspended; }
     virtual void Render(Choice exposure, Choice correction);
     virtual void RenderChangedSeams();
+    // Gives the pixels the seam's blend last painted the background of an empty buffer.
+    void ClearPainted(const ocSeam& seam);
     virtual void ResetImageNumbers();
     // Stitches again with the document's present camera values; the text of Stitch.
     virtual wxString Restitch(Confidence confidence, Choice barrel, Choice falloff);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -298,6 +299,7 @@ void ocPanoramaImage::RenderChangedSeams()
     for (ocAlignableImage* wrapper : w)
         wrapper->m_NeedsRender = wrapper->m_NeedsBlend = false;
     MakeSeamsValid();
+    std::vector<const ocSeam*> moved;
     for (size_t i = 1; i < w.size(); ++i)
     {
         ocSeam* s = w[i]->m_LeftSeam;
@@ -309,6 +311,8 @@ void ocPanoramaImage::RenderChangedSeams()
         s->SetChangedRight(false);
         if (full)
             continue;
+        if (left || middle || right)
+            moved.push_back(s);
         if (left && w[i]->m_Reference)
             w[i]->m_Reference->m_NeedsBlend = w[i]->m_Reference->m_NeedsRender = true;
         if (!left && !middle && !right)
@@ -328,6 +332,10 @@ void ocPanoramaImage::RenderChangedSeams()
         return;
     }
     InvalidateDependents(true);
+    // The passes below paint all the old blends painted, except where no photograph is: there a
+    // full render leaves the background of an empty buffer.
+    for (const ocSeam* s : moved)
+        ClearPainted(*s);
     for (ocAlignableImage* wrapper : w)
     {
         ocAlignableImage* r = wrapper->m_Reference;
@@ -340,6 +348,23 @@ void ocPanoramaImage::RenderChangedSeams()
     }
     w.back()->SwapOut(true);
     ResetImageNumbers();
+}
+
+void ocPanoramaImage::ClearPainted(const ocSeam& seam)
+{
+    const bool wide = Has45BitImage();
+    const size_t bytes = wide ? 6 : 4;
+    const std::vector<ocSeam::Span>& painted = seam.Painted();
+    const int rows = std::min(static_cast<int>(painted.size()), m_Height);
+    for (int row = 0; row < rows; ++row)
+    {
+        const int first = std::max(painted[row].first, 0), end = std::min(painted[row].second, m_Width);
+        if (first >= end)
+            continue;
+        unsigned char* line = wide ? reinterpret_cast<unsigned char*>(ScanLine(row)) : RasterLine(row);
+        if (line)
+            std::memset(line + first * bytes, BackgroundByte(), (end - first) * bytes);
+    }
 }
 
 void ocPanoramaImage::ComputeExposureCorrection()

@@ -11,6 +11,7 @@
 #include "exporters/ocLayerFiles.h"
 #include "image/ocImageWriters.h"
 #include "services/Cor_Format.h"
+#include "services/Cor_Initialize.h"
 #include "services/Cor_Multibyte.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
@@ -314,6 +315,8 @@ bool ocMTiffExport::ExportImage()
         paths.Add(folder + numbered + ext);
         progress.File(numbered, ext);
         files.emplace_back(new ocSafeFile(paths.Last()));
+        // A file that cannot be written is told about once, below, not also in the library's words.
+        Cor_LibraryMessagesToTrace quiet;
         if (!read || !writer.Write(l, pixels, *files.back(), paths.Last()))
             return failed(paths.Last());
     }

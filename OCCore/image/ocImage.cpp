@@ -133,6 +133,7 @@ void ocImage::ApplicationCleanup()
     EveryImage = nullptr;
     delete m_ImageCapNone;
     m_ImageCapNone = nullptr;
+    DeleteCoreFiles();
 }
 
 ocImage* ocImage::Clone()

@@ -95,7 +95,8 @@ public:
     ocImage(const ocImage&) = delete;
     ocImage& operator=(const ocImage&) = delete;
 
-    // Deletes every image still alive, the registry and the shared no-cap object.
+    // Deletes every image still alive, the registry, the shared no-cap object and the files the
+    // core created itself that are still on disk.
     static void ApplicationCleanup();
 
     // --- virtual interface ---
@@ -301,6 +302,8 @@ public:
     // Deletes `path` when the core created it itself (NoteCoreFile) and forgets it; false, and
     // nothing deleted, for any other file.
     static bool DeleteCoreFile(const wxString& path);
+    // Deletes every file the core created itself that is still on disk.
+    static void DeleteCoreFiles();
     // A name UniqueFileName gives that nothing on disk has yet, so that a new file never replaces
     // another; with `ownFileFree` this image's own file counts as free.
     wxString FreeFileName(const wxString& base, const wxString& suffix, MapStringToString* numbers,

@@ -61,9 +61,28 @@ void WriteProgress::Fraction(double fraction)
     ocImageServices::UpdateProgress(fraction);
 }
 
+namespace
+{
+thread_local int tScratchWrites = 0;
+} // namespace
+
+ScratchWrite::ScratchWrite()
+{
+    ++tScratchWrites;
+}
+
+ScratchWrite::~ScratchWrite()
+{
+    --tScratchWrites;
+}
+
 bool AskRetry(const wxString& path)
 {
-    const wxString text = Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path);
+    if (tScratchWrites > 0)
+        return false;
+    // A file staged under the core's marker is the user's file under its final name.
+    const wxString final = path.EndsWith(wxS("$")) ? path.Left(path.length() - 1) : path;
+    const wxString text = Cor_Message(_("Could not write %1. Is the disk full or write protected?"), final);
     return app && app->MessageBox(text, 0x20 | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL) == wxID_OK;
 }
 

@@ -42,9 +42,20 @@ private:
     int m_done = 0;
 };
 
-// "Could not write <path>..." with Retry and Cancel; true when the user asks to retry. Unattended,
-// the answer is Cancel.
+// "Could not write <path>..." with Retry and Cancel, a staged file named by its final name; true
+// when the user asks to retry. Unattended, or during a scratch write, the answer is Cancel.
 bool AskRetry(const wxString& path);
+
+// While one lives on a thread, the writes there are of the core's scratch files (swap files),
+// whose failure leaves the pixels where they were: nobody is asked about them.
+class ScratchWrite
+{
+public:
+    ScratchWrite();
+    ~ScratchWrite();
+    ScratchWrite(const ScratchWrite&) = delete;
+    ScratchWrite& operator=(const ScratchWrite&) = delete;
+};
 
 // Bytes of one BMP row: 4 per pixel for a masked image, else 3, padded to a multiple of 4.
 size_t BmpRowBytes(int width, bool masked);

@@ -7,6 +7,7 @@
 
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImageCap.h"
+#include "image/ocImageWriters.h"
 #include "services/Cor_Path.h"
 #include "stages/ocColorCorrection.h"
 
@@ -194,6 +195,12 @@ bool ocImage::DeleteCoreFile(const wxString& path)
     return true;
 }
 
+void ocImage::DeleteCoreFiles()
+{
+    while (!CoreFiles().empty())
+        DeleteCoreFile(*CoreFiles().begin());
+}
+
 void ocImage::ForgetSavedFile()
 {
     const bool swapFile = !m_FileName.empty() && m_FileName.Last() == wxS('$') && DeleteCoreFile(m_FileName);
@@ -241,6 +248,7 @@ bool ocImage::WriteSwapFile()
     m_FileInternal = false;
     m_FileInProjectFolder = true;
     const wxColour white = *wxWHITE;
+    ocImageWriters::ScratchWrite scratch;
     if (name.empty() || !SaveToFile(name, wide ? Samples16Uncorrected : Samples8, true, nullptr, 0, white, 0, white,
                                     0, *m_ImageCapNone, 0, *m_ImageCapNone))
         return false;

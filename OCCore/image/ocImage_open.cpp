@@ -7,6 +7,7 @@
 #include "image/ocImageFiles.h"
 #include "image/ocImageInfo.h"
 #include "image/ocImageServices.h"
+#include "services/Cor_Initialize.h"
 #include "services/Cor_Libraries.h"
 #include "services/Cor_Path.h"
 #include "services/Cor_Memory.h"
@@ -638,7 +639,9 @@ void my_output_message(jpeg_common_struct* info)
     char buffer[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, buffer);
     // The library's text is shown as it is, never read as a message template.
-    ocImageServices::MessageBox(wxString::FromUTF8(buffer), wxOK | wxICON_HAND);
+    const wxString text = wxString::FromUTF8(buffer);
+    if (!Cor_TraceLibraryMessage(text))
+        ocImageServices::MessageBox(text, wxOK | wxICON_HAND);
 }
 
 void my_png_error(png_struct_def* png, char const* message)
@@ -646,7 +649,8 @@ void my_png_error(png_struct_def* png, char const* message)
     {
         const wxString* name = static_cast<const wxString*>(png_get_error_ptr(png));
         const wxString text = wxString::Format(wxS("%s: %s"), name ? *name : wxString(), wxString::FromUTF8(message));
-        ocImageServices::MessageBox(text, wxOK | wxICON_HAND);
+        if (!Cor_TraceLibraryMessage(text))
+            ocImageServices::MessageBox(text, wxOK | wxICON_HAND);
     }
     png_longjmp(png, 1);
 }

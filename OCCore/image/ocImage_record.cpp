@@ -10,6 +10,7 @@
 #include "document/ocProjectFile.h"
 #include "image/ocImageCap.h"
 #include "image/ocMultiSourceImage.h"
+#include "image/ocSaveLeftovers.h"
 #include "services/CoreGlobals.h"
 #include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
@@ -707,6 +708,9 @@ void ocImage::CompleteSave(ocPanoramaDoc* doc, const wxString& projectFile)
         if (c.m_Kind == SerializeCompletion::Rename || c.m_Kind == SerializeCompletion::Replace)
             doc->m_RemovedFiles.Add(c.m_OldName);
         ocImage* image = c.m_Image;
+        // A swap file the project's own file now stands for is of no more use.
+        if (c.m_NewName != c.m_OldName)
+            DeleteCoreFile(c.m_OldName);
         image->m_FileName = c.m_NewName;
         image->m_Rotation = c.m_Rotation;
         if (c.m_Placed)
@@ -732,6 +736,7 @@ void ocImage::CompleteSave(ocPanoramaDoc* doc, const wxString& projectFile)
         else if (!NamedByAnImage(doc, name))
             RemoveProjectFile(name);
     doc->m_ReleasedProjectFiles = kept;
+    ocRemoveSaveLeftovers(doc, projectFile);
 }
 
 bool ocImage::ProjectOwnsFile(const wxString& base, ocPanoramaDoc* doc) const

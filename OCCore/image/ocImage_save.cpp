@@ -11,6 +11,7 @@
 #include "image/ocImageServices.h"
 #include "image/ocImageWriters.h"
 #include "services/Cor_Format.h"
+#include "services/Cor_Initialize.h"
 #include "services/Cor_Multibyte.h"
 #include "services/ocApp.h"
 #include "services/ocWorkerPool.h"
@@ -113,6 +114,8 @@ bool ocImage::SaveToFile(wxString path, Samples samples, bool internalCopy, cons
     bool written = false;
     for (;;)
     {
+        // A write that fails says so once, below; what the library said on the way is traced.
+        Cor_LibraryMessagesToTrace quiet;
         if (bmp)
             written = SaveToBmp(path, samples, internalCopy, outputProfile);
         else if (ext == wxS(".jpeg") || ext == wxS(".jpg") || ext == wxS(".jpe"))

@@ -1,11 +1,38 @@
 #include "services/Cor_Initialize.h"
 
+#include "services/Cor_Trace.h"
 #include "services/ocApp.h"
 
 #include <tiffio.h>
 
 #include <cstdio>
 #include <vector>
+
+namespace
+{
+// The runtime-trace category of image files.
+const int kTraceImageFiles = 3;
+
+thread_local int tQuietLibraries = 0;
+}  // namespace
+
+Cor_LibraryMessagesToTrace::Cor_LibraryMessagesToTrace()
+{
+    ++tQuietLibraries;
+}
+
+Cor_LibraryMessagesToTrace::~Cor_LibraryMessagesToTrace()
+{
+    --tQuietLibraries;
+}
+
+bool Cor_TraceLibraryMessage(const wxString& text)
+{
+    if (tQuietLibraries == 0)
+        return false;
+    Cor_Trace(kTraceImageFiles, "library", L"%s", text.wc_str());
+    return true;
+}
 
 void Cor_Initialize()
 {
@@ -29,7 +56,8 @@ void Cor_TiffMessageHandler(const char*, const char* format, va_list args)
     if (text.empty() && length > 0)
         text = wxString(buffer.data(), wxConvISO8859_1);
     // A finished text: the library's message is never read as a template.
-    app->MessageBox(text, wxOK | wxICON_ERROR, 0);
+    if (!Cor_TraceLibraryMessage(text))
+        app->MessageBox(text, wxOK | wxICON_ERROR, 0);
 }
 
 void Cor_TiffMessageHandlerNull(const char*, const char*, va_list)

@@ -7,6 +7,7 @@
 #include <random>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -24,6 +25,58 @@ wxString RandomPart()
     return wxString::Format("%06x", static_cast<unsigned>(generator() & 0xFFFFFF));
 }
 
+// The file a save of `path` replaces: a symbolic link there, or a chain of them, stands for the
+// file it points to, which is what the user means to change.
+wxString FollowLinks(wxString path)
+{
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        const wxCharBuffer name = path.fn_str();
+        struct stat about;
+        if (lstat(name, &about) != 0 || !S_ISLNK(about.st_mode))
+            break;
+        std::string to(static_cast<size_t>(about.st_size) + 1, '\0');
+        const ssize_t length = readlink(name, &to[0], to.size());
+        if (length <= 0 || static_cast<size_t>(length) >= to.size())
+            break;
+        to.resize(static_cast<size_t>(length));
+        wxString folder;
+        Cor_SplitPath(path, &folder, nullptr, nullptr);
+        const wxString next = wxString(to.c_str(), wxConvFile);
+        path = next.StartsWith("/") ? next : folder + next;
+    }
+    return path;
+}
+
+// Gives the fresh file the permission bits of the file it replaces, so that a file the user
+// keeps private stays private.
+void TakeModeOf(const wxString& target, int fd)
+{
+    struct stat about;
+    if (stat(target.fn_str(), &about) == 0 && S_ISREG(about.st_mode))
+        fchmod(fd, about.st_mode & 0777);
+}
+
+// Puts the folder's entries on the disk, so that a renamed file keeps its new name after a power
+// loss. A file system that cannot flush a folder keeps its entries its own way.
+void FlushFolder(const wxString& path)
+{
+    wxString folder;
+    Cor_SplitPath(path, &folder, nullptr, nullptr);
+    const int fd = open(folder.empty() ? "." : static_cast<const char*>(folder.fn_str()),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+// Puts the file's bytes on the disk; a file system that cannot flush (EINVAL) has nothing to wait for.
+bool FlushFile(int fd)
+{
+    return fsync(fd) == 0 || errno == EINVAL;
+}
+
 // Opens a new file folder + prefix + unique part + suffix; -1 when none can be made.
 int OpenUnique(const wxString& folder, const wxString& prefix, const wxString& suffix, wxString* path)
 {
@@ -38,16 +91,18 @@ int OpenUnique(const wxString& folder, const wxString& prefix, const wxString& s
 }
 }  // namespace
 
-ocSafeFile::ocSafeFile(const wxString& target) : m_target(target)
+ocSafeFile::ocSafeFile(const wxString& target) : m_target(FollowLinks(target))
 {
     wxString folder, name, ext;
-    Cor_SplitPath(target, &folder, &name, &ext);
+    Cor_SplitPath(m_target, &folder, &name, &ext);
     if (name.empty() && ext.empty())
         return;
     wxString temp;
     m_fd = OpenUnique(folder, wxS(".") + name + ext + wxS("."), wxS(".part"), &temp);
-    if (m_fd >= 0)
-        m_temp = std::string(temp.fn_str());
+    if (m_fd < 0)
+        return;
+    m_temp = std::string(temp.fn_str());
+    TakeModeOf(m_target, m_fd);
 }
 
 ocSafeFile::~ocSafeFile()
@@ -80,11 +135,14 @@ bool ocSafeFile::Close()
     bool ok = true;
     if (m_stream)
     {
-        ok = std::fflush(m_stream) == 0 && !std::ferror(m_stream);
+        ok = std::fflush(m_stream) == 0 && !std::ferror(m_stream) && FlushFile(m_fd);
         ok = std::fclose(m_stream) == 0 && ok;
     }
     else
-        ok = close(m_fd) == 0;
+    {
+        ok = FlushFile(m_fd);
+        ok = close(m_fd) == 0 && ok;
+    }
     m_stream = nullptr;
     m_fd = -1;
     if (!ok)
@@ -97,6 +155,7 @@ bool ocSafeFile::Commit()
     if (Close() && std::rename(m_temp.c_str(), m_target.fn_str()) == 0)
     {
         m_temp.clear();
+        FlushFolder(m_target);
         return true;
     }
     Discard();

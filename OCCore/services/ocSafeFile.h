@@ -13,8 +13,9 @@
 class OCCORE_API ocSafeFile
 {
 public:
-    // Creates the fresh file exclusively (a symbolic link is never followed), with mode 0666
-    // less the umask; IsOpen tells whether that succeeded.
+    // Creates the fresh file exclusively (a symbolic link is never followed) beside the file the
+    // target names, through any symbolic links, with that file's permission bits, or mode 0666
+    // less the umask when there is none; IsOpen tells whether that succeeded.
     explicit ocSafeFile(const wxString& target);
     ~ocSafeFile();
     ocSafeFile(const ocSafeFile&) = delete;
@@ -28,11 +29,11 @@ public:
     // A buffered stream on the descriptor, made on first use.
     FILE* Stream();
     bool Write(const void* data, size_t bytes);
-    // Checks the flush and close and keeps the complete file beside the target for Commit;
-    // false, the fresh file removed, when either failed.
+    // Checks the flush to the disk and the close and keeps the complete file beside the target
+    // for Commit; false, the fresh file removed, when either failed.
     bool Close();
-    // Closes as Close does and then renames the file over the target; anything short of that
-    // removes the fresh file and leaves the target as it was.
+    // Closes as Close does, renames the file over the target and puts the folder's new entry on
+    // the disk; anything short of the rename removes the fresh file and leaves the target as it was.
     bool Commit();
 
 private:

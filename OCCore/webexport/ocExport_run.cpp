@@ -19,6 +19,8 @@
 #include <vector>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -71,24 +73,53 @@ ocImage* PanoramicSource(ocImage* image)
     return image;
 }
 
-// The file at the target path before the run, kept under a second name (a hard link, so the
-// original is never moved or copied) until the run has succeeded.
+bool LinkTo(const char* from, const char* to)
+{
+    return link(from, to) == 0;
+}
+
+// Copies `from` to a new file `to`, made only when nothing has that name (errno EEXIST otherwise),
+// with the permission bits of `from`. Nothing of `to` is left when the copy fails.
+bool CopyTo(const char* from, const char* to)
+{
+    const int in = open(from, O_RDONLY | O_CLOEXEC);
+    struct stat about;
+    if (in < 0 || fstat(in, &about) != 0)
+    {
+        if (in >= 0)
+            close(in);
+        return false;
+    }
+    const int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, about.st_mode & 0777);
+    bool copied = out >= 0;
+    std::vector<char> buffer(1 << 16);
+    for (ssize_t got = 1; copied && got > 0;)
+    {
+        got = read(in, buffer.data(), buffer.size());
+        copied = got >= 0 && write(out, buffer.data(), static_cast<size_t>(got)) == got;
+    }
+    close(in);
+    if (out < 0)
+        return false;
+    copied = close(out) == 0 && copied;
+    if (!copied)
+    {
+        unlink(to);
+        errno = EIO;
+    }
+    return copied;
+}
+
+// The file at the target path before the run, kept under a second name until the run has
+// succeeded: a hard link, so that the original is never moved or copied, or a copy where the file
+// system makes no hard links (FAT, exFAT).
 class PreviousFile
 {
 public:
     explicit PreviousFile(const wxString& path) : m_path(path)
     {
-        if (!wxFileName::FileExists(path))
-            return;
-        const wxCharBuffer from = path.fn_str();
-        for (int n = 0; n < 100 && m_kept.empty(); ++n)
-        {
-            const wxString name = wxString::Format(wxS("%s.ocprev%d"), path, n);
-            if (link(from, name.fn_str()) == 0)
-                m_kept = name;
-            else if (errno != EEXIST)
-                break;
-        }
+        if (wxFileName::FileExists(path) && !Keep(LinkTo))
+            Keep(CopyTo);
     }
     ~PreviousFile()
     {
@@ -108,6 +139,24 @@ public:
     }
 
 private:
+    // Gives the file the first free second name through `make`; false when it made none.
+    bool Keep(bool (*make)(const char* from, const char* to))
+    {
+        const wxCharBuffer from = m_path.fn_str();
+        for (int n = 0; n < 100; ++n)
+        {
+            const wxString name = wxString::Format(wxS("%s.ocprev%d"), m_path, n);
+            if (make(from, name.fn_str()))
+            {
+                m_kept = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
     wxString m_path;
     wxString m_kept;
 };

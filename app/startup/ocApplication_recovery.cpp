@@ -38,7 +38,7 @@ wxArrayString FilesIn(const wxString& folder, const wxString& pattern)
     wxDir dir(folder);
     wxString name;
     if (dir.IsOpened())
-        for (bool more = dir.GetFirst(&name, pattern, wxDIR_FILES); more; more = dir.GetNext(&name))
+        for (bool more = dir.GetFirst(&name, pattern, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
             files.Add(wxFileName(folder, name).GetFullPath());
     return files;
 }
@@ -89,8 +89,12 @@ void ocApplication::OfferRecovery()
         if (IsRealFolder(candidate))
         {
             path = wxFileName(candidate, kProjectFile).GetFullPath();
+            // A copy whose first save was cut short holds nothing to recover.
             if (!wxFileExists(path))
+            {
+                DeleteCandidate(candidate, folder);
                 continue;
+            }
         }
         // The user knows the project by its name; the copy's own is the program's.
         const wxString project = ocPanoramaDoc::ProjectNameOfCopy(path);

@@ -200,3 +200,24 @@ TEST(Autosave, ACopyKeepsItsImageFilesInsideItAndGoesWhole)
     p.doc->RemoveTempFile();
     EXPECT_TRUE(FilesIn(folder).empty());
 }
+
+TEST(Autosave, ACompletedSaveRetiresTheCopyItSupersedes)
+{
+    const std::string folder = octest::MakeTempDir("recovery");
+    Recovery on(folder);
+    Project p;
+    p.doc->Modify(true);
+    p.doc->SaveInTempFile();
+    ASSERT_EQ(FilesIn(folder).size(), 1u);
+    // A package is a copy of the project, not its save: the recovery copy stays.
+    ASSERT_FALSE(p.doc->OnSaveDocument(W(p.dir + "/Copy.zip")));
+    EXPECT_EQ(FilesIn(folder).size(), 1u);
+
+    ASSERT_TRUE(p.doc->OnSaveDocument(W(p.dir + "/Saved.ocp")));
+    EXPECT_TRUE(FilesIn(folder).empty());
+    EXPECT_TRUE(p.doc->m_AutoSaveName.empty());
+    // The next change is copied again.
+    p.doc->Modify(true);
+    p.doc->SaveInTempFile();
+    EXPECT_EQ(FilesIn(folder).size(), 1u);
+}

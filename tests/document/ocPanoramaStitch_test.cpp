@@ -570,3 +570,47 @@ TEST(Stitch, CancelWhileWorkersRunLeavesNoPanorama)
     }
     EXPECT_GE(insideLoop, 3);
 }
+
+// A seam moved and only what it touches rendered again gives the picture a full render of the
+// same seams gives, the marks of pixels no photograph covers included.
+TEST(Stitch, AMovedSeamRenderedAgainLooksAsAFullRender)
+{
+    for (int shift : {-15, 15})
+        for (bool leftEdge : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << (leftEdge ? "left" : "right") << " edge moved by " << shift);
+            Scene s(false);
+            s.doc.m_FilmPlane = FilmPlaneFlat;
+            ListOfImages photos = ImportHill(s);
+            ocPanoramaImage* p = s.doc.Stitch(&photos, false);
+            ASSERT_TRUE(p);
+            const std::vector<ocAlignableImage*> w = WrappersOf(p);
+            ocSeam* seam = p->GetSeam(w[0], w[1]);
+            ASSERT_NE(seam, nullptr);
+            const ocRect b = seam->GetBounds();
+            for (int row = b.top; row < b.bottom; ++row)
+                if (leftEdge)
+                    seam->SetLeftX(seam->GetLeftX(row) + shift, row);
+                else
+                    seam->SetRightX(seam->GetRightX(row) + shift, row);
+            seam->SetChangedLeft(leftEdge);
+            seam->SetChangedRight(!leftEdge);
+            p->RenderChangedSeams();
+            const int width = p->m_Width, height = p->m_Height;
+            const std::vector<unsigned char> again(p->RasterLine(0),
+                                                   p->RasterLine(0) + static_cast<size_t>(width) * height * 4);
+            p->Render(ChoiceKeep, ChoiceKeep);
+            ASSERT_EQ(p->m_Width, width);
+            int flags = 0, samples = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    const unsigned char* full = p->RasterLine(y) + 4 * x;
+                    const unsigned char* mine = again.data() + (static_cast<size_t>(y) * width + x) * 4;
+                    flags += full[3] != mine[3];
+                    samples += full[0] != mine[0] || full[1] != mine[1] || full[2] != mine[2];
+                }
+            EXPECT_EQ(flags, 0);
+            EXPECT_EQ(samples, 0);
+        }
+}

@@ -2,7 +2,7 @@
 // photograph and saves it again, as a project folder holding its images or as a ZIP package, and
 // is killed just before each change it makes on the disk in turn. After every kill the project on
 // disk opens whole, with every photograph it names: the previous project or the new one, never a
-// file cut short.
+// file cut short; and the next save of a project folder leaves nothing of the killed one in it.
 #include "project_support.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +59,7 @@ TEST_P(ProjectKill, LeavesThePreviousProjectOrTheNewOne)
     ASSERT_EQ(whole.status, 0);
     ASSERT_GT(whole.changes, 0);
     EXPECT_EQ(PhotographsIn(target), 4) << "the save that ran to its end";
+    const size_t files = FilesIn(folder).size();
 
     for (int change = 1; change <= whole.changes; ++change)
     {
@@ -68,6 +69,12 @@ TEST_P(ProjectKill, LeavesThePreviousProjectOrTheNewOne)
         const int photographs = PhotographsIn(target);
         EXPECT_TRUE(photographs == 3 || photographs == 4)
             << "killed before change " << change << " of " << whole.changes << ": " << photographs;
+        // The next save of the project takes away what the killed one left in its folder.
+        if (target != folder)
+            continue;
+        ASSERT_EQ(octest::RunKilledAtChange(kSave, env, p.dir, 0).status, 0) << change;
+        EXPECT_EQ(FilesIn(folder).size(), files) << "killed before change " << change << ": "
+                                                 << testing::PrintToString(FilesIn(folder));
     }
 }
 

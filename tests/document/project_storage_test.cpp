@@ -574,3 +574,25 @@ TEST(ProjectStorage, CancelWhileUnpackingStopsTheOpenAndLeavesNothing)
     app->ResetProgress();
     EXPECT_TRUE(UnpackFolders().empty());
 }
+
+TEST(ProjectStorage, ASaveTakesAwayOnlyWhatAnEarlierSaveOfTheSameProjectLeftHalfWay)
+{
+    Project p;
+    const std::string file = p.dir + "/single.ocp";
+    ASSERT_TRUE(SaveAs(*p.doc, file, true));
+    // Beside a single project file, the user's own files share the folder.
+    for (const char* name : {"holiday_1.jpg", "other_imported_1.bmp$", ".other.ocp.1a2b3c.part"})
+        octest::WriteFile(p.dir + "/" + name, "the user's");
+    for (const char* name : {"single_imported_9.bmp$", ".single.ocp.1a2b3c.part", ".single_imported_4.bmp$.4d5e6f.part"})
+        octest::WriteFile(p.dir + "/" + name, "left by a killed save");
+    const auto before = FilesIn(p.dir);
+
+    p.doc->Modify(true);
+    ASSERT_TRUE(SaveAs(*p.doc, file));
+    std::vector<std::string> expected;
+    for (const std::string& name : before)
+        if (name.find("single_imported_9") == std::string::npos && name.rfind(".single", 0) != 0)
+            expected.push_back(name);
+    EXPECT_EQ(FilesIn(p.dir), expected);
+    ExpectOpensWithItsPhotos(file);
+}

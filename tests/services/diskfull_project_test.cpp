@@ -40,7 +40,8 @@ bool ChangedProject(const std::string& target)
 const auto kLarge = FourthPhotograph(projtest::Project::kWidth, projtest::Project::kHeight);
 const auto kSmall = FourthPhotograph(16, 12);
 
-const char kImage[] = "Could not write %1/*. Is the disk full or write protected?";
+// The user's file, under the name it takes in the project.
+const char kImage[] = "Could not write %1/imported_*.bmp. Is the disk full or write protected?";
 
 const Row kProjectRows[] = {
     {"project folder at once", "Pano.ocp", 1, ChangedProject, kImage, kLarge, ProjectFolder},

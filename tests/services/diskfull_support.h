@@ -38,7 +38,7 @@ struct Row
     // Every file the writing process writes stays below this size.
     rlim_t limit;
     Write write;
-    // What the user is told: "%1" stands for the target's path, "%2" for its folder, "%3" for the
+    // All the user is told: "%1" stands for the target's path, "%2" for its folder, "%3" for the
     // user's temporary folder and "*" for any part of a file name.
     const char* told = kCouldNot;
     // Files the write reads, made beside the target before it runs.

@@ -12,6 +12,7 @@
 #include "exporters/ocPngExport.h"
 #include "exporters/ocPsdExport.h"
 #include "exporters/ocTiffExport.h"
+#include "services/Cor_Initialize.h"
 #include "services/Cor_Path.h"
 #include "services/ocSettingsStore.h"
 #include "webexport/ExportTemplateInfo.h"
@@ -185,7 +186,8 @@ const Row kRows[] = {
     {"settings", "oculith.conf", 8192, Settings},
     {"multiple tiff at once", "pano.tiff", 1, MultipleTiff(9000), kLayer, NoInputs, MultipleTiff(20000)},
     {"multiple tiff layer", "pano.tiff", 3000, MultipleTiff(9000), kLayer, NoInputs, MultipleTiff(20000)},
-    {"multiple tiff second file", "pano.tiff", 8000, MultipleTiff(9000), "Could not write %2/pano_2.tiff.", NoInputs,
+    {"multiple tiff second file", "pano.tiff", 8000, MultipleTiff(9000), "Could not write %2/pano_2.tiff. Is the disk full or write protected?",
+     NoInputs,
      MultipleTiff(20000)},
 };
 
@@ -229,6 +231,8 @@ pid_t KeepErrorsWhole()
 [[noreturn]] void WriteOnFullDisk(const Row& row, const std::string& target)
 {
     const pid_t copier = KeepErrorsWhole();
+    // The image libraries speak through the program's handlers, as in the program.
+    Cor_Initialize();
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
@@ -314,7 +318,9 @@ TEST_P(DiskFull, LeavesThePreviousFileAndTellsTheUser)
     const std::vector<std::string> watched = {folder, Cor_UserTempFolder().utf8_string()};
     const std::map<std::string, std::string> before = Contents(watched);
 
-    EXPECT_EXIT(WriteOnFullDisk(row, target), ::testing::ExitedWithCode(0), Told(row, target));
+    // One failure, one message: the user is told nothing else.
+    EXPECT_EXIT(WriteOnFullDisk(row, target), ::testing::ExitedWithCode(0),
+                ::testing::MatchesRegex("[[:space:]]*" + Told(row, target) + "[[:space:]]*"));
 
     std::map<std::string, std::string> after = Contents(watched);
     const std::string completed = folder + "/" + row.completed;

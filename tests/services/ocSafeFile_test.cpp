@@ -1,18 +1,24 @@
 // The file written beside its target: the target changes only on a complete commit, nothing is
-// left beside it either way, and the fresh file gets the ordinary mode of a new file.
+// left beside it either way, the fresh file gets the ordinary mode of a new file or the mode of the
+// file it replaces, a save through a symbolic link replaces the file linked to, and a commit puts
+// the file on the disk before its name and the name after.
 #include "support/octest.h"
 
 #include "services/ocSafeFile.h"
+#include "services/ocSettingsStore.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -24,6 +30,40 @@ std::vector<std::string> FolderNames(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+mode_t Mode(const std::string& path)
+{
+    struct stat st = {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// The file writers that replace a file through ocSafeFile: true when the write was committed.
+bool WriteFileOf(const std::string& path, const std::string& bytes)
+{
+    ocSafeFile file{wxString::FromUTF8(path)};
+    return file.Write(bytes.data(), bytes.size()) && file.Commit();
+}
+
+bool WriteSettingsOf(const std::string& path, const std::string& value)
+{
+    ocSettingsStore store(wxString::FromUTF8(path));
+    store.Write("Group/value", wxString::FromUTF8(value));
+    return store.Flush();
+}
+
+std::string SettingOf(const std::string& path)
+{
+    return ocSettingsStore(wxString::FromUTF8(path)).Read("Group/value", wxString()).utf8_string();
+}
+
+// A run that replaces the file OCTEST_TARGET as OCTEST_WRITER ("file" or "settings") does.
+const char kReplace[] = "replace-a-file";
+const octest::Routine kReplaceRoutine(kReplace, [] {
+    const std::string target = getenv("OCTEST_TARGET");
+    const bool settings = std::string(getenv("OCTEST_WRITER")) == "settings";
+    return (settings ? WriteSettingsOf(target, "new") : WriteFileOf(target, "new")) ? 0 : 1;
+});
 }  // namespace
 
 TEST(SafeFile, TheTargetChangesOnlyWhenACompleteFileIsCommitted)
@@ -100,4 +140,73 @@ TEST(SafeFile, AnAbandonedOrImpossibleWriteLeavesEverythingAsItWas)
         EXPECT_FALSE(file.Commit()) << impossible;
     }
     EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"album", "picture.tif"}));
+}
+
+TEST(SafeFile, AReplacedFileKeepsItsPermissionsAndTheLinksToIt)
+{
+    const std::string folder = octest::MakeTempDir("safefile-links");
+    const std::string elsewhere = octest::MakeTempDir("safefile-linked");
+    const std::string file = elsewhere + "/oculith.conf";
+    // Links as a user makes them: relative, absolute, and a link to a link.
+    fs::create_symlink("../" + fs::path(elsewhere).filename().string() + "/oculith.conf", folder + "/relative");
+    fs::create_symlink(file, folder + "/absolute");
+    fs::create_symlink("absolute", folder + "/chain");
+    const struct
+    {
+        const char* writer;
+        bool (*write)(const std::string&, const std::string&);
+        std::string (*read)(const std::string&);
+    } writers[] = {{"file", WriteFileOf, octest::ReadFile}, {"settings", WriteSettingsOf, SettingOf}};
+    for (const auto& w : writers)
+        for (const mode_t mode : {0600, 0640})
+            for (const std::string& name : {file, folder + "/relative", folder + "/absolute", folder + "/chain"})
+            {
+                SCOPED_TRACE(testing::Message() << w.writer << " through " << name << " mode 0" << std::oct << mode);
+                fs::remove(file);
+                ASSERT_TRUE(w.write(file, "old"));
+                ASSERT_EQ(chmod(file.c_str(), mode), 0);
+                ASSERT_TRUE(w.write(name, "new"));
+                EXPECT_EQ(w.read(file), "new");
+                EXPECT_EQ(Mode(file), mode);
+                EXPECT_TRUE(name == file || fs::is_symlink(name));
+            }
+    EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"absolute", "chain", "relative"}));
+    EXPECT_EQ(FolderNames(elsewhere), std::vector<std::string>{"oculith.conf"});
+
+    // A link to a file not made yet makes that file, with the ordinary mode of a new file.
+    fs::create_symlink("later.conf", folder + "/dangling");
+    ASSERT_TRUE(WriteFileOf(folder + "/dangling", "first"));
+    EXPECT_TRUE(fs::is_symlink(folder + "/dangling"));
+    EXPECT_EQ(octest::ReadFile(folder + "/later.conf"), "first");
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(Mode(folder + "/later.conf"), 0666 & ~mask);
+}
+
+TEST(SafeFile, ACommitPutsTheFileOnTheDiskBeforeItsNameAndTheNameAfter)
+{
+    for (const char* writer : {"file", "settings"})
+    {
+        SCOPED_TRACE(writer);
+        const std::string folder = fs::canonical(octest::MakeTempDir("safefile-durable")).string();
+        const std::string target = folder + "/oculith.conf";
+        octest::WriteFile(target, "");
+        const std::string log = folder + ".calls";
+        ASSERT_EQ(octest::RunRoutine(kReplace, octest::WithFileCalls({{"OCTEST_TARGET", target},
+                                                                       {"OCTEST_WRITER", writer},
+                                                                       {"OCTEST_FILE_CALLS", log}})),
+                  0);
+        // The calls on this folder, in order.
+        std::vector<std::string> calls;
+        std::istringstream lines(octest::ReadFile(log));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(folder) != std::string::npos)
+                calls.push_back(line);
+        ASSERT_EQ(calls.size(), 3u) << octest::ReadFile(log);
+        const std::string staged = calls[0].substr(5);
+        EXPECT_EQ(staged.rfind(folder + "/.oculith.conf.", 0), 0u) << calls[0];
+        EXPECT_EQ(calls[0], "sync " + staged);
+        EXPECT_EQ(calls[1], "rename " + staged + " " + target);
+        EXPECT_EQ(calls[2], "sync " + folder);
+    }
 }

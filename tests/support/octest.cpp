@@ -209,6 +209,29 @@ void ExecRoutine(const std::string& name, const std::map<std::string, std::strin
     _exit(127);
 }
 
+int RunRoutine(const std::string& name, const std::map<std::string, std::string>& env)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0)
+        ExecRoutine(name, env);
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::map<std::string, std::string> WithFileCalls(std::map<std::string, std::string> env)
+{
+    env["LD_PRELOAD"] = OC_TEST_FILE_CALLS;
+    // A sanitized program wants its runtime loaded first; the library takes nothing it replaces.
+    const char* asan = getenv("ASAN_OPTIONS");
+    env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+    return env;
+}
+
 bool MemoryLimitWorks()
 {
 #if defined(__SANITIZE_ADDRESS__)

@@ -65,6 +65,12 @@ public:
 // In a new child process: becomes the run of routine `name`, with `env` added to its environment.
 [[noreturn]] void ExecRoutine(const std::string& name, const std::map<std::string, std::string>& env);
 
+// Runs routine `name` in a new child process with `env` added to its environment and waits for
+// it: its exit status, -1 when it did not exit by itself.
+int RunRoutine(const std::string& name, const std::map<std::string, std::string>& env);
+// `env` with the file-call library of support/preload/file_calls.c loaded into the run.
+std::map<std::string, std::string> WithFileCalls(std::map<std::string, std::string> env);
+
 // Routine `name` run in a new child process, with every system call that changes something below
 // `folder` counted (writing, creating or truncating a file, renaming, linking, removing, making a
 // folder). With `killAt` above 0 the run is killed (SIGKILL) just before change number `killAt`.

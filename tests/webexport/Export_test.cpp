@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -332,35 +333,53 @@ TEST_F(ExportRun, AResizedChainIsCopiedAndShrunkAtItsResizeStage)
     EXPECT_EQ(jpeg.writes.back(), wxSize(100, 50));
 }
 
-TEST_F(ExportRun, AnExporterThatCannotResizeRefusesAnOversizedFileAndKeepsThePreviousOne)
+namespace
 {
-    ocImage* image = Synthetic(300, 200);
+// A run that exports a picture to OCTEST_TARGET with an exporter that cannot resize and a limit no
+// file meets: it writes the file and then refuses it. Ends with 0 when the export reported failure
+// and said why, 1 otherwise.
+const char kOversized[] = "export-oversized";
+const octest::Routine kOversizedRoutine(kOversized, [] {
+    webtest::Pictures pictures;
     LimitedExport fixed;
     fixed.canResize = false;
     fixed.maxFile = 1;
+    testing::internal::CaptureStderr();
+    const bool done = fixed.Export(nullptr, pictures.Synthetic(300, 200), wxString::FromUTF8(getenv("OCTEST_TARGET")),
+                                   nullptr, Vector2(1, 1), Vector2(0, 0), wxString(), nullptr, nullptr, nullptr,
+                                   false, 0, 0);
+    const std::string messages = Squash(testing::internal::GetCapturedStderr());
+    const bool told = messages.find("exceeds the maximum file size allowed for file type JPEG") != std::string::npos &&
+                      messages.find("Maximum allowed is 1 kbytes") != std::string::npos &&
+                      messages.find("Adjust image size?") == std::string::npos;
+    return !done && told ? 0 : 1;
+});
+}  // namespace
+
+// The previous file is kept aside while the run writes; where the file system makes no hard
+// links (FAT, exFAT) it is kept all the same.
+TEST_F(ExportRun, AnExporterThatCannotResizeRefusesAnOversizedFileAndKeepsThePreviousOne)
+{
     const std::string path = folder + "/fixed.jpg";
-    for (bool previous : {false, true})
-    {
-        SCOPED_TRACE(previous);
-        if (previous)
-            octest::WriteFile(path, "previous contents");
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(Run(fixed, image, path));
-        const std::string messages = Squash(testing::internal::GetCapturedStderr());
-        EXPECT_NE(messages.find("exceeds the maximum file size allowed for file type JPEG"), std::string::npos)
-            << messages;
-        EXPECT_NE(messages.find("Maximum allowed is 1 kbytes"), std::string::npos) << messages;
-        EXPECT_EQ(messages.find("Adjust image size?"), std::string::npos) << messages;
-        if (previous)
+    for (bool hardLinks : {true, false})
+        for (bool previous : {false, true})
         {
-            EXPECT_EQ(octest::ReadFile(path), "previous contents");
+            SCOPED_TRACE(testing::Message() << (hardLinks ? "with" : "without") << " hard links, "
+                                            << (previous ? "a" : "no") << " previous file");
+            fs::remove(path);
+            if (previous)
+                octest::WriteFile(path, "previous contents");
+            std::map<std::string, std::string> env = {{"OCTEST_TARGET", path}};
+            if (!hardLinks)
+                env = octest::WithFileCalls({{"OCTEST_TARGET", path}, {"OCTEST_NO_HARD_LINKS", "1"}});
+            EXPECT_EQ(octest::RunRoutine(kOversized, env), 0);
+            EXPECT_EQ(fs::exists(path), previous);
+            if (previous && fs::exists(path))
+            {
+                EXPECT_EQ(octest::ReadFile(path), "previous contents");
+            }
+            EXPECT_EQ(FilesIn(folder), previous ? 1u : 0u);
         }
-        else
-        {
-            EXPECT_FALSE(fs::exists(path));
-        }
-        EXPECT_EQ(FilesIn(folder), previous ? 1u : 0u);
-    }
 }
 
 TEST_F(ExportRun, AFailedWriteKeepsThePreviousFileAndSaysWhy)

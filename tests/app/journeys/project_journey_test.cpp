@@ -5,11 +5,26 @@
 #include "journey_files.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace journey
 {
+namespace
+{
+// The files under a folder, by path.
+std::vector<std::string> FilesUnder(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (!entry.is_directory())
+            files.push_back(entry.path().string());
+    return files;
+}
+}  // namespace
+
 TEST_F(Journey, ASavedProjectReopensInANewRunAndStitchesAgain)
 {
     Answer("ocTip", "OK");
@@ -26,6 +41,8 @@ TEST_F(Journey, ASavedProjectReopensInANewRunAndStitchesAgain)
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Window("The Oculith - hill.ocp"); }, "the project's title"));
     ASSERT_TRUE(ChooseMenu("File>Exit"));
     ASSERT_EQ(WaitForExit(), 0);
+    // The swap files of the project before it had a name went with the program.
+    EXPECT_EQ(FilesUnder(Root() + "/tmp"), std::vector<std::string>());
 
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(ChooseMenu("File>Open project..."));

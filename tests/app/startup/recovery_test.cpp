@@ -101,7 +101,7 @@ TEST_F(Recovery, CandidatesAreCopiesAndProjectFoldersDirectlyInTheFolder)
     EXPECT_EQ(names, (std::vector<std::string>{m_prefix + "1.ocp", m_prefix + "2.OCP", m_prefix + "3.ocp"}));
 }
 
-TEST_F(Recovery, DeletionIsConfirmedAndTakesTheCopysCompanionsOrItsFolder)
+TEST_F(Recovery, DeletionIsConfirmedAndTakesTheCopysCompanionsOrItsFolderAndAnEmptyCopyGoesUnasked)
 {
     octest::WriteFile(Path(m_prefix + "1.ocp"), "x");
     octest::WriteFile(Path(m_prefix + "1_1.oci"), "x");
@@ -110,8 +110,9 @@ TEST_F(Recovery, DeletionIsConfirmedAndTakesTheCopysCompanionsOrItsFolder)
     fs::create_directories(Path(m_prefix + "2.ocp"));
     octest::WriteFile(Path(m_prefix + "2.ocp/OCP.ocp"), "x");
     octest::WriteFile(Path(m_prefix + "2.ocp/image.oci"), "x");
-    // No project file inside: never asked about.
+    // No project file inside, only what a first copy cut short left: never asked about, and gone.
     fs::create_directories(Path(m_prefix + "3.ocp"));
+    octest::WriteFile(Path(m_prefix + "3.ocp/.OCP.ocp.1a2b3c.part"), "x");
 
     // Both refused at the confirmation: everything stays and is offered again.
     Offer({wxID_NO, wxID_CANCEL, wxID_NO, wxID_CANCEL});
@@ -120,6 +121,7 @@ TEST_F(Recovery, DeletionIsConfirmedAndTakesTheCopysCompanionsOrItsFolder)
     EXPECT_TRUE(fs::exists(Path(m_prefix + "2.ocp/OCP.ocp")));
     for (const std::string& question : m_questions)
         EXPECT_EQ(question.find(m_prefix + "3.ocp"), std::string::npos) << question;
+    EXPECT_FALSE(fs::exists(Path(m_prefix + "3.ocp")));
 
     m_questions.clear();
     Offer({wxID_NO, wxID_OK, wxID_NO, wxID_OK});
@@ -129,7 +131,6 @@ TEST_F(Recovery, DeletionIsConfirmedAndTakesTheCopysCompanionsOrItsFolder)
     EXPECT_FALSE(fs::exists(Path(m_prefix + "1_2.oci")));
     EXPECT_TRUE(fs::exists(Path(m_prefix + "11.oci")));
     EXPECT_FALSE(fs::exists(Path(m_prefix + "2.ocp")));
-    EXPECT_TRUE(fs::exists(Path(m_prefix + "3.ocp")));
     // The question of a project folder names its project file.
     bool namedFile = false;
     for (const std::string& question : m_questions)
