@@ -237,6 +237,9 @@ int ocLocalizedDialog::ShowModal()
     m_unappliedChanges = true;
     wxDocParentFrame* frame = app ? app->m_mainFrame : nullptr;
     wxWindow* previousDefault = frame ? frame->SetDefaultItem(GetDefaultItem()) : nullptr;
+    // A window manager that keeps new windows from taking the focus before the user has done
+    // anything stacks them below the focused one: once shown, the dialog asks to come up.
+    CallAfter([this] { Raise(); });
     const int result = wxDialog::ShowModal();
     if (frame && app && app->m_mainFrame == frame)
         frame->SetDefaultItem(previousDefault);
