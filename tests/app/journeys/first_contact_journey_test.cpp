@@ -23,6 +23,7 @@ const char* const kLicence = "End User License Agreement";
 
 const int kPageTitleId = 12339;
 const int kWizardPanelId = 12341;
+const int kTipButtonId = 12340;
 
 bool Inside(const octest::WindowRect& inner, const octest::WindowRect& outer)
 {
@@ -200,5 +201,22 @@ TEST_F(FirstContact, ADoubleClickedThumbnailOpensItsTrimmingAboveTheMainWindow)
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Window("Trim imported image"); },
                         "the trimming of the photograph"));
     EXPECT_TRUE(OnTop("Trim imported image"));
+}
+
+TEST_F(FirstContact, ReturnInAQuickTipClosesItWithoutOpeningHelp)
+{
+    SeedReturningUser(true);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7"); }, "the wizard's first step"));
+    ASSERT_TRUE(ClickId(kTipButtonId));
+    ASSERT_TRUE(WaitFor(
+        [](const UiState& ui) {
+            const UiWidget* modal = ui.TopModal();
+            return modal && modal->cls == "ocTip";
+        },
+        "the quick tip"));
+    Key("Return");
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return !ui.TopModal(); }, "the tip closed"));
+    EXPECT_TRUE(BrowserCalls().empty());
 }
 }  // namespace journey
