@@ -20,6 +20,7 @@
 #include "services/ocApp.h"
 #include "services/ocEvent.h"
 
+#include <wx/anybutton.h>
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/log.h>
@@ -425,6 +426,52 @@ void ocWiz::TryPopupTip()
     PopupTip(Tip());
 }
 
+namespace
+{
+bool FromButton(const wxEvent& event)
+{
+    return dynamic_cast<wxAnyButton*>(event.GetEventObject()) != nullptr;
+}
+}  // namespace
+
+bool ocWiz::ModalDialogShown()
+{
+    for (wxWindow* top : wxTopLevelWindows)
+    {
+        wxDialog* dialog = dynamic_cast<wxDialog*>(top);
+        if (dialog && dialog->IsShown() && dialog->IsModal())
+            return true;
+    }
+    return false;
+}
+
+bool ocWiz::TryBefore(wxEvent& event)
+{
+    // A click that reaches a page under a modal dialog would start a second import or save
+    // inside the first.
+    if (FromButton(event) && ModalDialogShown())
+    {
+        if (event.GetEventType() == wxEVT_UPDATE_UI)
+        {
+            static_cast<wxUpdateUIEvent&>(event).Enable(false);
+            return true;
+        }
+        if (event.GetEventType() == wxEVT_BUTTON)
+            return true;
+    }
+    return wxPanel::TryBefore(event);
+}
+
+bool ocWiz::TryAfter(wxEvent& event)
+{
+    if (wxPanel::TryAfter(event))
+        return true;
+    if (event.GetEventType() != wxEVT_UPDATE_UI || !FromButton(event))
+        return false;
+    static_cast<wxUpdateUIEvent&>(event).Enable(true);
+    return true;
+}
+
 void ocWiz::PopupTip(const ArrayOfTipItem* tip)
 {
     if (app->Progressing())
@@ -433,14 +480,10 @@ void ocWiz::PopupTip(const ArrayOfTipItem* tip)
         RetryTipIn(100);
         return;
     }
-    for (wxListOfDialogsNode* node = ocApp::AllDialogsGetFirst(); node; node = node->GetNext())
+    if (ModalDialogShown())
     {
-        wxDialog* dialog = dynamic_cast<wxDialog*>(node->GetData());
-        if (dialog && dialog->IsShown() && dialog->IsModal())
-        {
-            RetryTipIn(100);
-            return;
-        }
+        RetryTipIn(100);
+        return;
     }
     if (!m_Frame || !m_Wizard || (m_Frame->m_WizImport && m_Frame->m_WizImport->m_QuickTipChoice != 0) ||
         m_Wizard->m_Layout == WizardLayoutFloating)

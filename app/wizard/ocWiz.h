@@ -149,7 +149,14 @@ public:
     bool m_ShowComputedThumbnails;
     bool m_FirstPaint;
 
+    // Whether a modal dialog of the program is shown: the wizard's buttons wait until it closes.
+    static bool ModalDialogShown();
+
 protected:
+    // Keeps the page's buttons shut while a modal dialog is shown, whatever their own rules say.
+    bool TryBefore(wxEvent& event) override;
+    // A button that no rule governs is open whenever no modal dialog is shown.
+    bool TryAfter(wxEvent& event) override;
     ocPanoramaDoc* Document() const;
     // The page's translated tip texts: the quick tip's items and, in the same order, the inline tips.
     virtual wxArrayString TipTexts();

@@ -451,7 +451,7 @@ void ocWizard::OnHelp(wxHelpEvent& event)
 
 void ocWizard::OnUpdateWizard(wxUpdateUIEvent& event)
 {
-    if (ocLocalizedDialog::UnappliedChangesExcept(nullptr))
+    if (ocLocalizedDialog::UnappliedChangesExcept(nullptr) || ocWiz::ModalDialogShown())
     {
         event.Enable(false);
         return;

@@ -219,4 +219,42 @@ TEST_F(FirstContact, ReturnInAQuickTipClosesItWithoutOpeningHelp)
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return !ui.TopModal(); }, "the tip closed"));
     EXPECT_TRUE(BrowserCalls().empty());
 }
+
+// The colour-profile tip that follows the first import is modal: the wizard's Import button under
+// it is shut, so that no click opens a second import inside the first.
+TEST_F(FirstContact, NoWizardButtonActsWhileATipIsOpen)
+{
+    SeedReturningUser(true);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7"); }, "the wizard's first step"));
+    // The tip about rotation that comes before the first import is answered as it comes.
+    ASSERT_TRUE(ClickUntil(
+        "Import...", {},
+        [&](const UiState& ui) {
+            if (ui.TopModal() && ui.TopModal()->cls == "ocTip")
+                Click("OK", ui.TopModal()->label);
+            return FileChooserShown("Import Images");
+        },
+        "the import dialog"));
+    ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(kPhotos[0])));
+    ASSERT_TRUE(WaitFor(
+        [&](const UiState& now) {
+            const UiWidget* modal = now.TopModal();
+            return modal && modal->cls == "ocTip";
+        },
+        "the tip after the import"));
+    ASSERT_TRUE(WaitFor(
+        [](const UiState& now) {
+            const UiWidget* import = now.Find("Import...");
+            return import && !import->enabled;
+        },
+        "the Import button shut under the tip"));
+    ASSERT_TRUE(Click("OK", Ui().TopModal()->label));
+    ASSERT_TRUE(WaitFor(
+        [](const UiState& now) {
+            const UiWidget* import = now.Find("Import...");
+            return !now.TopModal() && import && import->enabled;
+        },
+        "the Import button open again once the tip closed"));
+}
 }  // namespace journey
