@@ -29,9 +29,9 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-wxIMPLEMENT_CLASS(ocWiz, wxPanel);
+wxIMPLEMENT_CLASS(ocWiz, wxScrolledWindow);
 
-wxBEGIN_EVENT_TABLE(ocWiz, wxPanel)
+wxBEGIN_EVENT_TABLE(ocWiz, wxScrolledWindow)
     EVT_PAINT(ocWiz::OnPaint)
     EVT_OC(ocEVT_OC_POPUPTIP, ocWiz::OnPopupTip)
     EVT_TIMER(ocWiz::TipTimerId, ocWiz::OnPopupTipTimer)
@@ -40,6 +40,7 @@ wxEND_EVENT_TABLE()
 namespace
 {
 const wchar_t* const Section = L"Wizard";
+const int kScrollStep = 10;
 }  // namespace
 
 ocWiz::ocWiz(ocFrame* frame, ocWizard* wizard)
@@ -63,7 +64,10 @@ ocWiz::~ocWiz()
 
 bool ocWiz::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
 {
-    const bool created = wxPanel::Create(parent, id, pos, size, style | wxTAB_TRAVERSAL, wxPanelNameStr);
+    const bool created =
+        wxScrolledWindow::Create(parent, id, pos, size, style | wxTAB_TRAVERSAL | wxVSCROLL, wxPanelNameStr);
+    // A page taller than the room the wizard has on a small screen scrolls; it never gets narrower.
+    SetScrollRate(0, kScrollStep);
     Hide();
     if (!created)
         return false;
@@ -102,7 +106,17 @@ void ocWiz::CreateControls()
         return;
     SetLabel(Cor_String(_("Stitching Wizard -- %1"), m_Title));
     if (title)
-        title->SetLabel(StepCaption());
+        ShowCaption(title, StepCaption());
+}
+
+void ocWiz::ShowCaption(wxWindow* title, const wxString& caption)
+{
+    title->SetLabel(caption);
+    // The toolkit measures a hidden page's title before its font is in effect: the title takes
+    // the width its own font gives the caption, with room for the slant of the last letter.
+    const wxSize text = title->GetTextExtent(caption);
+    title->SetMinSize(wxSize(text.x + text.y / 2, text.y));
+    Layout();
 }
 
 wxWindow* ocWiz::MakeTitle(const wxString& label)
@@ -173,7 +187,7 @@ bool ocWiz::IsPageComplete()
 void ocWiz::DoSetActive()
 {
     if (wxWindow* title = FindWindow(TitleId))
-        title->SetLabel(StepCaption() + " ");
+        ShowCaption(title, StepCaption() + " ");
     TransferDataToWindow();
 }
 
@@ -459,12 +473,12 @@ bool ocWiz::TryBefore(wxEvent& event)
         if (event.GetEventType() == wxEVT_BUTTON)
             return true;
     }
-    return wxPanel::TryBefore(event);
+    return wxScrolledWindow::TryBefore(event);
 }
 
 bool ocWiz::TryAfter(wxEvent& event)
 {
-    if (wxPanel::TryAfter(event))
+    if (wxScrolledWindow::TryAfter(event))
         return true;
     if (event.GetEventType() != wxEVT_UPDATE_UI || !FromButton(event))
         return false;

@@ -7,7 +7,7 @@
 #include "dialogs/ocBitmap.h"
 #include "dialogs/ocTip.h"
 
-#include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/timer.h>
 
 #include <vector>
@@ -33,7 +33,7 @@ enum WizardLayout : int
     WizardLayoutVertical = 2,
 };
 
-class ocWiz : public wxPanel
+class ocWiz : public wxScrolledWindow
 {
     wxDECLARE_CLASS(ocWiz);
     wxDECLARE_EVENT_TABLE();
@@ -180,6 +180,8 @@ protected:
     // Builds the page title of the current layout: 11 point bold when docked, 16 point when
     // floating.
     wxWindow* MakeTitle(const wxString& label);
+    // Shows the step caption in the page title, at its whole width.
+    void ShowCaption(wxWindow* title, const wxString& caption);
     // A page's picture: the registry's picture of the name (see GetBitmapResource), or the tip
     // icon for "miscellaneous_bitmaps/tip.xpm"; the null bitmap for any other name.
     static wxBitmap PagePicture(const wxString& name);

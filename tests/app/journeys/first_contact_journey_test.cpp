@@ -68,7 +68,11 @@ std::map<std::string, bool> WizardControls(const UiState& ui, const octest::Wind
             continue;
         std::ostringstream name;
         name << w.cls << " " << w.id << " \"" << w.label << "\"";
-        controls[name.str()] = controls[name.str()] || (Inside(w.rect, around) && Inside(w.rect, screen));
+        const bool shown = Inside(w.rect, around) && Inside(w.rect, screen);
+        if (!shown)
+            std::cerr << "  " << name.str() << " at " << ::testing::PrintToString(w.rect) << " in "
+                      << ::testing::PrintToString(around) << "\n";
+        controls[name.str()] = controls[name.str()] || shown;
     }
     return controls;
 }
@@ -127,6 +131,8 @@ protected:
     ::testing::AssertionResult EveryControlReachable(const std::string& step)
     {
         std::map<std::string, bool> seen;
+        octest::WindowRect scrolled;
+        int turned = 0;
         for (int notches = 0; notches <= kMaxNotches; ++notches)
         {
             UiState ui;
@@ -137,8 +143,13 @@ protected:
             const UiWidget* page = PageOf(ui);
             if (!page || std::all_of(seen.begin(), seen.end(), [](const auto& c) { return c.second; }))
                 break;
-            Wheel(page->rect.x + page->rect.width / 2, page->rect.y + page->rect.height / 2, 1);
+            scrolled = page->rect;
+            // In the page's margin: a list or field under the pointer would take the wheel itself.
+            Wheel(scrolled.x + 2, scrolled.y + scrolled.height / 2, 1);
+            ++turned;
         }
+        // Back at the top, where the user left the page.
+        Wheel(scrolled.x + 2, scrolled.y + scrolled.height / 2, -turned);
         ::testing::AssertionResult all = ::testing::AssertionSuccess();
         if (seen.empty())
             return ::testing::AssertionFailure() << "no controls on the step " << step;
@@ -256,5 +267,76 @@ TEST_F(FirstContact, NoWizardButtonActsWhileATipIsOpen)
             return !now.TopModal() && import && import->enabled;
         },
         "the Import button open again once the tip closed"));
+}
+
+// The whole first start on the small screen: the licence on top, every step's controls on the
+// screen and its Help opening a page, forward to the saved panorama and back to the start, and
+// no complaint of the toolkit about the program's layouts.
+TEST_F(FirstContact, AFirstStartOnASmallScreenReachesASavedPanorama)
+{
+    Answer("ocTip", "OK");
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.OfClass("ocFrame") && ui.Window(kLicence); },
+                        "the main window and the licence"));
+    ASSERT_TRUE(OnTop(kLicence));
+    ASSERT_TRUE(ClickUntil(
+        "I agree", kLicence,
+        [](const UiState& ui) {
+            const UiWidget* agree = ui.Find("I agree", kLicence);
+            return agree && agree->value == "1";
+        },
+        "\"I agree\" chosen"));
+    ASSERT_TRUE(Click("OK", kLicence));
+    ASSERT_TRUE(Click("OK", "Options"));
+
+    const std::string first = "1/7 - Import your images";
+    ASSERT_TRUE(WaitFor([&](const UiState& ui) { return Shows(ui, first); }, "the whole first step's title"));
+    EXPECT_TRUE(EveryControlReachable(first));
+    EXPECT_TRUE(HelpOpensAPage(first));
+    for (const char* photo : kPhotos)
+    {
+        ASSERT_TRUE(ClickUntil(
+            "Import...", {}, [&](const UiState&) { return FileChooserShown("Import Images"); }, "the import dialog"));
+        ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(photo)));
+    }
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("imported", 2); }, "three thumbnails"));
+    const std::vector<std::string> steps = {"2/7", "3/7", "4/7", "5/7", "6/7", "7/7"};
+    for (const std::string& step : steps)
+    {
+        if (step == "7/7")
+            ASSERT_TRUE(ClickUntil(
+                "Prepare image for internet display", {},
+                [](const UiState& ui) {
+                    const UiWidget* box = ui.Find("Prepare image for internet display");
+                    return box && box->value == "1";
+                },
+                "the web size chosen"));
+        ASSERT_TRUE(Move("Next >", step));
+        EXPECT_TRUE(EveryControlReachable(step));
+        EXPECT_TRUE(HelpOpensAPage(step));
+    }
+
+    ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));
+    ASSERT_TRUE(ClickUntil(
+        "Save final image...", {}, [](const UiState& ui) { return ui.Window("Save Image As"); }, "the save dialog"));
+    const std::string saved = Home() + "/hill.jpg";
+    // Return presses the dialog's default button, Save.
+    ASSERT_TRUE(WaitForWindow("Save Image As"));
+    Key("Return");
+    ASSERT_TRUE(ChooseFile("Save Image As", saved));
+    ASSERT_TRUE(WaitForFile(saved));
+    EXPECT_GT(Identify(saved).width, 500);
+
+    for (auto step = steps.rbegin() + 1; step != steps.rend(); ++step)
+    {
+        ASSERT_TRUE(Move("< Back", *step));
+        EXPECT_TRUE(EveryControlReachable(*step));
+    }
+    ASSERT_TRUE(Move("< Back", first));
+    EXPECT_TRUE(EveryControlReachable(first));
+
+    const std::string errors = ProgramErrors();
+    EXPECT_EQ(errors.find("Gtk-WARNING"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Gtk-CRITICAL"), std::string::npos) << errors;
 }
 }  // namespace journey
