@@ -476,6 +476,19 @@ bool ocWiz::TryBefore(wxEvent& event)
     return wxScrolledWindow::TryBefore(event);
 }
 
+bool ocWiz::Layout()
+{
+    // Fields shown or tips rewrapped change what the page holds after it was fitted; fitting
+    // lays the page out again, which must not fit it once more.
+    if (m_LayingOut)
+        return wxScrolledWindow::Layout();
+    m_LayingOut = true;
+    FitInside();
+    const bool laidOut = wxScrolledWindow::Layout();
+    m_LayingOut = false;
+    return laidOut;
+}
+
 bool ocWiz::TryAfter(wxEvent& event)
 {
     if (wxScrolledWindow::TryAfter(event))

@@ -148,9 +148,12 @@ public:
     bool m_HideComputedThumbnails;
     bool m_ShowComputedThumbnails;
     bool m_FirstPaint;
+    bool m_LayingOut = false;
 
     // Whether a modal dialog of the program is shown: the wizard's buttons wait until it closes.
     static bool ModalDialogShown();
+    // Lays the page out over all it holds now, scrolling when that is taller than the page.
+    bool Layout() override;
 
 protected:
     // Keeps the page's buttons shut while a modal dialog is shown, whatever their own rules say.

@@ -366,6 +366,9 @@ void ocWizard::SetActivePage(ocWiz* page)
     if (page)
         FocusFirstField(page);
     GetSizer()->Layout();
+    // The tips were wrapped and the fields filled: the page scrolls over what it holds now.
+    if (page)
+        page->FitInside();
     Thaw();
 }
 

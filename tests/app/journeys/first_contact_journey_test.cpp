@@ -59,7 +59,7 @@ std::map<std::string, bool> WizardControls(const UiState& ui, const octest::Wind
         }
         const size_t level = static_cast<size_t>(w.depth - panelDepth);
         clip.resize(level);
-        const octest::WindowRect& around = clip.back();
+        const octest::WindowRect around = clip.back();
         const int left = std::max(w.rect.x, around.x), top = std::max(w.rect.y, around.y);
         const int right = std::min(w.rect.x + w.rect.width, around.x + around.width);
         const int bottom = std::min(w.rect.y + w.rect.height, around.y + around.height);
@@ -68,11 +68,7 @@ std::map<std::string, bool> WizardControls(const UiState& ui, const octest::Wind
             continue;
         std::ostringstream name;
         name << w.cls << " " << w.id << " \"" << w.label << "\"";
-        const bool shown = Inside(w.rect, around) && Inside(w.rect, screen);
-        if (!shown)
-            std::cerr << "  " << name.str() << " at " << ::testing::PrintToString(w.rect) << " in "
-                      << ::testing::PrintToString(around) << "\n";
-        controls[name.str()] = controls[name.str()] || shown;
+        controls[name.str()] = controls[name.str()] || (Inside(w.rect, around) && Inside(w.rect, screen));
     }
     return controls;
 }
@@ -136,7 +132,9 @@ protected:
         for (int notches = 0; notches <= kMaxNotches; ++notches)
         {
             UiState ui;
-            if (!WaitFor([&](const UiState& now) { return Shows(ui = now, step); }, "the step " + step))
+            // A tip that pops up on the step takes the wheel until it is answered.
+            if (!WaitFor([&](const UiState& now) { return Shows(ui = now, step) && !now.TopModal(); },
+                         "the step " + step))
                 return ::testing::AssertionFailure() << "the step " << step << " went";
             for (const auto& control : WizardControls(ui, ScreenRect()))
                 seen[control.first] = seen[control.first] || control.second;
@@ -144,12 +142,12 @@ protected:
             if (!page || std::all_of(seen.begin(), seen.end(), [](const auto& c) { return c.second; }))
                 break;
             scrolled = page->rect;
-            // In the page's margin: a list or field under the pointer would take the wheel itself.
-            Wheel(scrolled.x + 2, scrolled.y + scrolled.height / 2, 1);
+            // Over the page's scroll bar: a list or field under the pointer would take the wheel itself.
+            Wheel(scrolled.x + scrolled.width - 3, scrolled.y + scrolled.height / 2, 1);
             ++turned;
         }
         // Back at the top, where the user left the page.
-        Wheel(scrolled.x + 2, scrolled.y + scrolled.height / 2, -turned);
+        Wheel(scrolled.x + scrolled.width - 3, scrolled.y + scrolled.height / 2, -turned);
         ::testing::AssertionResult all = ::testing::AssertionSuccess();
         if (seen.empty())
             return ::testing::AssertionFailure() << "no controls on the step " << step;
