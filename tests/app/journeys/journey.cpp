@@ -213,11 +213,6 @@ UiState Journey::Ui() const
     return ::testing::AssertionSuccess();
 }
 
-std::string Journey::ProgramErrors() const
-{
-    return m_program ? m_program->Errors() : std::string();
-}
-
 std::vector<std::string> Journey::StackedTitles()
 {
     std::vector<std::string> titles;

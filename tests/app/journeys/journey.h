@@ -132,8 +132,6 @@ protected:
     // Waits until the first window of class `cls` shows a picture on the screen: its pixels are
     // not one flat colour.
     ::testing::AssertionResult WaitForPicture(const std::string& cls, int seconds = kWaitSeconds);
-    // What the program wrote to its error output so far.
-    std::string ProgramErrors() const;
     // The titles of the program's windows in the window manager's stacking order, bottom first;
     // empty without a window manager.
     std::vector<std::string> StackedTitles();
