@@ -63,11 +63,13 @@ std::map<std::string, bool> WizardControls(const UiState& ui, const octest::Wind
         const int right = std::min(w.rect.x + w.rect.width, around.x + around.width);
         const int bottom = std::min(w.rect.y + w.rect.height, around.y + around.height);
         clip.push_back({left, top, std::max(0, right - left), std::max(0, bottom - top)});
-        if (IsContainer(w) || w.rect.width <= 0 || w.rect.height <= 0)
+        if (IsContainer(w))
             continue;
         std::ostringstream name;
         name << w.cls << " " << w.id << " \"" << w.label << "\"";
-        controls[name.str()] = controls[name.str()] || (Inside(w.rect, around) && Inside(w.rect, screen));
+        // A control squeezed to nothing is as lost as one off the screen.
+        const bool whole = w.rect.width > 0 && w.rect.height > 0;
+        controls[name.str()] = controls[name.str()] || (whole && Inside(w.rect, around) && Inside(w.rect, screen));
     }
     return controls;
 }
@@ -235,22 +237,16 @@ TEST_F(FirstContact, NoWizardButtonActsWhileATipIsOpen)
     SeedReturningUser(true);
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7"); }, "the wizard's first step"));
-    // The tip about rotation that comes before the first import is answered as it comes.
+    // The tip about rotation that comes before the first import is answered first.
+    const auto tipShown = [](const UiState& ui) { return ui.TopModal() && ui.TopModal()->cls == "ocTip"; };
     ASSERT_TRUE(ClickUntil(
-        "Import...", {},
-        [&](const UiState& ui) {
-            if (ui.TopModal() && ui.TopModal()->cls == "ocTip")
-                Click("OK", ui.TopModal()->label);
-            return FileChooserShown("Import Images");
-        },
-        "the import dialog"));
+        "Import...", {}, [&](const UiState& ui) { return tipShown(ui) || FileChooserShown("Import Images"); },
+        "the import dialog or a tip before it"));
+    if (tipShown(Ui()))
+        ASSERT_TRUE(Click("OK", Ui().TopModal()->label));
+    ASSERT_TRUE(WaitFor([&](const UiState&) { return FileChooserShown("Import Images"); }, "the import dialog"));
     ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(kPhotos[0])));
-    ASSERT_TRUE(WaitFor(
-        [&](const UiState& now) {
-            const UiWidget* modal = now.TopModal();
-            return modal && modal->cls == "ocTip";
-        },
-        "the tip after the import"));
+    ASSERT_TRUE(WaitFor(tipShown, "the tip after the import"));
     ASSERT_TRUE(WaitFor(
         [](const UiState& now) {
             const UiWidget* import = now.Find("Import...");
