@@ -175,6 +175,25 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // On a first start: the licence comes up above the main window, and the user agrees.
+    ::testing::AssertionResult AgreeToTheLicenceOnTop()
+    {
+        ::testing::AssertionResult done = WaitFor(
+            [](const UiState& ui) { return ui.OfClass("ocFrame") && ui.Window(kLicence); },
+            "the main window and the licence");
+        if (done)
+            done = OnTop(kLicence);
+        if (done)
+            done = ClickUntil(
+                "I agree", kLicence,
+                [](const UiState& ui) {
+                    const UiWidget* agree = ui.Find("I agree", kLicence);
+                    return agree && agree->value == "1";
+                },
+                "\"I agree\" chosen");
+        return done ? Click("OK", kLicence) : done;
+    }
+
     static constexpr int kMaxNotches = 40;
 };
 }  // namespace
@@ -183,17 +202,7 @@ TEST_F(FirstContact, TheLicenceComesUpOnTopOfTheMainWindow)
 {
     Answer("ocTip", "OK");
     ASSERT_TRUE(StartProgram());
-    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.OfClass("ocFrame") && ui.Window(kLicence); },
-                        "the main window and the licence"));
-    ASSERT_TRUE(OnTop(kLicence));
-    ASSERT_TRUE(ClickUntil(
-        "I agree", kLicence,
-        [](const UiState& ui) {
-            const UiWidget* agree = ui.Find("I agree", kLicence);
-            return agree && agree->value == "1";
-        },
-        "\"I agree\" chosen"));
-    ASSERT_TRUE(Click("OK", kLicence));
+    ASSERT_TRUE(AgreeToTheLicenceOnTop());
     ASSERT_TRUE(OnTop("Options"));
 }
 
@@ -268,17 +277,7 @@ TEST_F(FirstContact, AFirstStartOnASmallScreenReachesASavedPanorama)
 {
     Answer("ocTip", "OK");
     ASSERT_TRUE(StartProgram());
-    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.OfClass("ocFrame") && ui.Window(kLicence); },
-                        "the main window and the licence"));
-    ASSERT_TRUE(OnTop(kLicence));
-    ASSERT_TRUE(ClickUntil(
-        "I agree", kLicence,
-        [](const UiState& ui) {
-            const UiWidget* agree = ui.Find("I agree", kLicence);
-            return agree && agree->value == "1";
-        },
-        "\"I agree\" chosen"));
-    ASSERT_TRUE(Click("OK", kLicence));
+    ASSERT_TRUE(AgreeToTheLicenceOnTop());
     ASSERT_TRUE(Click("OK", "Options"));
 
     const std::string first = "1/7 - Import your images";
