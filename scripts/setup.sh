@@ -8,7 +8,7 @@ packages=(
   libwxgtk3.2-dev libgtk-3-dev liblcms2-dev
   libjpeg-dev libpng-dev libtiff-dev zlib1g-dev libminizip-dev
   gettext locales
-  libgtest-dev xvfb xauth libx11-dev libxtst-dev
+  libgtest-dev xvfb xauth libx11-dev libxtst-dev openbox
   imagemagick libtiff-tools unzip liblcms2-utils libjpeg-turbo-progs poppler-utils
   python3
 )

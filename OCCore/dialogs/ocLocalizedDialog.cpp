@@ -237,11 +237,32 @@ int ocLocalizedDialog::ShowModal()
     m_unappliedChanges = true;
     wxDocParentFrame* frame = app ? app->m_mainFrame : nullptr;
     wxWindow* previousDefault = frame ? frame->SetDefaultItem(GetDefaultItem()) : nullptr;
+    // A window manager that keeps new windows from taking the focus before the user has done
+    // anything stacks them below the focused one: once shown, the dialog asks to come up.
+    CallAfter([this] {
+        if (!ShowsModalChild())
+            Raise();
+    });
     const int result = wxDialog::ShowModal();
     if (frame && app && app->m_mainFrame == frame)
         frame->SetDefaultItem(previousDefault);
     m_unappliedChanges = false;
     return result;
+}
+
+bool ocLocalizedDialog::ShowsModalChild() const
+{
+    // Raised late, the dialog would cover a dialog it opened meanwhile, such as a file dialog.
+    for (wxWindow* top : wxTopLevelWindows)
+    {
+        const wxDialog* dialog = dynamic_cast<const wxDialog*>(top);
+        if (!dialog || dialog == this || !dialog->IsShown() || !dialog->IsModal())
+            continue;
+        for (const wxWindow* owner = dialog->GetParent(); owner; owner = owner->GetParent())
+            if (owner == this)
+                return true;
+    }
+    return false;
 }
 
 wxDocParentFrame* ocLocalizedDialog::GetDocParentFrame()

@@ -41,6 +41,8 @@ public:
     virtual wxString ApplyQ();
 
     wxDocParentFrame* GetDocParentFrame();
+    // Whether a modal dialog this one opened is shown above it.
+    bool ShowsModalChild() const;
 
     // True when a shown dialog of the registry other than `except` holds unapplied changes.
     static bool UnappliedChangesExcept(wxWindow* except);

@@ -85,7 +85,9 @@ bool ocEula::Prompt()
 {
     if (app->GetProfileBool(app->m_majorVersion, "eula accepted", false))
         return true;
-    ocEula eula(nullptr);
+    // The main window is already up: the question belongs to it, so that the window manager keeps
+    // it above the window whose every click it blocks.
+    ocEula eula(app->m_mainFrame);
     if (eula.ShowModal() != wxID_OK || !eula.m_Accepted)
         return false;
     app->WriteProfileBool(app->m_majorVersion, "eula accepted", true);

@@ -21,6 +21,7 @@
 #include "services/ocApp.h"
 #include "services/ocEvent.h"
 
+#include <wx/anybutton.h>
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/log.h>
@@ -29,9 +30,9 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-wxIMPLEMENT_CLASS(ocWiz, wxPanel);
+wxIMPLEMENT_CLASS(ocWiz, wxScrolledWindow);
 
-wxBEGIN_EVENT_TABLE(ocWiz, wxPanel)
+wxBEGIN_EVENT_TABLE(ocWiz, wxScrolledWindow)
     EVT_PAINT(ocWiz::OnPaint)
     EVT_OC(ocEVT_OC_POPUPTIP, ocWiz::OnPopupTip)
     EVT_TIMER(ocWiz::TipTimerId, ocWiz::OnPopupTipTimer)
@@ -40,6 +41,7 @@ wxEND_EVENT_TABLE()
 namespace
 {
 const wchar_t* const Section = L"Wizard";
+const int kScrollStep = 10;
 }  // namespace
 
 ocWiz::ocWiz(ocFrame* frame, ocWizard* wizard)
@@ -63,7 +65,10 @@ ocWiz::~ocWiz()
 
 bool ocWiz::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
 {
-    const bool created = wxPanel::Create(parent, id, pos, size, style | wxTAB_TRAVERSAL, wxPanelNameStr);
+    const bool created =
+        wxScrolledWindow::Create(parent, id, pos, size, style | wxTAB_TRAVERSAL | wxVSCROLL, wxPanelNameStr);
+    // A page taller than the room the wizard has on a small screen scrolls; it never gets narrower.
+    SetScrollRate(0, kScrollStep);
     Hide();
     if (!created)
         return false;
@@ -102,7 +107,17 @@ void ocWiz::CreateControls()
         return;
     SetLabel(Cor_String(_("Stitching Wizard -- %1"), m_Title));
     if (title)
-        title->SetLabel(StepCaption());
+        ShowCaption(title, StepCaption());
+}
+
+void ocWiz::ShowCaption(wxWindow* title, const wxString& caption)
+{
+    title->SetLabel(caption);
+    // The toolkit measures a hidden page's title before its font is in effect: the title takes
+    // the width its own font gives the caption, with room for the slant of the last letter.
+    const wxSize text = title->GetTextExtent(caption);
+    title->SetMinSize(wxSize(text.x + text.y / 2, text.y));
+    Layout();
 }
 
 wxWindow* ocWiz::MakeTitle(const wxString& label)
@@ -173,7 +188,7 @@ bool ocWiz::IsPageComplete()
 void ocWiz::DoSetActive()
 {
     if (wxWindow* title = FindWindow(TitleId))
-        title->SetLabel(StepCaption() + " ");
+        ShowCaption(title, StepCaption() + " ");
     TransferDataToWindow();
 }
 
@@ -426,6 +441,65 @@ void ocWiz::TryPopupTip()
     PopupTip(Tip());
 }
 
+namespace
+{
+bool FromButton(const wxEvent& event)
+{
+    return dynamic_cast<wxAnyButton*>(event.GetEventObject()) != nullptr;
+}
+}  // namespace
+
+bool ocWiz::ModalDialogShown()
+{
+    for (wxWindow* top : wxTopLevelWindows)
+    {
+        wxDialog* dialog = dynamic_cast<wxDialog*>(top);
+        if (dialog && dialog->IsShown() && dialog->IsModal())
+            return true;
+    }
+    return false;
+}
+
+bool ocWiz::TryBefore(wxEvent& event)
+{
+    // A click that reaches a page under a modal dialog would start a second import or save
+    // inside the first.
+    if (FromButton(event) && ModalDialogShown())
+    {
+        if (event.GetEventType() == wxEVT_UPDATE_UI)
+        {
+            static_cast<wxUpdateUIEvent&>(event).Enable(false);
+            return true;
+        }
+        if (event.GetEventType() == wxEVT_BUTTON)
+            return true;
+    }
+    return wxScrolledWindow::TryBefore(event);
+}
+
+bool ocWiz::Layout()
+{
+    // Fields shown or tips rewrapped change what the page holds after it was fitted; fitting
+    // lays the page out again, which must not fit it once more.
+    if (m_LayingOut)
+        return wxScrolledWindow::Layout();
+    m_LayingOut = true;
+    FitInside();
+    const bool laidOut = wxScrolledWindow::Layout();
+    m_LayingOut = false;
+    return laidOut;
+}
+
+bool ocWiz::TryAfter(wxEvent& event)
+{
+    if (wxScrolledWindow::TryAfter(event))
+        return true;
+    if (event.GetEventType() != wxEVT_UPDATE_UI || !FromButton(event))
+        return false;
+    static_cast<wxUpdateUIEvent&>(event).Enable(true);
+    return true;
+}
+
 void ocWiz::PopupTip(const ArrayOfTipItem* tip)
 {
     if (app->Progressing())
@@ -434,14 +508,10 @@ void ocWiz::PopupTip(const ArrayOfTipItem* tip)
         RetryTipIn(100);
         return;
     }
-    for (wxListOfDialogsNode* node = ocApp::AllDialogsGetFirst(); node; node = node->GetNext())
+    if (ModalDialogShown())
     {
-        wxDialog* dialog = dynamic_cast<wxDialog*>(node->GetData());
-        if (dialog && dialog->IsShown() && dialog->IsModal())
-        {
-            RetryTipIn(100);
-            return;
-        }
+        RetryTipIn(100);
+        return;
     }
     if (!m_Frame || !m_Wizard || (m_Frame->m_WizImport && m_Frame->m_WizImport->m_QuickTipChoice != 0) ||
         m_Wizard->m_Layout == WizardLayoutFloating)

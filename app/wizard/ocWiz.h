@@ -7,7 +7,7 @@
 #include "dialogs/ocBitmap.h"
 #include "dialogs/ocTip.h"
 
-#include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/timer.h>
 
 #include <vector>
@@ -33,7 +33,7 @@ enum WizardLayout : int
     WizardLayoutVertical = 2,
 };
 
-class ocWiz : public wxPanel
+class ocWiz : public wxScrolledWindow
 {
     wxDECLARE_CLASS(ocWiz);
     wxDECLARE_EVENT_TABLE();
@@ -148,8 +148,18 @@ public:
     bool m_HideComputedThumbnails;
     bool m_ShowComputedThumbnails;
     bool m_FirstPaint;
+    bool m_LayingOut = false;
+
+    // Whether a modal dialog of the program is shown: the wizard's buttons wait until it closes.
+    static bool ModalDialogShown();
+    // Lays the page out over all it holds now, scrolling when that is taller than the page.
+    bool Layout() override;
 
 protected:
+    // Keeps the page's buttons shut while a modal dialog is shown, whatever their own rules say.
+    bool TryBefore(wxEvent& event) override;
+    // A button that no rule governs is open whenever no modal dialog is shown.
+    bool TryAfter(wxEvent& event) override;
     ocPanoramaDoc* Document() const;
     // The page's translated tip texts: the quick tip's items and, in the same order, the inline tips.
     virtual wxArrayString TipTexts();
@@ -173,6 +183,8 @@ protected:
     // Builds the page title of the current layout: 11 point bold when docked, 16 point when
     // floating.
     wxWindow* MakeTitle(const wxString& label);
+    // Shows the step caption in the page title, at its whole width.
+    void ShowCaption(wxWindow* title, const wxString& caption);
     // A page's picture: the registry's picture of the name (see GetBitmapResource), or the tip
     // icon for "miscellaneous_bitmaps/tip.xpm"; the null bitmap for any other name.
     static wxBitmap PagePicture(const wxString& name);

@@ -219,9 +219,16 @@ void ocWizard::InsertPages()
 
 void ocWizard::LayoutAtSize()
 {
+    // The pages were measured at their full height; shown, the page yields what the panel lacks
+    // and scrolls, so that the buttons below it stay on the screen.
+    if (m_ActivePage)
+        m_ActivePage->SetMinSize(wxSize(m_ActivePage->GetMinSize().x, -1));
     const wxSize size = m_Size[m_Layout];
-    GetSizer()->SetDimension(wxPoint(0, 0), wxSize(size.x < 0 ? GetClientSize().x : size.x,
-                                                   size.y < 0 ? GetClientSize().y : size.y));
+    const wxSize client = GetClientSize();
+    const int height = size.y < 0 ? client.y : client.y > 0 ? std::min(size.y, client.y) : size.y;
+    GetSizer()->SetDimension(wxPoint(0, 0), wxSize(size.x < 0 ? client.x : size.x, height));
+    if (m_ActivePage)
+        m_ActivePage->FitInside();
 }
 
 void ocWizard::SetLayout(WizardLayout layout)
@@ -359,6 +366,9 @@ void ocWizard::SetActivePage(ocWiz* page)
     if (page)
         FocusFirstField(page);
     GetSizer()->Layout();
+    // The tips were wrapped and the fields filled: the page scrolls over what it holds now.
+    if (page)
+        page->FitInside();
     Thaw();
 }
 
@@ -451,7 +461,7 @@ void ocWizard::OnHelp(wxHelpEvent& event)
 
 void ocWizard::OnUpdateWizard(wxUpdateUIEvent& event)
 {
-    if (ocLocalizedDialog::UnappliedChangesExcept(nullptr))
+    if (ocLocalizedDialog::UnappliedChangesExcept(nullptr) || ocWiz::ModalDialogShown())
     {
         event.Enable(false);
         return;

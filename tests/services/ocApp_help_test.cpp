@@ -135,7 +135,7 @@ TEST(HelpLocalization, ShippedHelpGetsGermanTermsLinksAndIndex)
 
     const std::string wizard = octest::ReadFile(local + "wizard.html");
     for (const char* expected :
-         {"<h2>Bilder importieren / Import your images</h2>", "Stitching-Methode wählen / Choose",
+         {"<h2 id=\"import\">Bilder importieren / Import your images</h2>", "Stitching-Methode wählen / Choose",
           "Vorschau in niedriger Auflösung / Preview", "Panorama speichern &amp; drucken / Save &amp; print",
           "<span class=\"term\">Weiter / Next</span>", "<span class=\"term\">Zurück / Back</span>",
           "<img src=\"../images/oculith.png\""})
@@ -144,14 +144,14 @@ TEST(HelpLocalization, ShippedHelpGetsGermanTermsLinksAndIndex)
 
     const std::string menus = octest::ReadFile(local + "menus.html");
     for (const char* expected :
-         {"<h2>Datei / File</h2>", "Öffnen... / Open...</span>", "Speichern unter... / Save As...",
+         {"<h2 id=\"file\">Datei / File</h2>", "Öffnen... / Open...</span>", "Speichern unter... / Save As...",
           "Einstellungen / Preferences", "https://www.oculith.invalid/de/help/menus.html"})
         EXPECT_TRUE(Contains(menus, expected)) << expected;
 
     // A page in another character set is stored in UTF-8 and says so.
-    const std::string index = octest::ReadFile(local + "index.html");
-    EXPECT_TRUE(Contains(index, "charset=utf-8\">"));
-    EXPECT_TRUE(Contains(index, "\xc2\xa9 The Oculith authors"));
+    const std::string start = octest::ReadFile(local + "help.html");
+    EXPECT_TRUE(Contains(start, "charset=utf-8\">"));
+    EXPECT_TRUE(Contains(start, "\xc2\xa9 The Oculith authors"));
     // Other files are copied as they are, and the shared pictures are reached one folder up.
     EXPECT_EQ(octest::ReadFile(local + "help.css"), octest::ReadFile(resources.Folder() + "help/help.css"));
     EXPECT_TRUE(fs::exists(local + "../images/oculith.png"));

@@ -219,6 +219,26 @@ UiState Journey::Ui() const
     return ::testing::AssertionSuccess();
 }
 
+std::vector<std::string> Journey::StackedTitles()
+{
+    std::vector<std::string> titles;
+    for (unsigned long window : m_display.ManagedStacking())
+        if (m_program && !m_display.WindowsTitled(*m_program, m_display.Title(window)).empty())
+            titles.push_back(m_display.Title(window));
+    return titles;
+}
+
+void Journey::DoubleClickAt(const octest::WindowRect& rect)
+{
+    m_display.DoubleClick(rect.x + rect.width / 2, rect.y + rect.height / 2);
+}
+
+void Journey::Wheel(int x, int y, int notches)
+{
+    for (int i = 0; i < std::abs(notches); ++i)
+        m_display.Click(x, y, notches > 0 ? 5 : 4);
+}
+
 ::testing::AssertionResult Journey::WaitForWindowGone(const std::string& title, int seconds)
 {
     return WaitFor([&](const UiState&) { return m_display.WindowsTitled(*m_program, title).empty(); },

@@ -141,6 +141,14 @@ protected:
     // Waits until the first window of class `cls` shows a picture on the screen: its pixels are
     // not one flat colour.
     ::testing::AssertionResult WaitForPicture(const std::string& cls, int seconds = kWaitSeconds);
+    // The titles of the program's windows in the window manager's stacking order, bottom first;
+    // empty without a window manager.
+    std::vector<std::string> StackedTitles();
+    octest::WindowRect ScreenRect() { return m_display.Screen(); }
+    // Double-clicks the middle of a screen rectangle.
+    void DoubleClickAt(const octest::WindowRect& rect);
+    // Turns the mouse wheel over a screen point, `notches` down (negative: up).
+    void Wheel(int x, int y, int notches);
     // Saves the screen under <build>/Testing/journeys/; the file's path.
     std::string Screenshot(const std::string& name);
     octest::ScreenPixels Grab(const octest::WindowRect& rect);

@@ -9,7 +9,9 @@
 #include "services/ocApp_help.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/textfile.h>
 #include <wx/frame.h>
 
 #include <vector>
@@ -140,5 +142,76 @@ TEST_F(Help, HtmlWindowLinksOpenTopicsAnchorsAndPages)
                                                "https://www.example.org/page.html",
                                                "https://help.example/help.html?p=tools.html"}));
     frame->Destroy();
+}
+
+// The help as installed: its start page, and the topic maps that lead the help ids of the dialogs,
+// the wizard's pages and the menu commands to pages and sections that are there.
+class InstalledHelp : public Help
+{
+protected:
+    void SetUp() override
+    {
+        Help::SetUp();
+        app->m_resourceFolder = wxString::FromUTF8(octest::BuildDir()) + "/share/oculith/";
+        app->HelpInitialize("en_US");
+    }
+
+    // Whether the page of `topic` exists in the installed help and holds its section, if it names one.
+    static ::testing::AssertionResult Found(const wxString& topic)
+    {
+        const wxString page = app->m_helpFolder + topic.BeforeFirst('#');
+        if (!wxFileName::FileExists(page))
+            return ::testing::AssertionFailure() << "no page " << page;
+        const wxString section = topic.AfterFirst('#');
+        if (!section.empty() &&
+            octest::ReadFile(std::string(page.fn_str())).find(" id=\"" + section.ToStdString() + "\"") ==
+                std::string::npos)
+            return ::testing::AssertionFailure() << "no section \"" << section << "\" in " << page;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(InstalledHelp, EveryHelpIdOfTheTableOpensItsOwnPage)
+{
+    ASSERT_FALSE(app->m_helpFolder.empty()) << "no installed help";
+    const struct
+    {
+        int id;
+        const char* page;
+    } cases[] = {
+        {12438, "dialogs.html"},  // the licence
+        {12223, "dialogs.html"},  // Options
+        {12280, "dialogs.html"},  // Trimming properties
+        {104, "dialogs.html"},    // Trim imported image
+        {1000, "wizard.html"},    {1100, "wizard.html"}, {1200, "wizard.html"}, {1300, "wizard.html"},
+        {1400, "wizard.html"},    {1500, "wizard.html"}, {1600, "wizard.html"}, {1700, "wizard.html"},
+        {1800, "wizard.html"},    {1900, "wizard.html"},
+        {12057, "menus.html"},  // File > Import images...
+        {-1, "help.html"},      // the contents
+    };
+    for (const auto& c : cases)
+    {
+        g_opened.clear();
+        app->Help(c.id);
+        ASSERT_EQ(g_opened.size(), 1u) << c.id;
+        EXPECT_EQ(g_opened[0], app->m_helpFolder + c.page) << c.id;
+        EXPECT_TRUE(wxFileName::FileExists(g_opened[0])) << c.id;
+        if (c.id >= 0)
+            EXPECT_TRUE(Found(octest::Application().HelpTopic(c.id))) << c.id;
+    }
+}
+
+TEST_F(InstalledHelp, EveryTopicOfTheMapsIsAnInstalledPageAndSection)
+{
+    wxArrayString maps;
+    wxDir::GetAllFiles(app->m_resourceFolder, &maps, "*.hm", wxDIR_FILES);
+    ASSERT_FALSE(maps.empty());
+    for (const wxString& map : maps)
+    {
+        wxTextFile lines(map);
+        ASSERT_TRUE(lines.Open(wxConvUTF8)) << map;
+        for (size_t i = 0; i < lines.GetLineCount(); ++i)
+            EXPECT_TRUE(Found(lines[i].BeforeFirst(' '))) << map << ":" << i + 1;
+    }
 }
 }  // namespace

@@ -21,6 +21,7 @@
 #include "stages/ocCropImage.h"
 #include "support/octest.h"
 
+#include <wx/button.h>
 #include <wx/docview.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -28,6 +29,7 @@
 #include <wx/statbmp.h>
 
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -568,4 +570,38 @@ TEST_F(WizardCommands, PropertyDialogsLeaveTheWizardAloneOnceItHoldsTheImageToSa
     EXPECT_TRUE(shown);
     EXPECT_FALSE(quality->m_AutoFineTune);
     Frame()->m_WizSave->m_FinalImage = nullptr;
+}
+
+// While a modal dialog of the program is up, none of the save page's buttons acts; once it is
+// closed, the buttons that no rule of their own governs are open again.
+TEST_F(WizardCommands, TheSavePageButtonsWaitForAModalDialog)
+{
+    ASSERT_TRUE(BuildToSavePage());
+    ocWiz* page = Frame()->m_WizSave;
+    const auto enabled = [page] {
+        std::map<wxString, bool> states;
+        for (wxWindow* child : page->GetChildren())
+            if (wxButton* button = dynamic_cast<wxButton*>(child))
+            {
+                button->UpdateWindowUI();
+                states[button->GetLabel()] = button->IsEnabled();
+            }
+        return states;
+    };
+    std::map<wxString, bool> under;
+    wxDialog modal(Frame(), wxID_ANY, "modal");
+    wxTheApp->CallAfter([&] {
+        under = enabled();
+        modal.EndModal(wxID_OK);
+    });
+    modal.ShowModal();
+    ASSERT_FALSE(under.empty());
+    for (const auto& button : under)
+        EXPECT_FALSE(button.second) << button.first;
+    const std::map<wxString, bool> after = enabled();
+    for (const char* label : {"Save project...", "Page setup..."})
+    {
+        ASSERT_TRUE(after.count(label)) << label;
+        EXPECT_TRUE(after.at(label)) << label;
+    }
 }

@@ -196,8 +196,8 @@ unsigned long Display::WaitForMainWindow(Program& program, const std::string& ti
     {
         XEvent event;
         XNextEvent(m_display, &event);
-        if (event.type == MapNotify && matches(event.xmap.window))
-            return event.xmap.window;
+        if (event.type == MapNotify && matches(ClientOf(event.xmap.window)))
+            return ClientOf(event.xmap.window);
         // A title set after the window appeared counts too.
         if (event.type == PropertyNotify && matches(event.xproperty.window))
             return event.xproperty.window;
@@ -207,15 +207,74 @@ unsigned long Display::WaitForMainWindow(Program& program, const std::string& ti
     return 0;
 }
 
-std::vector<unsigned long> Display::TopLevels()
+std::vector<unsigned long> Display::Children(unsigned long window)
 {
     std::vector<unsigned long> windows;
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
-    if (!m_display || !XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+    if (!m_display || !XQueryTree(m_display, window, &root, &parent, &children, &count))
         return windows;
     windows.assign(children, children + count);
     XFree(children);
+    return windows;
+}
+
+unsigned long Display::ClientOf(unsigned long window)
+{
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(m_display, window, &attributes) && attributes.override_redirect)
+        return window;
+    const Atom state = XInternAtom(m_display, "WM_STATE", False);
+    std::vector<unsigned long> pending = {window};
+    while (!pending.empty())
+    {
+        const unsigned long candidate = pending.back();
+        pending.pop_back();
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_display, candidate, state, 0, 0, False, AnyPropertyType, &type, &format, &count,
+                               &after, &data) == Success &&
+            data)
+            XFree(data);
+        if (type != None)
+            return candidate;
+        for (unsigned long child : Children(candidate))
+            pending.push_back(child);
+    }
+    // Unmanaged: no window manager runs, or it has not taken the window yet.
+    return window;
+}
+
+std::vector<unsigned long> Display::TopLevels()
+{
+    // A window manager puts each client window into a frame of its own: the frames stand in the
+    // root's stacking order, the clients inside them carry the titles and owners.
+    std::vector<unsigned long> windows;
+    for (unsigned long window : Children(DefaultRootWindow(m_display)))
+        windows.push_back(ClientOf(window));
+    return windows;
+}
+
+std::vector<unsigned long> Display::ManagedStacking()
+{
+    std::vector<unsigned long> windows;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom property = XInternAtom(m_display, "_NET_CLIENT_LIST_STACKING", False);
+    if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), property, 0, 4096, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) != Success ||
+        !data)
+        return windows;
+    if (type == XA_WINDOW && format == 32)
+    {
+        const unsigned long* ids = reinterpret_cast<unsigned long*>(data);
+        windows.assign(ids, ids + count);
+    }
+    XFree(data);
     return windows;
 }
 
@@ -235,8 +294,9 @@ unsigned long Display::TopLevelAt(int x, int y)
     for (unsigned long window : TopLevels())
     {
         XWindowAttributes a;
-        if (XGetWindowAttributes(m_display, window, &a) && a.map_state == IsViewable && x >= a.x &&
-            x < a.x + a.width && y >= a.y && y < a.y + a.height)
+        const WindowRect r = Geometry(window);
+        if (XGetWindowAttributes(m_display, window, &a) && a.map_state == IsViewable && x >= r.x &&
+            x < r.x + r.width && y >= r.y && y < r.y + r.height)
             top = window;
     }
     return top;

@@ -100,6 +100,9 @@ public:
     void Activate(unsigned long window);
     // Puts `window` above the others, as a window manager does for a window the user clicks.
     void Raise(unsigned long window);
+    // The windows a window manager manages, from the bottom of its stack to the top (its
+    // _NET_CLIENT_LIST_STACKING); empty without one.
+    std::vector<unsigned long> ManagedStacking();
 
     // Input through the XTest extension (octest_input.cpp, which needs libXtst): false from
     // HasInput when the display lacks the extension.
@@ -119,8 +122,12 @@ public:
     bool Screenshot(const std::string& path);
 
 private:
-    // The children of the root window: top-level windows as the X server sees them.
+    // The top-level windows from the bottom of the stack to the top: the root's children, or the
+    // client windows inside them when a window manager frames them.
     std::vector<unsigned long> TopLevels();
+    std::vector<unsigned long> Children(unsigned long window);
+    // The client window inside a window manager's frame; the window itself when it is no frame.
+    unsigned long ClientOf(unsigned long window);
     unsigned Keycode(unsigned long keysym, bool* shifted);
     void PressKey(unsigned long keysym, const std::vector<unsigned long>& modifiers);
 

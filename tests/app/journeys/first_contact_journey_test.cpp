@@ -1,0 +1,329 @@
+// A new user's first start on a small screen with a window manager, as a laptop of old shows it:
+// the licence comes up on top, every step of the wizard fits or scrolls on the screen, Help opens
+// a page of the installed help on every step.
+#include "journey.h"
+
+#include "journey_files.h"
+#include "managed_screen.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace journey
+{
+namespace
+{
+const char* const kPhotos[] = {"1Hill.JPG", "2Hill.JPG", "3Hill.JPG"};
+const char* const kLicence = "End User License Agreement";
+
+const int kPageTitleId = 12339;
+const int kWizardPanelId = 12341;
+const int kTipButtonId = 12340;
+
+bool Inside(const octest::WindowRect& inner, const octest::WindowRect& outer)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+// Containers that only hold the controls a user works with.
+bool IsContainer(const UiWidget& w)
+{
+    return w.cls == "wxPanel" || w.cls == "wxWindow" || w.cls == "wxScrolledWindow" || w.cls.rfind("ocWiz", 0) == 0;
+}
+
+// The wizard's controls as one reading shows them: what each is called, and whether all of it is
+// on the screen and inside every window it lies in.
+std::map<std::string, bool> WizardControls(const UiState& ui, const octest::WindowRect& screen)
+{
+    std::map<std::string, bool> controls;
+    std::vector<octest::WindowRect> clip;  // the visible rectangle at each depth below the panel
+    int panelDepth = -1;
+    for (const UiWidget& w : ui.widgets)
+    {
+        if (panelDepth >= 0 && w.depth <= panelDepth)
+            panelDepth = -1;
+        if (panelDepth < 0)
+        {
+            if (w.id == kWizardPanelId)
+            {
+                panelDepth = w.depth;
+                clip.assign(1, screen);
+            }
+            continue;
+        }
+        const size_t level = static_cast<size_t>(w.depth - panelDepth);
+        clip.resize(level);
+        const octest::WindowRect around = clip.back();
+        const int left = std::max(w.rect.x, around.x), top = std::max(w.rect.y, around.y);
+        const int right = std::min(w.rect.x + w.rect.width, around.x + around.width);
+        const int bottom = std::min(w.rect.y + w.rect.height, around.y + around.height);
+        clip.push_back({left, top, std::max(0, right - left), std::max(0, bottom - top)});
+        if (IsContainer(w))
+            continue;
+        std::ostringstream name;
+        name << w.cls << " " << w.id << " \"" << w.label << "\"";
+        // A control squeezed to nothing is as lost as one off the screen.
+        const bool whole = w.rect.width > 0 && w.rect.height > 0;
+        controls[name.str()] = controls[name.str()] || (whole && Inside(w.rect, around) && Inside(w.rect, screen));
+    }
+    return controls;
+}
+
+class FirstContact : public ManagedScreen, public Journey
+{
+protected:
+    FirstContact() : ManagedScreen(800, 600) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ScreenReady()) << "no X server with a window manager";
+        Journey::SetUp();
+    }
+
+    static bool Shows(const UiState& ui, const std::string& caption)
+    {
+        const UiWidget* title = ui.FindId(kPageTitleId);
+        return title && title->label.rfind(caption, 0) == 0;
+    }
+
+    ::testing::AssertionResult Move(const std::string& button, const std::string& caption)
+    {
+        return ClickUntil(
+            button, {}, [&](const UiState& ui) { return Shows(ui, caption); }, "the wizard step \"" + caption + "\"",
+            60);
+    }
+
+    // Waits until the window titled `title` is the program's topmost in the window manager's stack.
+    ::testing::AssertionResult OnTop(const std::string& title)
+    {
+        std::vector<std::string> stack;
+        ::testing::AssertionResult top = WaitFor(
+            [&](const UiState& ui) {
+                stack = StackedTitles();
+                return ui.Window(title) && !stack.empty() && stack.back().rfind(title, 0) == 0;
+            },
+            "\"" + title + "\" on top of the stack");
+        if (!top)
+            for (const std::string& t : stack)
+                top << "\n  stacked: " << t;
+        return top;
+    }
+
+    // The page that holds the step's title, which scrolls when it does not fit.
+    static const UiWidget* PageOf(const UiState& ui)
+    {
+        const UiWidget* title = ui.FindId(kPageTitleId);
+        for (const UiWidget* w = title; title && w >= ui.widgets.data(); --w)
+            if (w->depth == title->depth - 1)
+                return w;
+        return nullptr;
+    }
+
+    // Every control of the step shown is on the screen, at once or after scrolling its page.
+    ::testing::AssertionResult EveryControlReachable(const std::string& step)
+    {
+        std::map<std::string, bool> seen;
+        octest::WindowRect scrolled;
+        int turned = 0;
+        for (int notches = 0; notches <= kMaxNotches; ++notches)
+        {
+            UiState ui;
+            // A tip that pops up on the step takes the wheel until it is answered.
+            if (!WaitFor([&](const UiState& now) { return Shows(ui = now, step) && !now.TopModal(); },
+                         "the step " + step))
+                return ::testing::AssertionFailure() << "the step " << step << " went";
+            for (const auto& control : WizardControls(ui, ScreenRect()))
+                seen[control.first] = seen[control.first] || control.second;
+            const UiWidget* page = PageOf(ui);
+            if (!page || std::all_of(seen.begin(), seen.end(), [](const auto& c) { return c.second; }))
+                break;
+            scrolled = page->rect;
+            // Over the page's scroll bar: a list or field under the pointer would take the wheel itself.
+            Wheel(scrolled.x + scrolled.width - 3, scrolled.y + scrolled.height / 2, 1);
+            ++turned;
+        }
+        // Back at the top, where the user left the page.
+        Wheel(scrolled.x + scrolled.width - 3, scrolled.y + scrolled.height / 2, -turned);
+        ::testing::AssertionResult all = ::testing::AssertionSuccess();
+        if (seen.empty())
+            return ::testing::AssertionFailure() << "no controls on the step " << step;
+        for (const auto& control : seen)
+            if (!control.second)
+            {
+                all = ::testing::AssertionFailure();
+                all << "\n  out of reach on " << step << ": " << control.first;
+            }
+        return all;
+    }
+
+    // Help on the step shown opens an existing page of the installed help in the browser.
+    ::testing::AssertionResult HelpOpensAPage(const std::string& step)
+    {
+        const size_t before = BrowserCalls().size();
+        ::testing::AssertionResult opened = ClickUntil(
+            "Help", {}, [&](const UiState&) { return BrowserCalls().size() > before; }, "the help of " + step);
+        if (!opened)
+            return opened;
+        const std::string page = BrowserCalls().back();
+        if (page.find("/share/oculith/help/") == std::string::npos || !fs::exists(page))
+            return ::testing::AssertionFailure() << "the help of " << step << " opened \"" << page << "\"";
+        return ::testing::AssertionSuccess();
+    }
+
+    // On a first start: the licence comes up above the main window, and the user agrees.
+    ::testing::AssertionResult AgreeToTheLicenceOnTop()
+    {
+        ::testing::AssertionResult done = WaitFor(
+            [](const UiState& ui) { return ui.OfClass("ocFrame") && ui.Window(kLicence); },
+            "the main window and the licence");
+        if (done)
+            done = OnTop(kLicence);
+        if (done)
+            done = ClickUntil(
+                "I agree", kLicence,
+                [](const UiState& ui) {
+                    const UiWidget* agree = ui.Find("I agree", kLicence);
+                    return agree && agree->value == "1";
+                },
+                "\"I agree\" chosen");
+        return done ? Click("OK", kLicence) : done;
+    }
+
+    static constexpr int kMaxNotches = 40;
+};
+}  // namespace
+
+TEST_F(FirstContact, TheLicenceComesUpOnTopOfTheMainWindow)
+{
+    Answer("ocTip", "OK");
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(AgreeToTheLicenceOnTop());
+    ASSERT_TRUE(OnTop("Options"));
+}
+
+TEST_F(FirstContact, ADoubleClickedThumbnailOpensItsTrimmingAboveTheMainWindow)
+{
+    Answer("ocTip", "OK");
+    SeedReturningUser(false);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitForWindow("The Oculith - "));
+    ASSERT_TRUE(ImportPhotos({HillPhoto(kPhotos[0])}));
+    ASSERT_TRUE(SelectThumbnail("imported", 0));
+    const UiWidget* thumb = Ui().Thumbnail("imported", 0);
+    ASSERT_TRUE(thumb);
+    DoubleClickAt(thumb->rect);
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Window("Trim imported image"); },
+                        "the trimming of the photograph"));
+    EXPECT_TRUE(OnTop("Trim imported image"));
+}
+
+TEST_F(FirstContact, ReturnInAQuickTipClosesItWithoutOpeningHelp)
+{
+    SeedReturningUser(true);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7"); }, "the wizard's first step"));
+    ASSERT_TRUE(ClickId(kTipButtonId));
+    ASSERT_TRUE(WaitFor(
+        [](const UiState& ui) {
+            const UiWidget* modal = ui.TopModal();
+            return modal && modal->cls == "ocTip";
+        },
+        "the quick tip"));
+    Key("Return");
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return !ui.TopModal(); }, "the tip closed"));
+    EXPECT_TRUE(BrowserCalls().empty());
+}
+
+// The colour-profile tip that follows the first import is modal: the wizard's Import button under
+// it is shut, so that no click opens a second import inside the first.
+TEST_F(FirstContact, NoWizardButtonActsWhileATipIsOpen)
+{
+    SeedReturningUser(true);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7"); }, "the wizard's first step"));
+    // The tip about rotation that comes before the first import is answered first.
+    const auto tipShown = [](const UiState& ui) { return ui.TopModal() && ui.TopModal()->cls == "ocTip"; };
+    ASSERT_TRUE(ClickUntil(
+        "Import...", {}, [&](const UiState& ui) { return tipShown(ui) || FileChooserShown("Import Images"); },
+        "the import dialog or a tip before it"));
+    if (tipShown(Ui()))
+        ASSERT_TRUE(Click("OK", Ui().TopModal()->label));
+    ASSERT_TRUE(WaitFor([&](const UiState&) { return FileChooserShown("Import Images"); }, "the import dialog"));
+    ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(kPhotos[0])));
+    ASSERT_TRUE(WaitFor(tipShown, "the tip after the import"));
+    ASSERT_TRUE(WaitFor(
+        [](const UiState& now) {
+            const UiWidget* import = now.Find("Import...");
+            return import && !import->enabled;
+        },
+        "the Import button shut under the tip"));
+    ASSERT_TRUE(Click("OK", Ui().TopModal()->label));
+    ASSERT_TRUE(WaitFor(
+        [](const UiState& now) {
+            const UiWidget* import = now.Find("Import...");
+            return !now.TopModal() && import && import->enabled;
+        },
+        "the Import button open again once the tip closed"));
+}
+
+// The whole first start on the small screen: the licence on top, every step's controls on the
+// screen and its Help opening a page, forward to the saved panorama and back to the start.
+TEST_F(FirstContact, AFirstStartOnASmallScreenReachesASavedPanorama)
+{
+    Answer("ocTip", "OK");
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(AgreeToTheLicenceOnTop());
+    ASSERT_TRUE(Click("OK", "Options"));
+
+    const std::string first = "1/7 - Import your images";
+    ASSERT_TRUE(WaitFor([&](const UiState& ui) { return Shows(ui, first); }, "the whole first step's title"));
+    EXPECT_TRUE(EveryControlReachable(first));
+    EXPECT_TRUE(HelpOpensAPage(first));
+    for (const char* photo : kPhotos)
+    {
+        ASSERT_TRUE(ClickUntil(
+            "Import...", {}, [&](const UiState&) { return FileChooserShown("Import Images"); }, "the import dialog"));
+        ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(photo)));
+    }
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("imported", 2); }, "three thumbnails"));
+    const std::vector<std::string> steps = {"2/7", "3/7", "4/7", "5/7", "6/7", "7/7"};
+    for (const std::string& step : steps)
+    {
+        if (step == "7/7")
+            ASSERT_TRUE(ClickUntil(
+                "Prepare image for internet display", {},
+                [](const UiState& ui) {
+                    const UiWidget* box = ui.Find("Prepare image for internet display");
+                    return box && box->value == "1";
+                },
+                "the web size chosen"));
+        ASSERT_TRUE(Move("Next >", step));
+        EXPECT_TRUE(EveryControlReachable(step));
+        EXPECT_TRUE(HelpOpensAPage(step));
+    }
+
+    ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));
+    ASSERT_TRUE(ClickUntil(
+        "Save final image...", {}, [](const UiState& ui) { return ui.Window("Save Image As"); }, "the save dialog"));
+    const std::string saved = Home() + "/hill.jpg";
+    // Return presses the dialog's default button, Save.
+    ASSERT_TRUE(WaitForWindow("Save Image As"));
+    Key("Return");
+    ASSERT_TRUE(ChooseFile("Save Image As", saved));
+    ASSERT_TRUE(WaitForFile(saved));
+    EXPECT_GT(Identify(saved).width, 500);
+
+    for (auto step = steps.rbegin() + 1; step != steps.rend(); ++step)
+    {
+        ASSERT_TRUE(Move("< Back", *step));
+        EXPECT_TRUE(EveryControlReachable(*step));
+    }
+    ASSERT_TRUE(Move("< Back", first));
+    EXPECT_TRUE(EveryControlReachable(first));
+}
+}  // namespace journey
