@@ -252,7 +252,9 @@ TEST_F(FirstContact, NoWizardButtonActsWhileATipIsOpen)
         "Import...", {}, [&](const UiState& ui) { return tipShown(ui) || FileChooserShown("Import Images"); },
         "the import dialog or a tip before it"));
     if (tipShown(Ui()))
+    {
         ASSERT_TRUE(Click("OK", Ui().TopModal()->label));
+    }
     ASSERT_TRUE(WaitFor([&](const UiState&) { return FileChooserShown("Import Images"); }, "the import dialog"));
     ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(kPhotos[0])));
     ASSERT_TRUE(WaitFor(tipShown, "the tip after the import"));
@@ -295,6 +297,7 @@ TEST_F(FirstContact, AFirstStartOnASmallScreenReachesASavedPanorama)
     for (const std::string& step : steps)
     {
         if (step == "7/7")
+        {
             ASSERT_TRUE(ClickUntil(
                 "Prepare image for internet display", {},
                 [](const UiState& ui) {
@@ -302,6 +305,7 @@ TEST_F(FirstContact, AFirstStartOnASmallScreenReachesASavedPanorama)
                     return box && box->value == "1";
                 },
                 "the web size chosen"));
+        }
         ASSERT_TRUE(Move("Next >", step));
         EXPECT_TRUE(EveryControlReachable(step));
         EXPECT_TRUE(HelpOpensAPage(step));

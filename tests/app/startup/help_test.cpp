@@ -197,7 +197,9 @@ TEST_F(InstalledHelp, EveryHelpIdOfTheTableOpensItsOwnPage)
         EXPECT_EQ(g_opened[0], app->m_helpFolder + c.page) << c.id;
         EXPECT_TRUE(wxFileName::FileExists(g_opened[0])) << c.id;
         if (c.id >= 0)
+        {
             EXPECT_TRUE(Found(octest::Application().HelpTopic(c.id))) << c.id;
+        }
     }
 }
 
