@@ -306,6 +306,20 @@ TEST(MemoryBound, PicturesNeedingMoreThanTheProcessCanGetAreRefusedNamingTheirSi
                 EXPECT_EQ(image->m_Raster, nullptr);
                 EXPECT_EQ(image->m_Raw, nullptr);
             }
+    // A picture the program computes, sized as a stitch sizes its result.
+    for (bool wide : {false, true})
+    {
+        ocPanoramaDoc doc;
+        files::Prepare(doc, wide);
+        ocImage computed;
+        computed.m_Document = &doc;
+        testing::internal::CaptureStderr();
+        computed.SetWidthAndHeight(46340, 46340);
+        const std::string text = testing::internal::GetCapturedStderr();
+        EXPECT_NE(text.find("A picture of 46340 x 46340 pixels needs"), std::string::npos) << text;
+        EXPECT_EQ(computed.m_Raw, nullptr);
+        EXPECT_EQ(computed.m_Width, 0);
+    }
     // Pictures that fit, one of them needing well over the few megabytes left unchecked.
     const std::string large = files::Convert({"-size", "2400x1600", "gradient:", dir + "/large.png"});
     const std::pair<std::string, int> fitting[] = {{png, 8}, {jpeg, 8}, {tiff, 8}, {large, 2400}};
