@@ -12,8 +12,8 @@
 #
 # Each target starts from the seeds under tests/fuzz/seeds/<format>/ (files the tests make) and the
 # findings kept under tests/corpus/<format>/, and grows a working corpus in <build>/corpus/<format>/.
-# Inputs that crash, hang (over 10 s, 60 s with --memory) or run out of memory land in <build>/findings/<format>/; the
-# log of each run is <build>/logs/<format>.log.
+# Inputs that crash, hang (over 10 s; 60 s with --memory) or run out of memory land in
+# <build>/findings/<format>/; the log of each run is <build>/logs/<format>.log.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${OC_FUZZ_BUILD_DIR:-$here/build-fuzz}
