@@ -12,8 +12,8 @@
 #
 # Each target starts from the seeds under tests/fuzz/seeds/<format>/ (files the tests make) and the
 # findings kept under tests/corpus/<format>/, and grows a working corpus in <build>/corpus/<format>/.
-# Inputs that crash, hang (over 10 s) or run out of memory land in <build>/findings/<format>/; the
-# log of each run is <build>/logs/<format>.log.
+# Inputs that crash, hang (over 10 s; 60 s with --memory) or run out of memory land in
+# <build>/findings/<format>/; the log of each run is <build>/logs/<format>.log.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${OC_FUZZ_BUILD_DIR:-$here/build-fuzz}
@@ -60,10 +60,12 @@ if [ "$mode" = memory ]; then
   # Blocks beyond what the sanitizer's allocator can map still come back empty, as from an
   # exhausted system; libFuzzer's own check of single blocks is set far out of reach.
   export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:handle_abort=1"
-  limits=(-rss_limit_mb="$rss" -malloc_limit_mb=$((1 << 30)))
+  # A picture of up to half the bound is legitimate, and filling it under the sanitizer on a
+  # loaded machine takes longer than the default mode's pictures.
+  limits=(-rss_limit_mb="$rss" -malloc_limit_mb=$((1 << 30)) -timeout=60)
 else
   export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=512:handle_abort=1"
-  limits=(-rss_limit_mb=2048 -malloc_limit_mb=4096)
+  limits=(-rss_limit_mb=2048 -malloc_limit_mb=4096 -timeout=10)
 fi
 export LSAN_OPTIONS="suppressions=$here/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -82,7 +84,7 @@ run_one() {
   # A child process fuzzes at a time: a finding is kept and the run goes on for its whole time.
   nice xvfb-run -a -s "-screen 0 640x480x24" "$build/bin/fuzz_$format" "$corpus" "${seeds[@]}" \
     -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-    "${limits[@]}" -timeout=10 -max_total_time="$seconds" -close_fd_mask=2 \
+    "${limits[@]}" -max_total_time="$seconds" -close_fd_mask=2 \
     -artifact_prefix="$findings/" >"$log" 2>&1 || true
 }
 

@@ -664,9 +664,14 @@ void my_png_warning(png_struct_def* png, char const* message)
     Cor_Trace(kTraceImageFiles, "png", L"%s", text.wc_str());
 }
 
+// libpng reads and writes a picture here row by row, and no row, text or profile comes near this
+// size; but it clears a chunk's buffer before reading into it, so a chunk that claims gigabytes
+// would take them whatever the file holds. A refused block is libpng's to report or skip.
+constexpr png_alloc_size_t kLargestPngBlock = 64 << 20;
+
 void* my_png_malloc(png_struct_def*, png_alloc_size_t size)
 {
-    return Cor_Malloc(size);
+    return size > kLargestPngBlock ? nullptr : Cor_Malloc(size);
 }
 
 void my_png_free(png_struct_def*, void* block)

@@ -43,10 +43,14 @@ bool FitsInMemory(ocImage* image, int width, int height, unsigned long long held
     const unsigned long long available = Cor_AvailableMemory();
     if (need - std::min(need, held) <= available)
         return true;
-    ocImageServices::MessageBox(
-        Cor_Message(_("%1 is too large to open: its %2 x %3 pixels need %4 of memory, and only %5 are available."),
-                    image->m_FileName, width, height, Cor_ByteSize(need), Cor_ByteSize(available)),
-        wxOK | wxICON_HAND);
+    // A picture the program computes has no file to name.
+    const wxString text = image->m_FileName.empty()
+                              ? _("A picture of %2 x %3 pixels needs %4 of memory, and only %5 are available.")
+                              : _("%1 is too large to open: its %2 x %3 pixels need %4 of memory, and only %5 are "
+                                  "available.");
+    ocImageServices::MessageBox(Cor_Message(text, image->m_FileName, width, height, Cor_ByteSize(need),
+                                            Cor_ByteSize(available)),
+                                wxOK | wxICON_HAND);
     return false;
 }
 

@@ -7,6 +7,9 @@
 
 #include <zlib.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 
@@ -330,6 +333,20 @@ TEST(MemoryBound, PicturesNeedingMoreThanTheProcessCanGetAreRefusedNamingTheirSi
                 EXPECT_EQ(image->m_Raster, nullptr);
                 EXPECT_EQ(image->m_Raw, nullptr);
             }
+    // A picture the program computes, sized as a stitch sizes its result.
+    for (bool wide : {false, true})
+    {
+        ocPanoramaDoc doc;
+        files::Prepare(doc, wide);
+        ocImage computed;
+        computed.m_Document = &doc;
+        testing::internal::CaptureStderr();
+        computed.SetWidthAndHeight(46340, 46340);
+        const std::string text = testing::internal::GetCapturedStderr();
+        EXPECT_NE(text.find("A picture of 46340 x 46340 pixels needs"), std::string::npos) << text;
+        EXPECT_EQ(computed.m_Raw, nullptr);
+        EXPECT_EQ(computed.m_Width, 0);
+    }
     // Pictures that fit, one of them needing well over the few megabytes left unchecked.
     const std::string large = files::Convert({"-size", "2400x1600", "gradient:", dir + "/large.png"});
     const std::pair<std::string, int> fitting[] = {{png, 8}, {jpeg, 8}, {tiff, 8}, {large, 2400}};
@@ -372,5 +389,32 @@ TEST(MemoryBound, ATiffTileFarLargerThanItsPictureIsRefused)
         EXPECT_EQ(opened, !refused);
         EXPECT_EQ(messages.Count(), refused ? 1u : 0u);
     }
+}
+
+// Opens `path` with the address space limited to 512 MB beyond what is mapped now, as on a machine
+// without that memory; 0 when the file was read or refused without running out.
+int OpenWithLittleMemory(const std::string& path)
+{
+    long long pages = 0;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    if (!statm || fscanf(statm, "%lld", &pages) != 1)
+        return 2;
+    fclose(statm);
+    const rlimit limit{static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + (512 << 20)), RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &limit);
+    ocImage image;
+    image.OpenFile(wxString::FromUTF8(path), false);
+    return 0;
+}
+
+// libpng clears a chunk's buffer before reading it: a text chunk that claims gigabytes in a file
+// of a kilobyte must not take them.
+TEST(MemoryBoundDeathTest, APngChunkClaimingGigabytesTakesNoneOfThem)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string path = octest::MakeTempDir("chunk") + "/claim.png";
+    octest::WriteFile(path, octest::ReadFile(std::string(OC_SOURCE_DIR) +
+                                             "/tests/corpus/png/text-chunk-claiming-gigabytes"));
+    EXPECT_EXIT(std::_Exit(OpenWithLittleMemory(path)), ::testing::ExitedWithCode(0), "");
 }
 } // namespace
