@@ -213,8 +213,12 @@ std::string TiffWithSize(const std::string& path, const std::string& width, cons
     const std::string copy = path + ".sized.tif";
     octest::WriteFile(copy, octest::ReadFile(path));
     for (const auto& [tag, value] : {std::pair{"256", width}, std::pair{"257", height}})
+    {
         if (!value.empty())
+        {
             EXPECT_EQ(files::RunArgs({"tiffset", "-s", tag, value, copy}), 0);
+        }
+    }
     return octest::ReadFile(copy);
 }
 
