@@ -5,6 +5,7 @@
 #include "support/environment.h"
 
 #include "services/ocApp.h"
+#include "services/ocEvent.h"
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
@@ -113,6 +114,12 @@ std::string DataPath(const std::string& relative)
 std::string BuildDir()
 {
     return OC_BINARY_DIR;
+}
+
+void DiscardFrameEvents()
+{
+    for (int type = ocEVT_OC_NULL_EVENT; type <= ocEVT_OC_MAX_EVENT; ++type)
+        app->RemoveEventsPostedToFrame(type);
 }
 
 size_t Count(const std::string& text, const std::string& piece)
