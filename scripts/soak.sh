@@ -12,7 +12,8 @@
 # 3. Runs every test program once with its tests shuffled, under each of a few fixed seeds, so that
 #    a test that depends on what an earlier one left behind fails the same way every time.
 #
-# OC_SOAK_CORES (default 0,1) picks the two cores, OC_SOAK_SEEDS (default "1 2 3") the seeds.
+# OC_SOAK_CORES (default 0,1) picks the two cores, OC_SOAK_SEEDS (default "1 2 3") the seeds. A run
+# that hangs is stopped after the time ctest gives a test program and counts as failed.
 # Logs go to <build>/Testing/soak/; the figures are printed at the end, and the exit status is 0
 # only when every run passed.
 set -uo pipefail
@@ -23,6 +24,7 @@ cores=${OC_SOAK_CORES:-0,1}
 seeds=${OC_SOAK_SEEDS:-1 2 3}
 display="$here/tests/support/on_own_display.sh"
 logs="$build/Testing/soak"
+limit=900
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1
 
 bash "$here/scripts/build.sh" || exit 1
@@ -66,7 +68,7 @@ start_load "while :; do for p in $(printf '%s\n' "${others[@]}" | tac | tr '\n' 
 passed=0
 for run in $(seq "$runs"); do
   log="$logs/journeys-$run.log"
-  if taskset -c "$cores" "$display" "$build/bin/test_app_journeys" >"$log" 2>&1; then
+  if timeout "$limit" taskset -c "$cores" "$display" "$build/bin/test_app_journeys" >"$log" 2>&1; then
     passed=$((passed + 1))
     echo "journeys run $run: passed"
   else
@@ -80,14 +82,14 @@ stop_load
 shuffle() {
   local program=$1 seed=$2
   local log="$logs/$(basename "$program")-seed$seed.log"
-  if "$display" "$program" --gtest_shuffle --gtest_random_seed="$seed" >"$log" 2>&1; then
+  if timeout "$limit" "$display" "$program" --gtest_shuffle --gtest_random_seed="$seed" >"$log" 2>&1; then
     echo "PASS $(basename "$program") seed $seed"
   else
     echo "FAIL $(basename "$program") seed $seed, see $log"
   fi
 }
 export -f shuffle
-export display logs
+export display logs limit
 shuffled=$(for seed in $seeds; do
   printf '%s\n' "${programs[@]}" | sed "s/\$/ $seed/"
 done | xargs -P "${OC_SOAK_JOBS:-3}" -L 1 bash -c 'shuffle "$0" "$1"')

@@ -26,11 +26,18 @@ std::string PicturePath(const std::string& name)
     return std::string(OC_SOURCE_DIR) + "/tests/dialogs/pictures/" + name + ".png";
 }
 
-wxImage LoadPng(const std::string& name)
+// The toolkit reads and writes PNG files once a handler for them is registered: by the first
+// test that needs one, whichever runs first.
+void UsePng()
 {
-    wxImage image;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
+}
+
+wxImage LoadPng(const std::string& name)
+{
+    UsePng();
+    wxImage image;
     EXPECT_TRUE(image.LoadFile(PicturePath(name), wxBITMAP_TYPE_PNG)) << name;
     return image;
 }
@@ -199,6 +206,7 @@ TEST(RunLength, FlattenedPictureMatchesImageMagick)
     const std::string dir = octest::MakeTempDir("flatten");
     ocNamedBitmap registration(L"test/flatten", &rle_rgba_rle);
     const wxImage ours = ocNamedBitmap::GetByName(L"test/flatten").GetRealizedBitmap(*wxWHITE, 255).ConvertToImage();
+    UsePng();
     ASSERT_TRUE(ours.SaveFile(dir + "/ours.png", wxBITMAP_TYPE_PNG));
     ASSERT_EQ(octest::Run({"convert", PicturePath("rle_rgba"), "-background", "white", "-alpha", "remove",
                            "-alpha", "off", dir + "/theirs.png"}),

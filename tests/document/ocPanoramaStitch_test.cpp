@@ -23,6 +23,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -380,6 +381,13 @@ struct StoppingUser
         ocApp::SetProgressClock(&SteppingClock);
         ocApp::SetProgressDialogFactory(&MakeStoppingProgress);
         app->ResetProgress();
+        // A progress dialog an earlier stitch left behind would be taken up again instead of one
+        // of ours: the idle time that closes it needs a main frame, which these tests lack.
+        if (app->m_progress)
+        {
+            app->m_progress->Destroy();
+            app->m_progress = nullptr;
+        }
     }
     ~StoppingUser()
     {
@@ -549,25 +557,36 @@ TEST(Stitch, CancelWhileWorkersRunLeavesNoPanorama)
     }
     ASSERT_GT(total, 100);
     int insideLoop = 0;
+    int stopped = 0;
     // The stops fall all over the first half of the stitch: in the calling thread's own steps and
-    // between the bands of loops whose other bands run on the workers. A later stitch may show
-    // far fewer updates, so the stops are kept well inside the shortest seen.
-    for (int percent : {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50})
+    // between the bands of loops whose other bands run on the workers.
+    const int percents[] = {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50};
+    for (int percent : percents)
     {
         const int updates = std::max(1, total * percent / 100);
         SCOPED_TRACE(updates);
         BusyRow row(true);
         const size_t before = row.doc.m_AllImages.GetCount();
         g_stoppedInsideLoop = false;
+        ocImage* panorama = nullptr;
+        int progress = 0;
         {
             StoppingUser user(updates);
-            EXPECT_EQ(row.doc.Stitch(&row.selection, false), nullptr);
-            EXPECT_EQ(app->Progress(), 2);
+            panorama = row.doc.Stitch(&row.selection, false);
+            progress = app->Progress();
         }
+        // On a loaded machine the workers may take so many more bands that a later stitch shows
+        // far fewer updates than the one counted: a stop it never reached stopped nothing.
+        if (g_updatesBeforeStop > 0)
+            continue;
+        ++stopped;
+        EXPECT_EQ(panorama, nullptr);
+        EXPECT_EQ(progress, 2);
         insideLoop += g_stoppedInsideLoop ? 1 : 0;
         EXPECT_TRUE(row.doc.m_ResultImages.IsEmpty());
         EXPECT_EQ(row.doc.m_AllImages.GetCount(), before);
     }
+    EXPECT_GE(stopped, static_cast<int>(std::size(percents)) / 2);
     EXPECT_GE(insideLoop, 3);
 }
 

@@ -21,7 +21,9 @@ TEST(DialogRegistry, NewestFirstAndNoDuplicates)
     EXPECT_TRUE(ocApp::AllDialogsRemove(&a));
     EXPECT_FALSE(ocApp::AllDialogsRemove(&a));
     EXPECT_TRUE(ocApp::AllDialogsRemove(&b));
-    EXPECT_EQ(ocApp::AllDialogsGetFirst(), nullptr);
+    // Dialogs of earlier tests that wait for idle time to be deleted may still be listed.
+    for (node = ocApp::AllDialogsGetFirst(); node; node = node->GetNext())
+        EXPECT_TRUE(node->GetData() != &a && node->GetData() != &b);
 }
 
 TEST(AppCallbacks, CoreVersionsChangeNothing)

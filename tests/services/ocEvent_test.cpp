@@ -18,6 +18,7 @@ class FrameEventsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        octest::DiscardFrameEvents();
         m_manager = new wxDocManager;
         m_frame = new wxDocParentFrame(m_manager, nullptr, wxID_ANY, "Events");
         for (const wxEventTypeTag<ocEvent>* type :
@@ -28,9 +29,7 @@ protected:
 
     void TearDown() override
     {
-        app->RemoveEventsPostedToFrame(ocEVT_OC_AUTOSAVE);
-        app->RemoveEventsPostedToFrame(ocEVT_OC_APPROVE);
-        app->RemoveEventsPostedToFrame(ocEVT_OC_CANCEL);
+        octest::DiscardFrameEvents();
         app->m_mainFrame = nullptr;
         m_frame->Destroy();
         app->ProcessIdle();

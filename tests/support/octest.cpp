@@ -5,11 +5,13 @@
 #include "support/environment.h"
 
 #include "services/ocApp.h"
+#include "services/ocEvent.h"
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
 #include <wx/debug.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/stdpaths.h>
 
 #include <cstdio>
@@ -112,6 +114,12 @@ std::string DataPath(const std::string& relative)
 std::string BuildDir()
 {
     return OC_BINARY_DIR;
+}
+
+void DiscardFrameEvents()
+{
+    for (int type = ocEVT_OC_NULL_EVENT; type <= ocEVT_OC_MAX_EVENT; ++type)
+        app->RemoveEventsPostedToFrame(type);
 }
 
 size_t Count(const std::string& text, const std::string& piece)
@@ -272,6 +280,22 @@ int RunWithMemoryLimit(size_t bytes, const std::function<bool()>& step)
     return WEXITSTATUS(status) == kTrue ? 1 : WEXITSTATUS(status) == kFalse ? 0 : -1;
 }
 
+namespace
+{
+// Messages logged for the user go to the error output: a message box that nobody answers would
+// hang the program, at the latest when it flushes the log on its way out. Debug notes stay out
+// of it, as the toolkit's own target keeps them.
+class UserMessagesToErrors : public wxLogStderr
+{
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override
+    {
+        if (level <= wxLOG_Message)
+            wxLogStderr::DoLogRecord(level, message, info);
+    }
+};
+}  // namespace
+
 int RunAllTests(int argc, char** argv, wxApp* application, const std::function<void()>& started)
 {
     PrepareEnvironment();
@@ -293,6 +317,8 @@ int RunAllTests(int argc, char** argv, wxApp* application, const std::function<v
     }
     if (started)
         started();
+    // The target found stays as it is, unused: deleting it could bring it back in our place.
+    wxLog::SetActiveTarget(new UserMessagesToErrors);
 
     const char* routine = getenv(kRoutineVariable);
     const int result = routine ? Routines().at(routine)() : RUN_ALL_TESTS();

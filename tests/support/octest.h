@@ -29,6 +29,10 @@ std::string DataPath(const std::string& relative);
 // The folders of the build tree that mirror the installed layout.
 std::string BuildDir();
 
+// Empties the application's frame event queue: what a test posted for a frame that never took
+// it is no business of the next test.
+void DiscardFrameEvents();
+
 // For a death-test child: when the tests run as root, the process goes on as an unprivileged user
 // who owns nothing of the test's, with the test's root folder opened for search so that its
 // folders stay reachable; as any other user nothing changes. False when that failed.

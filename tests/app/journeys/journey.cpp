@@ -536,16 +536,10 @@ bool Journey::FileChooserShown(const std::string& title)
 ::testing::AssertionResult Journey::KeysUntilClosed(const std::string& title, const std::vector<std::string>& keys,
                                                    int seconds)
 {
-    std::vector<unsigned long> windows;
-    ::testing::AssertionResult shown = WaitFor(
-        [&](const UiState&) {
-            windows = m_display.WindowsTitled(*m_program, title);
-            return !windows.empty();
-        },
-        "the window \"" + title + "\"", seconds);
-    if (!shown)
+    if (::testing::AssertionResult shown = WaitForWindow(title, seconds); !shown)
         return shown;
-    const unsigned long dialog = windows.back();
+    std::vector<unsigned long> windows = m_display.WindowsTitled(*m_program, title);
+    const unsigned long dialog = windows.empty() ? 0 : windows.back();
     const auto repeat = std::chrono::seconds(2);
     Clock::time_point pressed = Clock::now() - repeat;
     return WaitFor(

@@ -5,7 +5,6 @@
 #include "frame/ocFrame.h"
 
 #include "document/ocPanoramaDoc.h"
-#include "services/ocEvent.h"
 #include "startup/ocApplication.h"
 
 #include <gtest/gtest.h>
@@ -71,8 +70,7 @@ MainFrame::~MainFrame()
     delete m_frame;
     // What was posted to this frame and not yet delivered goes with it: the program has one frame
     // for its life, but the next test's frame must not receive this test's events.
-    for (int type = ocEVT_OC_NULL_EVENT; type <= ocEVT_OC_MAX_EVENT; ++type)
-        Application().RemoveEventsPostedToFrame(type);
+    DiscardFrameEvents();
 }
 
 ocPanoramaDoc* NewProject()
