@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 
 ocSettingsStore::ocSettingsStore(const wxString& path)
     : wxFileConfig(wxTheApp ? wxTheApp->GetAppName() : wxString(), wxTheApp ? wxTheApp->GetVendorName() : wxString(),
@@ -45,8 +46,12 @@ bool ocSettingsStore::Store()
         return true;
     ocSafeFile file(m_path);
     ocSafeFileOutputStream out(file);
-    if (!out.IsOk() || !Save(out) || !out.IsOk() || !file.Commit())
-        return false;
+    {
+        // A failed write is told once, by Flush; the toolkit's own log of it would be a second box.
+        wxLogNull quiet;
+        if (!out.IsOk() || !Save(out) || !out.IsOk() || !file.Commit())
+            return false;
+    }
     m_changed = false;
     return true;
 }
