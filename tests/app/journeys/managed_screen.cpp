@@ -59,9 +59,12 @@ ManagedScreen::ManagedScreen(int width, int height) : m_folder(octest::MakeTempD
 {
     const std::string numberFile = m_folder + "/display";
     const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    // Without -noreset the server starts afresh whenever its last client leaves: the check below
+    // that the manager runs can be that client, and a manager connecting meanwhile is refused.
     m_server = std::make_unique<octest::Program>(
         std::vector<std::string>{"/bin/sh", "-c",
-                                 "exec Xvfb -displayfd 3 -screen 0 " + size + " -nolisten tcp 3>'" + numberFile + "'"},
+                                 "exec Xvfb -displayfd 3 -screen 0 " + size + " -nolisten tcp -noreset 3>'" +
+                                     numberFile + "'"},
         std::map<std::string, std::string>{});
     const auto deadline = Clock::now() + std::chrono::seconds(kStartSeconds);
     std::string number;
