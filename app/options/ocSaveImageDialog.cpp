@@ -167,7 +167,8 @@ void ocSaveImageDialog::FitWithin(const wxRect& area)
     const wxSize options = m_Body->GetSizer()->GetMinSize();
     m_Body->SetMinSize(options);
     ocDialogLayout::FitToSizer(this);
-    const int excess = GetSize().y - area.height;
+    // Not the size fitted, which the toolkit has already cut to the screen with the buttons below.
+    const int excess = GetSizer()->GetMinSize().y + GetSize().y - GetClientSize().y - area.height;
     if (excess > 0)
     {
         // The options give up the height the screen lacks and make room for their scroll bar; a
