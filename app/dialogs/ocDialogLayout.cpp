@@ -11,6 +11,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/textwrapper.h>
 #include <wx/validate.h>
 
 #include <algorithm>
@@ -76,6 +77,31 @@ void ocDialogLayout::SetWrappedLabel(wxStaticText* control, const wxString& text
     const int height = control->GetBestSize().y;
     control->SetMinSize(wxSize(width, height));
     control->SetSize(wxSize(width, height));
+}
+
+namespace
+{
+class LineCollector : public wxTextWrapper
+{
+public:
+    wxString Wrapped(wxWindow* control, const wxString& text, int width)
+    {
+        Wrap(control, text, width);
+        return m_text;
+    }
+
+protected:
+    void OnOutputLine(const wxString& line) override { m_text += line; }
+    void OnNewLine() override { m_text += '\n'; }
+
+private:
+    wxString m_text;
+};
+}  // namespace
+
+wxString ocDialogLayout::WrappedLabel(wxWindow* control, const wxString& text, int width)
+{
+    return LineCollector().Wrapped(control, text, width);
 }
 
 wxStaticText* ocDialogLayout::CreateFieldLabel(wxWindow* parent, const wxString& label)

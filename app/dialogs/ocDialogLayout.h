@@ -37,6 +37,9 @@ public:
 
     // A static text that keeps `width` and shows its label wrapped to it.
     static wxStaticText* CreateWrappedText(wxWindow* parent, int id, const wxString& label, int width);
+    // `text` broken into lines no wider than `width` pixels in the font of `control`: for the label
+    // of a check box, which does not wrap by itself.
+    static wxString WrappedLabel(wxWindow* control, const wxString& text, int width);
     // Puts `text` into such a static text, wrapped to its current width, and lets its height follow.
     static void SetWrappedLabel(wxStaticText* control, const wxString& text);
 

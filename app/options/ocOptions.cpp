@@ -70,7 +70,8 @@ bool ocOptions::Create(wxWindow* parent, int id, const wxString& title, const wx
 void ocOptions::CreateControls()
 {
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
-    m_Listbook = new wxListbook(this, ID_LISTBOOK, wxDefaultPosition, wxSize(500, 400), wxBK_DEFAULT);
+    // Sized from its pages: a fixed size would cut a page wider than it.
+    m_Listbook = new wxListbook(this, ID_LISTBOOK, wxDefaultPosition, wxDefaultSize, wxBK_DEFAULT);
     top->Add(m_Listbook, 1, wxEXPAND | wxALL, 5);
 
     wxStdDialogButtonSizer* buttons = new wxStdDialogButtonSizer;

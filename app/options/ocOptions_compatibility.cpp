@@ -4,6 +4,8 @@
 
 #include "options/ocOptions.h"
 
+#include "dialogs/ocDialogLayout.h"
+
 #include "align/ocAlignableImage.h"
 #include "dialogs/ocTip.h"
 #include "document/ocPanoramaDoc.h"
@@ -81,11 +83,15 @@ void ocCompatibilityOptions::CreateControls()
 {
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     wxStaticBoxSizer* general = new wxStaticBoxSizer(wxVERTICAL, this, _("General options"));
-    general->Add(new wxCheckBox(this, ID_NO_FOLDERS,
-                                _("Store project files and image files separately like V4.x and earlier, not in "
-                                  "project folders (packages on Mac)"),
-                                wxDefaultPosition, wxDefaultSize, 0, wxGenericValidator(&m_NoFolderProjects)),
-                 0, wxALL, 5);
+    wxCheckBox* separate = new wxCheckBox(this, ID_NO_FOLDERS, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                                          wxGenericValidator(&m_NoFolderProjects));
+    // The long label keeps the page, and the dialog, narrow enough for a small screen.
+    separate->SetLabel(ocDialogLayout::WrappedLabel(
+        separate,
+        _("Store project files and image files separately like V4.x and earlier, not in project folders (packages on "
+          "Mac)"),
+        50 * separate->GetCharWidth()));
+    general->Add(separate, 0, wxALL, 5);
     general->Add(new wxCheckBox(this, ID_V4_FORMAT, _("Store project files in V4.4 format"), wxDefaultPosition,
                                 wxDefaultSize, 0, wxGenericValidator(&m_V4Format)),
                  0, wxALL, 5);

@@ -15,12 +15,17 @@
 #include "services/ocApp.h"
 #include "webexport/ocExport.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/radiobut.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -151,94 +156,119 @@ bool ocSaveImageDialog::Create(wxWindow* parent, int id, const wxString& title, 
     ocDialogLayout::BlockEvents(this);
     ocLocalizedDialog::Create(parent, id, title, pos, size, style);
     CreateControls();
-    ocDialogLayout::FitToSizer(this);
+    FitWithin(wxDisplay(wxDisplay::GetFromWindow(parent ? parent : this)).GetClientArea());
     Centre(wxBOTH);
     return true;
 }
 
+void ocSaveImageDialog::FitWithin(const wxRect& area)
+{
+    // A scrolled window asks for no height of its own: the options' height is set as its minimum.
+    const wxSize options = m_Body->GetSizer()->GetMinSize();
+    m_Body->SetMinSize(options);
+    ocDialogLayout::FitToSizer(this);
+    // Not the size fitted, which the toolkit has already cut to the screen with the buttons below.
+    const int excess = GetSizer()->GetMinSize().y + GetSize().y - GetClientSize().y - area.height;
+    if (excess > 0)
+    {
+        // The options give up the height the screen lacks and make room for their scroll bar; a
+        // few rows of them stay in view.
+        m_Body->SetMinSize(wxSize(options.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this),
+                                  std::max(options.y - excess, 3 * GetCharHeight())));
+        ocDialogLayout::FitToSizer(this);
+    }
+    m_Body->FitInside();
+}
+
 void ocSaveImageDialog::CreateControls()
 {
+    wxBoxSizer* outer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(outer);
+    // The options scroll where the screen is too low for all of them; the buttons stay in view.
+    m_Body = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
+    m_Body->SetScrollRate(0, 10);
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
-    SetSizer(top);
+    m_Body->SetSizer(top);
+    outer->Add(m_Body, 1, wxEXPAND);
 
-    wxStaticBoxSizer* type = ocDialogLayout::CreateGroup(this, _("Save as type"), wxVERTICAL);
+    wxStaticBoxSizer* type = ocDialogLayout::CreateGroup(m_Body, _("Save as type"), wxVERTICAL);
     const wxString jpeg[] = {_("JPEG")};
-    m_TypeList = new wxComboBox(this, ID_TYPE, jpeg[0], wxDefaultPosition, wxSize(260, -1), 1, jpeg, wxCB_READONLY);
+    m_TypeList = new wxComboBox(m_Body, ID_TYPE, jpeg[0], wxDefaultPosition, wxSize(260, -1), 1, jpeg, wxCB_READONLY);
     type->Add(m_TypeList, 0, wxEXPAND | wxALL, 5);
     wxGridSizer* buttons = new wxGridSizer(2, 5, 5);
-    buttons->Add(new wxButton(this, ID_SETTINGS, _("Settings...")), 0, wxEXPAND);
-    buttons->Add(new wxButton(this, ID_IMAGE_PROPERTIES, _("Image properties...")), 0, wxEXPAND);
-    buttons->Add(new wxButton(this, ID_PANORAMIC_PROPERTIES, _("Panoramic image properties...")), 0, wxEXPAND);
-    buttons->Add(new wxButton(this, ID_NOTES, _("Title && description...")), 0, wxEXPAND);
+    buttons->Add(new wxButton(m_Body, ID_SETTINGS, _("Settings...")), 0, wxEXPAND);
+    buttons->Add(new wxButton(m_Body, ID_IMAGE_PROPERTIES, _("Image properties...")), 0, wxEXPAND);
+    buttons->Add(new wxButton(m_Body, ID_PANORAMIC_PROPERTIES, _("Panoramic image properties...")), 0, wxEXPAND);
+    buttons->Add(new wxButton(m_Body, ID_NOTES, _("Title && description...")), 0, wxEXPAND);
     type->Add(buttons, 0, wxEXPAND | wxALL, 5);
     top->Add(type, 0, wxEXPAND | wxALL, 5);
 
-    wxStaticBoxSizer* size = ocDialogLayout::CreateGroup(this, _("File size"), wxVERTICAL);
+    wxStaticBoxSizer* size = ocDialogLayout::CreateGroup(m_Body, _("File size"), wxVERTICAL);
     wxBoxSizer* compute = new wxBoxSizer(wxHORIZONTAL);
-    compute->Add(new wxButton(this, ID_COMPUTE_FILESIZE, _("Compute file size")), 0, wxALIGN_CENTER_VERTICAL);
-    m_FileSizeText = new wxStaticText(this, ID_FILESIZE, wxEmptyString, wxDefaultPosition, wxSize(120, -1));
+    compute->Add(new wxButton(m_Body, ID_COMPUTE_FILESIZE, _("Compute file size")), 0, wxALIGN_CENTER_VERTICAL);
+    m_FileSizeText = new wxStaticText(m_Body, ID_FILESIZE, wxEmptyString, wxDefaultPosition, wxSize(120, -1));
     compute->Add(m_FileSizeText, 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
     size->Add(compute, 0, wxEXPAND | wxALL, 5);
     wxBoxSizer* wanted = new wxBoxSizer(wxHORIZONTAL);
-    wanted->Add(new wxCheckBox(this, ID_ENFORCE_FILESIZE, _("Automatically resize:")), 0, wxALIGN_CENTER_VERTICAL);
-    wanted->Add(new ocTextCtrl(this, ID_DESIRED_FILESIZE, wxEmptyString, wxDefaultPosition, wxSize(80, -1), 0,
+    wanted->Add(new wxCheckBox(m_Body, ID_ENFORCE_FILESIZE, _("Automatically resize:")), 0, wxALIGN_CENTER_VERTICAL);
+    wanted->Add(new ocTextCtrl(m_Body, ID_DESIRED_FILESIZE, wxEmptyString, wxDefaultPosition, wxSize(80, -1), 0,
                                ocNumberValidator(&m_WantedFileSize, ocVALIDATE_MINIMUM, 1, nullptr)),
                 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
-    wanted->Add(new wxStaticText(this, wxID_STATIC, _("KBytes")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    wanted->Add(new wxStaticText(m_Body, wxID_STATIC, _("KBytes")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     size->Add(wanted, 0, wxEXPAND | wxALL, 5);
     top->Add(size, 0, wxEXPAND | wxALL, 5);
 
-    wxStaticBoxSizer* web = ocDialogLayout::CreateGroup(this, _("Web page"), wxVERTICAL);
-    web->Add(new wxRadioButton(this, ID_NO_HTML, _("No web page"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP), 0,
+    wxStaticBoxSizer* web = ocDialogLayout::CreateGroup(m_Body, _("Web page"), wxVERTICAL);
+    web->Add(new wxRadioButton(m_Body, ID_NO_HTML, _("No web page"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP), 0,
              wxALL, 3);
-    web->Add(new wxRadioButton(this, ID_CREATE_HTML, _("Create new web page from template")), 0, wxALL, 3);
-    web->Add(new wxRadioButton(this, ID_UPDATE_HTML, _("Update existing web page")), 0, wxALL, 3);
-    web->Add(new wxStaticText(this, wxID_STATIC, _("Web page to create or update")), 0, wxLEFT | wxRIGHT | wxTOP, 5);
+    web->Add(new wxRadioButton(m_Body, ID_CREATE_HTML, _("Create new web page from template")), 0, wxALL, 3);
+    web->Add(new wxRadioButton(m_Body, ID_UPDATE_HTML, _("Update existing web page")), 0, wxALL, 3);
+    web->Add(new wxStaticText(m_Body, wxID_STATIC, _("Web page to create or update")), 0, wxLEFT | wxRIGHT | wxTOP, 5);
     wxBoxSizer* page = new wxBoxSizer(wxHORIZONTAL);
-    m_WebPageBox = new ocTextCtrl(this, ID_WEB_PAGE, wxEmptyString, wxDefaultPosition, wxSize(260, -1),
+    m_WebPageBox = new ocTextCtrl(m_Body, ID_WEB_PAGE, wxEmptyString, wxDefaultPosition, wxSize(260, -1),
                                   wxTE_PROCESS_ENTER);
     page->Add(m_WebPageBox, 1, wxALIGN_CENTER_VERTICAL);
-    page->Add(new wxButton(this, ID_WEB_BROWSE, _("Browse...")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    page->Add(new wxButton(m_Body, ID_WEB_BROWSE, _("Browse...")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     web->Add(page, 0, wxEXPAND | wxALL, 5);
-    web->Add(new wxStaticText(this, wxID_STATIC, _("Template for new web pages")), 0, wxLEFT | wxRIGHT | wxTOP, 5);
+    web->Add(new wxStaticText(m_Body, wxID_STATIC, _("Template for new web pages")), 0, wxLEFT | wxRIGHT | wxTOP, 5);
     wxBoxSizer* templ = new wxBoxSizer(wxHORIZONTAL);
-    m_TemplateList = new wxComboBox(this, ID_WEB_TEMPLATE, wxEmptyString, wxDefaultPosition, wxSize(260, -1), 0,
+    m_TemplateList = new wxComboBox(m_Body, ID_WEB_TEMPLATE, wxEmptyString, wxDefaultPosition, wxSize(260, -1), 0,
                                     nullptr, wxCB_READONLY | wxCB_SORT);
     templ->Add(m_TemplateList, 1, wxALIGN_CENTER_VERTICAL);
-    templ->Add(new wxButton(this, ID_TEMPLATE_PREVIEW, _("Preview")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    templ->Add(new wxButton(m_Body, ID_TEMPLATE_PREVIEW, _("Preview")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     web->Add(templ, 0, wxEXPAND | wxALL, 5);
-    m_TemplateTitle = new wxStaticText(this, wxID_STATIC, "$Default preview page with help");
+    m_TemplateTitle = new wxStaticText(m_Body, wxID_STATIC, "$Default preview page with help");
     web->Add(m_TemplateTitle, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
-    web->Add(new wxCheckBox(this, ID_PREVIEW, _("View in browser after saving")), 0, wxALL, 5);
+    web->Add(new wxCheckBox(m_Body, ID_PREVIEW, _("View in browser after saving")), 0, wxALL, 5);
     top->Add(web, 0, wxEXPAND | wxALL, 5);
 
-    m_IndexBox = ocDialogLayout::CreateGroup(this, _("Thumbnail index"), wxVERTICAL);
+    m_IndexBox = ocDialogLayout::CreateGroup(m_Body, _("Thumbnail index"), wxVERTICAL);
     wxBoxSizer* insert = new wxBoxSizer(wxHORIZONTAL);
-    insert->Add(new wxCheckBox(this, ID_THUMBNAIL, _("Insert thumbnail into index page")), 1,
+    insert->Add(new wxCheckBox(m_Body, ID_THUMBNAIL, _("Insert thumbnail into index page")), 1,
                 wxALIGN_CENTER_VERTICAL);
-    insert->Add(new wxButton(this, ID_THUMB_CREATE, _("Create new thumbnail index...")), 0,
+    insert->Add(new wxButton(m_Body, ID_THUMB_CREATE, _("Create new thumbnail index...")), 0,
                 wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     m_IndexBox->Add(insert, 0, wxEXPAND | wxALL, 5);
-    m_IndexBox->Add(new wxStaticText(this, wxID_STATIC, _("Thumbnail index page")), 0, wxLEFT | wxRIGHT, 5);
+    m_IndexBox->Add(new wxStaticText(m_Body, wxID_STATIC, _("Thumbnail index page")), 0, wxLEFT | wxRIGHT, 5);
     wxBoxSizer* index = new wxBoxSizer(wxHORIZONTAL);
-    m_ThumbIndexBox = new ocTextCtrl(this, ID_THUMB_INDEX, wxEmptyString, wxDefaultPosition, wxSize(260, -1));
+    m_ThumbIndexBox = new ocTextCtrl(m_Body, ID_THUMB_INDEX, wxEmptyString, wxDefaultPosition, wxSize(260, -1));
     index->Add(m_ThumbIndexBox, 1, wxALIGN_CENTER_VERTICAL);
-    index->Add(new wxButton(this, ID_THUMB_BROWSE, _("Browse...")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    index->Add(new wxButton(m_Body, ID_THUMB_BROWSE, _("Browse...")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     m_IndexBox->Add(index, 0, wxEXPAND | wxALL, 5);
     m_InvalidRow = new wxBoxSizer(wxHORIZONTAL);
-    m_InvalidRow->Add(new wxStaticText(this, wxID_STATIC, _("Not a valid thumbnail index")), 1,
+    m_InvalidRow->Add(new wxStaticText(m_Body, wxID_STATIC, _("Not a valid thumbnail index")), 1,
                       wxALIGN_CENTER_VERTICAL);
-    m_InvalidRow->Add(new wxButton(this, ID_WHY_NOT_VALID, _("More info")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    m_InvalidRow->Add(new wxButton(m_Body, ID_WHY_NOT_VALID, _("More info")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     m_IndexBox->Add(m_InvalidRow, 0, wxEXPAND | wxALL, 5);
     m_DetailsRow = new wxBoxSizer(wxHORIZONTAL);
     wxBoxSizer* details = new wxBoxSizer(wxVERTICAL);
     for (wxStaticText** line : {&m_IndexTitle, &m_IndexSize, &m_IndexMethod, &m_IndexInsert})
     {
-        *line = new wxStaticText(this, wxID_STATIC, wxEmptyString);
+        *line = new wxStaticText(m_Body, wxID_STATIC, wxEmptyString);
         details->Add(*line, 0, wxEXPAND | wxBOTTOM, 2);
     }
     m_DetailsRow->Add(details, 1, wxEXPAND);
-    m_DetailsRow->Add(new wxButton(this, ID_THUMB_CHANGE, _("Change thumbnail settings...")), 0,
+    m_DetailsRow->Add(new wxButton(m_Body, ID_THUMB_CHANGE, _("Change thumbnail settings...")), 0,
                       wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     m_IndexBox->Add(m_DetailsRow, 0, wxEXPAND | wxALL, 5);
     m_IndexBox->Show(m_InvalidRow, false);
@@ -254,7 +284,7 @@ void ocSaveImageDialog::CreateControls()
     row->AddButton(no);
     row->Realize();
     no->Hide();
-    top->Add(row, 0, wxEXPAND | wxALL, 5);
+    outer->Add(row, 0, wxEXPAND | wxALL, 5);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -471,6 +501,7 @@ bool ocSaveImageDialog::TransferDataToWindow(bool)
     m_FolderChanged = m_WebPageChanged = m_ThumbIndexChanged = false;
     ShowIndexRows();
     m_IndexBox->Layout();
+    m_Body->FitInside();
     Layout();
     Refresh();
     return true;

@@ -21,6 +21,7 @@ class wxCheckBox;
 class wxComboBox;
 class wxPaintEvent;
 class wxRadioButton;
+class wxScrolledWindow;
 class wxSizer;
 class wxStaticBoxSizer;
 class wxStaticText;
@@ -66,6 +67,9 @@ public:
                 const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE) override;
     void CreateControls() override;
     void InitDialog() override;
+    // Fits the dialog to its controls but no taller than `area` (a screen's work area): the
+    // options scroll then, the buttons stay below them.
+    void FitWithin(const wxRect& area);
     // The dialog only runs for an image: without one it answers Cancel and shows nothing.
     int ShowModal() override;
     bool TransferDataToWindow() override;
@@ -146,6 +150,7 @@ public:
     wxBoxSizer* m_InvalidRow;
     wxBoxSizer* m_DetailsRow;
     wxStaticBoxSizer* m_IndexBox;
+    wxScrolledWindow* m_Body = nullptr;  // the options, above the buttons
 
 protected:
     void OnPaint(wxPaintEvent& event);

@@ -154,6 +154,9 @@ public:
     static bool ModalDialogShown();
     // Lays the page out over all it holds now, scrolling when that is taller than the page.
     bool Layout() override;
+    // Scrolling lays the page out at the new position instead of letting the toolkit move every
+    // child, which it also does to the page's hidden fields, with a warning for each.
+    void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
 
 protected:
     // Keeps the page's buttons shut while a modal dialog is shown, whatever their own rules say.

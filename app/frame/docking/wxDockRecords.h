@@ -150,6 +150,7 @@ public:
     int proportion;
     wxPaneButtonArray buttons;
     wxRect rect;
+    bool no_room = false;  // a toolbar the last layout left out, hidden, for want of room in its row
 };
 
 // Returned by look-ups that find no pane; recognised by its null window.

@@ -328,7 +328,7 @@ void wxFrameManager::Update()
                 CreateFloatingFrame(pane);
         }
         else if (pane.window)
-            pane.window->Show(!hidden);
+            pane.window->Show(!hidden && !pane.no_room);
         if (!(m_flags & ManagerAllowActivePane))
             pane.state &= ~static_cast<unsigned int>(wxPaneInfo::PaneActive);
     }
@@ -563,9 +563,13 @@ void wxFrameManager::LayoutAddDock(wxSizer* container, wxDockInfo& dock, wxDockU
     {
         std::vector<int> positions, sizes;
         GetPanePositionsAndSizes(dock, positions, sizes);
+        const std::vector<bool> room = PanesWithRoom(dock);
         int offset = 0;
         for (size_t i = 0; i < dock.panes.size(); ++i)
         {
+            dock.panes[i]->no_room = !room[i];
+            if (!room[i])
+                continue;
             if (positions[i] > offset)
             {
                 const int gap = positions[i] - offset;
@@ -916,12 +920,46 @@ void wxFrameManager::OnEraseBackground(wxEraseEvent& event)
 
 void wxFrameManager::OnSize(wxSizeEvent& event)
 {
-    if (m_frame)
+    if (m_frame && ToolbarRoomChanged())
+        Update();
+    else if (m_frame)
     {
         DoFrameLayout();
         Repaint();
     }
     event.Skip();
+}
+
+std::vector<bool> wxFrameManager::PanesWithRoom(wxDockInfo& dock)
+{
+    std::vector<int> positions, sizes;
+    GetPanePositionsAndSizes(dock, positions, sizes);
+    const wxSize client = m_frame->GetClientSize();
+    const int length = dock.IsHorizontal() ? client.x : client.y;
+    std::vector<bool> room;
+    int end = 0;
+    for (size_t i = 0; i < sizes.size(); ++i)
+    {
+        end = std::max(end, positions[i]) + sizes[i];
+        // Other fixed panes, such as a page that scrolls, make do with less.
+        room.push_back(!dock.toolbar || end <= length);
+    }
+    return room;
+}
+
+bool wxFrameManager::ToolbarRoomChanged()
+{
+    for (size_t d = 0; d < m_docks.GetCount(); ++d)
+    {
+        wxDockInfo& dock = m_docks[d];
+        if (!dock.fixed || !dock.toolbar)
+            continue;
+        const std::vector<bool> room = PanesWithRoom(dock);
+        for (size_t i = 0; i < dock.panes.size(); ++i)
+            if (dock.panes[i]->no_room == room[i])
+                return true;
+    }
+    return false;
 }
 
 void wxFrameManager::OnHintFadeTimer(wxTimerEvent& event)

@@ -91,6 +91,11 @@ public:
     void Repaint(wxDC* dc = nullptr);
     void Render(wxDC& dc);
     void GetPanePositionsAndSizes(wxDockInfo& dock, std::vector<int>& positions, std::vector<int>& sizes);
+    // Which panes of a fixed dock end within the frame's client area; a toolbar squeezed
+    // below its size is garbled and upsets the toolkit, so one without room is left out.
+    std::vector<bool> PanesWithRoom(wxDockInfo& dock);
+    // Whether the frame's size now gives room to other toolbars than the last layout did.
+    bool ToolbarRoomChanged();
 
     static void FindDocks(wxDockInfoArray& docks, int direction, int layer, int row, wxDockInfoPtrArray& result);
     static void RenumberDockRows(wxDockInfoPtrArray& docks);

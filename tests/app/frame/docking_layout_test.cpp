@@ -126,6 +126,30 @@ TEST(DockLayout, ToolbarsAtOnePositionArePushedAlongAndKeepTheirPlaces)
     EXPECT_EQ(f.Pane(second).rect.x, 400 + Border + 9);
 }
 
+// A toolbar is never squeezed below its size: one that does not fit into the window's width is
+// hidden until the window is wide enough again.
+TEST(DockLayout, AToolbarWithoutRoomInItsRowIsHiddenUntilTheWindowGrows)
+{
+    DockFrame f(wxSize(600, 400));
+    std::vector<wxPanel*> bars;
+    for (int i = 0; i < 3; ++i)
+        bars.push_back(f.Add(ToolbarPlace(wxPaneInfo::DockTop, 10, 0, i), wxSize(250, 24)));
+    f.manager.Update();
+    Pump();
+    EXPECT_TRUE(bars[0]->IsShown());
+    EXPECT_TRUE(bars[1]->IsShown());
+    EXPECT_FALSE(bars[2]->IsShown());
+    for (wxPanel* bar : {bars[0], bars[1]})
+        EXPECT_EQ(bar->GetSize(), wxSize(250, 24));
+
+    f.frame->SetClientSize(wxSize(900, 400));
+    ASSERT_TRUE(Pump([&] { return bars[2]->IsShown(); })) << "the third toolbar stayed hidden";
+    EXPECT_EQ(bars[2]->GetSize(), wxSize(250, 24));
+
+    f.frame->SetClientSize(wxSize(600, 400));
+    EXPECT_TRUE(Pump([&] { return !bars[2]->IsShown(); })) << "the third toolbar was squeezed";
+}
+
 TEST(DockLayout, RowsAreRenumberedAndRowZeroLiesOutermost)
 {
     DockFrame f;

@@ -315,9 +315,12 @@ TEST_F(FirstContact, AFirstStartOnASmallScreenReachesASavedPanorama)
     ASSERT_TRUE(ClickUntil(
         "Save final image...", {}, [](const UiState& ui) { return ui.Window("Save Image As"); }, "the save dialog"));
     const std::string saved = Home() + "/hill.jpg";
-    // Return presses the dialog's default button, Save.
     ASSERT_TRUE(WaitForWindow("Save Image As"));
-    Key("Return");
+    const UiWidget* save = Ui().Find("Save", "Save Image As");
+    ASSERT_TRUE(save);
+    EXPECT_TRUE(save->rect.width > 0 && save->rect.height > 0 && Inside(save->rect, ScreenRect()))
+        << "the Save button lies off the screen";
+    ASSERT_TRUE(Click("Save", "Save Image As"));
     ASSERT_TRUE(ChooseFile("Save Image As", saved));
     ASSERT_TRUE(WaitForFile(saved));
     EXPECT_GT(Identify(saved).width, 500);
@@ -329,5 +332,8 @@ TEST_F(FirstContact, AFirstStartOnASmallScreenReachesASavedPanorama)
     }
     ASSERT_TRUE(Move("< Back", first));
     EXPECT_TRUE(EveryControlReachable(first));
+    // Every window on the way was laid out within its room: the toolkit had nothing to say.
+    for (const std::string& complaint : ToolkitComplaints())
+        ADD_FAILURE() << complaint;
 }
 }  // namespace journey

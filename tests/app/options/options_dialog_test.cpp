@@ -14,6 +14,7 @@
 #include "services/CoreGlobals.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/config.h>
 #include <wx/listbook.h>
@@ -199,4 +200,23 @@ TEST_F(OptionsDialog, LanguageReloadRebuildsThePagesAndKeepsTheirUnappliedValues
     EXPECT_EQ(octest::Text(sounds, ocSoundOptions::ID_SECONDS), "77");
     EXPECT_TRUE(sounds->IsModified());
 }
+
+// The dialog is sized from its pages, and no page needs a wider screen than an 800 pixel one.
+TEST_F(OptionsDialog, EveryPageFitsTheDialogAndTheDialogASmallScreen)
+{
+    Run([](ocOptions* options) {
+        EXPECT_LE(options->GetSize().x, 800);
+        for (int i = 0; i < options->GetPageCount(); ++i)
+        {
+            options->SelectPage(i);
+            ocOptionsPage* page = options->GetPage(i);
+            wxTheApp->Yield(true);
+            const wxSize room = page->GetSize(), wanted = page->GetBestSize();
+            EXPECT_TRUE(room.x >= wanted.x && room.y >= wanted.y)
+                << "page " << i << " wants " << wanted.x << "x" << wanted.y << ", has " << room.x << "x" << room.y;
+        }
+        options->EndModal(wxID_CANCEL);
+    });
+}
 }  // namespace
+

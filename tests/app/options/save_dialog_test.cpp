@@ -12,6 +12,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/scrolwin.h>
 #include <wx/stattext.h>
 
 #include <filesystem>
@@ -212,4 +213,26 @@ TEST_F(SaveDialogTest, WithoutWebTemplatesTheListIsClosedAndSaysSo)
         EXPECT_EQ(dialog->m_TemplateTitle->GetLabel(), "");
     });
     app->m_webTemplates.assign(templates.begin(), templates.end());
+}
+
+// On a screen too low for all the options the dialog keeps to the work area: the options scroll,
+// every one of them within the scrolled height, and Save stays on the dialog below them.
+TEST_F(SaveDialogTest, OnALowScreenTheOptionsScrollAndSaveStaysOnTheDialog)
+{
+    ocSaveImageDialog* dialog = (*frame)->GetFileSaveDialog();
+    const wxRect area(0, 0, 800, 600);
+    dialog->FitWithin(area);
+    dialog->Layout();
+    EXPECT_LE(dialog->GetSize().y, area.height);
+    EXPECT_LE(dialog->GetSize().x, area.width);
+
+    const wxRect client(dialog->GetClientSize());
+    const wxRect save = dialog->FindWindow(wxID_SAVE)->GetRect();
+    EXPECT_TRUE(client.Contains(save)) << save.x << "," << save.y << " " << save.width << "x" << save.height;
+
+    wxWindow* last = dialog->FindWindow(ocSaveImageDialog::ID_THUMB_CHANGE);
+    wxScrolledWindow* options = dynamic_cast<wxScrolledWindow*>(last->GetParent());
+    ASSERT_TRUE(options);
+    EXPECT_LE(options->GetRect().GetBottom(), save.y);
+    EXPECT_GE(options->GetVirtualSize().y, last->GetRect().GetBottom());
 }
