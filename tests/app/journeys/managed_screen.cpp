@@ -74,10 +74,17 @@ ManagedScreen::ManagedScreen(int width, int height) : m_folder(octest::MakeTempD
     if (number.empty())
         return;
     const std::string display = ":" + number;
-    m_manager = std::make_unique<octest::Program>(std::vector<std::string>{"/bin/sh", "-c", "exec openbox --sm-disable"},
-                                                  std::map<std::string, std::string>{{"DISPLAY", display}});
+    const auto startManager = [&] {
+        m_manager = std::make_unique<octest::Program>(
+            std::vector<std::string>{"/bin/sh", "-c", "exec openbox --sm-disable"},
+            std::map<std::string, std::string>{{"DISPLAY", display}});
+    };
+    startManager();
     while (!ManagerRuns(display) && Before(deadline))
     {
+        // A manager that could not reach the server on a busy machine has ended: it goes again.
+        if (m_manager->Wait(0) >= 0)
+            startManager();
     }
     m_ready = ManagerRuns(display);
     const char* previous = std::getenv("DISPLAY");
