@@ -381,13 +381,7 @@ struct StoppingUser
         ocApp::SetProgressClock(&SteppingClock);
         ocApp::SetProgressDialogFactory(&MakeStoppingProgress);
         app->ResetProgress();
-        // A progress dialog an earlier stitch left behind would be taken up again instead of one
-        // of ours: the idle time that closes it needs a main frame, which these tests lack.
-        if (app->m_progress)
-        {
-            app->m_progress->Destroy();
-            app->m_progress = nullptr;
-        }
+        octest::DiscardProgressDialog();
     }
     ~StoppingUser()
     {

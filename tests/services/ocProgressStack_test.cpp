@@ -60,6 +60,7 @@ protected:
         app->m_soundEnabled = false;
         app->m_soundDelay = 0;
         app->m_widestDialog = 0;
+        octest::DiscardProgressDialog();
         NewRun();
     }
 

@@ -4,6 +4,7 @@
 
 #include "support/environment.h"
 
+#include "dialogs/ocProgress.h"
 #include "services/ocApp.h"
 #include "services/ocEvent.h"
 
@@ -120,6 +121,15 @@ void DiscardFrameEvents()
 {
     for (int type = ocEVT_OC_NULL_EVENT; type <= ocEVT_OC_MAX_EVENT; ++type)
         app->RemoveEventsPostedToFrame(type);
+}
+
+void DiscardProgressDialog()
+{
+    if (app->m_progress)
+    {
+        app->m_progress->Destroy();
+        app->m_progress = nullptr;
+    }
 }
 
 size_t Count(const std::string& text, const std::string& piece)

@@ -33,6 +33,11 @@ std::string BuildDir();
 // it is no business of the next test.
 void DiscardFrameEvents();
 
+// Closes a progress dialog an earlier test left open: the next progress display would take it up
+// again, as it was, instead of making one of its own. The idle time that closes it in the program
+// needs a main frame, which most tests lack.
+void DiscardProgressDialog();
+
 // For a death-test child: when the tests run as root, the process goes on as an unprivileged user
 // who owns nothing of the test's, with the test's root folder opened for search so that its
 // folders stay reachable; as any other user nothing changes. False when that failed.
