@@ -164,6 +164,9 @@ TEST_F(Navigation, TheImportRotationIsStoredAndShownOnlyWhenItChanges)
     Command(ocID_LOCK_ROTATION);
     EXPECT_TRUE(frame->m_LockRotation);
     EXPECT_TRUE(wxConfigBase::Get()->ReadBool("/Settings/Import/lock rotation", false));
+    // The stored lock and rotation would reach the frames of later tests.
+    Command(ocID_AUTO_UPDATE_ROTATION);
+    EXPECT_FALSE(wxConfigBase::Get()->ReadBool("/Settings/Import/lock rotation", true));
     frame->SetImportRotation(0);
 }
 
