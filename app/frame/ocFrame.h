@@ -74,6 +74,8 @@ public:
     bool Create(wxDocManager* manager, wxFrame* parent, wxWindowID id, const wxString& title,
                 const wxPoint& pos, const wxSize& size, long style);
     void CreateControls();
+    // The first show lays the frame out at its own size, not at the toolkit's placeholder.
+    bool Show(bool show = true) override;
 
     // The frame keeps its default item itself, in place of the top-level window's.
     wxWindow* GetDefaultItem() const;

@@ -332,5 +332,8 @@ TEST_F(FirstContact, AFirstStartOnASmallScreenReachesASavedPanorama)
     }
     ASSERT_TRUE(Move("< Back", first));
     EXPECT_TRUE(EveryControlReachable(first));
+    // Every window on the way was laid out within its room: the toolkit had nothing to say.
+    for (const std::string& complaint : ToolkitComplaints())
+        ADD_FAILURE() << complaint;
 }
 }  // namespace journey

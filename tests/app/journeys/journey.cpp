@@ -649,6 +649,17 @@ void Journey::TypeText(const std::string& text)
         "a picture in the " + cls, seconds);
 }
 
+std::vector<std::string> Journey::ToolkitComplaints() const
+{
+    std::vector<std::string> complaints;
+    std::istringstream errors(m_program ? m_program->Errors() : std::string());
+    std::string line;
+    while (std::getline(errors, line))
+        if (line.find("Gtk-CRITICAL") != std::string::npos || line.find("Gtk-WARNING") != std::string::npos)
+            complaints.push_back(line);
+    return complaints;
+}
+
 std::vector<std::string> Journey::BrowserCalls() const
 {
     std::vector<std::string> calls;

@@ -136,6 +136,10 @@ protected:
 
     // Waits until `path` exists with a size that stays put for a moment.
     ::testing::AssertionResult WaitForFile(const std::string& path, int seconds = kWaitSeconds);
+    // The lines of the program's error output so far in which the toolkit warns about a widget of
+    // the program: one sized below its minimum, say. Messages about the machine (no session bus,
+    // no settings daemon) are not the program's and are left out.
+    std::vector<std::string> ToolkitComplaints() const;
     // The argument lists the stub browser was started with, oldest first.
     std::vector<std::string> BrowserCalls() const;
     // Waits until the first window of class `cls` shows a picture on the screen: its pixels are
