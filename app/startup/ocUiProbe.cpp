@@ -6,12 +6,14 @@
 #include <wx/checkbox.h>
 #include <wx/ctrlsub.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/textentry.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -67,6 +69,20 @@ wxString WindowLine(int depth, const wxString& cls, int id, bool enabled, const 
 ocUiProbe::ocUiProbe(const wxString& path) : m_Path(path)
 {
     wxEvtHandler::AddFilter(this);
+    Register();
+}
+
+int ocUiProbe::Enter(wxDialog* dialog)
+{
+    // A dialog's modal loop may tell its start twice, through its own class and its base.
+    if (std::find(m_Modal.begin(), m_Modal.end(), dialog) == m_Modal.end())
+        m_Modal.push_back(dialog);
+    return wxID_NONE;
+}
+
+void ocUiProbe::Exit(wxDialog* dialog)
+{
+    m_Modal.erase(std::remove(m_Modal.begin(), m_Modal.end(), dialog), m_Modal.end());
 }
 
 int ocUiProbe::FilterEvent(wxEvent& event)
@@ -174,6 +190,11 @@ wxString ocUiProbe::Describe() const
     for (wxWindow* top : wxTopLevelWindows)
         if (top->IsShown())
             DescribeWindow(top, 0, &text);
+    // A path typed into a file dialog can come out changed by the dialog's own completion: the
+    // driving program reads it back before it accepts the path.
+    for (wxDialog* dialog : m_Modal)
+        if (wxFileDialog* chooser = dynamic_cast<wxFileDialog*>(dialog))
+            text += "chooser\t" + Field(chooser->GetMessage()) + "\t" + Field(ChooserLocation(chooser)) + "\n";
     for (wxWindow* top : wxTopLevelWindows)
     {
         wxFrame* frame = dynamic_cast<wxFrame*>(top);

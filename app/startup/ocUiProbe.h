@@ -4,22 +4,25 @@
 // tools (as windows of class "tool", labelled by their tooltips), the strips' thumbnails (class
 // "thumb", labelled by their image's type, "1" when selected) and the main frames' menu items
 // (enabled and checked states, id, path of labels, accelerator; the item selected last in an open
-// menu), how many menus opened and closed so far, and the left-button presses that reached a
-// window. Programs that drive the real
+// menu), how many menus opened and closed so far, the left-button presses that reached a
+// window, and what is typed in the location field of each open file dialog. Programs that drive the real
 // program through the X display find their buttons there. Without the variable nothing is made
 // and nothing runs.
 #pragma once
 
 #include <wx/eventfilter.h>
+#include <wx/modalhook.h>
 #include <wx/string.h>
 #include <wx/timer.h>
+
+#include <vector>
 
 class ocThumbWindow;
 class ocToolBar;
 class wxMenu;
 class wxWindow;
 
-class ocUiProbe : public wxTimer, public wxEventFilter
+class ocUiProbe : public wxTimer, public wxEventFilter, public wxModalDialogHook
 {
 public:
     // Starts the probe when the environment asks for one.
@@ -34,13 +37,19 @@ private:
     void Notify() override;
     // Follows the menu item the keyboard or the pointer selects: the toolkit tells no one else.
     int FilterEvent(wxEvent& event) override;
+    // The toolkit's file dialogs are no top-level windows of wx: they are known while modal.
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
 
     static void DescribeWindow(wxWindow* window, int depth, wxString* text);
     static void DescribeTools(ocToolBar* bar, int depth, wxString* text);
     static void DescribeThumbnails(ocThumbWindow* strip, int depth, wxString* text);
     static void DescribeMenu(wxMenu* menu, const wxString& path, wxString* text);
+    // The text in the toolkit file dialog's location field; empty when the field is not shown.
+    static wxString ChooserLocation(wxWindow* dialog);
 
     wxString m_Path;
+    std::vector<wxDialog*> m_Modal;
     wxString m_Written;
     // Counts the selections, so that a reader sees a new one even of the same item.
     int m_Highlights = 0;

@@ -36,6 +36,12 @@ const int kMenuAttempts = 3;
 // More keys than any walk through the menus takes.
 const int kMaxMenuKeys = 60;
 const int kMaxEscapes = 4;
+// How often a path is typed into a file dialog before its completions are given up on, and how
+// long the dialog may take to show what was typed, on a busy machine.
+const int kTypingAttempts = 3;
+const int kTypingSeconds = 10;
+// How long a Return may take to close a file dialog before it is pressed again.
+const int kReturnRepeatSeconds = 2;
 
 void Sleep(int milliseconds)
 {
@@ -521,13 +527,40 @@ bool Journey::FileChooserShown(const std::string& title)
     if (!shown)
         return shown;
     const unsigned long typedInto = FileChooser(title);
-    m_display.Activate(typedInto);
-    TypeText(path);
+    // The dialog completes what is typed into its location field while it reads the folders on
+    // the way, and on a busy machine a completion can land among the typed keys. Return on any
+    // other text opens a folder or takes the file selected there, so the path is typed again
+    // until the field holds exactly it.
+    std::string typed;
+    ::testing::AssertionResult held = ::testing::AssertionFailure();
+    for (int attempt = 0; attempt < kTypingAttempts && !held; ++attempt)
+    {
+        m_display.Activate(typedInto);
+        if (attempt > 0 && Ui().ChooserLocation(title))
+            Key("ctrl+a");
+        TypeText(path);
+        held = WaitFor(
+            [&](const UiState& ui) {
+                const std::string* location = ui.ChooserLocation(title);
+                typed = location ? *location : std::string();
+                return FileChooser(title) == typedInto && typed == path;
+            },
+            "the file dialog \"" + title + "\" to hold " + path, kTypingSeconds);
+    }
+    if (!held)
+        return held << " (it holds \"" << typed << "\")";
+    // A Return lost on the way is pressed again, but only while the field still holds the path.
+    Clock::time_point pressed;
     return WaitFor(
-        [&](const UiState&) {
+        [&](const UiState& ui) {
             if (FileChooser(title) != typedInto)
                 return true;
-            Key("Return");
+            const std::string* location = ui.ChooserLocation(title);
+            if (location && *location == path && Clock::now() - pressed >= std::chrono::seconds(kReturnRepeatSeconds))
+            {
+                Key("Return");
+                pressed = Clock::now();
+            }
             return false;
         },
         "the file dialog \"" + title + "\" to take " + path, seconds);

@@ -65,6 +65,8 @@ UiState UiState::Read(const std::string& path)
         }
         else if (f[0] == "menu" && f.size() >= 7)
             state.menus.push_back({f[1] == "1", f[2] == "1", f[3] == "submenu", std::stoi(f[4]), f[5], f[6]});
+        else if (f[0] == "chooser" && f.size() >= 3)
+            state.choosers.emplace_back(f[1], f[2]);
         else if (f[0] == "presses" && f.size() >= 2)
             state.presses = std::stoi(f[1]);
         else if (f[0] == "menus" && f.size() >= 3)
@@ -86,6 +88,14 @@ const UiWidget* UiState::Window(const std::string& title) const
     for (const UiWidget& w : widgets)
         if (w.depth == 0 && StartsWith(w.label, title))
             return &w;
+    return nullptr;
+}
+
+const std::string* UiState::ChooserLocation(const std::string& title) const
+{
+    for (const auto& chooser : choosers)
+        if (StartsWith(chooser.first, title))
+            return &chooser.second;
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace journey
@@ -48,6 +49,8 @@ struct UiState
     int menuOpens = 0, menuCloses = 0;
     std::vector<UiWidget> widgets;
     std::vector<UiMenuItem> menus;
+    // Each open file dialog's title and the text in its location field.
+    std::vector<std::pair<std::string, std::string>> choosers;
 
     // The contents of a probe file; empty when there is none yet.
     static UiState Read(const std::string& path);
@@ -57,6 +60,9 @@ struct UiState
     // The first widget labelled exactly `label`, inside the top-level window titled beginning with
     // `within` when that is not empty; null when none is shown.
     const UiWidget* Find(const std::string& label, const std::string& within = {}) const;
+    // The text in the location field of the file dialog titled beginning with `title`; null
+    // when no such dialog is open.
+    const std::string* ChooserLocation(const std::string& title) const;
     // The modal dialog that takes the user's input now (the one opened last); null when none.
     const UiWidget* TopModal() const;
     // Whether a modal dialog other than the one `widget` is in keeps the user's clicks from it.
