@@ -4,8 +4,8 @@
 // tools (as windows of class "tool", labelled by their tooltips), the strips' thumbnails (class
 // "thumb", labelled by their image's type, "1" when selected) and the main frames' menu items
 // (enabled and checked states, id, path of labels, accelerator; the item selected last in an open
-// menu), how many menus opened and closed so far, the left-button presses that reached a
-// window, and what is typed in the location field of each open file dialog. Programs that drive the real
+// menu), how many menus opened and closed so far, the left-button presses that reached a window,
+// and the text in the location field of each open file dialog. Programs that drive the real
 // program through the X display find their buttons there. Without the variable nothing is made
 // and nothing runs.
 #pragma once
