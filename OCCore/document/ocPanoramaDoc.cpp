@@ -138,6 +138,16 @@ ocImage* ocPanoramaDoc::AttributesForImageType(wxClassInfo* cls)
     return prototype;
 }
 
+ocColorProfile* ocPanoramaDoc::WorkingProfileInUse()
+{
+    return m_WorkingProfile.empty() ? &m_DefaultWorkingColorProfile : &m_WorkingColorProfile;
+}
+
+const ocColorProfile* ocPanoramaDoc::WorkingProfileInUse() const
+{
+    return m_WorkingProfile.empty() ? &m_DefaultWorkingColorProfile : &m_WorkingColorProfile;
+}
+
 ocColorProfile* ocPanoramaDoc::AssignProfile()
 {
     if (!m_AssignProfile.empty())

@@ -81,6 +81,10 @@ public:
     // The profile an imported image without an embedded profile is given: the assigned profile
     // when one is named, else the named working profile, else the profile of the first image.
     ocColorProfile* AssignProfile();
+    // The profile the project's pixels are in: the chosen one when a working profile is named,
+    // else the default one.
+    ocColorProfile* WorkingProfileInUse();
+    const ocColorProfile* WorkingProfileInUse() const;
 
     // The image the application shows; never swapped out.
     void SetCurrentImage(ocImage* image) { m_CurrentImage = image; }

@@ -136,17 +136,12 @@ Samples ResolveSamples(ocImage* image, Samples samples, const wxString& section)
     return image->Has45BitImage() ? samples : Samples8;
 }
 
-ocColorProfile* WorkingProfile(ocPanoramaDoc* doc)
-{
-    return doc->m_WorkingProfile.empty() ? &doc->m_DefaultWorkingColorProfile : &doc->m_WorkingColorProfile;
-}
-
 ocColorProfile* EmbeddedProfile(ocImage* image)
 {
     ocPanoramaDoc* doc = image->m_Document;
     if (!doc || !doc->m_EnableColorManagement)
         return nullptr;
-    ocColorProfile* working = WorkingProfile(doc);
+    ocColorProfile* working = doc->WorkingProfileInUse();
     return working->m_Location.locType == ocNoProfileLocation ? nullptr : working;
 }
 
@@ -191,7 +186,7 @@ OpaqueCMWorldRef* OutputWorld(ocImage* image, bool internalCopy, const wxString&
     ocPanoramaDoc* doc = image->m_Document;
     if (!doc || !doc->m_EnableColorManagement || internalCopy || (target.empty() && !useWorking))
         return nullptr;
-    ocColorProfile* working = WorkingProfile(doc);
+    ocColorProfile* working = doc->WorkingProfileInUse();
     const ocColorProfile* to = target.empty() ? working : ocColorProfile::FindProfileByUniqueName(target);
     if (to == working)
         return nullptr;

@@ -73,10 +73,6 @@ wxString SettingString(const wxString& section, const wxString& key, const wxStr
 // The depth a PNG or TIFF write takes from its request, its settings section and the image.
 Samples ResolveSamples(ocImage* image, Samples samples, const wxString& section);
 
-// The profile the project's pixels are in: the chosen one when a working profile is named, else
-// the default one.
-ocColorProfile* WorkingProfile(ocPanoramaDoc* doc);
-
 // The working profile to embed (colour management on and a real profile), else null.
 ocColorProfile* EmbeddedProfile(ocImage* image);
 

@@ -56,10 +56,7 @@ bool FitsInMemory(ocImage* image, int width, int height, unsigned long long held
 
 const ocColorProfile* WorkingProfile(const ocPanoramaDoc* document)
 {
-    if (!document)
-        return &ocColorProfile::s_NoProfile;
-    return document->m_WorkingProfile.empty() ? &document->m_DefaultWorkingColorProfile
-                                              : &document->m_WorkingColorProfile;
+    return document ? document->WorkingProfileInUse() : &ocColorProfile::s_NoProfile;
 }
 
 } // namespace ocImageFiles

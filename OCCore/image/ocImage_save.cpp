@@ -315,7 +315,7 @@ bool ocImage::SaveToPng(wxString path, Samples samples, bool, int left, wxColour
     const std::string description = Cor_Multibyte(NotesText(this));
     const ProfileBytes profile(EmbeddedProfile(this));
     const std::string profileName =
-        profile.Size() > 0 ? Cor_Multibyte(WorkingProfile(m_Document)->m_UniqueName) : std::string();
+        profile.Size() > 0 ? Cor_Multibyte(m_Document->WorkingProfileInUse()->m_UniqueName) : std::string();
 
     if (setjmp(png_jmpbuf(png)))
     {

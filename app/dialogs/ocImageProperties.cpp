@@ -217,9 +217,7 @@ void ocImageProperties::ReadProfiles()
     ocPanoramaDoc* doc = m_Image->m_Document;
     if (!doc || !doc->m_EnableColorManagement)
         return;
-    m_ConvertedProfile = (doc->m_WorkingProfile.empty() ? doc->m_DefaultWorkingColorProfile
-                                                        : doc->m_WorkingColorProfile)
-                             .m_UniqueName;
+    m_ConvertedProfile = doc->WorkingProfileInUse()->m_UniqueName;
     if (m_EmbeddedProfile.empty())
         m_AssignedProfile = doc->AssignProfile()->m_UniqueName;
     if (m_ConvertedProfile == m_EmbeddedProfile || m_ConvertedProfile == m_AssignedProfile)

@@ -350,8 +350,7 @@ void ocFrame::OnUpdateSoftproofing(wxUpdateUIEvent& event)
         event.Check(false);
         return;
     }
-    const ocColorProfile& working =
-        m_Doc->m_WorkingProfile.empty() ? m_Doc->m_DefaultWorkingColorProfile : m_Doc->m_WorkingColorProfile;
+    const ocColorProfile& working = *m_Doc->WorkingProfileInUse();
     event.Enable(m_Doc->m_EnableColorManagement && working.m_Location.locType != ocNoProfileLocation && !Unapplied());
     event.Check(m_Doc->m_EnableColorManagement && m_Doc->m_EnableSoftProofing);
 }

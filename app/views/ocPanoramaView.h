@@ -31,9 +31,6 @@ public:
     // The colour profile of the default printer, made on first use; `reset` makes it anew (a
     // pointer had before is no longer valid).
     static ocColorProfile* GetPrinterProfile(bool reset);
-    // The profile a document's images are shown from: its chosen working profile, else the one
-    // its first imported image brought.
-    static const ocColorProfile* GetWorkingProfile(ocPanoramaDoc* doc);
 
     // The shared page-setup record; made on first use and kept for the run.
     static wxPageSetupDialogData* m_PageSetupData;

@@ -37,11 +37,6 @@ wxEND_EVENT_TABLE()
 wxPageSetupDialogData* ocPanoramaView::m_PageSetupData = nullptr;
 ocColorProfile* ocPanoramaView::m_PrinterProfilePtr = nullptr;
 
-const ocColorProfile* ocPanoramaView::GetWorkingProfile(ocPanoramaDoc* doc)
-{
-    return doc->m_WorkingProfile.empty() ? &doc->m_DefaultWorkingColorProfile : &doc->m_WorkingColorProfile;
-}
-
 ocColorProfile* ocPanoramaView::GetPrinterProfile(bool reset)
 {
     if (reset)

@@ -61,7 +61,7 @@ void ocPanoramaWindow::OnPaint(wxPaintEvent&)
     const wxRect box = region.GetBox();
     const wxRect screen(ClientToScreen(box.GetTopLeft()), box.GetSize());
     m_ColorWorld = ocColorProfile::CreateColorTransform(
-        doc->m_EnableColorManagement, ocPanoramaView::GetWorkingProfile(doc), &dc, screen, app->m_displayProfile,
+        doc->m_EnableColorManagement, doc->WorkingProfileInUse(), &dc, screen, app->m_displayProfile,
         app->m_displayIntent, doc->m_EnableSoftProofing, ocPanoramaView::GetPrinterProfile(false),
         doc->m_ProofingProfile, doc->m_ProofingIntent);
 

@@ -148,7 +148,7 @@ void ocThumbWindow::OnPaint(wxPaintEvent&)
         const wxRect box = state.region.GetBox();
         const wxRect screen(ClientToScreen(box.GetTopLeft()), box.GetSize());
         state.world = ocColorProfile::CreateColorTransform(
-            state.doc->m_EnableColorManagement, ocPanoramaView::GetWorkingProfile(state.doc), &dc, screen,
+            state.doc->m_EnableColorManagement, state.doc->WorkingProfileInUse(), &dc, screen,
             app->m_displayProfile, app->m_displayIntent, state.doc->m_EnableSoftProofing, ocPanoramaView::GetPrinterProfile(false),
             state.doc->m_ProofingProfile, state.doc->m_ProofingIntent);
         int x = kMargin;
