@@ -6,6 +6,7 @@
 
 #include "dialogs/ocTip.h"
 #include "document/ocProjectFile.h"
+#include "image/ocImageWriters.h"
 #include "services/Cor_Format.h"
 #include "services/Cor_Libraries.h"
 #include "services/Cor_Path.h"
@@ -52,7 +53,7 @@ struct Entry
 // The folder packages are unpacked in, with a trailing separator.
 wxString UnpackBase()
 {
-    wxString base = app->m_tempFolder.empty() ? Cor_UserTempFolder() : app->m_tempFolder;
+    wxString base = ocImageWriters::TempFolder();
     if (!base.empty() && !wxFileName::IsPathSeparator(base.Last()))
         base += wxFileName::GetPathSeparator();
     return base;
