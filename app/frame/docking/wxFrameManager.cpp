@@ -563,7 +563,7 @@ void wxFrameManager::LayoutAddDock(wxSizer* container, wxDockInfo& dock, wxDockU
     {
         std::vector<int> positions, sizes;
         GetPanePositionsAndSizes(dock, positions, sizes);
-        const std::vector<bool> room = PanesWithRoom(dock);
+        const std::vector<bool> room = PanesWithRoom(dock, positions, sizes);
         int offset = 0;
         for (size_t i = 0; i < dock.panes.size(); ++i)
         {
@@ -930,10 +930,9 @@ void wxFrameManager::OnSize(wxSizeEvent& event)
     event.Skip();
 }
 
-std::vector<bool> wxFrameManager::PanesWithRoom(wxDockInfo& dock)
+std::vector<bool> wxFrameManager::PanesWithRoom(const wxDockInfo& dock, const std::vector<int>& positions,
+                                                const std::vector<int>& sizes) const
 {
-    std::vector<int> positions, sizes;
-    GetPanePositionsAndSizes(dock, positions, sizes);
     const wxSize client = m_frame->GetClientSize();
     const int length = dock.IsHorizontal() ? client.x : client.y;
     std::vector<bool> room;
@@ -954,7 +953,9 @@ bool wxFrameManager::ToolbarRoomChanged()
         wxDockInfo& dock = m_docks[d];
         if (!dock.fixed || !dock.toolbar)
             continue;
-        const std::vector<bool> room = PanesWithRoom(dock);
+        std::vector<int> positions, sizes;
+        GetPanePositionsAndSizes(dock, positions, sizes);
+        const std::vector<bool> room = PanesWithRoom(dock, positions, sizes);
         for (size_t i = 0; i < dock.panes.size(); ++i)
             if (dock.panes[i]->no_room == room[i])
                 return true;

@@ -91,9 +91,11 @@ public:
     void Repaint(wxDC* dc = nullptr);
     void Render(wxDC& dc);
     void GetPanePositionsAndSizes(wxDockInfo& dock, std::vector<int>& positions, std::vector<int>& sizes);
-    // Which panes of a fixed dock end within the frame's client area; a toolbar squeezed
-    // below its size is garbled and upsets the toolkit, so one without room is left out.
-    std::vector<bool> PanesWithRoom(wxDockInfo& dock);
+    // Which panes of a fixed dock, at the positions and sizes measured for them, end within the
+    // frame's client area; a toolbar squeezed below its size is garbled and upsets the toolkit,
+    // so one without room is left out.
+    std::vector<bool> PanesWithRoom(const wxDockInfo& dock, const std::vector<int>& positions,
+                                    const std::vector<int>& sizes) const;
     // Whether the frame's size now gives room to other toolbars than the last layout did.
     bool ToolbarRoomChanged();
 
