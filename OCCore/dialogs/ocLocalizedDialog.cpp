@@ -240,7 +240,8 @@ int ocLocalizedDialog::ShowModal()
     // A window manager that keeps new windows from taking the focus before the user has done
     // anything stacks them below the focused one: once shown, the dialog asks to come up.
     CallAfter([this] {
-        if (!ShowsModalChild())
+        // Raised late, the dialog would cover a dialog it opened meanwhile, such as a file dialog.
+        if (!ModalDialogShown(this))
             Raise();
     });
     const int result = wxDialog::ShowModal();
@@ -250,16 +251,17 @@ int ocLocalizedDialog::ShowModal()
     return result;
 }
 
-bool ocLocalizedDialog::ShowsModalChild() const
+bool ocLocalizedDialog::ModalDialogShown(const wxWindow* owner)
 {
-    // Raised late, the dialog would cover a dialog it opened meanwhile, such as a file dialog.
     for (wxWindow* top : wxTopLevelWindows)
     {
         const wxDialog* dialog = dynamic_cast<const wxDialog*>(top);
-        if (!dialog || dialog == this || !dialog->IsShown() || !dialog->IsModal())
+        if (!dialog || dialog == owner || !dialog->IsShown() || !dialog->IsModal())
             continue;
-        for (const wxWindow* owner = dialog->GetParent(); owner; owner = owner->GetParent())
-            if (owner == this)
+        if (!owner)
+            return true;
+        for (const wxWindow* up = dialog->GetParent(); up; up = up->GetParent())
+            if (up == owner)
                 return true;
     }
     return false;

@@ -41,8 +41,9 @@ public:
     virtual wxString ApplyQ();
 
     wxDocParentFrame* GetDocParentFrame();
-    // Whether a modal dialog this one opened is shown above it.
-    bool ShowsModalChild() const;
+    // Whether a modal dialog of the program is shown; with an `owner`, one that `owner` opened
+    // and that is shown above it.
+    static bool ModalDialogShown(const wxWindow* owner = nullptr);
 
     // True when a shown dialog of the registry other than `except` holds unapplied changes.
     static bool UnappliedChangesExcept(wxWindow* except);

@@ -7,6 +7,7 @@
 #include "wizard/ocWizard.h"
 
 #include "dialogs/ocDialogLayout.h"
+#include "dialogs/ocLocalizedDialog.h"
 
 #include "dialogs/ocNamedBitmap.h"
 #include "document/ocPanoramaDoc.h"
@@ -449,22 +450,11 @@ bool FromButton(const wxEvent& event)
 }
 }  // namespace
 
-bool ocWiz::ModalDialogShown()
-{
-    for (wxWindow* top : wxTopLevelWindows)
-    {
-        wxDialog* dialog = dynamic_cast<wxDialog*>(top);
-        if (dialog && dialog->IsShown() && dialog->IsModal())
-            return true;
-    }
-    return false;
-}
-
 bool ocWiz::TryBefore(wxEvent& event)
 {
     // A click that reaches a page under a modal dialog would start a second import or save
     // inside the first.
-    if (FromButton(event) && ModalDialogShown())
+    if (FromButton(event) && ocLocalizedDialog::ModalDialogShown())
     {
         if (event.GetEventType() == wxEVT_UPDATE_UI)
         {
@@ -514,7 +504,7 @@ void ocWiz::PopupTip(const ArrayOfTipItem* tip)
         RetryTipIn(100);
         return;
     }
-    if (ModalDialogShown())
+    if (ocLocalizedDialog::ModalDialogShown())
     {
         RetryTipIn(100);
         return;

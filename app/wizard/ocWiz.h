@@ -150,8 +150,6 @@ public:
     bool m_FirstPaint;
     bool m_LayingOut = false;
 
-    // Whether a modal dialog of the program is shown: the wizard's buttons wait until it closes.
-    static bool ModalDialogShown();
     // Lays the page out over all it holds now, scrolling when that is taller than the page.
     bool Layout() override;
     // Scrolling lays the page out at the new position instead of letting the toolkit move every

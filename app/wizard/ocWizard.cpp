@@ -461,7 +461,7 @@ void ocWizard::OnHelp(wxHelpEvent& event)
 
 void ocWizard::OnUpdateWizard(wxUpdateUIEvent& event)
 {
-    if (ocLocalizedDialog::UnappliedChangesExcept(nullptr) || ocWiz::ModalDialogShown())
+    if (ocLocalizedDialog::UnappliedChangesExcept(nullptr) || ocLocalizedDialog::ModalDialogShown())
     {
         event.Enable(false);
         return;
