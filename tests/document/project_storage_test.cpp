@@ -596,3 +596,42 @@ TEST(ProjectStorage, ASaveTakesAwayOnlyWhatAnEarlierSaveOfTheSameProjectLeftHalf
     EXPECT_EQ(FilesIn(p.dir), expected);
     ExpectOpensWithItsPhotos(file);
 }
+
+TEST(ProjectStorage, TheUsersPhotographsInAProjectFolderOutliveEverySave)
+{
+    Project p;
+    const std::string target = p.dir + "/Trip.ocp";
+    ASSERT_TRUE(SaveAs(*p.doc, target));
+    // Camera names have the shape of the project's own names; so may a file a user made by hand.
+    const std::vector<std::string> own = {"IMG_0001.bmp", "DSC_0042.jpg", "notes.txt", "imported_9.bmp"};
+    for (const std::string& name : own)
+        octest::WriteFile(target + "/" + name, "the user's " + name);
+    // A photograph kept in the folder and copied into the project on import; another that the
+    // project uses where it lies, and that is then taken out of the project again.
+    WriteBmp(target + "/IMG_0002.bmp", 3, Project::kWidth, Project::kHeight);
+    WriteBmp(target + "/IMG_0003.bmp", 4, Project::kWidth, Project::kHeight);
+    const std::string second = octest::ReadFile(target + "/IMG_0002.bmp");
+    const std::string third = octest::ReadFile(target + "/IMG_0003.bmp");
+    ASSERT_TRUE(AddPhotograph(*p.doc, target + "/IMG_0002.bmp"));
+    ASSERT_TRUE(AddPhotograph(*p.doc, target + "/IMG_0003.bmp"));
+    ocImage* removed = p.doc->m_ImportedImages.GetLast()->GetData();
+    removed->m_SaveOption = ImageOptionRecipe;
+    ASSERT_TRUE(SaveAs(*p.doc, target));
+    EXPECT_EQ(S(removed->m_FileName), target + "/IMG_0003.bmp");
+    p.doc->DeleteImage(removed);
+    p.doc->Modify(true);
+    ASSERT_TRUE(SaveAs(*p.doc, target));
+    p.doc->Modify(true);
+    ASSERT_TRUE(SaveAs(*p.doc, target));
+
+    std::map<std::string, std::string> expected = {{"IMG_0002.bmp", second}, {"IMG_0003.bmp", third}};
+    for (const std::string& name : own)
+        expected[name] = "the user's " + name;
+    const auto after = Contents(target);
+    for (const auto& [name, bytes] : expected)
+        EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name;
+    auto back = Open(target);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->m_ImportedImages.GetCount(), 4u);
+}
+
