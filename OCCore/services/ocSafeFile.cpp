@@ -91,18 +91,42 @@ int OpenUnique(const wxString& folder, const wxString& prefix, const wxString& s
 }
 }  // namespace
 
-ocSafeFile::ocSafeFile(const wxString& target) : m_target(FollowLinks(target))
+bool ocSafeFile::IsOwnFileName(const wxString& path)
+{
+    return path.EndsWith(wxS("$")) || path.EndsWith(wxS("#"));
+}
+
+ocSafeFile::ocSafeFile(const wxString& target)
+    : m_target(IsOwnFileName(target) ? target : FollowLinks(target)), m_own(IsOwnFileName(target))
 {
     wxString folder, name, ext;
     Cor_SplitPath(m_target, &folder, &name, &ext);
     if (name.empty() && ext.empty())
         return;
+    if (m_own)
+    {
+        OpenOwnFile();
+        return;
+    }
     wxString temp;
     m_fd = OpenUnique(folder, wxS(".") + name + ext + wxS("."), wxS(".part"), &temp);
     if (m_fd < 0)
         return;
     m_temp = std::string(temp.fn_str());
     TakeModeOf(m_target, m_fd);
+}
+
+// Nothing is ever written through a name in the way: a link or a file there goes, and the file
+// is made anew; a folder there fails the write.
+void ocSafeFile::OpenOwnFile()
+{
+    const wxCharBuffer path = m_target.fn_str();
+    struct stat about;
+    if (lstat(path, &about) == 0 && !S_ISDIR(about.st_mode))
+        unlink(path);
+    m_fd = OpenExclusive(m_target);
+    if (m_fd >= 0)
+        m_temp = std::string(path);
 }
 
 ocSafeFile::~ocSafeFile()
@@ -152,7 +176,7 @@ bool ocSafeFile::Close()
 
 bool ocSafeFile::Commit()
 {
-    if (Close() && std::rename(m_temp.c_str(), m_target.fn_str()) == 0)
+    if (Close() && (m_own || std::rename(m_temp.c_str(), m_target.fn_str()) == 0))
     {
         m_temp.clear();
         FlushFolder(m_target);

@@ -15,7 +15,9 @@ class OCCORE_API ocSafeFile
 public:
     // Creates the fresh file exclusively (a symbolic link is never followed) beside the file the
     // target names, through any symbolic links, with that file's permission bits, or mode 0666
-    // less the umask when there is none; IsOpen tells whether that succeeded.
+    // less the umask when there is none; IsOpen tells whether that succeeded. A target that is
+    // one of the program's own files (IsOwnFileName) is never reached through a link: it is made
+    // anew under its own name, exclusively, and written there.
     explicit ocSafeFile(const wxString& target);
     ~ocSafeFile();
     ocSafeFile(const ocSafeFile&) = delete;
@@ -34,12 +36,20 @@ public:
     bool Close();
     // Closes as Close does, renames the file over the target and puts the folder's new entry on
     // the disk; anything short of the rename removes the fresh file and leaves the target as it was.
+    // The program's own file is complete under its name once closed.
     bool Commit();
 
+    // The program's own staging and scratch files carry a mark at the end of their names: "$" for
+    // a file staged under its final name or a swap file, "#" for a temporary file of a package.
+    // Only the file the user named is followed through links.
+    static bool IsOwnFileName(const wxString& path);
+
 private:
+    void OpenOwnFile();
     void Discard();
 
     wxString m_target;
+    bool m_own;
     std::string m_temp;
     int m_fd = -1;
     FILE* m_stream = nullptr;

@@ -263,20 +263,21 @@ TEST(ProjectStorage, AFailedSaveLeavesTheProjectOnDiskAsItWas)
         const std::string before = octest::ReadFile(stream);
         const std::vector<std::string> files = FilesIn(single ? p.dir : target);
 
-        // A new image whose pixel file cannot be written: something else holds its staged name.
+        // A new image whose pixel file cannot be written: the disk is full.
         FunctionImage* extra = new FunctionImage(p.doc.get(), 20, 10, aligntest::PlaneView(0, 0));
         extra->m_Type = wxS("imported");
         extra->LoadRaw(QualityNormal);
         p.doc->AddImageToList(extra, &p.doc->m_ImportedImages);
-        const std::string blocked = single ? p.dir + "/kept_imported_4.bmp$" : target + "/imported_4.bmp$";
-        fs::create_directory(blocked);
 
         // As a recovered project would be: a failed save does not make it one saved under a name.
         p.doc->m_SavedAsProject = false;
-        EXPECT_FALSE(SaveAs(*p.doc, target, single));
+        {
+            Messages quiet;
+            octest::FileSizeLimit full(100);
+            EXPECT_FALSE(SaveAs(*p.doc, target, single));
+        }
         EXPECT_FALSE(p.doc->m_SavedAsProject);
         EXPECT_EQ(octest::ReadFile(stream), before);
-        fs::remove(blocked);
         EXPECT_EQ(FilesIn(single ? p.dir : target), files);
         EXPECT_TRUE(p.doc->IsModified());
         EXPECT_EQ(p.doc->m_FolderProject, !single);
@@ -635,3 +636,30 @@ TEST(ProjectStorage, TheUsersPhotographsInAProjectFolderOutliveEverySave)
     EXPECT_EQ(back->m_ImportedImages.GetCount(), 4u);
 }
 
+// A project received from someone else holds links at the names the program stages its files
+// under, pointing at a file of the user's outside the project.
+TEST(ProjectStorage, AStagedFileIsNeverWrittenThroughALink)
+{
+    for (const bool singleFile : {false, true})
+    {
+        SCOPED_TRACE(singleFile ? "single project file" : "project folder");
+        Project p;
+        const std::string target = p.dir + (singleFile ? "/Pano.ocp" : "/Pano-folder.ocp");
+        ASSERT_TRUE(SaveAs(*p.doc, target, singleFile));
+        const std::string storage = singleFile ? p.dir + "/Pano_" : target + "/";
+        const std::string elsewhere = octest::MakeTempDir("elsewhere") + "/precious.bmp";
+        octest::WriteFile(elsewhere, "precious");
+        for (int n = 4; n <= 6; ++n)
+            fs::create_symlink(elsewhere, storage + "imported_" + std::to_string(n) + ".bmp$");
+        WriteBmp(p.dir + "/photo3.bmp", 3, Project::kWidth, Project::kHeight);
+        ASSERT_TRUE(AddPhotograph(*p.doc, p.dir + "/photo3.bmp"));
+
+        ASSERT_TRUE(SaveAs(*p.doc, target, singleFile));
+        EXPECT_EQ(octest::ReadFile(elsewhere), "precious");
+        const std::string stored = S(p.doc->m_ImportedImages.GetLast()->GetData()->m_FileName);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(stored))) << stored;
+        EXPECT_EQ(octest::ReadFile(stored), octest::ReadFile(p.dir + "/photo3.bmp"));
+        for (int n = 4; n <= 6; ++n)
+            EXPECT_TRUE(fs::is_symlink(storage + "imported_" + std::to_string(n) + ".bmp$"));
+    }
+}
