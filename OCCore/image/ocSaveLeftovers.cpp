@@ -3,6 +3,7 @@
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImage.h"
 #include "services/Cor_Path.h"
+#include "services/ocSafeFile.h"
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -69,12 +70,6 @@ bool IsNumberedImage(const wxString& name)
     return true;
 }
 
-// The six hexadecimal digits that make a file written beside its target unique.
-bool IsUniquePart(const wxString& part)
-{
-    return part.length() == 6 && part.find_first_not_of(wxS("0123456789abcdef")) == wxString::npos;
-}
-
 class OwnNames
 {
 public:
@@ -92,11 +87,8 @@ public:
     {
         if (name.EndsWith(wxS("$")))
             return IsImage(name.Left(name.length() - 1));
-        if (!name.StartsWith(wxS(".")) || !name.EndsWith(wxS(".part")))
-            return false;
-        const wxString written = name.Mid(1, name.length() - 1 - wxStrlen(wxS(".part")));
-        const wxString target = written.BeforeLast('.');
-        return IsUniquePart(written.AfterLast('.')) && (target == m_projectName || IsStaged(target) || IsImage(target));
+        const wxString target = ocSafeFile::FreshFileTarget(name);
+        return !target.empty() && (target == m_projectName || IsStaged(target) || IsImage(target));
     }
 
 private:

@@ -19,14 +19,19 @@ int OpenExclusive(const wxString& path)
     return open(path.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
+const wxString kFreshSuffix = wxS(".part");
+
 wxString RandomPart()
 {
     static std::mt19937 generator{std::random_device{}()};
     return wxString::Format("%06x", static_cast<unsigned>(generator() & 0xFFFFFF));
 }
 
-// The file a save of `path` replaces: a symbolic link there, or a chain of them, stands for the
-// file it points to, which is what the user means to change.
+bool IsRandomPart(const wxString& part)
+{
+    return part.length() == 6 && part.find_first_not_of(wxS("0123456789abcdef")) == wxString::npos;
+}
+
 wxString FollowLinks(wxString path)
 {
     for (int hops = 0; hops < 40; ++hops)
@@ -96,8 +101,21 @@ bool ocSafeFile::IsOwnFileName(const wxString& path)
     return path.EndsWith(wxS("$")) || path.EndsWith(wxS("#"));
 }
 
+wxString ocSafeFile::FileBehind(const wxString& path)
+{
+    return FollowLinks(path);
+}
+
+wxString ocSafeFile::FreshFileTarget(const wxString& name)
+{
+    if (!name.StartsWith(wxS(".")) || !name.EndsWith(kFreshSuffix))
+        return wxString();
+    const wxString written = name.Mid(1, name.length() - 1 - kFreshSuffix.length());
+    return IsRandomPart(written.AfterLast('.')) && written.Contains(wxS(".")) ? written.BeforeLast('.') : wxString();
+}
+
 ocSafeFile::ocSafeFile(const wxString& target)
-    : m_target(IsOwnFileName(target) ? target : FollowLinks(target)), m_own(IsOwnFileName(target))
+    : m_target(IsOwnFileName(target) ? target : FileBehind(target)), m_own(IsOwnFileName(target))
 {
     wxString folder, name, ext;
     Cor_SplitPath(m_target, &folder, &name, &ext);
@@ -109,7 +127,7 @@ ocSafeFile::ocSafeFile(const wxString& target)
         return;
     }
     wxString temp;
-    m_fd = OpenUnique(folder, wxS(".") + name + ext + wxS("."), wxS(".part"), &temp);
+    m_fd = OpenUnique(folder, wxS(".") + name + ext + wxS("."), kFreshSuffix, &temp);
     if (m_fd < 0)
         return;
     m_temp = std::string(temp.fn_str());

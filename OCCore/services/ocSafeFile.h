@@ -43,6 +43,13 @@ public:
     // a file staged under its final name or a swap file, "#" for a temporary file of a package.
     // Only the file the user named is followed through links.
     static bool IsOwnFileName(const wxString& path);
+    // The file a save of `path` replaces: a symbolic link there, or a chain of them, stands for the
+    // file it points to, which is what the user means to change.
+    static wxString FileBehind(const wxString& path);
+    // The name of the target whose fresh file `name` (a name without folder) is, as a write cut
+    // short leaves it: "." + the target's name + "." + six hexadecimal digits + ".part"; empty
+    // for any other name.
+    static wxString FreshFileTarget(const wxString& name);
 
 private:
     void OpenOwnFile();

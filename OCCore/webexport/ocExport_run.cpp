@@ -8,9 +8,11 @@
 #include "services/Cor_Path.h"
 #include "services/Cor_Text.h"
 #include "services/ocApp.h"
+#include "services/ocSafeFile.h"
 #include "stages/ocResampledImage.h"
 #include "stages/ocSingleSourceImage.h"
 
+#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 
@@ -110,15 +112,18 @@ bool CopyTo(const char* from, const char* to)
     return copied;
 }
 
-// The file at the target path before the run, kept under a second name until the run has
-// succeeded: a hard link, so that the original is never moved or copied, or a copy where the file
-// system makes no hard links (FAT, exFAT).
+// The file the user's name stands for before the run, through any links, kept under a second name
+// until the run has succeeded: a hard link, so that the original is never moved or copied, or a
+// copy where the file system makes no hard links (FAT, exFAT). A previous file that can be kept
+// neither way must not be written over at all.
 class PreviousFile
 {
 public:
-    explicit PreviousFile(const wxString& path) : m_path(path)
+    explicit PreviousFile(const wxString& path) : m_path(ocSafeFile::FileBehind(path))
     {
-        if (wxFileName::FileExists(path) && !Keep(LinkTo))
+        struct stat about;
+        m_existed = lstat(m_path.fn_str(), &about) == 0;
+        if (m_existed && !Keep(LinkTo))
             Keep(CopyTo);
     }
     ~PreviousFile()
@@ -129,23 +134,51 @@ public:
     PreviousFile(const PreviousFile&) = delete;
     PreviousFile& operator=(const PreviousFile&) = delete;
 
+    // Whether the run may write: nothing was there, or it is kept.
+    bool Safe() const { return !m_existed || !m_kept.empty(); }
+
     // Undoes a run that wrote the target and then failed.
     void Restore()
     {
-        if (m_kept.empty())
+        if (!m_existed)
             wxRemoveFile(m_path);
         else if (rename(m_kept.fn_str(), m_path.fn_str()) == 0)
             m_kept.clear();
     }
 
+    // After a run that succeeded: what a run of the same name that was killed left beside the
+    // file, its file written part way and the previous file it kept.
+    void RemoveLeftovers() const
+    {
+        wxString folder;
+        Cor_SplitPath(m_path, &folder, nullptr, nullptr);
+        const wxString name = wxFileName(m_path).GetFullName();
+        const wxString keptPrefix = name + kKeptMark;
+        wxDir dir(folder);
+        wxString entry;
+        for (bool more = dir.IsOpened() && dir.GetFirst(&entry, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more;
+             more = dir.GetNext(&entry))
+        {
+            const wxString path = folder + entry;
+            const wxString number = entry.Mid(keptPrefix.length());
+            const bool kept = entry.StartsWith(keptPrefix) && !number.empty() && number.IsNumber() && path != m_kept;
+            struct stat about;
+            if ((kept || ocSafeFile::FreshFileTarget(entry) == name) && lstat(path.fn_str(), &about) == 0 &&
+                S_ISREG(about.st_mode))
+                unlink(path.fn_str());
+        }
+    }
+
 private:
+    static constexpr const char* kKeptMark = ".ocprev";
+
     // Gives the file the first free second name through `make`; false when it made none.
     bool Keep(bool (*make)(const char* from, const char* to))
     {
         const wxCharBuffer from = m_path.fn_str();
         for (int n = 0; n < 100; ++n)
         {
-            const wxString name = wxString::Format(wxS("%s.ocprev%d"), m_path, n);
+            const wxString name = wxString::Format(wxS("%s%s%d"), m_path, kKeptMark, n);
             if (make(from, name.fn_str()))
             {
                 m_kept = name;
@@ -158,6 +191,7 @@ private:
     }
 
     wxString m_path;
+    bool m_existed = false;
     wxString m_kept;
 };
 
@@ -509,20 +543,28 @@ bool ocExport::Export(wxWindow* parent, ocImage* image, wxString path, const Lis
     m_ThumbFileSize = 0;
     SetViewingGeometry(*this, image, scale, offset);
 
-    bool done;
+    bool done = false;
     {
         PreviousFile previous(path);
-        ocExportLoop loop(*this, image, path, scale, offset);
-        done = loop.Run(currentSize, targetSize);
-        if (done && findHtml)
+        if (!previous.Safe())
+            app->MessageBox(parent, Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path),
+                            wxOK | wxICON_ERROR, 0);
+        else
         {
-            m_HtmlFile = UpdateHtml(findHtml);
-            done = !m_HtmlFile.empty();
+            ocExportLoop loop(*this, image, path, scale, offset);
+            done = loop.Run(currentSize, targetSize);
+            if (done && findHtml)
+            {
+                m_HtmlFile = UpdateHtml(findHtml);
+                done = !m_HtmlFile.empty();
+            }
+            if (done)
+                MakePages(findHtml, preview);
+            if (!done && loop.Written())
+                previous.Restore();
+            if (done)
+                previous.RemoveLeftovers();
         }
-        if (done)
-            MakePages(findHtml, preview);
-        if (!done && loop.Written())
-            previous.Restore();
     }
     m_Parent = nullptr;
     m_Image = nullptr;
