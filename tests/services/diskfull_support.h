@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/octest.h"
+#include "writers_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 namespace diskfull
 {
 // The write of one row, given the target's path; true when it reports success.
-typedef std::function<bool(const std::string& target)> Write;
+using writers::Write;
 
 inline void NoInputs(const std::string&) {}
 
