@@ -167,14 +167,16 @@ FILE* ocSafeFile::Stream()
 bool ocSafeFile::Write(const void* data, size_t bytes)
 {
     FILE* f = Stream();
-    return f && std::fwrite(data, 1, bytes, f) == bytes;
+    const bool written = f && std::fwrite(data, 1, bytes, f) == bytes;
+    m_failed = m_failed || !written;
+    return written;
 }
 
 bool ocSafeFile::Close()
 {
     if (m_fd < 0)
         return !m_temp.empty();
-    bool ok = true;
+    bool ok = !m_failed;
     if (m_stream)
     {
         ok = std::fflush(m_stream) == 0 && !std::ferror(m_stream) && FlushFile(m_fd);
@@ -217,15 +219,13 @@ void ocSafeFile::Discard()
     m_temp.clear();
 }
 
+// A failed write is the file's to remember, and its Commit then refuses. The stream classes above
+// are not told: the ZIP writer does not survive a failed write of the stream below it.
 size_t ocSafeFileOutputStream::OnSysWrite(const void* buffer, size_t size)
 {
-    if (m_file.Write(buffer, size))
-    {
-        m_written += static_cast<wxFileOffset>(size);
-        return size;
-    }
-    m_lasterror = wxSTREAM_WRITE_ERROR;
-    return 0;
+    m_file.Write(buffer, size);
+    m_written += static_cast<wxFileOffset>(size);
+    return size;
 }
 
 bool ocRenameExclusive(const wxString& from, const wxString& to)

@@ -31,8 +31,8 @@ public:
     // A buffered stream on the descriptor, made on first use.
     FILE* Stream();
     bool Write(const void* data, size_t bytes);
-    // Checks the flush to the disk and the close and keeps the complete file beside the target
-    // for Commit; false, the fresh file removed, when either failed.
+    // Checks every write, the flush to the disk and the close and keeps the complete file beside
+    // the target for Commit; false, the fresh file removed, when any of them failed.
     bool Close();
     // Closes as Close does, renames the file over the target and puts the folder's new entry on
     // the disk; anything short of the rename removes the fresh file and leaves the target as it was.
@@ -60,10 +60,12 @@ private:
     std::string m_temp;
     int m_fd = -1;
     FILE* m_stream = nullptr;
+    bool m_failed = false;
 };
 
 // A wxWidgets output stream into an ocSafeFile: what the stream classes (data, ZIP) write goes
-// into the fresh file, and the target is replaced only by the file's Commit.
+// into the fresh file, and the target is replaced only by the file's Commit, which refuses a file
+// any write of the stream failed for.
 class OCCORE_API ocSafeFileOutputStream : public wxOutputStream
 {
 public:
