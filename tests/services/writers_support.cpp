@@ -22,6 +22,12 @@ wxString W(const std::string& path)
     return wxString::FromUTF8(path);
 }
 
+bool StandIn(const std::string& target)
+{
+    octest::WriteFile(target, "[previous]\nkept=1\n");
+    return true;
+}
+
 ocImage* Noise(ocPanoramaDoc& doc, int width, int height)
 {
     std::vector<unsigned short> pixels(static_cast<size_t>(width) * height * 3);

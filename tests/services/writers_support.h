@@ -23,6 +23,12 @@ typedef std::function<bool(const std::string& target)> Write;
 
 wxString W(const std::string& path);
 
+// For a write that reads nothing made before it.
+inline void NoInputs(const std::string&) {}
+
+// A small file that every reader takes, the settings store's too.
+bool StandIn(const std::string& target);
+
 // 16-bit noise, which no writer compresses much.
 ocImage* Noise(ocPanoramaDoc& doc, int width, int height);
 
