@@ -663,3 +663,18 @@ TEST(ProjectStorage, AStagedFileIsNeverWrittenThroughALink)
             EXPECT_TRUE(fs::is_symlink(storage + "imported_" + std::to_string(n) + ".bmp$"));
     }
 }
+
+// The first save of a project as a folder makes the folder; a save that then fails takes it back.
+TEST(ProjectStorage, AFailedFirstSaveLeavesNoProjectFolderBehind)
+{
+    Project p;
+    const std::string target = p.dir + "/New.ocp";
+    const std::vector<std::string> before = FilesIn(p.dir);
+    {
+        Messages told;
+        octest::FileSizeLimit full(100);
+        EXPECT_FALSE(SaveAs(*p.doc, target));
+        EXPECT_EQ(octest::Count(told.Text(), target), 1u) << told.Text();
+    }
+    EXPECT_EQ(FilesIn(p.dir), before);
+}
