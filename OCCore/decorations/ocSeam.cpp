@@ -47,10 +47,7 @@ ocImage* Named(ocProjectFile& file, ocImage* image)
 
 ocSeam::ocSeam()
 {
-    m_Immortal = true;
-    m_Movable = true;
-    m_FirstList.DeleteContents(true);
-    m_SecondList.DeleteContents(true);
+    TakeSeamDefaults();
 }
 
 ocSeam::ocSeam(const ocSeam& o)
@@ -75,10 +72,10 @@ ocSeam::ocSeam(const ocSeam& o)
 
 ocSeam::ocSeam(ocPoint point, ocSize size, ocPanoramaImage* panorama, ocAlignableImage* left,
                ocAlignableImage* right)
-    : ocSeam()
+    : ocDecoration(point, size)
 {
-    m_Position = point;
-    m_Size = size;
+    // Built seams are shown and editable from the start: the user edits them on the panorama.
+    TakeSeamDefaults();
     m_LeftImage = left;
     m_RightImage = right;
     m_Panorama = panorama;
@@ -93,6 +90,14 @@ ocSeam::ocSeam(ocPoint point, ocSize size, ocPanoramaImage* panorama, ocAlignabl
         };
     };
     BuildRows(point, size, overlap, spanOf(left), spanOf(right));
+}
+
+void ocSeam::TakeSeamDefaults()
+{
+    m_Immortal = true;
+    m_Movable = true;
+    m_FirstList.DeleteContents(true);
+    m_SecondList.DeleteContents(true);
 }
 
 ocSeam::~ocSeam()

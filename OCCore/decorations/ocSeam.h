@@ -107,6 +107,8 @@ private:
     void DragHandle(ocPoint pt);
     void DragLine(ocPoint pt);
     bool LinesMovedSincePress() const;
+    // Immortal and movable, owning the two lists: what every seam starts as.
+    void TakeSeamDefaults();
     void ReadFields(ocProjectFile& file);
     void SerializeRows(ocProjectFile& file);
     void SerializeChangedFlags(ocProjectFile& file);
