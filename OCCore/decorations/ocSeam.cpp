@@ -60,6 +60,7 @@ ocSeam::ocSeam(const ocSeam& o)
       m_RightX(o.m_RightX),
       m_SavedLeftX(o.m_LeftX.size()),
       m_SavedRightX(o.m_RightX.size()),
+      m_Painted(o.m_Painted),
       m_LeftMiddleRow(o.m_LeftMiddleRow),
       m_RightMiddleRow(o.m_RightMiddleRow),
       m_ChangedLeft(o.m_ChangedLeft),
