@@ -1,0 +1,142 @@
+// The seams of a stitch as a user edits them: a seam of the wizard's panorama clicked, its overlap
+// region opened, a seam line dragged, and the project saved and opened again with the seam where
+// it was left.
+#include "wizard_steps.h"
+
+#include "journey_files.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace journey
+{
+namespace
+{
+// A seam's outline as the panorama window draws it: the colour of shown decorations, and that of
+// a selected one.
+bool SeamColour(const unsigned char* rgb)
+{
+    return rgb[0] == 255 && (rgb[1] == 112 || rgb[1] == 16) && rgb[2] == rgb[1];
+}
+
+// Whether a seam line lies within a pixel of screen column `x`.
+bool Near(const std::vector<int>& columns, int x)
+{
+    return std::any_of(columns.begin(), columns.end(), [x](int c) { return std::abs(c - x) <= 1; });
+}
+
+class SeamJourney : public WizardSteps
+{
+protected:
+    // Clicks a screen point, again every few seconds, until `done` holds.
+    ::testing::AssertionResult ClickPointUntil(int x, int y, const std::function<bool(const UiState&)>& done,
+                                               const std::string& what)
+    {
+        constexpr int kAttempts = 5, kSecondsEach = 3;
+        for (int attempt = 1;; ++attempt)
+        {
+            ClickPoint(x, y);
+            ::testing::AssertionResult result = WaitFor(done, what, kSecondsEach);
+            if (result || attempt == kAttempts)
+                return result;
+        }
+    }
+
+    // The overlap regions are open to the panorama only.
+    static bool PanoramaCurrent(const UiState& ui)
+    {
+        const UiMenuItem* overlap = ui.Menu("Image>Overlap region");
+        return overlap && overlap->enabled;
+    }
+
+    // The screen columns at which the panorama window's row `y` (a screen row) shows a seam line.
+    std::vector<int> SeamColumns(int y)
+    {
+        const UiWidget* view = Ui().OfClass("ocPanoramaWindow");
+        std::vector<int> columns;
+        if (!view)
+            return columns;
+        const octest::ScreenPixels row = Grab(octest::WindowRect{view->rect.x, y, view->rect.width, 1});
+        for (int x = 0; x < row.rect.width; ++x)
+            if (SeamColour(&row.rgb[3 * static_cast<size_t>(x)]))
+                columns.push_back(row.rect.x + x);
+        return columns;
+    }
+};
+}  // namespace
+
+TEST_F(SeamJourney, ASeamDraggedOnTheWizardsPanoramaIsSavedWhereItWasLeft)
+{
+    Answer("ocTip", "OK");
+    SeedReturningUser(true);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
+    ASSERT_TRUE(ImportInWizard(HillPhotos()));
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("imported", 2); }, "three thumbnails"));
+    for (const char* caption : {"2/7", "3/7", "4/7", "5/7 - Select panorama type"})
+        ASSERT_TRUE(Next(caption));
+    ASSERT_TRUE(Check("Partial panorama"));
+    ASSERT_TRUE(Next("6/7 - Create your panorama"));
+    ASSERT_TRUE(Next("7/7 - Save & print your panorama"));
+    ASSERT_TRUE(WaitForWindowGone("Creating the panorama", 120));
+    ASSERT_TRUE(ClickUntil(
+        "Done", {}, [](const UiState& ui) { return ui.Thumbnail("stitched", 0) != nullptr; }, "the results' strip"));
+    ASSERT_TRUE(ShowThumbnail("stitched", 0, PanoramaCurrent, "the stitched panorama current"));
+    ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));
+    const UiWidget* view = Ui().OfClass("ocPanoramaWindow");
+    ASSERT_TRUE(view);
+    const octest::WindowRect pane = view->rect;
+    // A row through the seams, away from their handles.
+    const int y = pane.y + pane.height * 2 / 5;
+    const std::vector<int> before = SeamColumns(y);
+    ASSERT_GE(before.size(), 2u) << "seams are drawn over the panorama";
+    const int line = before.front();
+
+    // A click selects the seam, whose overlap region then opens. The first click into the pane
+    // may only give it the keyboard.
+    ASSERT_TRUE(ClickPointUntil(line, y, [](const UiState& ui) {
+        const UiMenuItem* open = ui.Menu("Image>Overlap region>Open");
+        return open && open->enabled;
+    }, "the seam selected"));
+    ASSERT_TRUE(ChooseMenu("Image>Overlap region>Open"));
+    ASSERT_TRUE(WaitForWindow("Overlap region"));
+    ASSERT_TRUE(Click("Close", "Overlap region"));
+    ASSERT_TRUE(WaitForWindowGone("Overlap region"));
+    ASSERT_TRUE(WaitFor(PanoramaCurrent, "the panorama current again"));
+    ASSERT_TRUE(WaitFor([&](const UiState&) { return SeamColumns(y) == before; }, "the seams shown again"));
+
+    // The seam's left line dragged to the right and down: the rows the pointer passed move with
+    // it, and the panorama is blended again between the old line and the new one.
+    const int shift = 30, drop = 60;
+    const octest::WindowRect between{line + 3, y + 2 * drop / 3, shift / 2, drop / 3};
+    const octest::ScreenPixels unedited = Grab(between);
+    DragFrom(line, y, line + shift, y + drop);
+    const int movedRow = y + drop;
+    ASSERT_TRUE(WaitFor([&](const UiState&) { return Near(SeamColumns(movedRow), line + shift); },
+                        "the seam line where it was dragged"));
+    ASSERT_TRUE(WaitFor([&](const UiState&) { return Grab(between).rgb != unedited.rgb; }, "the panorama changed"));
+    Screenshot("seam-dragged");
+    const std::vector<int> dragged = SeamColumns(movedRow);
+
+    const std::string project = Home() + "/seams.ocp";
+    ASSERT_TRUE(ChooseMenu("File>Save project"));
+    ASSERT_TRUE(ChooseFile("Save As", project));
+    ASSERT_TRUE(WaitForFile(project + "/OCP.ocp"));
+    ASSERT_TRUE(ChooseMenu("File>Exit"));
+    ASSERT_EQ(WaitForExit(), 0);
+
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(ChooseMenu("File>Open project..."));
+    ASSERT_TRUE(ChooseFile("Select a file", project + "/OCP.ocp"));
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Window("The Oculith - seams.ocp"); }, "the reopened project"));
+    ASSERT_TRUE(ShowThumbnail("stitched", 0, PanoramaCurrent, "the stitched panorama current"));
+    ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));
+    EXPECT_TRUE(WaitFor([&](const UiState&) { return SeamColumns(movedRow) == dragged; },
+                        "the seam where it was left"));
+    EXPECT_TRUE(WaitFor([&](const UiState&) { return Grab(between).rgb != unedited.rgb; },
+                        "the panorama as it was saved"));
+}
+}  // namespace journey
