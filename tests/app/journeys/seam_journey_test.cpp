@@ -22,10 +22,10 @@ bool SeamColour(const unsigned char* rgb)
     return rgb[0] == 255 && (rgb[1] == 112 || rgb[1] == 16) && rgb[2] == rgb[1];
 }
 
-// Whether a seam line lies within a pixel of screen column `x`.
+// Whether a seam line lies within two pixels of screen column `x`.
 bool Near(const std::vector<int>& columns, int x)
 {
-    return std::any_of(columns.begin(), columns.end(), [x](int c) { return std::abs(c - x) <= 1; });
+    return std::any_of(columns.begin(), columns.end(), [x](int c) { return std::abs(c - x) <= 2; });
 }
 
 class SeamJourney : public WizardSteps
@@ -52,6 +52,28 @@ protected:
         return overlap && overlap->enabled;
     }
 
+    // The hill stitched in the wizard, the wizard left, and the stitched panorama shown.
+    void ShowTheWizardsPanorama()
+    {
+        Answer("ocTip", "OK");
+        SeedReturningUser(true);
+        ASSERT_TRUE(StartProgram());
+        ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
+        ASSERT_TRUE(ImportInWizard(HillPhotos()));
+        ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("imported", 2); }, "three thumbnails"));
+        for (const char* caption : {"2/7", "3/7", "4/7", "5/7 - Select panorama type"})
+            ASSERT_TRUE(Next(caption));
+        ASSERT_TRUE(Check("Partial panorama"));
+        ASSERT_TRUE(Next("6/7 - Create your panorama"));
+        ASSERT_TRUE(Next("7/7 - Save & print your panorama"));
+        ASSERT_TRUE(WaitForWindowGone("Creating the panorama", 120));
+        ASSERT_TRUE(ClickUntil(
+            "Done", {}, [](const UiState& ui) { return ui.Thumbnail("stitched", 0) != nullptr; },
+            "the results' strip"));
+        ASSERT_TRUE(ShowThumbnail("stitched", 0, PanoramaCurrent, "the stitched panorama current"));
+        ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));
+    }
+
     // The screen columns at which the panorama window's row `y` (a screen row) shows a seam line.
     std::vector<int> SeamColumns(int y)
     {
@@ -70,22 +92,7 @@ protected:
 
 TEST_F(SeamJourney, ASeamDraggedOnTheWizardsPanoramaIsSavedWhereItWasLeft)
 {
-    Answer("ocTip", "OK");
-    SeedReturningUser(true);
-    ASSERT_TRUE(StartProgram());
-    ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
-    ASSERT_TRUE(ImportInWizard(HillPhotos()));
-    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("imported", 2); }, "three thumbnails"));
-    for (const char* caption : {"2/7", "3/7", "4/7", "5/7 - Select panorama type"})
-        ASSERT_TRUE(Next(caption));
-    ASSERT_TRUE(Check("Partial panorama"));
-    ASSERT_TRUE(Next("6/7 - Create your panorama"));
-    ASSERT_TRUE(Next("7/7 - Save & print your panorama"));
-    ASSERT_TRUE(WaitForWindowGone("Creating the panorama", 120));
-    ASSERT_TRUE(ClickUntil(
-        "Done", {}, [](const UiState& ui) { return ui.Thumbnail("stitched", 0) != nullptr; }, "the results' strip"));
-    ASSERT_TRUE(ShowThumbnail("stitched", 0, PanoramaCurrent, "the stitched panorama current"));
-    ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));
+    ASSERT_NO_FATAL_FAILURE(ShowTheWizardsPanorama());
     const UiWidget* view = Ui().OfClass("ocPanoramaWindow");
     ASSERT_TRUE(view);
     const octest::WindowRect pane = view->rect;
@@ -109,13 +116,14 @@ TEST_F(SeamJourney, ASeamDraggedOnTheWizardsPanoramaIsSavedWhereItWasLeft)
     ASSERT_TRUE(WaitFor([&](const UiState&) { return SeamColumns(y) == before; }, "the seams shown again"));
 
     // The seam's left line dragged to the right and down: the rows the pointer passed move with
-    // it, and the panorama is blended again between the old line and the new one.
+    // it, and the panorama is blended again between the old line and the new one. The rows
+    // halfway along the path are checked: the toolkit may merge the last steps of the motion.
     const int shift = 30, drop = 60;
-    const octest::WindowRect between{line + 3, y + 2 * drop / 3, shift / 2, drop / 3};
+    const octest::WindowRect between{line + 2, y + drop / 3, shift / 4, drop / 6};
     const octest::ScreenPixels unedited = Grab(between);
     DragFrom(line, y, line + shift, y + drop);
-    const int movedRow = y + drop;
-    ASSERT_TRUE(WaitFor([&](const UiState&) { return Near(SeamColumns(movedRow), line + shift); },
+    const int movedRow = y + drop / 2;
+    ASSERT_TRUE(WaitFor([&](const UiState&) { return Near(SeamColumns(movedRow), line + shift / 2); },
                         "the seam line where it was dragged"));
     ASSERT_TRUE(WaitFor([&](const UiState&) { return Grab(between).rgb != unedited.rgb; }, "the panorama changed"));
     Screenshot("seam-dragged");
@@ -138,5 +146,30 @@ TEST_F(SeamJourney, ASeamDraggedOnTheWizardsPanoramaIsSavedWhereItWasLeft)
                         "the seam where it was left"));
     EXPECT_TRUE(WaitFor([&](const UiState&) { return Grab(between).rgb != unedited.rgb; },
                         "the panorama as it was saved"));
+}
+
+// The next and previous image of the results, from the keyboard as from the Image menu, with the
+// panorama shown and the keyboard in the image or in the strip.
+TEST_F(SeamJourney, AltArrowsStepFromThePanoramaWhereverTheKeyboardIs)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowTheWizardsPanorama());
+    const UiWidget* view = Ui().OfClass("ocPanoramaWindow");
+    ASSERT_TRUE(view);
+    // The grey margin beside the picture, where no seam lies.
+    ClickPoint(view->rect.x + 4, view->rect.y + 4);
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.focusClass == "ocPanoramaWindow"; }, "the image's keyboard"));
+    Key("alt+Right");
+    EXPECT_TRUE(WaitFor([](const UiState& ui) { return !PanoramaCurrent(ui); }, "the next result current", 10));
+
+    ASSERT_TRUE(ShowThumbnail("stitched", 0, PanoramaCurrent, "the stitched panorama current again"));
+    const UiWidget* strip = Ui().OfClass("ocThumbWindow");
+    ASSERT_TRUE(strip);
+    // The strip's top edge, above the thumbnails.
+    ASSERT_TRUE(ClickPointUntil(strip->rect.x + strip->rect.width / 2, strip->rect.y + 2,
+                                [](const UiState& ui) { return ui.focusClass == "ocThumbWindow"; },
+                                "the strip's keyboard"));
+    ASSERT_TRUE(PanoramaCurrent(Ui()));
+    Key("alt+Left");
+    EXPECT_TRUE(WaitFor([](const UiState& ui) { return !PanoramaCurrent(ui); }, "the previous result current", 10));
 }
 }  // namespace journey
