@@ -4,6 +4,7 @@
 
 #include "align/ocAlignableFlatSourceImage.h"
 #include "decorations/ocSeam.h"
+#include "stages/ocCropImage.h"
 
 #include <gtest/gtest.h>
 
@@ -50,14 +51,7 @@ struct Stitched
         ocAlignableImage* previous = nullptr;
         for (int i = 0; i < kPhotos; ++i)
         {
-            const std::string path = dir + "/photo" + std::to_string(i) + ".bmp";
-            WriteBmp(path, i, kWidth, kHeight);
-            ocImage* photo = new ocImage;
-            photo->m_Document = doc.get();
-            photo->m_Type = wxS("imported");
-            photo->SetColor(&doc->m_ColorCorrection);
-            EXPECT_TRUE(photo->OpenFile(W(path), false));
-            doc->AddImageToList(photo, &doc->m_ImportedImages);
+            ocImage* photo = ImportBmp(*doc, dir + "/photo" + std::to_string(i) + ".bmp", i, kWidth, kHeight);
             ocAlignableImage* wrapper = Wrapper(kind, photo, previous);
             wrapper->m_ExposureTable = panorama->m_ExposureTable;
             wrapper->m_DeltaX = kDeltaX[i];
@@ -88,8 +82,8 @@ struct Stitched
     std::vector<ocAlignableImage*> wrappers;
 };
 
-// The bytes the panorama holds: its 16-bit buffer, or its 8-bit raster in 8-bit documents.
-std::vector<unsigned char> Pixels(ocPanoramaImage* p)
+// The bytes an image holds: its 16-bit buffer, or its 8-bit raster in 8-bit documents.
+std::vector<unsigned char> Pixels(ocImage* p)
 {
     p->LoadRaw(QualityNormal);
     const bool wide = p->Has45BitImage();
@@ -138,7 +132,7 @@ public:
     bool Next(std::ostream& log)
     {
         const int seam = 1 + Draw(kPhotos - 1);
-        switch (Draw(7))
+        switch (Draw(8))
         {
         case 0:
         case 1:
@@ -171,6 +165,17 @@ public:
             m_S.panorama->Render(d.m_AutoExposure ? ChoiceYes : ChoiceNo, d.m_AutoCorrection ? ChoiceYes : ChoiceNo);
             break;
         }
+        case 5:
+            // The crop the wizard makes, which follows the panorama from then on.
+            log << " crop";
+            m_Crop = std::make_unique<ocCropImage>(m_S.panorama);
+            m_Crop->SetDocument(m_S.doc.get());
+            m_Crop->SetCroppedSize(ocSize(0, 0));
+            m_Crop->SetStyle(nullptr, CropStyleRect, 0, 0);
+            m_Crop->SetColor(&m_S.doc->m_ColorCorrection);
+            m_Crop->SetDefaultCrop(true, m_S.doc->m_CropStyle);
+            EXPECT_TRUE(m_Crop->Create());
+            break;
         default:
             m_AutoBlend = !m_AutoBlend;
             log << (m_AutoBlend ? " blend now" : " blend later");
@@ -180,6 +185,9 @@ public:
             m_S.panorama->RenderChangedSeams();
         return m_AutoBlend;
     }
+
+    // The crop's pixels; empty before the first crop.
+    std::vector<unsigned char> Cropped() { return m_Crop ? Pixels(m_Crop.get()) : std::vector<unsigned char>(); }
 
 private:
     int Draw(int n) { return static_cast<int>(m_Random() % static_cast<unsigned>(n)); }
@@ -235,6 +243,7 @@ private:
     std::mt19937 m_Random;
     std::vector<std::vector<std::pair<int, int>>> m_Built;
     bool m_AutoBlend = true;
+    std::unique_ptr<ocCropImage> m_Crop;
 };
 
 const Plane kPlanes[] = {
@@ -267,9 +276,10 @@ TEST(SeamEdits, RenderedInPlaceEqualsAFullRenderAfterEveryEdit)
                 log << "\n" << step << ":";
                 if (!editor.Next(log))
                     continue;
-                const std::vector<unsigned char> inPlace = Pixels(s.panorama);
+                const std::vector<unsigned char> inPlace = Pixels(s.panorama), cropped = editor.Cropped();
                 s.panorama->Render(ChoiceKeep, ChoiceKeep);
                 ASSERT_EQ(Differing(inPlace, Pixels(s.panorama)), 0u) << log.str();
+                ASSERT_EQ(Differing(cropped, editor.Cropped()), 0u) << "cropped:" << log.str();
             }
         }
 }
