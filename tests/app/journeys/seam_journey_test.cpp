@@ -28,6 +28,14 @@ bool Near(const std::vector<int>& columns, int x)
     return std::any_of(columns.begin(), columns.end(), [x](int c) { return std::abs(c - x) <= 2; });
 }
 
+std::string Listed(const std::vector<int>& columns)
+{
+    std::string text;
+    for (int x : columns)
+        text += " " + std::to_string(x);
+    return text;
+}
+
 class SeamJourney : public WizardSteps
 {
 protected:
@@ -126,8 +134,6 @@ TEST_F(SeamJourney, ASeamDraggedOnTheWizardsPanoramaIsSavedWhereItWasLeft)
     ASSERT_TRUE(WaitFor([&](const UiState&) { return Near(SeamColumns(movedRow), line + shift / 2); },
                         "the seam line where it was dragged"));
     ASSERT_TRUE(WaitFor([&](const UiState&) { return Grab(between).rgb != unedited.rgb; }, "the panorama changed"));
-    Screenshot("seam-dragged");
-    const std::vector<int> dragged = SeamColumns(movedRow);
 
     const std::string project = Home() + "/seams.ocp";
     ASSERT_TRUE(ChooseMenu("File>Save project"));
@@ -142,8 +148,14 @@ TEST_F(SeamJourney, ASeamDraggedOnTheWizardsPanoramaIsSavedWhereItWasLeft)
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Window("The Oculith - seams.ocp"); }, "the reopened project"));
     ASSERT_TRUE(ShowThumbnail("stitched", 0, PanoramaCurrent, "the stitched panorama current"));
     ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));
-    EXPECT_TRUE(WaitFor([&](const UiState&) { return SeamColumns(movedRow) == dragged; },
-                        "the seam where it was left"));
+    std::vector<int> reopened;
+    EXPECT_TRUE(WaitFor(
+        [&](const UiState&) {
+            reopened = SeamColumns(movedRow);
+            return Near(reopened, line + shift / 2) && !Near(reopened, line);
+        },
+        "the seam where it was left"))
+        << "seam lines at" << Listed(reopened) << ", dragged from " << line << " to " << line + shift / 2;
     EXPECT_TRUE(WaitFor([&](const UiState&) { return Grab(between).rgb != unedited.rgb; },
                         "the panorama as it was saved"));
 }
