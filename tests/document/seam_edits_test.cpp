@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -125,7 +127,19 @@ public:
     Editor(Stitched& s, unsigned seed) : m_S(s), m_Random(seed)
     {
         for (int i = 1; i < kPhotos; ++i)
-            m_Built.push_back(Lines(Seam(i)));
+            m_Built.emplace_back(Seam(i)->Clone());
+    }
+
+    // Every row of seam `index` (1: between the first two photographs) moved as the user drags
+    // its lines: the left line by `left`, the right one by `right`.
+    void Move(int index, int left, int right)
+    {
+        ocSeam* seam = Seam(index);
+        Edit(index, seam->GetPosition().y, seam->GetPosition().y + seam->Rows(), [&](int, int& l, int& r) {
+            l += left;
+            r += right;
+        });
+        m_S.panorama->RenderChangedSeams();
     }
 
     // One edit; false when it leaves seams waiting to be blended.
@@ -139,7 +153,7 @@ public:
         case 2: {
             const int what = Draw(3), shift = Draw(25) - 12;
             log << " seam " << seam << (what == 0 ? " left " : what == 1 ? " right " : " both ") << shift;
-            Edit(seam, [&](int& l, int& r) {
+            EditSomeRows(seam, [&](int, int& l, int& r) {
                 l += what != 1 ? shift : 0;
                 r += what != 0 ? shift : 0;
             });
@@ -147,11 +161,10 @@ public:
         }
         case 3: {
             log << " seam " << seam << " reset";
-            const std::vector<std::pair<int, int>>& built = m_Built[seam - 1];
-            size_t i = 0;
-            Edit(seam, [&](int& l, int& r) {
-                if (i < built.size())
-                    std::tie(l, r) = built[i++];
+            ocSeam* built = static_cast<ocSeam*>(m_Built[seam - 1].get());
+            EditSomeRows(seam, [&](int row, int& l, int& r) {
+                l = built->GetLeftX(row);
+                r = built->GetRightX(row);
             });
             break;
         }
@@ -193,10 +206,20 @@ private:
     int Draw(int n) { return static_cast<int>(m_Random() % static_cast<unsigned>(n)); }
     ocSeam* Seam(int i) { return m_S.panorama->GetSeam(m_S.wrappers[i - 1], m_S.wrappers[i]); }
 
+    typedef std::function<void(int row, int& left, int& right)> LineMove;
+
+    // A random run of the seam's rows moved.
+    void EditSomeRows(int index, const LineMove& move)
+    {
+        const int top = Seam(index)->GetPosition().y, rows = Seam(index)->Rows();
+        const int first = top + Draw(rows);
+        Edit(index, first, std::min(top + rows, first + 1 + Draw(rows)), move);
+    }
+
     // As the panorama window takes a drag: on a copy of the panorama's decorations, the lines of
-    // a random run of rows moved, kept inside the two pictures' overlap, the changed flags set
+    // rows first .. end - 1 moved, kept inside the two pictures' overlap, the changed flags set
     // against the panorama's seam, and the copies handed back.
-    void Edit(int index, const std::function<void(int&, int&)>& move)
+    void Edit(int index, int first, int end, const LineMove& move)
     {
         ocPanoramaImage* p = m_S.panorama;
         ListOfDecorations copies;
@@ -212,13 +235,11 @@ private:
         ocAlignableImage* left = m_S.wrappers[index - 1];
         ocAlignableImage* right = m_S.wrappers[index];
         const ocPoint leftAt = p->GetPosition(left), rightAt = p->GetPosition(right);
-        const int top = seam->GetPosition().y, rows = seam->Rows();
-        const int first = top + Draw(rows), end = std::min(top + rows, first + 1 + Draw(rows));
         bool leftChanged = false, rightChanged = false;
         for (int row = first; row < end; ++row)
         {
             int l = seam->GetLeftX(row), r = seam->GetRightX(row);
-            move(l, r);
+            move(row, l, r);
             const int low = rightAt.x + right->GetLeftX(row - rightAt.y);
             const int high = leftAt.x + left->GetRightX(row - leftAt.y);
             if (low >= high)
@@ -241,7 +262,8 @@ private:
 
     Stitched& m_S;
     std::mt19937 m_Random;
-    std::vector<std::vector<std::pair<int, int>>> m_Built;
+    // The seams as the render built them.
+    std::vector<std::unique_ptr<ocDecoration>> m_Built;
     bool m_AutoBlend = true;
     std::unique_ptr<ocCropImage> m_Crop;
 };
@@ -261,6 +283,35 @@ const Plane kRoundTripPlanes[] = {
     {"flat 16-bit", FilmPlaneFlat, true, 0},
 };
 } // namespace
+
+// A seam moved twice, once by one line and then by the other, or by both lines: the second
+// blend paints a narrower span than the first.
+TEST(SeamEdits, ASeamMovedTwiceEqualsAFullRender)
+{
+    struct Step
+    {
+        int left, right;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{0, 14}, {10, 0}},
+        {{-12, -12}, {5, 5}},
+        {{3, 0}, {3, 0}},
+        {{0, -8}, {-6, 0}},
+    };
+    for (const Plane& kind : kPlanes)
+        for (const std::vector<Step>& steps : cases)
+        {
+            SCOPED_TRACE(std::string(kind.name) + ", first " + std::to_string(steps[0].left) + "/" +
+                         std::to_string(steps[0].right));
+            Stitched s(kind);
+            Editor editor(s, 0);
+            for (const Step& step : steps)
+                editor.Move(1, step.left, step.right);
+            const std::vector<unsigned char> inPlace = Pixels(s.panorama);
+            s.panorama->Render(ChoiceKeep, ChoiceKeep);
+            EXPECT_EQ(Differing(inPlace, Pixels(s.panorama)), 0u);
+        }
+}
 
 TEST(SeamEdits, RenderedInPlaceEqualsAFullRenderAfterEveryEdit)
 {
