@@ -313,15 +313,16 @@ void ocAlignableFlatSourceImage::Align(bool useStitchingPoints)
     ocAlignableFullFilterImage::Align(useStitchingPoints);
 }
 
-void ocAlignableFlatSourceImage::RenderIntoAt(ocImage* panorama, int x, int y, ocSeam* left, ocSeam* right)
+void ocAlignableFlatSourceImage::RenderIntoAt(ocImage* panorama, int x, int y, ocSeam* left, ocSeam* right,
+                                              ocPaintColumns columns)
 {
     LoadRaw(QualityNormal);
-    ocAlignableFullFilterImage::RenderIntoAt(panorama, x, y, left, right);
+    ocAlignableFullFilterImage::RenderIntoAt(panorama, x, y, left, right, columns);
 }
 
 void ocAlignableFlatSourceImage::RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam* before, ocSeam* left,
-                                                   ocSeam* right)
+                                                   ocSeam* right, ocPaintColumns columns)
 {
     LoadRaw(QualityNormal);
-    ocAlignableFullFilterImage::RenderBlendIntoAt(panorama, x, y, before, left, right);
+    ocAlignableFullFilterImage::RenderBlendIntoAt(panorama, x, y, before, left, right, columns);
 }

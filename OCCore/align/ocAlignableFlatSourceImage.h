@@ -43,8 +43,10 @@ public:
 
     void Align(bool useStitchingPoints) override;
     // Both passes paint from the warped pixels, made first.
-    void RenderIntoAt(ocImage* panorama, int x, int y, ocSeam* left, ocSeam* right) override;
-    void RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam* before, ocSeam* left, ocSeam* right) override;
+    void RenderIntoAt(ocImage* panorama, int x, int y, ocSeam* left, ocSeam* right,
+                      ocPaintColumns columns = ocPaintColumns()) override;
+    void RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam* before, ocSeam* left, ocSeam* right,
+                           ocPaintColumns columns = ocPaintColumns()) override;
     int AlignableHeight() override;
     int AlignableWidth() override;
     Vector2 ToSource(Vector2 point) override;

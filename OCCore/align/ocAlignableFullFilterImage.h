@@ -66,7 +66,8 @@ public:
 
     // The transition from the reference, morphed along the fine-tune mesh when the pair has one
     // (made from the reference's fine-tune rectangles on first use); the plain blend otherwise.
-    void RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam* before, ocSeam* left, ocSeam* right) override;
+    void RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam* before, ocSeam* left, ocSeam* right,
+                           ocPaintColumns columns = ocPaintColumns()) override;
     void GetHighQPixelFor(double px, double py, unsigned char* out, int x, int y, ocSeam* before, ocSeam* left,
                           ocSeam* right) override;
     void GetHighQPixelFor(double px, double py, unsigned short* out, int x, int y, ocSeam* before, ocSeam* left,

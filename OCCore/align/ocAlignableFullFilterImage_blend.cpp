@@ -202,7 +202,7 @@ private:
 // The rows of the fine-tuned transition.
 template <bool Wide>
 void PaintMorphedRows(ocAlignableFullFilterImage* image, ocImage* panorama, int x, int y, ocSeam* before,
-                      ocSeam* left, ocSeam* right, const PixelWriter<Wide>& w)
+                      ocSeam* left, ocSeam* right, ocPaintColumns columns, const PixelWriter<Wide>& w)
 {
     typedef typename PixelWriter<Wide>::T T;
     const int S = PixelWriter<Wide>::Stride;
@@ -214,15 +214,16 @@ void PaintMorphedRows(ocAlignableFullFilterImage* image, ocImage* panorama, int 
     const long long GR = FR * 128LL, GI = FI * 128LL;
     // Where column c of the span lies in the reference, in this image and in the panorama.
     const int refShift = dx >= 0 ? dx : 0, ownShift = dx >= 0 ? 0 : -dx, outShift = dx >= 0 ? x : x - dx;
-    const int rows = panorama->m_Height, panoramaWidth = panorama->m_Width;
+    const int rows = panorama->m_Height;
+    const int firstColumn = std::max(columns.first, 0) - outShift;
+    const int endColumn = std::min(columns.end, panorama->m_Width) - outShift;
     PrepareEdges(image);
     PrepareEdges(reference);
     auto paintRow = [&](int r, TriangleSweep& sweep) {
         const ocAlignableFullFilterImage::BlendSpan s = image->Span(r, x, y, before, left, right);
         const int n = s.hi - s.lo;
         const double refY = r - y + dy + 0.5, ownY = r - y + 0.5;
-        const int first = std::max(s.lo, -outShift), end = std::min(s.hi, panoramaWidth - outShift);
-        left->NotePainted(r, outShift + first, outShift + end);
+        const int first = std::max(s.lo, firstColumn), end = std::min(s.hi, endColumn);
         T* out = first < end ? Row<Wide>(panorama, r) + static_cast<size_t>(outShift + first) * S : nullptr;
         for (int c = first; c < end; ++c, out += S)
         {
@@ -243,7 +244,6 @@ void PaintMorphedRows(ocAlignableFullFilterImage* image, ocImage* panorama, int 
                 w.Background(out);
         }
     };
-    left->StartPainting(rows);
     PaintBands(rows, image->m_Width, [&](int first, int end, int slot) {
         TriangleSweep& sweep = sweeps[slot];
         sweep.Restart();
@@ -254,7 +254,7 @@ void PaintMorphedRows(ocAlignableFullFilterImage* image, ocImage* panorama, int 
 } // namespace
 
 void ocAlignableFullFilterImage::RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam* before, ocSeam* left,
-                                                   ocSeam* right)
+                                                   ocSeam* right, ocPaintColumns columns)
 {
     if (!m_Reference)
         return;
@@ -267,7 +267,7 @@ void ocAlignableFullFilterImage::RenderBlendIntoAt(ocImage* panorama, int x, int
         FineTuneFromDecorations();
     if (!mesh || !left)
     {
-        ocAlignableImage::RenderBlendIntoAt(panorama, x, y, before, left, right);
+        ocAlignableImage::RenderBlendIntoAt(panorama, x, y, before, left, right, columns);
         return;
     }
     const bool wide = m_Document ? m_Document->m_Use45BitPixels != 0 : m_Raw != nullptr;
@@ -285,10 +285,10 @@ void ocAlignableFullFilterImage::RenderBlendIntoAt(ocImage* panorama, int x, int
     const unsigned short bg16 = BackgroundSample();
     const unsigned char bg8 = BackgroundByte();
     if (wide)
-        PaintMorphedRows<true>(this, panorama, x, y, before, left, right,
+        PaintMorphedRows<true>(this, panorama, x, y, before, left, right, columns,
                                WriterFor<true>(m_BlackLevel, m_ExposureTable, bg16, bg8, m_Masked, 0));
     else
-        PaintMorphedRows<false>(this, panorama, x, y, before, left, right,
+        PaintMorphedRows<false>(this, panorama, x, y, before, left, right, columns,
                                 WriterFor<false>(m_BlackLevel, m_ExposureTable, bg16, bg8, m_Masked, 0));
 }
 

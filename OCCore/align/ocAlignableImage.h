@@ -11,8 +11,18 @@
 #include "image/ocImage.h"
 #include "services/ocCoreApi.h"
 
+#include <limits>
+
 class ocSeam;
 class ocWindow;
+
+// The panorama columns [first, end) a rendering pass writes: every column unless a repaint of
+// part of the panorama narrows them.
+struct ocPaintColumns
+{
+    int first = std::numeric_limits<int>::min();
+    int end = std::numeric_limits<int>::max();
+};
 
 class OCCORE_API ocAlignableImage : public ocImage
 {
@@ -98,12 +108,16 @@ public:
     // --- rendering into the panorama ---
     // Paints this image's own part of every panorama row, the image lying at (x, y): from where
     // the left neighbour's transition ends to where the right neighbour's begins, scaled by the
-    // image's exposure factor. `left` joins it to its reference, `right` to the next image.
-    virtual void RenderIntoAt(ocImage* panorama, int x, int y, ocSeam* left, ocSeam* right);
+    // image's exposure factor. `left` joins it to its reference, `right` to the next image. Only
+    // the panorama columns in `columns` are written; each pixel gets the value a pass over all
+    // columns gives it.
+    virtual void RenderIntoAt(ocImage* panorama, int x, int y, ocSeam* left, ocSeam* right,
+                              ocPaintColumns columns = ocPaintColumns());
     // Paints the transition from the reference to this image, from the middle of the one to the
     // middle of the other, cross-fading the two across the band of `left`, the seam between them.
     // `before` is the reference's own left seam, `right` this image's seam to the next image.
-    virtual void RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam* before, ocSeam* left, ocSeam* right);
+    virtual void RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam* before, ocSeam* left, ocSeam* right,
+                                   ocPaintColumns columns = ocPaintColumns());
     // The blended colour at the panorama point (px, py): three colour bytes and a no-picture
     // byte, or three 16-bit samples with the no-picture mark in bit 0. Only `left` is used here.
     virtual void GetHighQPixelFor(double px, double py, unsigned char* out, int x, int y, ocSeam* before,

@@ -46,13 +46,15 @@ void PrepareToPaint(ocAlignableImage* image, int width, int height, bool wide)
 // The rows of RenderIntoAt: the image's own part of every panorama row.
 template <bool Wide>
 void PaintOwnRows(ocAlignableImage* image, ocImage* panorama, int x, int y, const Neighbour& left,
-                  ocSeam* leftSeam, const Neighbour& right, ocSeam* rightSeam, const PixelWriter<Wide>& w)
+                  ocSeam* leftSeam, const Neighbour& right, ocSeam* rightSeam, ocPaintColumns columns,
+                  const PixelWriter<Wide>& w)
 {
     typedef typename PixelWriter<Wide>::T T;
     const int S = PixelWriter<Wide>::Stride;
     const int f = Fixed128(image->m_Exposure);
     const int width = image->m_Width, height = image->m_Height, middle = width / 2;
-    const int firstColumn = -x, endColumn = panorama->m_Width - x;
+    const int firstColumn = std::max(columns.first, 0) - x;
+    const int endColumn = std::min(columns.end, panorama->m_Width) - x;
     for (ocAlignableImage* edges : {image, left.image, right.image})
         PrepareEdges(edges);
     auto paintRow = [&](int p) {
@@ -100,7 +102,7 @@ void PaintOwnRows(ocAlignableImage* image, ocImage* panorama, int x, int y, cons
 // The rows of RenderBlendIntoAt: the transition from the reference to the image.
 template <bool Wide>
 void PaintTransitionRows(ocAlignableImage* image, ocImage* panorama, int x, int y, ocSeam* before, ocSeam* seam,
-                         ocSeam* after, const PixelWriter<Wide>& w)
+                         ocSeam* after, ocPaintColumns columns, const PixelWriter<Wide>& w)
 {
     typedef typename PixelWriter<Wide>::T T;
     const int S = PixelWriter<Wide>::Stride;
@@ -121,9 +123,8 @@ void PaintTransitionRows(ocAlignableImage* image, ocImage* panorama, int x, int 
             start = std::max(start, before->GetRightX(p) - x);
         if (after)
             end = std::min(end, after->GetLeftX(p) - x);
-        start = std::max(std::min(start, L), -x);
-        end = std::min(std::max(end, R), panorama->m_Width - x);
-        seam->NotePainted(p, x + start, x + end);
+        start = std::max(std::min(start, L), std::max(columns.first, 0) - x);
+        end = std::min(std::max(end, R), std::min(columns.end, panorama->m_Width) - x);
 
         // The band can reach beyond either image: columns outside an image hold none of its pixels.
         const bool ownRow = r >= 0 && r < height, refRow = q >= 0 && q < refHeight;
@@ -147,7 +148,6 @@ void PaintTransitionRows(ocAlignableImage* image, ocImage* panorama, int x, int 
             }
         }
     };
-    seam->StartPainting(panorama->m_Height);
     PaintBands(panorama->m_Height, width, [&](int first, int end, int) {
         for (int p = first; p < end; ++p)
             paintRow(p);
@@ -164,7 +164,8 @@ Neighbour NeighbourOf(ocImage* image, int x, int y)
 }
 } // namespace
 
-void ocAlignableImage::RenderIntoAt(ocImage* panorama, int x, int y, ocSeam* left, ocSeam* right)
+void ocAlignableImage::RenderIntoAt(ocImage* panorama, int x, int y, ocSeam* left, ocSeam* right,
+                                    ocPaintColumns columns)
 {
     const bool wide = m_Document ? m_Document->m_Use45BitPixels != 0 : m_Raw != nullptr;
     PrepareToPaint(this, m_Width, m_Height, wide);
@@ -195,15 +196,15 @@ void ocAlignableImage::RenderIntoAt(ocImage* panorama, int x, int y, ocSeam* lef
     const unsigned short bg16 = BackgroundSample();
     const unsigned char bg8 = BackgroundByte();
     if (wide)
-        PaintOwnRows<true>(this, panorama, x, y, leftNeighbour, left, rightNeighbour, right,
+        PaintOwnRows<true>(this, panorama, x, y, leftNeighbour, left, rightNeighbour, right, columns,
                            WriterFor<true>(m_BlackLevel, m_ExposureTable, bg16, bg8, m_Masked, 8192));
     else
-        PaintOwnRows<false>(this, panorama, x, y, leftNeighbour, left, rightNeighbour, right,
+        PaintOwnRows<false>(this, panorama, x, y, leftNeighbour, left, rightNeighbour, right, columns,
                             WriterFor<false>(m_BlackLevel, m_ExposureTable, bg16, bg8, m_Masked, 8192));
 }
 
 void ocAlignableImage::RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam* before, ocSeam* left,
-                                         ocSeam* right)
+                                         ocSeam* right, ocPaintColumns columns)
 {
     if (!m_Reference)
         return;
@@ -221,10 +222,10 @@ void ocAlignableImage::RenderBlendIntoAt(ocImage* panorama, int x, int y, ocSeam
     const unsigned short bg16 = BackgroundSample();
     const unsigned char bg8 = BackgroundByte();
     if (wide)
-        PaintTransitionRows<true>(this, panorama, x, y, before, left, right,
+        PaintTransitionRows<true>(this, panorama, x, y, before, left, right, columns,
                                   WriterFor<true>(m_BlackLevel, m_ExposureTable, bg16, bg8, m_Masked, 8192));
     else
-        PaintTransitionRows<false>(this, panorama, x, y, before, left, right,
+        PaintTransitionRows<false>(this, panorama, x, y, before, left, right, columns,
                                    WriterFor<false>(m_BlackLevel, m_ExposureTable, bg16, bg8, m_Masked, 8192));
 }
 

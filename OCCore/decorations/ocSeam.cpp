@@ -47,10 +47,7 @@ ocImage* Named(ocProjectFile& file, ocImage* image)
 
 ocSeam::ocSeam()
 {
-    m_Immortal = true;
-    m_Movable = true;
-    m_FirstList.DeleteContents(true);
-    m_SecondList.DeleteContents(true);
+    TakeSeamDefaults();
 }
 
 ocSeam::ocSeam(const ocSeam& o)
@@ -63,6 +60,7 @@ ocSeam::ocSeam(const ocSeam& o)
       m_RightX(o.m_RightX),
       m_SavedLeftX(o.m_LeftX.size()),
       m_SavedRightX(o.m_RightX.size()),
+      m_Painted(o.m_Painted),
       m_LeftMiddleRow(o.m_LeftMiddleRow),
       m_RightMiddleRow(o.m_RightMiddleRow),
       m_ChangedLeft(o.m_ChangedLeft),
@@ -75,10 +73,10 @@ ocSeam::ocSeam(const ocSeam& o)
 
 ocSeam::ocSeam(ocPoint point, ocSize size, ocPanoramaImage* panorama, ocAlignableImage* left,
                ocAlignableImage* right)
-    : ocSeam()
+    : ocDecoration(point, size)
 {
-    m_Position = point;
-    m_Size = size;
+    // Built seams are shown and editable from the start: the user edits them on the panorama.
+    TakeSeamDefaults();
     m_LeftImage = left;
     m_RightImage = right;
     m_Panorama = panorama;
@@ -93,6 +91,14 @@ ocSeam::ocSeam(ocPoint point, ocSize size, ocPanoramaImage* panorama, ocAlignabl
         };
     };
     BuildRows(point, size, overlap, spanOf(left), spanOf(right));
+}
+
+void ocSeam::TakeSeamDefaults()
+{
+    m_Immortal = true;
+    m_Movable = true;
+    m_FirstList.DeleteContents(true);
+    m_SecondList.DeleteContents(true);
 }
 
 ocSeam::~ocSeam()

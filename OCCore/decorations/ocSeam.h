@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -80,13 +81,12 @@ public:
     void BuildRows(ocPoint point, ocSize size, const ocRect& overlap, const SpanFunction& leftSpan,
                    const SpanFunction& rightSpan);
 
-    // The columns [first, end) of each panorama row that the pair's blend last painted, so that a
-    // render after the seam moved can give back what the new blend no longer paints.
-    typedef std::pair<int, int> Span;
-    void StartPainting(int rows) { m_Painted.assign(static_cast<size_t>(std::max(rows, 0)), Span(0, 0)); }
-    // Row by row, from any thread.
-    void NotePainted(int row, int first, int end) { m_Painted[static_cast<size_t>(row)] = Span(first, end); }
-    const std::vector<Span>& Painted() const { return m_Painted; }
+    // The panorama columns [first, end) the lines spanned when the panorama last painted the
+    // pair's blend, so that a repaint after an edit reaches every pixel the old blend painted.
+    // Until the blend is painted in this session they are unknown: every column.
+    typedef std::pair<int, int> Columns;
+    void NotePainted() { m_Painted = Columns(m_Position.x, m_Position.x + m_Size.width); }
+    Columns Painted() const { return m_Painted; }
 
     int Rows() const { return static_cast<int>(m_LeftX.size()); }
     ocImage* GetLeftImage() const { return m_LeftImage; }
@@ -107,6 +107,8 @@ private:
     void DragHandle(ocPoint pt);
     void DragLine(ocPoint pt);
     bool LinesMovedSincePress() const;
+    // Immortal and movable, owning the two lists: what every seam starts as.
+    void TakeSeamDefaults();
     void ReadFields(ocProjectFile& file);
     void SerializeRows(ocProjectFile& file);
     void SerializeChangedFlags(ocProjectFile& file);
@@ -121,7 +123,7 @@ private:
     std::vector<int> m_RightX;
     std::vector<int> m_SavedLeftX;
     std::vector<int> m_SavedRightX;
-    std::vector<Span> m_Painted;
+    Columns m_Painted{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
     int m_LeftMiddleRow = 0;
     int m_RightMiddleRow = 0;
     bool m_DragSide = false;

@@ -9,6 +9,7 @@
 #include "document/ocCameraSolver.h"
 #include "document/ocPanoramaEnums.h"
 #include "document/ocWizSettings.h"
+#include "align/ocAlignableImage.h"
 #include "image/ocMultiSourceImage.h"
 #include "services/ocCoreApi.h"
 
@@ -53,9 +54,9 @@ public:
     virtual bool IsFinetuned();
     virtual bool IsUpdateSuspended() { return m_UpdateSuspended; }
     virtual void Render(Choice exposure, Choice correction);
+    // Paints again every column that the seams' edits can reach, with every pass that writes
+    // there, so that the panorama equals a full render of its present seams.
     virtual void RenderChangedSeams();
-    // Gives the pixels the seam's blend last painted the background of an empty buffer.
-    void ClearPainted(const ocSeam& seam);
     virtual void ResetImageNumbers();
     // Stitches again with the document's present camera values; the text of Stitch.
     virtual wxString Restitch(Confidence confidence, Choice barrel, Choice falloff);
@@ -199,7 +200,14 @@ private:
     bool ComputeExposureRatios(Choice exposure);
     void LayOut();
     void MakeSeams();
-    void PaintAll();
+    // Every wrapper's blend and body, in list order, written only in `columns`; the passes that
+    // cannot reach them are skipped.
+    void PaintAll(ocPaintColumns columns = ocPaintColumns());
+    // The columns a wrapper's body, or its blend with its reference, can write.
+    ocPaintColumns BodyColumns(ocAlignableImage* wrapper);
+    ocPaintColumns BlendColumns(ocAlignableImage* wrapper, ocSeam* seam);
+    // Gives the columns the background of an empty buffer.
+    void ClearColumns(ocPaintColumns columns);
     void MarkWholeValid();
     void SetExposureTable(const long long* count);
     // The wrapper of a neighbouring pair that is aligned to the other, or an error text.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -31,6 +32,29 @@ ocWorkerPool::Poll RowProgress(int rows)
 ocSeam* SeamOf(ocPanoramaImage* panorama, ocAlignableImage* a, ocAlignableImage* b)
 {
     return a && b ? panorama->GetSeam(a, b) : nullptr;
+}
+
+// No column at all: the start of a hull.
+const ocPaintColumns kNoColumns{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+
+ocPaintColumns Hull(ocPaintColumns a, ocPaintColumns b)
+{
+    return ocPaintColumns{std::min(a.first, b.first), std::max(a.end, b.end)};
+}
+
+// Grown by `margin` on both sides, every column staying a column.
+ocPaintColumns Widened(ocPaintColumns c, int margin)
+{
+    const auto clamp = [](long long v) {
+        return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+    };
+    return ocPaintColumns{clamp(static_cast<long long>(c.first) - margin), clamp(static_cast<long long>(c.end) + margin)};
+}
+
+bool Meets(ocPaintColumns a, ocPaintColumns b)
+{
+    return a.first < b.end && b.first < a.end;
 }
 } // namespace
 
@@ -207,7 +231,7 @@ void ocPanoramaImage::Render(Choice exposure, Choice correction)
     MarkWholeValid();
 }
 
-void ocPanoramaImage::PaintAll()
+void ocPanoramaImage::PaintAll(ocPaintColumns columns)
 {
     const std::vector<ocAlignableImage*> w = Wrappers();
     for (size_t i = 0; i < w.size(); ++i)
@@ -217,14 +241,39 @@ void ocPanoramaImage::PaintAll()
         const ocPoint p = GetPosition(w[i]);
         ocSeam* left = SeamOf(this, before, w[i]);
         ocSeam* right = SeamOf(this, w[i], after);
-        if (before)
-            w[i]->RenderBlendIntoAt(this, p.x, p.y, SeamOf(this, i > 1 ? w[i - 2] : nullptr, before), left, right);
-        w[i]->RenderIntoAt(this, p.x, p.y, left, right);
+        if (before && Meets(columns, BlendColumns(w[i], left)))
+        {
+            w[i]->RenderBlendIntoAt(this, p.x, p.y, SeamOf(this, i > 1 ? w[i - 2] : nullptr, before), left, right,
+                                    columns);
+            if (left)
+                left->NotePainted();
+        }
+        if (Meets(columns, BodyColumns(w[i])))
+            w[i]->RenderIntoAt(this, p.x, p.y, left, right, columns);
         if (before)
             before->SwapOut(true);
     }
     if (!w.empty())
         w.back()->SwapOut(true);
+}
+
+ocPaintColumns ocPanoramaImage::BodyColumns(ocAlignableImage* wrapper)
+{
+    const int x = GetPosition(wrapper).x;
+    return ocPaintColumns{x, x + std::max(wrapper->m_Width, wrapper->AlignableWidth())};
+}
+
+ocPaintColumns ocPanoramaImage::BlendColumns(ocAlignableImage* wrapper, ocSeam* seam)
+{
+    ocPaintColumns c = Hull(BodyColumns(wrapper), BodyColumns(wrapper->m_Reference));
+    if (seam)
+    {
+        const ocPoint at = seam->GetPosition();
+        c = Hull(c, ocPaintColumns{at.x, at.x + seam->GetSize().width});
+        c = Hull(c, ocPaintColumns{seam->Painted().first, seam->Painted().second});
+    }
+    // A blend painted from the reference's side lies one offset further along.
+    return Widened(c, std::abs(wrapper->m_DeltaX));
 }
 
 wxString ocPanoramaImage::Render(ocAlignableImage* wrapper)
@@ -299,7 +348,6 @@ void ocPanoramaImage::RenderChangedSeams()
     for (ocAlignableImage* wrapper : w)
         wrapper->m_NeedsRender = wrapper->m_NeedsBlend = false;
     MakeSeamsValid();
-    std::vector<const ocSeam*> moved;
     for (size_t i = 1; i < w.size(); ++i)
     {
         ocSeam* s = w[i]->m_LeftSeam;
@@ -311,8 +359,6 @@ void ocPanoramaImage::RenderChangedSeams()
         s->SetChangedRight(false);
         if (full)
             continue;
-        if (left || middle || right)
-            moved.push_back(s);
         if (left && w[i]->m_Reference)
             w[i]->m_Reference->m_NeedsBlend = w[i]->m_Reference->m_NeedsRender = true;
         if (!left && !middle && !right)
@@ -332,35 +378,33 @@ void ocPanoramaImage::RenderChangedSeams()
         return;
     }
     InvalidateDependents(true);
-    // The passes below paint all the old blends painted, except where no photograph is: there a
-    // full render leaves the background of an empty buffer.
-    for (const ocSeam* s : moved)
-        ClearPainted(*s);
+    // Every pass writes each pixel without reading the panorama, and a pass whose seams did not
+    // change writes what it wrote before. So the columns the changed passes write, before the edit
+    // and after it, painted afresh by every pass that reaches them, give what a full render gives.
+    ocPaintColumns dirty = kNoColumns;
     for (ocAlignableImage* wrapper : w)
     {
-        ocAlignableImage* r = wrapper->m_Reference;
-        if (r && wrapper->m_NeedsBlend)
-            RenderBlend(r, wrapper);
+        if (wrapper->m_NeedsBlend && wrapper->m_Reference)
+            dirty = Hull(dirty, BlendColumns(wrapper, wrapper->m_LeftSeam));
         if (wrapper->m_NeedsRender)
-            Render(wrapper);
-        if (r)
-            r->SwapOut(true);
+            dirty = Hull(dirty, BodyColumns(wrapper));
     }
-    w.back()->SwapOut(true);
+    ClearColumns(dirty);
+    PaintAll(dirty);
+    if (m_Document && m_Document->m_Use45BitPixels)
+        InvalidateRaster();
     ResetImageNumbers();
 }
 
-void ocPanoramaImage::ClearPainted(const ocSeam& seam)
+void ocPanoramaImage::ClearColumns(ocPaintColumns columns)
 {
     const bool wide = Has45BitImage();
     const size_t bytes = wide ? 6 : 4;
-    const std::vector<ocSeam::Span>& painted = seam.Painted();
-    const int rows = std::min(static_cast<int>(painted.size()), m_Height);
-    for (int row = 0; row < rows; ++row)
+    const int first = std::max(columns.first, 0), end = std::min(columns.end, m_Width);
+    if (first >= end)
+        return;
+    for (int row = 0; row < m_Height; ++row)
     {
-        const int first = std::max(painted[row].first, 0), end = std::min(painted[row].second, m_Width);
-        if (first >= end)
-            continue;
         unsigned char* line = wide ? reinterpret_cast<unsigned char*>(ScanLine(row)) : RasterLine(row);
         if (line)
             std::memset(line + first * bytes, BackgroundByte(), (end - first) * bytes);

@@ -369,6 +369,9 @@ public:
     // A key may be a menu item's accelerator, which the toolkit refuses while the item shows
     // disabled: the items are brought up to date before it acts.
     void OnCharHook(wxKeyEvent& event);
+    // A navigation key that is the accelerator of an enabled menu item (Alt+Left, Alt+Right) runs
+    // that item when the keyboard is in a window that would scroll with it instead; true then.
+    bool RunScrollKeyAccelerator(wxKeyEvent& event);
 
     // --- Toolbar layout ---
     void LoadToolbarsFromRegistry();

@@ -68,7 +68,8 @@ void ocFrame::OnCharHook(wxKeyEvent& event)
 {
     // Idle time refreshes the items too, but need not come between a change and the next key.
     DoMenuUpdates();
-    event.Skip();
+    if (!RunScrollKeyAccelerator(event))
+        event.Skip();
 }
 
 void ocFrame::OnUpdateFileNewWizard(wxUpdateUIEvent& event)

@@ -14,7 +14,10 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
+#include <wx/scrolwin.h>
 #include <wx/splitter.h>
+
+#include <memory>
 
 namespace
 {
@@ -29,7 +32,65 @@ wxString BatchHelpHelp()
 {
     return ocMenuTable::Translate(ocHelpTopicsHelp) + " - Batch Processing";
 }
+
+
+// The keys the image windows and strips scroll with.
+bool ScrollKey(int code)
+{
+    switch (code)
+    {
+    case WXK_LEFT:
+    case WXK_RIGHT:
+    case WXK_UP:
+    case WXK_DOWN:
+    case WXK_PAGEUP:
+    case WXK_PAGEDOWN:
+    case WXK_HOME:
+    case WXK_END:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The enabled item of `menu` or of its submenus whose accelerator is `key`; null when none.
+wxMenuItem* ItemWithAccelerator(wxMenu* menu, const wxKeyEvent& key)
+{
+    const int flags = (key.AltDown() ? wxACCEL_ALT : 0) | (key.ControlDown() ? wxACCEL_CTRL : 0) |
+                      (key.ShiftDown() ? wxACCEL_SHIFT : 0);
+    for (wxMenuItem* item : menu->GetMenuItems())
+    {
+        if (wxMenu* submenu = item->GetSubMenu())
+        {
+            if (wxMenuItem* found = ItemWithAccelerator(submenu, key))
+                return found;
+            continue;
+        }
+        const std::unique_ptr<wxAcceleratorEntry> accelerator(item->GetAccel());
+        if (accelerator && item->IsEnabled() && accelerator->GetKeyCode() == key.GetKeyCode() &&
+            accelerator->GetFlags() == flags)
+            return item;
+    }
+    return nullptr;
+}
 }  // namespace
+
+bool ocFrame::RunScrollKeyAccelerator(wxKeyEvent& event)
+{
+    // A window that scrolls with the key takes it before the menus see it.
+    wxMenuBar* bar = GetMenuBar();
+    if (!bar || !ScrollKey(event.GetKeyCode()) || !dynamic_cast<wxScrollHelper*>(wxWindow::FindFocus()))
+        return false;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        if (wxMenuItem* item = ItemWithAccelerator(bar->GetMenu(i), event))
+        {
+            wxCommandEvent command(wxEVT_MENU, item->GetId());
+            command.SetEventObject(this);
+            ProcessWindowEvent(command);
+            return true;
+        }
+    return false;
+}
 
 wxMenuBar* ocFrame::CreateMenuBar()
 {

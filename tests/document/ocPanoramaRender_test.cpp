@@ -2,6 +2,7 @@
 // re-rendering what edited seams touch, the tonal stretch, and single pixels routed to the
 // wrapper that owns them.
 #include "panorama_support.h"
+#include "../decorations/test_window.h"
 
 #include "decorations/ocSeam.h"
 
@@ -116,6 +117,24 @@ TEST(PanoramaRender, LayoutSizeSeamsAndPixels)
     s.p->GetHighQPixelAt(10, 300, p8);
     EXPECT_EQ(p8[3], 1);
     EXPECT_EQ(p8[0], s.doc.m_Background8);
+}
+
+TEST(PanoramaRender, BuiltSeamsAreShownAndTheUserCanDragThem)
+{
+    PlacedRow s({1.0, 1.0});
+    s.p->Render(ChoiceKeep, ChoiceKeep);
+    ocSeam* seam = s.p->GetSeam(s.w[0], s.w[1]);
+    ASSERT_TRUE(seam);
+    EXPECT_TRUE(seam->GetEnabled());
+    dectest::WindowFixture f;
+    seam->SetWindow(f.window);
+    EXPECT_TRUE(seam->GetVisible());
+    // Row 10 of the band spans columns 70 .. 99: its left line takes the seam cursor and a drag.
+    EXPECT_EQ(f.Hover(*seam, ocPoint(70, 10)), ocWindow::crsSeam);
+    f.Drag(*seam, ocPoint(70, 10), {ocPoint(80, 10)});
+    EXPECT_EQ(seam->GetLeftX(10), 80);
+    EXPECT_EQ(f.window->reports.size(), 1u);
+    seam->SetWindow(nullptr);
 }
 
 TEST(PanoramaRender, SmallStepsGetABandFromCentreToCentre)

@@ -77,6 +77,19 @@ inline void WriteBmp(const std::string& path, int photo, int width, int height)
     octest::WriteFile(path, b);
 }
 
+// Photograph `photo` written as a BMP file at `path` and imported into `doc` from it.
+inline ocImage* ImportBmp(ocPanoramaDoc& doc, const std::string& path, int photo, int width, int height)
+{
+    WriteBmp(path, photo, width, height);
+    ocImage* image = new ocImage;
+    image->m_Document = &doc;
+    image->m_Type = wxS("imported");
+    image->SetColor(&doc.m_ColorCorrection);
+    EXPECT_TRUE(image->OpenFile(W(path), false));
+    doc.AddImageToList(image, &doc.m_ImportedImages);
+    return image;
+}
+
 // How many images are alive.
 inline size_t LiveImages()
 {
@@ -102,17 +115,7 @@ struct Project
     {
         doc->m_SwapOutImages = false;
         for (int i = 0; i < 3; ++i)
-        {
-            const std::string path = dir + "/photo" + std::to_string(i) + ".bmp";
-            WriteBmp(path, i, kWidth, kHeight);
-            ocImage* photo = new ocImage;
-            photo->m_Document = doc.get();
-            photo->m_Type = wxS("imported");
-            photo->SetColor(&doc->m_ColorCorrection);
-            EXPECT_TRUE(photo->OpenFile(W(path), false));
-            doc->AddImageToList(photo, &doc->m_ImportedImages);
-            photos.push_back(photo);
-        }
+            photos.push_back(ImportBmp(*doc, dir + "/photo" + std::to_string(i) + ".bmp", i, kWidth, kHeight));
         panorama = new ocPanoramaImage;
         panorama->SetDocument(doc.get());
         panorama->SetColor(&doc->m_ColorCorrection);

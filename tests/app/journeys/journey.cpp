@@ -239,6 +239,16 @@ void Journey::DoubleClickAt(const octest::WindowRect& rect)
     m_display.DoubleClick(rect.x + rect.width / 2, rect.y + rect.height / 2);
 }
 
+void Journey::ClickPoint(int x, int y)
+{
+    m_display.Click(x, y);
+}
+
+void Journey::DragFrom(int fromX, int fromY, int toX, int toY)
+{
+    m_display.Drag(fromX, fromY, toX, toY);
+}
+
 void Journey::Wheel(int x, int y, int notches)
 {
     for (int i = 0; i < std::abs(notches); ++i)
@@ -351,6 +361,14 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
                 m_display.ClickWith(modifier, rect.x + rect.width / 2, rect.y + rect.height / 2);
         },
         "the " + type + " thumbnail " + std::to_string(nth) + " selected", kWaitSeconds);
+}
+
+::testing::AssertionResult Journey::ShowThumbnail(const std::string& type, int nth,
+                                                  const std::function<bool(const UiState&)>& done,
+                                                  const std::string& what)
+{
+    return ClickFoundUntil([&](const UiState& ui) { return ui.Thumbnail(type, nth); }, done,
+                           [&](const octest::WindowRect& rect) { DoubleClickAt(rect); }, what, kWaitSeconds);
 }
 
 ::testing::AssertionResult Journey::ClickId(int id, const std::string& within, int seconds)

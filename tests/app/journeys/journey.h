@@ -102,6 +102,10 @@ protected:
     // Clicks the `nth` (from 0) thumbnail of an image of type `type` ("imported", "stitched"), with
     // `modifier` ("shift", "ctrl") held when given, until it is selected.
     ::testing::AssertionResult SelectThumbnail(const std::string& type, int nth, const std::string& modifier = {});
+    // Double-clicks the `nth` thumbnail of an image of type `type` until `done` holds: the image
+    // shown in the lower pane, say.
+    ::testing::AssertionResult ShowThumbnail(const std::string& type, int nth,
+                                             const std::function<bool(const UiState&)>& done, const std::string& what);
     // The same for a widget without a label, by its window id.
     ::testing::AssertionResult ClickId(int id, const std::string& within = {}, int seconds = kWaitSeconds);
     void ClickAt(const octest::WindowRect& rect);
@@ -151,6 +155,10 @@ protected:
     octest::WindowRect ScreenRect() { return m_display.Screen(); }
     // Double-clicks the middle of a screen rectangle.
     void DoubleClickAt(const octest::WindowRect& rect);
+    // Clicks a screen point.
+    void ClickPoint(int x, int y);
+    // Drags with the left button from one screen point to another.
+    void DragFrom(int fromX, int fromY, int toX, int toY);
     // Turns the mouse wheel over a screen point, `notches` down (negative: up).
     void Wheel(int x, int y, int notches);
     // Saves the screen under <build>/Testing/journeys/; the file's path.

@@ -12,6 +12,11 @@ std::string HillPhoto(const std::string& name)
     return std::filesystem::canonical(octest::DataPath("hill/" + name)).string();
 }
 
+std::vector<std::string> HillPhotos()
+{
+    return {HillPhoto("1Hill.JPG"), HillPhoto("2Hill.JPG"), HillPhoto("3Hill.JPG")};
+}
+
 Identified Identify(const std::string& path)
 {
     std::string output;

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace journey
 {
 // The canonical path of one of the hill photographs.
 std::string HillPhoto(const std::string& name);
+// The three hill photographs, left to right.
+std::vector<std::string> HillPhotos();
 
 // An image file as ImageMagick's identify reads it: all zero when it cannot.
 struct Identified

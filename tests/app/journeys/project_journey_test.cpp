@@ -30,7 +30,7 @@ TEST_F(Journey, ASavedProjectReopensInANewRunAndStitchesAgain)
     Answer("ocTip", "OK");
     SeedReturningUser(false);
     ASSERT_TRUE(StartProgram());
-    ASSERT_TRUE(ImportPhotos({HillPhoto("1Hill.JPG"), HillPhoto("2Hill.JPG"), HillPhoto("3Hill.JPG")}));
+    ASSERT_TRUE(ImportPhotos(HillPhotos()));
     ASSERT_TRUE(ChooseMenu("New image>Stitch"));
     ASSERT_TRUE(WaitForPicture("ocPanoramaWindow", 60));
 

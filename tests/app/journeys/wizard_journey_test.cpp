@@ -1,7 +1,7 @@
 // A first start of the program as a new user meets it: the licence, the language, the new
 // project's wizard from its own Import button through every step to the saved panorama and its
 // web page opened in the browser.
-#include "journey.h"
+#include "wizard_steps.h"
 
 #include "journey_files.h"
 
@@ -15,10 +15,6 @@ namespace journey
 {
 namespace
 {
-const char* const kPhotos[] = {"1Hill.JPG", "2Hill.JPG", "3Hill.JPG"};
-
-// The wizard's page title, which carries the step caption.
-const int kPageTitleId = 12339;
 // How far the wizard's panorama may be from the classic interface's stitch of the same
 // photographs: a few pixels of size, and a mean pixel difference (0 to 1) that a wrong or
 // repeated photograph exceeds.
@@ -27,45 +23,14 @@ const double kMaxMeanDifference = 0.05;
 // The list of languages on the options' "Language" page.
 const int kLanguageListId = 12190;
 
-class WizardJourney : public Journey
+class WizardJourney : public WizardSteps
 {
 protected:
-    static bool Shows(const UiState& ui, const std::string& caption)
-    {
-        const UiWidget* title = ui.FindId(kPageTitleId);
-        return title && title->label.rfind(caption, 0) == 0;
-    }
-
-    ::testing::AssertionResult WaitForStep(const std::string& caption)
-    {
-        return WaitFor([&](const UiState& ui) { return Shows(ui, caption); }, "the wizard step \"" + caption + "\"",
-                       60);
-    }
-
-    ::testing::AssertionResult Next(const std::string& caption)
-    {
-        return ClickUntil(
-            "Next >", {}, [&](const UiState& ui) { return Shows(ui, caption); },
-            "the wizard step \"" + caption + "\"", 60);
-    }
-
     // Whether the toolbars show a tool whose tip is `tip`.
     static bool HasTool(const UiState& ui, const std::string& tip)
     {
         const UiWidget* tool = ui.Find(tip);
         return tool && tool->cls == "tool";
-    }
-
-    // Clicks the button or tick box `label` until it is checked.
-    ::testing::AssertionResult Check(const std::string& label)
-    {
-        return ClickUntil(
-            label, {},
-            [&](const UiState& ui) {
-                const UiWidget* box = ui.Find(label);
-                return box && box->value == "1";
-            },
-            "\"" + label + "\" checked");
     }
 };
 }  // namespace
@@ -80,12 +45,7 @@ TEST_F(WizardJourney, FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser
 
     // The new project opens in the wizard.
     ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
-    for (const char* photo : kPhotos)
-    {
-        ASSERT_TRUE(ClickUntil(
-            "Import...", {}, [&](const UiState&) { return FileChooserShown("Import Images"); }, "the import dialog"));
-        ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(photo)));
-    }
+    ASSERT_TRUE(ImportInWizard(HillPhotos()));
     // Each photograph once: no click opened a second import.
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("imported", 2); }, "three thumbnails"));
     EXPECT_FALSE(Ui().Thumbnail("imported", 3));
@@ -146,10 +106,7 @@ TEST_F(WizardJourney, FirstStartStitchesTheHillInTheWizardAndViewsItInTheBrowser
     SeedReturningUser(false);
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitForWindow("The Oculith - "));
-    std::vector<std::string> photos;
-    for (const char* photo : kPhotos)
-        photos.push_back(HillPhoto(photo));
-    ASSERT_TRUE(ImportPhotos(photos));
+    ASSERT_TRUE(ImportPhotos(HillPhotos()));
     ASSERT_TRUE(Stitch());
     // Cropped as the wizard crops, to the rectangle the photographs fill.
     ASSERT_TRUE(ChooseMenu("New image>Crop"));
@@ -169,12 +126,7 @@ TEST_F(WizardJourney, AWizardProjectRecoveredAfterAKillGoesOnAtItsStep)
     SeedReturningUser(true);
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
-    for (const char* photo : kPhotos)
-    {
-        ASSERT_TRUE(ClickUntil(
-            "Import...", {}, [&](const UiState&) { return FileChooserShown("Import Images"); }, "the import dialog"));
-        ASSERT_TRUE(ChooseFile("Import Images", HillPhoto(photo)));
-    }
+    ASSERT_TRUE(ImportInWizard(HillPhotos()));
     // Each step reached is in the recovery copy written after the click that reached it.
     for (const char* caption : {"2/7", "3/7"})
     {

@@ -104,6 +104,20 @@ void Display::DoubleClick(int x, int y)
     Click(x, y);
 }
 
+void Display::Drag(int fromX, int fromY, int toX, int toY)
+{
+    constexpr int kSteps = 8;
+    MovePointer(fromX, fromY);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XSync(m_display, False);
+    Pause();
+    for (int i = 1; i <= kSteps; ++i)
+        MovePointer(fromX + (toX - fromX) * i / kSteps, fromY + (toY - fromY) * i / kSteps);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+    Pause();
+}
+
 unsigned Display::Keycode(unsigned long keysym, bool* shifted)
 {
     const KeyCode code = XKeysymToKeycode(m_display, keysym);

@@ -112,6 +112,9 @@ public:
     // A left click with a modifier ("shift", "ctrl") held down.
     void ClickWith(const std::string& modifier, int x, int y);
     void DoubleClick(int x, int y);
+    // Presses the left button at the first point, moves to the second in a few steps and releases
+    // it there, as a user drags.
+    void Drag(int fromX, int fromY, int toX, int toY);
     // A key with modifiers, as "ctrl+s", "alt+f", "Return", "shift+Tab" or "Delete": the last
     // part is an X key name or a single character.
     void Key(const std::string& combination);
