@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace
@@ -27,6 +29,28 @@ std::string Name(const wxString& path)
 {
     return fs::path(path.utf8_string()).filename().string();
 }
+
+// A second running copy of the program: the hill project, changed, with its recovery copy in the
+// folder `kFolder`; it makes the file `kReady` once the copy is written and keeps working on it.
+const char kKeepCopy[] = "keep-a-recovery-copy";
+const char kFolder[] = "OCTEST_RECOVERY_FOLDER";
+const char kReady[] = "OCTEST_READY";
+const octest::Routine kKeepCopyRoutine(kKeepCopy, [] {
+    app->WriteProfileString("Settings/Automatic recovery", "folder", wxString::FromUTF8(getenv(kFolder)));
+    app->m_autoRecovery = true;
+    octest::MainFrame frame;
+    ocPanoramaDoc* doc = octest::NewProject();
+    if (!doc)
+        return 1;
+    octest::ImportHill(doc);
+    doc->Modify(true);
+    doc->SaveInTempFile();
+    if (doc->m_AutoSaveName.empty())
+        return 1;
+    octest::WriteFile(getenv(kReady), doc->m_AutoSaveName.utf8_string());
+    for (;;)
+        pause();
+});
 
 class Recovery : public ::testing::Test
 {
@@ -136,6 +160,33 @@ TEST_F(Recovery, DeletionIsConfirmedAndTakesTheCopysCompanionsOrItsFolderAndAnEm
     for (const std::string& question : m_questions)
         namedFile |= question.find(m_prefix + "2.ocp/OCP.ocp") != std::string::npos;
     EXPECT_TRUE(namedFile);
+}
+
+TEST_F(Recovery, ACopyAnotherRunningCopyWorksOnIsLeftAloneUntilThatRunEnds)
+{
+    const std::string ready = octest::MakeTempDir("ready") + "/ready";
+    octest::BackgroundRoutine other(kKeepCopy, {{kFolder, m_folder + "/"}, {kReady, ready}});
+    ASSERT_TRUE(other.WaitForFile(ready));
+    const std::string copy = octest::ReadFile(ready) + ".ocp";
+    ASSERT_TRUE(fs::exists(copy + "/OCP.ocp"));
+    // A run's first copy being written: a folder without its project file yet, under its lock.
+    fs::create_directories(Path(m_prefix + "900.ocp"));
+    ocRecoveryLock held;
+    ASSERT_EQ(held.Take(wxString::FromUTF8(Path(m_prefix + "900"))), ocRecoveryLock::Held);
+
+    Offer({wxID_NO, wxID_OK});
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_TRUE(fs::exists(copy + "/OCP.ocp"));
+    EXPECT_TRUE(fs::exists(Path(m_prefix + "900.ocp")));
+
+    // Those runs crash: the copy is offered and goes with its lock when the user says so; the
+    // folder without a project file goes unasked.
+    other.Kill();
+    held.Release(false);
+    Offer({wxID_NO, wxID_OK});
+    ASSERT_EQ(m_questions.size(), 2u);
+    for (const auto& entry : fs::directory_iterator(m_folder))
+        EXPECT_NE(entry.path().filename().string().rfind(m_prefix, 0), 0u) << entry.path();
 }
 
 TEST_F(Recovery, CompanionsAreFoundByTheCopysNameNotByAPattern)
