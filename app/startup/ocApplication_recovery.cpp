@@ -9,6 +9,7 @@
 #include "services/Cor_Format.h"
 #include "services/ocEvent.h"
 
+#include <wx/datetime.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -111,18 +112,21 @@ void ocApplication::OfferRecovery()
                 continue;
             }
         }
-        // The user knows the project by its name; the copy's own is the program's.
+        // The user knows the project by its name; the copy's own is the program's. Copies of one
+        // project, or of projects never saved, differ in when they were written.
         const wxString project = ocPanoramaDoc::ProjectNameOfCopy(path);
         const wxString shown = project.empty() ? path : project;
+        const wxString written = wxFileName(path).GetModificationTime().Format("%x %X");
         const int answer = MessageBox(
             Cor_Message(_("Found project file %1. Recover?\n\nYes -- Recover project file.\nNo -- Delete project "
                           "file.\nCancel -- Neither recover nor delete project file."),
-                        shown),
+                        Cor_String(_("%1 (recovery copy saved %2)"), shown, written)),
             wxYES_NO | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL);
         if (answer == wxID_YES)
             RecoverProject(path, std::move(lock));
         else if (answer == wxID_NO &&
-                 MessageBox(Cor_Message(_("Are you sure you want to delete %1?"), shown),
+                 MessageBox(Cor_Message(_("Are you sure you want to delete %1?"),
+                                        Cor_String(_("the recovery copy of %1 saved %2"), shown, written)),
                             wxOK | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL) == wxID_OK)
             DeleteCandidate(candidate, folder, lock);
     }

@@ -15,6 +15,7 @@
 #include <wx/config.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,13 @@ namespace
 std::string Name(const wxString& path)
 {
     return fs::path(path.utf8_string()).filename().string();
+}
+
+// A message as one line: message boxes break long lines.
+std::string OneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
 }
 
 // A second running copy of the program: the hill project, changed, with its recovery copy in the
@@ -189,6 +197,36 @@ TEST_F(Recovery, ACopyAnotherRunningCopyWorksOnIsLeftAloneUntilThatRunEnds)
         EXPECT_NE(entry.path().filename().string().rfind(m_prefix, 0), 0u) << entry.path();
 }
 
+TEST_F(Recovery, CopiesOfProjectsNeverSavedAreToldApartByWhenTheyWereWritten)
+{
+    // Two runs that crashed with an unsaved project each.
+    for (const char* number : {"1", "2"})
+    {
+        octest::WriteFile(Path(m_prefix + number + ".ocp"), "x");
+        octest::WriteFile(Path(m_prefix + number + "_Name.txt"), "unnamed");
+    }
+    const auto at = [](int hour) {
+        return fs::file_time_type::clock::now() - std::chrono::hours(24 * 400 + hour);
+    };
+    fs::last_write_time(Path(m_prefix + "1.ocp"), at(0));
+    fs::last_write_time(Path(m_prefix + "2.ocp"), at(5));
+
+    Offer({wxID_NO, wxID_CANCEL, wxID_NO, wxID_CANCEL});
+    ASSERT_EQ(m_questions.size(), 4u);
+    std::vector<std::string> offers, deletions;
+    for (size_t n = 0; n < m_questions.size(); n += 2)
+    {
+        offers.push_back(OneLine(m_questions[n]));
+        deletions.push_back(OneLine(m_questions[n + 1]));
+    }
+    for (const std::string& offer : offers)
+        EXPECT_NE(offer.find("Found project file unnamed (recovery copy saved "), std::string::npos) << offer;
+    for (const std::string& deletion : deletions)
+        EXPECT_NE(deletion.find("delete the recovery copy of unnamed saved "), std::string::npos) << deletion;
+    EXPECT_NE(offers[0], offers[1]);
+    EXPECT_NE(deletions[0], deletions[1]);
+}
+
 TEST_F(Recovery, CompanionsAreFoundByTheCopysNameNotByAPattern)
 {
     // A name holding a wildcard character would, as a listing pattern, take other files with it.
@@ -275,7 +313,8 @@ TEST_F(Recovery, ACopyIsOfferedAndRecoveredUnderItsProjectsName)
 
     Offer({wxID_YES});
     ASSERT_EQ(m_questions.size(), 1u);
-    EXPECT_NE(m_questions[0].find("Found project file hillproj.ocp. Recover?"), std::string::npos) << m_questions[0];
+    EXPECT_NE(OneLine(m_questions[0]).find("Found project file hillproj.ocp (recovery copy saved "), std::string::npos)
+        << m_questions[0];
     EXPECT_EQ(m_questions[0].find(m_prefix), std::string::npos) << m_questions[0];
     wxDocument* doc = application.m_docManager->GetCurrentDocument();
     ASSERT_NE(doc, nullptr);
@@ -293,8 +332,10 @@ TEST_F(Recovery, ACopyIsOfferedAndRecoveredUnderItsProjectsName)
     m_questions.clear();
     Offer({wxID_NO, wxID_OK});
     ASSERT_EQ(m_questions.size(), 2u);
-    EXPECT_NE(m_questions[0].find("Found project file hillproj.ocp."), std::string::npos) << m_questions[0];
-    EXPECT_NE(m_questions[1].find("Are you sure you want to delete hillproj.ocp?"), std::string::npos)
+    EXPECT_NE(OneLine(m_questions[0]).find("Found project file hillproj.ocp (recovery copy"), std::string::npos)
+        << m_questions[0];
+    EXPECT_NE(OneLine(m_questions[1]).find("Are you sure you want to delete the recovery copy of hillproj.ocp saved"),
+              std::string::npos)
         << m_questions[1];
     for (const auto& entry : fs::directory_iterator(m_folder))
         EXPECT_NE(entry.path().filename().string().rfind(m_prefix, 0), 0u) << entry.path();
