@@ -387,6 +387,8 @@ public:
     bool m_Computed;
     bool m_Lazy;
     bool m_Busy;
+    // The pixels are a fill standing for a file that could not be read: shown, never saved.
+    bool m_FileUnread;
     // Set while a loader that writes or fills every row itself sizes the image: the new
     // buffers are then not filled with the background first.
     bool m_LeaveUnfilled;
@@ -442,6 +444,8 @@ private:
     void ReadFieldOfView(ocProjectFile& file);
     void ReadFileReference(ocProjectFile& file);
     void CheckStoredFile();
+    // Lets go of a stored file that cannot stand for a computed image, which is computed again.
+    void DropStoredFile();
 
     void InitFields();
     void ReleaseRaw();

@@ -63,12 +63,29 @@ void ocImage::LoadRaw(Quality quality)
     FillWithoutFile();
 }
 
+void ocImage::DropStoredFile()
+{
+    m_FileName.clear();
+    m_FileInternal = false;
+    m_FileInProjectFolder = true;
+    m_FileFlags = false;
+    m_Quality = QualityNormal;
+}
+
 void ocImage::LoadFile()
 {
     m_Busy = true;
     m_Lazy = false;
+    m_FileUnread = false;
     const unsigned long messages = ocImageServices::MessagesShown();
     ocImageInfo* info = ImageOpen(false, false);
+    if (!info && m_Computed)
+    {
+        // Whatever took the file away, the image's sources still make it.
+        DropStoredFile();
+        m_Busy = false;
+        return;
+    }
     if (!info)
     {
         // The file went away or changed after it was bound: one message, then pixels that show
@@ -76,6 +93,7 @@ void ocImage::LoadFile()
         if (ocImageServices::MessagesShown() == messages)
             ocImageFiles::Report(_("Cannot open file %1."), m_FileName);
         FillWithoutFile();
+        m_FileUnread = true;
         m_Busy = false;
         return;
     }
@@ -107,7 +125,10 @@ void ocImage::LoadFile()
     pTiming->Stop(StageReading);
 
     if (!m_Raw && !m_Raster && m_Width > 0 && m_Height > 0)
+    {
         FillWithoutFile(); // the loader refused the file before it had buffers; it has said why
+        m_FileUnread = true;
+    }
     const ValidRect& loaded = m_Raw ? m_RawValid : m_RasterValid;
     if (!m_Lazy && !m_FileInternal && loaded.IsWhole(m_Width, m_Height))
         ConvertToWorkingProfile();

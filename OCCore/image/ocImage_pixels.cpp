@@ -449,6 +449,7 @@ void ocImage::SetWidthAndHeight(int w, int h)
 
 void ocImage::FreeImages(bool makeLazy)
 {
+    m_FileUnread = false;
     InvalidateRaw();
     ReleaseRaw();
     FreeRaster();
