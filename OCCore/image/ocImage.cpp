@@ -76,6 +76,7 @@ void ocImage::InitFields()
     m_Lazy = false;
     m_Busy = false;
     m_FileUnread = false;
+    m_MemoryRefused = false;
     m_LeaveUnfilled = false;
     m_OutOfDate = false;
     m_Quality = QualityNormal;

@@ -33,6 +33,8 @@ const ocColorCorrection& Identity()
 
 void ocImage::LoadRaw(Quality quality)
 {
+    if (m_Lazy && !MemoryRetryDue())
+        return;
     UseResident();
     if (!m_Lazy && quality <= m_Quality)
         return;
@@ -124,7 +126,7 @@ void ocImage::LoadFile()
     ocImageServices::HideProgress();
     pTiming->Stop(StageReading);
 
-    if (!m_Raw && !m_Raster && m_Width > 0 && m_Height > 0)
+    if (!m_Raw && !m_Raster && m_Width > 0 && m_Height > 0 && !m_MemoryRefused)
     {
         FillWithoutFile(); // the loader refused the file before it had buffers; it has said why
         m_FileUnread = true;
@@ -169,6 +171,8 @@ void ocImage::ConvertToWorkingProfile()
 void ocImage::FillWithoutFile()
 {
     SetWidthAndHeight(m_Width, m_Height);
+    if (m_MemoryRefused)
+        return; // still lazy
     const unsigned char shade = BackgroundByte() ^ 0x1F;
     if (m_Raw)
         std::memset(m_Raw->m_Pixels, shade, BufferBytes(m_Width, m_Height, 6));
