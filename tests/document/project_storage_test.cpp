@@ -10,6 +10,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace projtest;
@@ -561,9 +562,6 @@ TEST(ProjectStorage, AComputedPictureGivesItsMemoryBackOnlyOnceTheProjectIsInPla
     EXPECT_TRUE(stitched->Lazy());
 }
 
-// A file taken away behind the program's back, as another running copy deleting the recovery copy
-// a picture was last written into: a computed picture is computed again from its sources, and a
-// photograph nothing can make again is never saved as the fill that stands for it.
 // A stage's result: computed from the photographs' texture on request, read from its file once it
 // has one.
 class StageResult : public ocImage
@@ -587,35 +585,51 @@ public:
     }
 };
 
+// A file taken away behind the program's back, as another running copy deleting the recovery copy
+// a picture was last written into: a computed picture is computed again from its sources, and a
+// photograph nothing can make again is never saved as the fill that stands for it.
 TEST(ProjectStorage, AComputedPictureWhoseFileVanishedIsComputedAgain)
 {
-    Project p;
-    StageResult* computed = new StageResult(p.doc.get());
-    p.doc->AddImageToList(computed, &p.doc->m_ResultImages);
-    computed->SetSaveOption(ImageOptionFile);
-    computed->ComputeRaster();
-    const size_t bytes = ocImage::BufferBytes(computed->m_Width, computed->m_Height, 4);
-    const std::vector<unsigned char> fresh(computed->m_Raster, computed->m_Raster + bytes);
-    const std::string target = p.dir + "/Pano.ocp";
-    ASSERT_TRUE(SaveAs(*p.doc, target));
-    const std::string stored = S(computed->m_FileName);
-    ASSERT_TRUE(fs::is_regular_file(stored)) << stored;
-    computed->MakeLazy();
-    fs::remove(stored);
-
-    computed->ComputeRaster();
-    ASSERT_NE(computed->m_Raster, nullptr);
-    EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), computed->m_Raster));
-    p.doc->Modify(true);
-    ASSERT_TRUE(SaveAs(*p.doc, target));
-    // No picture the project holds is a uniform fill.
-    for (const std::string& name : FilesIn(target))
+    const std::string recovery = octest::MakeTempDir("recovery");
+    // Where the picture was last written: the project, or the recovery copy.
+    const std::function<bool(ocPanoramaDoc&, const std::string&)> writes[] = {
+        [](ocPanoramaDoc& doc, const std::string& project) { return SaveAs(doc, project); },
+        [&](ocPanoramaDoc& doc, const std::string&) {
+            Recovery on(recovery);
+            doc.Modify(true);
+            doc.SaveInTempFile();
+            return !doc.m_AutoSaveName.empty();
+        }};
+    for (const auto& write : writes)
     {
-        if (name == "OCP.ocp")
-            continue;
-        std::string colours;
-        ASSERT_EQ(octest::Run({"identify", "-format", "%k", target + "/" + name}, &colours), 0) << name;
-        EXPECT_GT(std::stoi(colours), 1) << name;
+        Project p;
+        StageResult* computed = new StageResult(p.doc.get());
+        p.doc->AddImageToList(computed, &p.doc->m_ResultImages);
+        computed->SetSaveOption(ImageOptionFile);
+        computed->ComputeRaster();
+        const size_t bytes = ocImage::BufferBytes(computed->m_Width, computed->m_Height, 4);
+        const std::vector<unsigned char> fresh(computed->m_Raster, computed->m_Raster + bytes);
+        const std::string target = p.dir + "/Pano.ocp";
+        ASSERT_TRUE(write(*p.doc, target));
+        const std::string stored = S(computed->m_FileName);
+        ASSERT_TRUE(fs::is_regular_file(stored)) << stored;
+        computed->MakeLazy();
+        fs::remove(stored);
+
+        computed->ComputeRaster();
+        ASSERT_NE(computed->m_Raster, nullptr);
+        EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), computed->m_Raster)) << stored;
+        p.doc->Modify(true);
+        ASSERT_TRUE(SaveAs(*p.doc, target));
+        // No picture the project holds is a uniform fill.
+        for (const std::string& name : FilesIn(target))
+        {
+            if (name == "OCP.ocp")
+                continue;
+            std::string colours;
+            ASSERT_EQ(octest::Run({"identify", "-format", "%k", target + "/" + name}, &colours), 0) << name;
+            EXPECT_GT(std::stoi(colours), 1) << name;
+        }
     }
 }
 
