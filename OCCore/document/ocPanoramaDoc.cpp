@@ -260,6 +260,7 @@ void ocPanoramaDoc::RemoveTempFile()
     else if (wxFileName::FileExists(m_AutoSaveName + ".ocp"))
         wxRemoveFile(m_AutoSaveName + ".ocp");
     m_AutoSaveName.clear();
+    m_AutoSaveLock.Release(true);
 }
 
 void ocPanoramaDoc::ResetProperties()

@@ -4,6 +4,7 @@
 
 #include "document/ocHint.h"
 #include "document/ocPanoramaEnums.h"
+#include "document/ocRecoveryLock.h"
 #include "document/ocWizSettings.h"
 #include "image/ocColorProfile.h"
 #include "image/ocImage.h"
@@ -54,8 +55,9 @@ public:
     // --- recovery ---
     // Writes or rewrites the recovery copy of a modified project; the document stays modified.
     void SaveInTempFile();
-    // Adopts the recovery copy this document was just opened from.
-    void RecoverTempFile();
+    // Adopts the recovery copy this document was just opened from, with the lock the caller took
+    // on it.
+    void RecoverTempFile(ocRecoveryLock lock);
     // Where recovery copies go: the "folder" setting of "Settings/Automatic recovery", else the
     // user's private recovery folder; ends with a separator.
     static wxString RecoveryFolder();
@@ -171,6 +173,9 @@ public:
     bool m_AutoSaving;
     wxString m_AutoSaveName;
     bool m_AutoSaveFolder;
+    // Held while the document has its recovery copy, so that no other running copy of the program
+    // offers, deletes or takes the copy's name.
+    ocRecoveryLock m_AutoSaveLock;
     MapStringToString m_FileNames;
     MapStringToString m_PackedNames;
     wxArrayString m_RemovedFiles;

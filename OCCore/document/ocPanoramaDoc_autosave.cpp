@@ -13,8 +13,9 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
+
+#include <utility>
 
 namespace
 {
@@ -28,16 +29,26 @@ enum class Claim
     Failed
 };
 
-// Claims a name by creating a file of that name; anything there already (a folder or a link too)
-// makes it taken.
-Claim ClaimName(const wxString& path)
+// Claims the copy name `name` (without ".ocp") by its lock: a name another running copy holds, or
+// one whose copy is still there (a folder or a link too), is taken.
+Claim ClaimName(const wxString& name, ocRecoveryLock& lock)
 {
-    const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno == EEXIST ? Claim::Taken : Claim::Failed;
-    close(fd);
-    unlink(path.fn_str());
-    return Claim::Claimed;
+    switch (lock.Take(name))
+    {
+    case ocRecoveryLock::InUse:
+        return Claim::Taken;
+    case ocRecoveryLock::Failed:
+        return Claim::Failed;
+    case ocRecoveryLock::Held:
+        break;
+    }
+    struct stat st;
+    const bool left = lstat((name + ".ocp").fn_str(), &st) == 0;
+    if (!left && errno == ENOENT)
+        return Claim::Claimed;
+    // A copy a run that is over left keeps its number until the start-up deals with it.
+    lock.Release(false);
+    return left ? Claim::Taken : Claim::Failed;
 }
 // The file beside a copy's project that names the project the copy was written for: its own
 // name is the copy's, so it goes with the copy's other files. `copy` is the copy's path without
@@ -94,7 +105,7 @@ void ocPanoramaDoc::SaveInTempFile()
         while (claim == Claim::Taken)
         {
             name = wxString::Format("%s%s%d", folder, app->m_tempPrefix, ++nTemp);
-            claim = ClaimName(name + ".ocp");
+            claim = ClaimName(name, m_AutoSaveLock);
         }
         // The next request tries again with the following numbers.
         if (claim == Claim::Failed)
@@ -118,8 +129,9 @@ void ocPanoramaDoc::SaveInTempFile()
     m_documentModified = true;
 }
 
-void ocPanoramaDoc::RecoverTempFile()
+void ocPanoramaDoc::RecoverTempFile(ocRecoveryLock lock)
 {
+    m_AutoSaveLock = std::move(lock);
     // A copy written as a project folder was opened by the project file inside it; the copy is
     // the folder, which goes as a whole once the copy is dealt with.
     wxFileName opened(GetFilename());

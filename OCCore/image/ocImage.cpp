@@ -75,6 +75,8 @@ void ocImage::InitFields()
     m_Computed = false;
     m_Lazy = false;
     m_Busy = false;
+    m_FileUnread = false;
+    m_MemoryRefused = false;
     m_LeaveUnfilled = false;
     m_OutOfDate = false;
     m_Quality = QualityNormal;

@@ -14,6 +14,7 @@
 #include <wx/object.h>
 #include <wx/string.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -387,6 +388,12 @@ public:
     bool m_Computed;
     bool m_Lazy;
     bool m_Busy;
+    // The pixels are a fill standing for a file that could not be read: shown, never saved.
+    bool m_FileUnread;
+    // The buffers of the image's size did not fit in memory when last asked for (at
+    // m_RefusedAt); the image keeps its size and asks again after a moment.
+    bool m_MemoryRefused;
+    std::chrono::steady_clock::time_point m_RefusedAt;
     // Set while a loader that writes or fills every row itself sizes the image: the new
     // buffers are then not filled with the background first.
     bool m_LeaveUnfilled;
@@ -442,6 +449,8 @@ private:
     void ReadFieldOfView(ocProjectFile& file);
     void ReadFileReference(ocProjectFile& file);
     void CheckStoredFile();
+    // Lets go of a stored file that cannot stand for a computed image, which is computed again.
+    void DropStoredFile();
 
     void InitFields();
     void ReleaseRaw();
@@ -450,7 +459,15 @@ private:
     // Whether the buffers of the image's size fit in the memory the process can get; when not,
     // the image is refused as one whose buffers cannot be allocated.
     bool BuffersFit();
-    void OutOfMemory();
+    // The buffers are given up for lack of memory; the image keeps its size and becomes lazy.
+    void RefuseForMemory();
+    // A refused image asks for memory again only after a moment: samplers ask for every pixel,
+    // and the check reads what the process may use.
+    bool MemoryRetryDue() const;
+    // Somewhere to compute into: none after a refusal for lack of memory.
+    bool HasPixelBuffer() const { return m_Raw || m_Raster; }
+    // `bytes`: the block asked for, 0 for a size no block can hold.
+    void OutOfMemory(size_t bytes);
     void ConvertToRaster(int x, int X1, int y, int Y1, int sx, int sy, const ValidRect& old);
     void RecomputeHighQuality(Quality quality);
     void FillWithoutFile();

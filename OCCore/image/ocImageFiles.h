@@ -16,8 +16,8 @@ void Report(const wxString& templ, const wxString& path);
 void ReportDamaged(const wxString& path);
 // Whether the buffers of `image` at `width` x `height` pixels (the 16-bit pixels where it keeps
 // them and the display raster) fit in the memory the process can still get beside the `held`
-// bytes of buffers it already has; tells the user when they do not.
-bool FitsInMemory(ocImage* image, int width, int height, unsigned long long held);
+// bytes of buffers it already has; tells the user when they do not and `tell` is set.
+bool FitsInMemory(ocImage* image, int width, int height, unsigned long long held, bool tell);
 // The profile the document works in: the chosen one, or the default one when none is named.
 const ocColorProfile* WorkingProfile(const ocPanoramaDoc* document);
 // The bytes of one row of the core's raw format at `bits` per sample, and of its mask row.

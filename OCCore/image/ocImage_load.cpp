@@ -33,6 +33,8 @@ const ocColorCorrection& Identity()
 
 void ocImage::LoadRaw(Quality quality)
 {
+    if (m_Lazy && !MemoryRetryDue())
+        return;
     UseResident();
     if (!m_Lazy && quality <= m_Quality)
         return;
@@ -63,12 +65,29 @@ void ocImage::LoadRaw(Quality quality)
     FillWithoutFile();
 }
 
+void ocImage::DropStoredFile()
+{
+    m_FileName.clear();
+    m_FileInternal = false;
+    m_FileInProjectFolder = true;
+    m_FileFlags = false;
+    m_Quality = QualityNormal;
+}
+
 void ocImage::LoadFile()
 {
     m_Busy = true;
     m_Lazy = false;
+    m_FileUnread = false;
     const unsigned long messages = ocImageServices::MessagesShown();
     ocImageInfo* info = ImageOpen(false, false);
+    if (!info && m_Computed)
+    {
+        // Whatever took the file away, the image's sources still make it.
+        DropStoredFile();
+        m_Busy = false;
+        return;
+    }
     if (!info)
     {
         // The file went away or changed after it was bound: one message, then pixels that show
@@ -76,6 +95,7 @@ void ocImage::LoadFile()
         if (ocImageServices::MessagesShown() == messages)
             ocImageFiles::Report(_("Cannot open file %1."), m_FileName);
         FillWithoutFile();
+        m_FileUnread = true;
         m_Busy = false;
         return;
     }
@@ -106,8 +126,11 @@ void ocImage::LoadFile()
     ocImageServices::HideProgress();
     pTiming->Stop(StageReading);
 
-    if (!m_Raw && !m_Raster && m_Width > 0 && m_Height > 0)
+    if (!m_Raw && !m_Raster && m_Width > 0 && m_Height > 0 && !m_MemoryRefused)
+    {
         FillWithoutFile(); // the loader refused the file before it had buffers; it has said why
+        m_FileUnread = true;
+    }
     const ValidRect& loaded = m_Raw ? m_RawValid : m_RasterValid;
     if (!m_Lazy && !m_FileInternal && loaded.IsWhole(m_Width, m_Height))
         ConvertToWorkingProfile();
@@ -148,6 +171,8 @@ void ocImage::ConvertToWorkingProfile()
 void ocImage::FillWithoutFile()
 {
     SetWidthAndHeight(m_Width, m_Height);
+    if (m_MemoryRefused)
+        return; // still lazy
     const unsigned char shade = BackgroundByte() ^ 0x1F;
     if (m_Raw)
         std::memset(m_Raw->m_Pixels, shade, BufferBytes(m_Width, m_Height, 6));

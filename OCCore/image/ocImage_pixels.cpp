@@ -303,7 +303,7 @@ bool ocImage::ReallocBuffer(void** block, size_t bytes)
     void* grown = bytes ? std::realloc(*block, bytes) : nullptr;
     if (!grown)
     {
-        OutOfMemory();
+        OutOfMemory(bytes);
         return false;
     }
     *block = grown;
@@ -313,21 +313,51 @@ bool ocImage::ReallocBuffer(void** block, size_t bytes)
 
 bool ocImage::BuffersFit()
 {
-    size_t held = m_Raster ? malloc_usable_size(m_Raster) : 0;
-    if (m_Raw && m_Raw->m_Refs == 1)
-        held += malloc_usable_size(m_Raw->m_Pixels);
-    if (m_Width <= 0 || m_Height <= 0 || ocImageFiles::FitsInMemory(this, m_Width, m_Height, held))
+    if (m_Width <= 0 || m_Height <= 0)
         return true;
-    FreeImages(false);
-    m_Width = m_Height = 0;
+    if (MemoryRetryDue())
+    {
+        size_t held = m_Raster ? malloc_usable_size(m_Raster) : 0;
+        if (m_Raw && m_Raw->m_Refs == 1)
+            held += malloc_usable_size(m_Raw->m_Pixels);
+        // Told once for as long as the refusal lasts: every paint would otherwise ask again.
+        if (ocImageFiles::FitsInMemory(this, m_Width, m_Height, held, !m_MemoryRefused))
+        {
+            m_MemoryRefused = false;
+            return true;
+        }
+        m_RefusedAt = std::chrono::steady_clock::now();
+    }
+    RefuseForMemory();
     return false;
 }
 
-void ocImage::OutOfMemory()
+void ocImage::RefuseForMemory()
 {
-    // A size that cannot be held is refused here, before anything wraps or is written.
-    FreeImages(false);
-    m_Width = m_Height = 0;
+    // Lazy, so that the pixels are read or computed again rather than taken for loaded.
+    FreeImages(true);
+    m_MemoryRefused = true;
+}
+
+bool ocImage::MemoryRetryDue() const
+{
+    return !m_MemoryRefused || std::chrono::steady_clock::now() - m_RefusedAt >= std::chrono::seconds(1);
+}
+
+void ocImage::OutOfMemory(size_t bytes)
+{
+    // A size no block can hold is refused for good, before anything wraps or is written; memory
+    // the allocator could not give now is asked for again later.
+    if (bytes == 0)
+    {
+        FreeImages(false);
+        m_Width = m_Height = 0;
+    }
+    else
+    {
+        m_RefusedAt = std::chrono::steady_clock::now();
+        RefuseForMemory();
+    }
     ocImageServices::MessageBox(_("Out of memory."), wxOK);
 }
 
@@ -423,6 +453,9 @@ void ocImage::AllocRaster()
 {
     if (m_Lazy)
         LoadRaw(QualityNormal);
+    // Still lazy: refused for memory; a raster now would show the background as its pixels.
+    if (m_Lazy)
+        return;
     if (m_Width > 0 && m_Height > 0 && !m_Raster && BuffersFit() &&
         ReallocBuffer(reinterpret_cast<void**>(&m_Raster), BufferBytes(m_Width, m_Height + 1LL, 4)))
     {
@@ -449,6 +482,7 @@ void ocImage::SetWidthAndHeight(int w, int h)
 
 void ocImage::FreeImages(bool makeLazy)
 {
+    m_FileUnread = false;
     InvalidateRaw();
     ReleaseRaw();
     FreeRaster();
@@ -462,7 +496,7 @@ void ocImage::EnsurePixelBuffer()
 {
     if (m_Lazy)
         LoadRaw(QualityNormal);
-    if (m_Width <= 0 || m_Height <= 0)
+    if (m_Lazy || m_Width <= 0 || m_Height <= 0)
         return;
     if (Has45BitImage())
     {
@@ -476,6 +510,8 @@ void ocImage::EnsurePixelBuffer()
 void ocImage::ComputeRaw(int x, int y, int w, int h, int stepX, int stepY)
 {
     EnsurePixelBuffer();
+    if (!HasPixelBuffer())
+        return;
     GridRequest q = Normalise(x, y, w, h, stepX, stepY, m_Width, m_Height);
     ValidRect& r = m_RawValid;
     DropIfIncompatible(r, q);
@@ -660,6 +696,8 @@ void ocImage::PrepareRectangle(int x, int y, int w, int h)
     if (!m_Document || m_Document->m_Use45BitPixels)
     {
         EnsurePixelBuffer();
+        if (!HasPixelBuffer())
+            return;
         if (w == 1 && h == 1)
             ComputeRawRect(x, y, 1, 1, 1, 1);
         else
@@ -671,7 +709,8 @@ void ocImage::PrepareRectangle(int x, int y, int w, int h)
     if (w == 1 && h == 1)
     {
         AllocRaster();
-        ComputeRawRect(x, y, 1, 1, 1, 1);
+        if (HasPixelBuffer())
+            ComputeRawRect(x, y, 1, 1, 1, 1);
     }
     else
         ComputeRaster(x, y, w, h, 1, 1);

@@ -369,6 +369,13 @@ void ocImage::StoreIntoProject(ocProjectFile& file)
         const wxString fresh = FreeFileName(base, Has45BitImage() ? wxS(".tiff") : wxS(".bmp"), counters, belongs);
         if (m_Lazy && !m_FileName.empty())
             LoadRaw(QualityNormal);
+        if (m_FileUnread)
+        {
+            ocException failed(ocExceptionAbandon);
+            failed.m_message = Cor_String(
+                _("The project could not be saved, because its image file %1 could not be read."), m_FileName);
+            throw failed;
+        }
         const bool formerInternal = m_FileInternal;
         m_FileInternal = false;
         if (IsWholeAtFullResolution(*this))
@@ -618,11 +625,7 @@ void ocImage::CheckStoredFile()
     const bool read = GetSize(&width, &height, &unit, &xResolution, &yResolution, true, true);
     if (!m_Computed || (read && width == m_Width && height >= m_Height))
         return;
-    m_FileName.clear();
-    m_FileInternal = false;
-    m_FileInProjectFolder = true;
-    m_FileFlags = false;
-    m_Quality = QualityNormal;
+    DropStoredFile();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -34,7 +34,7 @@ void ReportDamaged(const wxString& path)
 // Under overcommit an allocation far beyond the machine succeeds, and the kernel ends the program
 // once the pixels are written, with the user's unsaved work: the size is checked first. Buffers of
 // a few megabytes are left to the allocator: reading what the process may use costs more.
-bool FitsInMemory(ocImage* image, int width, int height, unsigned long long held)
+bool FitsInMemory(ocImage* image, int width, int height, unsigned long long held, bool tell)
 {
     const unsigned long long raster = ocImage::BufferBytes(width, height + 1LL, 4);
     const unsigned long long need = raster + (image->Has45BitImage() ? ocImage::BufferBytes(width, height, 6) : 0);
@@ -43,6 +43,8 @@ bool FitsInMemory(ocImage* image, int width, int height, unsigned long long held
     const unsigned long long available = Cor_AvailableMemory();
     if (need - std::min(need, held) <= available)
         return true;
+    if (!tell)
+        return false;
     // A picture the program computes has no file to name.
     const wxString text = image->m_FileName.empty()
                               ? _("A picture of %2 x %3 pixels needs %4 of memory, and only %5 are available.")

@@ -112,7 +112,7 @@ bool ocImage::SaveToFile(wxString path, Samples samples, bool internalCopy, cons
         LoadRaw(QualityNormal);
 
     bool written = false;
-    for (;;)
+    while (!m_MemoryRefused)
     {
         // A write that fails says so once, below; what the library said on the way is traced.
         Cor_LibraryMessagesToTrace quiet;
@@ -131,9 +131,15 @@ bool ocImage::SaveToFile(wxString path, Samples samples, bool internalCopy, cons
             written = SaveToOci(path, samples, internalCopy);
         // The writers never touch the target until their file is complete, so a cancelled save
         // leaves whatever was there before.
-        if (written || !AskRetry(path))
+        if (written || m_MemoryRefused || !AskRetry(path))
             break;
     }
+    // Pixels that do not fit in memory are no fault of the disk.
+    if (!written && m_MemoryRefused)
+        ocImageServices::MessageBox(
+            Cor_Message(_("%1 could not be written: its %2 x %3 pixels do not fit in the memory available."), path,
+                        m_Width, m_Height),
+            wxOK | wxICON_HAND);
     if (app)
         app->EnablePaintInProgress(paint, this);
     return written;

@@ -3,6 +3,7 @@
 // and answers the core's call-backs.
 #pragma once
 
+#include "document/ocRecoveryLock.h"
 #include "services/CoreGlobals.h"
 #include "services/ocApp.h"
 #include "startup/ocSoftwareUpdate.h"
@@ -85,10 +86,12 @@ public:
 
     // The recovery copies (files and project folders) directly in `folder`.
     wxArrayString RecoveryCandidates(const wxString& folder) const;
-    // Offers each recovery copy for recovery or deletion; nothing while recovery is off.
+    // Offers each recovery copy no running copy of the program holds for recovery or deletion;
+    // nothing while recovery is off.
     void OfferRecovery();
-    // Opens a recovery copy as the project it was made from, keeping the project open folder.
-    void RecoverProject(const wxString& path);
+    // Opens a recovery copy as the project it was made from, keeping the project open folder; the
+    // document takes over the copy's lock.
+    void RecoverProject(const wxString& path, ocRecoveryLock lock);
 
     // Opens a project without asking; null when none was made.
     virtual wxDocument* OpenDocumentFile(wxString path);

@@ -9,11 +9,14 @@
 #include "services/Cor_Format.h"
 #include "services/ocEvent.h"
 
+#include <wx/datetime.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
 #include <sys/stat.h>
+
+#include <utility>
 
 namespace
 {
@@ -43,7 +46,14 @@ wxArrayString FilesIn(const wxString& folder, const wxString& pattern)
     return files;
 }
 
-void DeleteCandidate(const wxString& candidate, const wxString& recoveryFolder)
+// The copy's path without ".ocp", as the run that wrote it named it.
+wxString CopyName(const wxString& candidate)
+{
+    return candidate.Left(candidate.length() - 4);
+}
+
+// The caller holds the copy's lock, which goes with the copy.
+void DeleteCandidate(const wxString& candidate, const wxString& recoveryFolder, ocRecoveryLock& lock)
 {
     wxLogDebug("Remove %s", candidate);
     if (IsRealFolder(candidate))
@@ -54,6 +64,7 @@ void DeleteCandidate(const wxString& candidate, const wxString& recoveryFolder)
             if (wxFileExists(wxFileName(candidate, name).GetFullPath()))
                 Remove(wxFileName(candidate, name).GetFullPath());
         wxRmdir(candidate);
+        lock.Release(true);
         return;
     }
     // The companion files the copy's images were written to: its name, "_" and anything. The name
@@ -63,6 +74,7 @@ void DeleteCandidate(const wxString& candidate, const wxString& recoveryFolder)
         if (wxFileName(file).GetFullName().StartsWith(companion))
             Remove(file);
     Remove(candidate);
+    lock.Release(true);
 }
 }  // namespace
 
@@ -85,6 +97,10 @@ void ocApplication::OfferRecovery()
     for (const wxString& candidate : RecoveryCandidates(folder))
     {
         Yield();
+        // A copy another running copy of the program holds is its live work.
+        ocRecoveryLock lock;
+        if (lock.Take(CopyName(candidate)) != ocRecoveryLock::Held)
+            continue;
         wxString path = candidate;
         if (IsRealFolder(candidate))
         {
@@ -92,28 +108,31 @@ void ocApplication::OfferRecovery()
             // A copy whose first save was cut short holds nothing to recover.
             if (!wxFileExists(path))
             {
-                DeleteCandidate(candidate, folder);
+                DeleteCandidate(candidate, folder, lock);
                 continue;
             }
         }
-        // The user knows the project by its name; the copy's own is the program's.
+        // The user knows the project by its name; the copy's own is the program's. Copies of one
+        // project, or of projects never saved, differ in when they were written.
         const wxString project = ocPanoramaDoc::ProjectNameOfCopy(path);
         const wxString shown = project.empty() ? path : project;
+        const wxString written = wxFileName(path).GetModificationTime().Format("%x %X");
         const int answer = MessageBox(
             Cor_Message(_("Found project file %1. Recover?\n\nYes -- Recover project file.\nNo -- Delete project "
                           "file.\nCancel -- Neither recover nor delete project file."),
-                        shown),
+                        Cor_String(_("%1 (recovery copy saved %2)"), shown, written)),
             wxYES_NO | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL);
         if (answer == wxID_YES)
-            RecoverProject(path);
+            RecoverProject(path, std::move(lock));
         else if (answer == wxID_NO &&
-                 MessageBox(Cor_Message(_("Are you sure you want to delete %1?"), shown),
+                 MessageBox(Cor_Message(_("Are you sure you want to delete %1?"),
+                                        Cor_String(_("the recovery copy of %1 saved %2"), shown, written)),
                             wxOK | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL) == wxID_OK)
-            DeleteCandidate(candidate, folder);
+            DeleteCandidate(candidate, folder, lock);
     }
 }
 
-void ocApplication::RecoverProject(const wxString& path)
+void ocApplication::RecoverProject(const wxString& path, ocRecoveryLock lock)
 {
     // A recovery must not change the folder the next open dialog starts in.
     const wxString openFolder = m_projectFolder;
@@ -122,7 +141,7 @@ void ocApplication::RecoverProject(const wxString& path)
         return;
     if (wxFileName(doc->GetFilename()).GetFullPath().Contains(wxString(wxFileName::GetPathSeparator()) + m_tempPrefix))
     {
-        doc->RecoverTempFile();
+        doc->RecoverTempFile(std::move(lock));
         // The frame switches on this event with the split choice kept.
         ocEvent thumbnails(ocEVT_OC_SETMODE, PanoramaModeThumbnails);
         thumbnails.m_first = PanoramaModeThumbnails;

@@ -8,6 +8,7 @@
 #include <wx/config.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace projtest;
 
@@ -20,6 +21,20 @@ int Number(const wxString& name)
     name.AfterLast('_').ToLong(&n);
     return static_cast<int>(n);
 }
+
+// A second running copy of the program that has taken a copy name: it holds the name's lock and
+// makes the file `kReady` once it does.
+const char kHoldName[] = "hold-a-recovery-name";
+const char kHeld[] = "OCTEST_HELD";
+const char kReady[] = "OCTEST_READY";
+const octest::Routine kHoldRoutine(kHoldName, [] {
+    ocRecoveryLock lock;
+    if (lock.Take(W(getenv(kHeld))) != ocRecoveryLock::Held)
+        return 1;
+    octest::WriteFile(getenv(kReady), "held");
+    for (;;)
+        pause();
+});
 } // namespace
 
 TEST(Autosave, NoCopyUnlessModifiedWithImagesAndRecoveryOn)
@@ -64,6 +79,32 @@ TEST(Autosave, CopiesAreNumberedAcrossDocumentsAndSkipNamesInUse)
     // Rewriting keeps the name.
     a.doc->SaveInTempFile();
     EXPECT_EQ(Number(a.doc->m_AutoSaveName), n);
+}
+
+TEST(Autosave, ANameAnotherRunningCopyHoldsIsNeverTaken)
+{
+    const std::string folder = octest::MakeTempDir("recovery");
+    Recovery on(folder);
+    Project a("a"), b("b");
+    a.doc->Modify(true);
+    a.doc->SaveInTempFile();
+    const int n = Number(a.doc->m_AutoSaveName);
+    const std::string ours = folder + "/__oc5_" + std::to_string(n);
+    // Our own copy is held for as long as the document keeps it, as another process sees it.
+    EXPECT_EQ(octest::Run({"flock", "-n", ours + ".lock", "true"}), 1);
+
+    // Another run holds the next name and has not written its copy yet.
+    const std::string next = folder + "/__oc5_" + std::to_string(n + 1);
+    const std::string ready = octest::MakeTempDir("ready") + "/ready";
+    octest::BackgroundRoutine other(kHoldName, {{kHeld, next}, {kReady, ready}});
+    ASSERT_TRUE(other.WaitForFile(ready));
+    b.doc->Modify(true);
+    b.doc->SaveInTempFile();
+    EXPECT_EQ(Number(b.doc->m_AutoSaveName), n + 2);
+
+    a.doc->RemoveTempFile();
+    EXPECT_FALSE(fs::exists(ours + ".ocp"));
+    EXPECT_FALSE(fs::exists(ours + ".lock"));
 }
 
 TEST(Autosave, TheCopyLeavesTheDocumentAsItWasAndCopiesNoPhotographs)
@@ -137,7 +178,9 @@ TEST(Autosave, ACopyIsRecoveredAndAsksToBeSavedOnClosing)
     ASSERT_TRUE(doc);
     ASSERT_TRUE(doc->m_LoadCompleted);
     doc->SetFilename(copy, false);
-    doc->RecoverTempFile();
+    ocRecoveryLock lock;
+    ASSERT_EQ(lock.Take(copy.Left(copy.length() - 4)), ocRecoveryLock::Held);
+    doc->RecoverTempFile(std::move(lock));
     EXPECT_EQ(doc->m_NotesTitle, "unsaved work");
     EXPECT_EQ(doc->m_ImportedImages.GetCount(), 3u);
     EXPECT_EQ(doc->m_AutoSaveName + ".ocp", copy);
@@ -195,7 +238,8 @@ TEST(Autosave, ACopyKeepsItsImageFilesInsideItAndGoesWhole)
     p.doc->AddImageToList(trimmed, &p.doc->m_ResultImages);
     p.doc->SaveInTempFile();
     const std::string copy = S(p.doc->m_AutoSaveName) + ".ocp";
-    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{fs::path(copy).filename().string()});
+    const std::string name = fs::path(S(p.doc->m_AutoSaveName)).filename().string();
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{name + ".lock", name + ".ocp"}));
     EXPECT_EQ(FilesIn(copy), (std::vector<std::string>{"Name.txt", "OCP.ocp", "trimmed_1.bmp"}));
     p.doc->RemoveTempFile();
     EXPECT_TRUE(FilesIn(folder).empty());
@@ -208,10 +252,11 @@ TEST(Autosave, ACompletedSaveRetiresTheCopyItSupersedes)
     Project p;
     p.doc->Modify(true);
     p.doc->SaveInTempFile();
-    ASSERT_EQ(FilesIn(folder).size(), 1u);
+    // The copy and its lock.
+    ASSERT_EQ(FilesIn(folder).size(), 2u);
     // A package is a copy of the project, not its save: the recovery copy stays.
     ASSERT_FALSE(p.doc->OnSaveDocument(W(p.dir + "/Copy.zip")));
-    EXPECT_EQ(FilesIn(folder).size(), 1u);
+    EXPECT_EQ(FilesIn(folder).size(), 2u);
 
     ASSERT_TRUE(p.doc->OnSaveDocument(W(p.dir + "/Saved.ocp")));
     EXPECT_TRUE(FilesIn(folder).empty());
@@ -219,5 +264,5 @@ TEST(Autosave, ACompletedSaveRetiresTheCopyItSupersedes)
     // The next change is copied again.
     p.doc->Modify(true);
     p.doc->SaveInTempFile();
-    EXPECT_EQ(FilesIn(folder).size(), 1u);
+    EXPECT_EQ(FilesIn(folder).size(), 2u);
 }

@@ -56,7 +56,7 @@ TEST(ProjectSave, ARecoveredProjectIsSavedUnderANewNameAndItsCopyGoes)
     p.doc->SaveInTempFile();
     const wxString copy = p.doc->m_AutoSaveName + ".ocp";
     p.doc->SetFilename(copy, false);
-    p.doc->RecoverTempFile();
+    p.doc->RecoverTempFile(std::move(p.doc->m_AutoSaveLock));
 
     const std::string target = p.dir + "/Saved.ocp";
     octest::ChooserScript<wxFileDialog> chooser;

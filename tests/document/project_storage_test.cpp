@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace projtest;
@@ -559,6 +561,91 @@ TEST(ProjectStorage, AComputedPictureGivesItsMemoryBackOnlyOnceTheProjectIsInPla
     EXPECT_EQ(S(stitched->m_FileName), target + "/stitched_2.bmp");
     EXPECT_TRUE(fs::is_regular_file(target + "/stitched_2.bmp"));
     EXPECT_TRUE(stitched->Lazy());
+}
+
+// A stage's result: computed from the photographs' texture on request, read from its file once it
+// has one.
+class StageResult : public ocImage
+{
+public:
+    explicit StageResult(ocPanoramaDoc* doc)
+    {
+        m_Document = doc;
+        m_Computed = true;
+        m_Type = wxS("warped");
+        SetColor(&doc->m_ColorCorrection);
+        SetWidthAndHeight(40, 30);
+    }
+    void ComputeRawRect(int x, int y, int w, int h, int sx, int sy) override
+    {
+        for (int row = y; row < y + h; row += sy)
+            for (int col = x; col < x + w; col += sx)
+                for (int k = 0; k < 3; ++k)
+                    m_Raster[(static_cast<size_t>(row) * m_Width + col) * 4 + k] =
+                        static_cast<unsigned char>(PhotoByte(0, col, row, k));
+    }
+};
+
+// A file taken away behind the program's back, as another running copy deleting the recovery copy
+// a picture was last written into: a computed picture is computed again from its sources, and a
+// photograph nothing can make again is never saved as the fill that stands for it.
+TEST(ProjectStorage, AComputedPictureWhoseFileVanishedIsComputedAgain)
+{
+    const std::string recovery = octest::MakeTempDir("recovery");
+    // Where the picture was last written: the project, or the recovery copy.
+    const std::function<bool(ocPanoramaDoc&, const std::string&)> writes[] = {
+        [](ocPanoramaDoc& doc, const std::string& project) { return SaveAs(doc, project); },
+        [&](ocPanoramaDoc& doc, const std::string&) {
+            Recovery on(recovery);
+            doc.Modify(true);
+            doc.SaveInTempFile();
+            return !doc.m_AutoSaveName.empty();
+        }};
+    for (const auto& write : writes)
+    {
+        Project p;
+        StageResult* computed = new StageResult(p.doc.get());
+        p.doc->AddImageToList(computed, &p.doc->m_ResultImages);
+        computed->SetSaveOption(ImageOptionFile);
+        computed->ComputeRaster();
+        const size_t bytes = ocImage::BufferBytes(computed->m_Width, computed->m_Height, 4);
+        const std::vector<unsigned char> fresh(computed->m_Raster, computed->m_Raster + bytes);
+        const std::string target = p.dir + "/Pano.ocp";
+        ASSERT_TRUE(write(*p.doc, target));
+        const std::string stored = S(computed->m_FileName);
+        ASSERT_TRUE(fs::is_regular_file(stored)) << stored;
+        computed->MakeLazy();
+        fs::remove(stored);
+
+        computed->ComputeRaster();
+        ASSERT_NE(computed->m_Raster, nullptr);
+        EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), computed->m_Raster)) << stored;
+        p.doc->Modify(true);
+        ASSERT_TRUE(SaveAs(*p.doc, target));
+        // No picture the project holds is a uniform fill.
+        for (const std::string& name : FilesIn(target))
+        {
+            if (name == "OCP.ocp")
+                continue;
+            std::string colours;
+            ASSERT_EQ(octest::Run({"identify", "-format", "%k", target + "/" + name}, &colours), 0) << name;
+            EXPECT_GT(std::stoi(colours), 1) << name;
+        }
+    }
+}
+
+TEST(ProjectStorage, APhotographWhoseFileVanishedIsNotSavedAsItsStandIn)
+{
+    Project p;
+    const std::string photo = S(p.photos[1]->m_FileName);
+    fs::remove(photo);
+    const std::string target = p.dir + "/Lacking.ocp";
+    Messages m;
+    EXPECT_FALSE(SaveAs(*p.doc, target));
+    std::string text = m.Text();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    EXPECT_NE(text.find("because its image file " + photo + " could not be read"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(target + "/OCP.ocp"));
 }
 
 TEST(ProjectStorage, CancelWhileUnpackingStopsTheOpenAndLeavesNothing)

@@ -10,7 +10,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 #include <functional>
 
 namespace
@@ -349,7 +353,9 @@ TEST(MemoryBound, PicturesNeedingMoreThanTheProcessCanGetAreRefusedNamingTheirSi
         const std::string text = testing::internal::GetCapturedStderr();
         EXPECT_NE(text.find("A picture of 46340 x 46340 pixels needs"), std::string::npos) << text;
         EXPECT_EQ(computed.m_Raw, nullptr);
-        EXPECT_EQ(computed.m_Width, 0);
+        // Kept, to be computed once memory allows.
+        EXPECT_EQ(computed.m_Width, 46340);
+        EXPECT_TRUE(computed.Lazy());
     }
     // Pictures that fit, one of them needing well over the few megabytes left unchecked.
     const std::string large = files::Convert({"-size", "2400x1600", "gradient:", dir + "/large.png"});
@@ -365,6 +371,55 @@ TEST(MemoryBound, PicturesNeedingMoreThanTheProcessCanGetAreRefusedNamingTheirSi
         EXPECT_EQ(image->m_Width, width);
         EXPECT_NE(image->m_Raw, nullptr);
         EXPECT_NE(image->m_Raster, nullptr);
+    }
+}
+
+// A photograph refused once for lack of memory keeps its size and is read again once memory
+// allows; meanwhile it is told once, however often it is drawn, and a save of it names memory,
+// never the disk.
+TEST(MemoryBound, APhotographRefusedForMemoryLoadsOnceMemoryAllows)
+{
+    const std::string dir = octest::MakeTempDir("refused");
+    const std::string photo = files::Convert({"-size", "2600x1800", "gradient:red-blue", dir + "/photo.png"});
+    const wxColour white = *wxWHITE;
+    for (bool wide : {false, true})
+    {
+        SCOPED_TRACE(wide ? "16-bit" : "8-bit");
+        ocPanoramaDoc doc;
+        files::Prepare(doc, wide);
+        auto image = files::Open(&doc, photo);
+        {
+            const MemoryCeiling ceiling(1 << 20);
+            files::Messages messages;
+            testing::internal::CaptureStderr();
+            for (int paint = 0; paint < 20; ++paint)
+                image->ComputeRaster();
+            EXPECT_EQ(messages.Count(), 1u);
+            EXPECT_EQ(image->m_Raster, nullptr);
+            EXPECT_EQ(image->m_Width, 2600);
+            EXPECT_EQ(image->m_Height, 1800);
+            EXPECT_FALSE(image->SaveToFile(wxString::FromUTF8(dir + "/copy.png"), Samples8, false, nullptr, 0, white,
+                                           0, white, 0, *ocImage::m_ImageCapNone, 0, *ocImage::m_ImageCapNone));
+            std::string text = testing::internal::GetCapturedStderr();
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            EXPECT_EQ(octest::Count(text, "memory"), 2u) << text;
+            EXPECT_EQ(text.find("disk"), std::string::npos) << text;
+            EXPECT_FALSE(std::filesystem::exists(dir + "/copy.png"));
+        }
+        // Memory is tried again after a moment, not on every pixel asked for.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        files::Messages messages;
+        image->ComputeRaster();
+        EXPECT_EQ(messages.Count(), 0u);
+        ASSERT_NE(image->m_Raster, nullptr);
+        // Red at the top, blue at the bottom: the file's own pixels.
+        EXPECT_GT(files::RasterByte(image.get(), 10, 10, 0), 200u);
+        EXPECT_LT(files::RasterByte(image.get(), 10, 1790, 0), 50u);
+        EXPECT_TRUE(image->SaveToFile(wxString::FromUTF8(dir + "/copy.png"), Samples8, false, nullptr, 0, white, 0,
+                                      white, 0, *ocImage::m_ImageCapNone, 0, *ocImage::m_ImageCapNone));
+        const files::Picture copy = files::MagickRead(dir + "/copy.png");
+        EXPECT_EQ(copy.width, 2600);
+        std::filesystem::remove(dir + "/copy.png");
     }
 }
 

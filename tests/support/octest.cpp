@@ -241,6 +241,42 @@ int RunRoutine(const std::string& name, const std::map<std::string, std::string>
     return WEXITSTATUS(status);
 }
 
+BackgroundRoutine::BackgroundRoutine(const std::string& name, const std::map<std::string, std::string>& env)
+{
+    std::fflush(nullptr);
+    m_pid = fork();
+    if (m_pid == 0)
+        ExecRoutine(name, env);
+}
+
+BackgroundRoutine::~BackgroundRoutine()
+{
+    Kill();
+}
+
+bool BackgroundRoutine::WaitForFile(const std::string& path, int seconds)
+{
+    for (int tenths = 0; m_pid > 0 && tenths < seconds * 10; ++tenths)
+    {
+        if (fs::exists(path))
+            return true;
+        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+        {
+            m_pid = -1;
+            break;
+        }
+        usleep(100000);
+    }
+    return false;
+}
+
+void BackgroundRoutine::Kill()
+{
+    if (m_pid > 0)
+        kill(m_pid, SIGKILL), waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+}
+
 std::map<std::string, std::string> WithFileCalls(std::map<std::string, std::string> env)
 {
     env["LD_PRELOAD"] = OC_TEST_FILE_CALLS;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <csignal>
 #include <functional>
@@ -77,6 +78,26 @@ public:
 // Runs routine `name` in a new child process with `env` added to its environment and waits for
 // it: its exit status, -1 when it did not exit by itself.
 int RunRoutine(const std::string& name, const std::map<std::string, std::string>& env);
+
+// Routine `name` running beside the test in a new child process, with `env` added to its
+// environment, until it is killed as a crash would end it (at the latest when this goes).
+class BackgroundRoutine
+{
+public:
+    BackgroundRoutine(const std::string& name, const std::map<std::string, std::string>& env);
+    ~BackgroundRoutine();
+    BackgroundRoutine(const BackgroundRoutine&) = delete;
+    BackgroundRoutine& operator=(const BackgroundRoutine&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    // Waits up to `seconds` for the file `path` the routine makes when it got so far; false when
+    // it ended or the time ran out first.
+    bool WaitForFile(const std::string& path, int seconds = 60);
+    void Kill();
+
+private:
+    pid_t m_pid = -1;
+};
 // `env` with the file-call library of support/preload/file_calls.c loaded into the run.
 std::map<std::string, std::string> WithFileCalls(std::map<std::string, std::string> env);
 

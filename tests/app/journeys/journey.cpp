@@ -85,7 +85,7 @@ void Journey::TearDown()
         if (m_program)
             std::cerr << "The program's error output:\n" << m_program->Errors() << "\n";
         std::error_code ignored;
-        fs::copy_file(m_root + "/probe.txt", shot + ".probe.txt", fs::copy_options::overwrite_existing, ignored);
+        fs::copy_file(m_probe, shot + ".probe.txt", fs::copy_options::overwrite_existing, ignored);
     }
     m_program.reset();
 }
@@ -120,8 +120,8 @@ void Journey::SeedReturningUser(bool wizard)
 
 ::testing::AssertionResult Journey::StartProgram(const std::vector<std::string>& arguments)
 {
-    // What an earlier run of the program left there is no news of this one.
-    fs::remove(m_root + "/probe.txt");
+    // Each run keeps a probe file of its own: one set aside runs on beside it.
+    m_probe = m_root + "/probe" + std::to_string(++m_started) + ".txt";
     std::vector<std::string> argv = {octest::BuildDir() + "/bin/oculith"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const char* path = std::getenv("PATH");
@@ -134,7 +134,7 @@ void Journey::SeedReturningUser(bool wizard)
                                                  {"TMPDIR", m_root + "/tmp"},
                                                  {"PATH", m_root + "/bin:" + (path ? path : "/usr/bin:/bin")},
                                                  {"BROWSER", m_root + "/bin/xdg-open"},
-                                                 {"OCULITH_UI_PROBE", m_root + "/probe.txt"},
+                                                 {"OCULITH_UI_PROBE", m_probe},
                                                  {"GDK_BACKEND", "x11"},
                                                  {"NO_AT_BRIDGE", "1"},
                                                  {"GSETTINGS_BACKEND", "memory"},
@@ -163,7 +163,12 @@ void Journey::Kill()
 
 UiState Journey::Ui() const
 {
-    return UiState::Read(m_root + "/probe.txt");
+    return UiState::Read(m_probe);
+}
+
+std::unique_ptr<octest::Program> Journey::SetAside()
+{
+    return std::move(m_program);
 }
 
 ::testing::AssertionResult Journey::ProgramEnded() const

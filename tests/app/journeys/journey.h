@@ -67,6 +67,9 @@ protected:
     int WaitForExit(int seconds = kWaitSeconds);
     // Ends the program at once, as a crash or `kill -9` does: nothing of it runs on the way out.
     void Kill();
+    // The running program, no longer driven: it runs on beside the copy the next StartProgram
+    // starts, until what this returns goes.
+    std::unique_ptr<octest::Program> SetAside();
 
     // From now on every wait answers a modal dialog of class `cls` (as "ocTip") that comes to the
     // top by clicking its button `button`, as a user dismisses the tips that pop up on their own.
@@ -195,6 +198,8 @@ private:
     std::string m_root;
     octest::Display m_display;
     std::unique_ptr<octest::Program> m_program;
+    std::string m_probe;  // the file the program's probe keeps
+    int m_started = 0;  // programs started so far
     std::vector<std::pair<std::string, std::string>> m_answers;
     Target m_answerTarget;
     int m_answered = 0;  // dialogs answered so far

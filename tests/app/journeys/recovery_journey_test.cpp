@@ -4,7 +4,9 @@
 
 #include "journey_files.h"
 
+#include <csignal>
 #include <filesystem>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -31,9 +33,9 @@ protected:
         return copies;
     }
 
-    // A saved project of one photograph whose notes then get the title `title`, left unsaved;
-    // the program killed once its recovery copy is written.
-    void KillWhileATitleIsUnsaved(const std::string& title)
+    // A saved project of one photograph whose notes then get the title `title`, left unsaved,
+    // until its recovery copy is written.
+    void LeaveATitleUnsaved(const std::string& title)
     {
         ASSERT_TRUE(StartProgram());
         ASSERT_TRUE(ImportPhotos({HillPhoto("1Hill.JPG")}));
@@ -49,7 +51,6 @@ protected:
         ASSERT_TRUE(WaitFor([&](const UiState&) { return !RecoveryCopies().empty(); }, "the recovery copy"));
         // A copy is a project folder.
         ASSERT_TRUE(WaitForFile(RecoveryCopies().front() + "/OCP.ocp"));
-        Kill();
     }
 
     // A returning user's program killed as above and started again, up to its recovery question.
@@ -57,7 +58,8 @@ protected:
     {
         Answer("ocTip", "OK");
         SeedReturningUser(false);
-        ASSERT_NO_FATAL_FAILURE(KillWhileATitleIsUnsaved(title));
+        ASSERT_NO_FATAL_FAILURE(LeaveATitleUnsaved(title));
+        Kill();
         ASSERT_TRUE(StartProgram());
         ASSERT_TRUE(WaitForText(kRecoverQuestion));
     }
@@ -97,6 +99,29 @@ TEST_F(RecoveryJourney, AcceptedTheChangeComesBackAndTheCopyGoesWhenTheProjectIs
 
     ASSERT_TRUE(StartWithoutRecovery());
     EXPECT_EQ(Ui().FindHolding(kRecoverQuestion), nullptr) << "offered again";
+}
+
+TEST_F(RecoveryJourney, ASecondRunningCopyLeavesTheFirstOnesWorkAloneUntilItCrashes)
+{
+    Answer("ocTip", "OK");
+    SeedReturningUser(false);
+    ASSERT_NO_FATAL_FAILURE(LeaveATitleUnsaved("Ridge walk"));
+    const std::vector<std::string> copies = RecoveryCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    const std::unique_ptr<octest::Program> first = SetAside();
+
+    // A second copy, as opening another project from the file manager starts one.
+    ASSERT_TRUE(StartWithoutRecovery());
+    EXPECT_EQ(Ui().FindHolding(kRecoverQuestion), nullptr) << "offered the first copy's live work";
+    EXPECT_TRUE(fs::exists(copies.front() + "/OCP.ocp"));
+    ASSERT_TRUE(ChooseMenu("File>Exit"));
+    ASSERT_EQ(WaitForExit(), 0);
+
+    // The first copy crashes: its work is offered at the next start.
+    kill(first->Pid(), SIGKILL);
+    first->Wait(30);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitForText(kRecoverQuestion));
 }
 
 TEST_F(RecoveryJourney, DeclinedTheCopyIsDeletedAndNeverOfferedAgain)

@@ -15,9 +15,12 @@
 #include <wx/config.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +30,35 @@ std::string Name(const wxString& path)
 {
     return fs::path(path.utf8_string()).filename().string();
 }
+
+// A message as one line: message boxes break long lines.
+std::string OneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// A second running copy of the program: the hill project, changed, with its recovery copy in the
+// folder `kFolder`; it makes the file `kReady` once the copy is written and keeps working on it.
+const char kKeepCopy[] = "keep-a-recovery-copy";
+const char kFolder[] = "OCTEST_RECOVERY_FOLDER";
+const char kReady[] = "OCTEST_READY";
+const octest::Routine kKeepCopyRoutine(kKeepCopy, [] {
+    app->WriteProfileString("Settings/Automatic recovery", "folder", wxString::FromUTF8(getenv(kFolder)));
+    app->m_autoRecovery = true;
+    octest::MainFrame frame;
+    ocPanoramaDoc* doc = octest::NewProject();
+    if (!doc)
+        return 1;
+    octest::ImportHill(doc);
+    doc->Modify(true);
+    doc->SaveInTempFile();
+    if (doc->m_AutoSaveName.empty())
+        return 1;
+    octest::WriteFile(getenv(kReady), doc->m_AutoSaveName.utf8_string());
+    for (;;)
+        pause();
+});
 
 class Recovery : public ::testing::Test
 {
@@ -138,6 +170,63 @@ TEST_F(Recovery, DeletionIsConfirmedAndTakesTheCopysCompanionsOrItsFolderAndAnEm
     EXPECT_TRUE(namedFile);
 }
 
+TEST_F(Recovery, ACopyAnotherRunningCopyWorksOnIsLeftAloneUntilThatRunEnds)
+{
+    const std::string ready = octest::MakeTempDir("ready") + "/ready";
+    octest::BackgroundRoutine other(kKeepCopy, {{kFolder, m_folder + "/"}, {kReady, ready}});
+    ASSERT_TRUE(other.WaitForFile(ready));
+    const std::string copy = octest::ReadFile(ready) + ".ocp";
+    ASSERT_TRUE(fs::exists(copy + "/OCP.ocp"));
+    // A run's first copy being written: a folder without its project file yet, under its lock.
+    fs::create_directories(Path(m_prefix + "900.ocp"));
+    ocRecoveryLock held;
+    ASSERT_EQ(held.Take(wxString::FromUTF8(Path(m_prefix + "900"))), ocRecoveryLock::Held);
+
+    Offer({wxID_NO, wxID_OK});
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_TRUE(fs::exists(copy + "/OCP.ocp"));
+    EXPECT_TRUE(fs::exists(Path(m_prefix + "900.ocp")));
+
+    // Those runs crash: the copy is offered and goes with its lock when the user says so; the
+    // folder without a project file goes unasked.
+    other.Kill();
+    held.Release(false);
+    Offer({wxID_NO, wxID_OK});
+    ASSERT_EQ(m_questions.size(), 2u);
+    for (const auto& entry : fs::directory_iterator(m_folder))
+        EXPECT_NE(entry.path().filename().string().rfind(m_prefix, 0), 0u) << entry.path();
+}
+
+TEST_F(Recovery, CopiesOfProjectsNeverSavedAreToldApartByWhenTheyWereWritten)
+{
+    // Two runs that crashed with an unsaved project each.
+    for (const char* number : {"1", "2"})
+    {
+        octest::WriteFile(Path(m_prefix + number + ".ocp"), "x");
+        octest::WriteFile(Path(m_prefix + number + "_Name.txt"), "unnamed");
+    }
+    const auto at = [](int hour) {
+        return fs::file_time_type::clock::now() - std::chrono::hours(24 * 400 + hour);
+    };
+    fs::last_write_time(Path(m_prefix + "1.ocp"), at(0));
+    fs::last_write_time(Path(m_prefix + "2.ocp"), at(5));
+
+    Offer({wxID_NO, wxID_CANCEL, wxID_NO, wxID_CANCEL});
+    ASSERT_EQ(m_questions.size(), 4u);
+    std::vector<std::string> offers, deletions;
+    for (size_t n = 0; n < m_questions.size(); n += 2)
+    {
+        offers.push_back(OneLine(m_questions[n]));
+        deletions.push_back(OneLine(m_questions[n + 1]));
+    }
+    for (const std::string& offer : offers)
+        EXPECT_NE(offer.find("Found project file unnamed (recovery copy saved "), std::string::npos) << offer;
+    for (const std::string& deletion : deletions)
+        EXPECT_NE(deletion.find("delete the recovery copy of unnamed saved "), std::string::npos) << deletion;
+    EXPECT_NE(offers[0], offers[1]);
+    EXPECT_NE(deletions[0], deletions[1]);
+}
+
 TEST_F(Recovery, CompanionsAreFoundByTheCopysNameNotByAPattern)
 {
     // A name holding a wildcard character would, as a listing pattern, take other files with it.
@@ -224,7 +313,8 @@ TEST_F(Recovery, ACopyIsOfferedAndRecoveredUnderItsProjectsName)
 
     Offer({wxID_YES});
     ASSERT_EQ(m_questions.size(), 1u);
-    EXPECT_NE(m_questions[0].find("Found project file hillproj.ocp. Recover?"), std::string::npos) << m_questions[0];
+    EXPECT_NE(OneLine(m_questions[0]).find("Found project file hillproj.ocp (recovery copy saved "), std::string::npos)
+        << m_questions[0];
     EXPECT_EQ(m_questions[0].find(m_prefix), std::string::npos) << m_questions[0];
     wxDocument* doc = application.m_docManager->GetCurrentDocument();
     ASSERT_NE(doc, nullptr);
@@ -242,8 +332,10 @@ TEST_F(Recovery, ACopyIsOfferedAndRecoveredUnderItsProjectsName)
     m_questions.clear();
     Offer({wxID_NO, wxID_OK});
     ASSERT_EQ(m_questions.size(), 2u);
-    EXPECT_NE(m_questions[0].find("Found project file hillproj.ocp."), std::string::npos) << m_questions[0];
-    EXPECT_NE(m_questions[1].find("Are you sure you want to delete hillproj.ocp?"), std::string::npos)
+    EXPECT_NE(OneLine(m_questions[0]).find("Found project file hillproj.ocp (recovery copy"), std::string::npos)
+        << m_questions[0];
+    EXPECT_NE(OneLine(m_questions[1]).find("Are you sure you want to delete the recovery copy of hillproj.ocp saved"),
+              std::string::npos)
         << m_questions[1];
     for (const auto& entry : fs::directory_iterator(m_folder))
         EXPECT_NE(entry.path().filename().string().rfind(m_prefix, 0), 0u) << entry.path();
