@@ -11,7 +11,6 @@
 #include "exporters/ocPngExport.h"
 #include "exporters/ocTiffExport.h"
 #include "services/Cor_Initialize.h"
-#include "services/Cor_Path.h"
 #include "support/folder_snapshot.h"
 #include "support/octest.h"
 
@@ -333,16 +332,12 @@ private:
             }
         }
         // The message names the file the user chose, or a file named after it (a numbered file of
-        // a set, a project's image file); or the page, the other file the user sees; or a scratch
-        // file in the private temporary folder, when that folder is what is full.
-        std::string scratch = Cor_UserTempFolder().utf8_string();
-        scratch += scratch.back() == '/' ? "" : "/";
+        // a set, a project's image file); or the page, the other file the user sees.
         const std::string namedAfter = m_place.folder + "/" + fs::path(m_place.target).stem().string() + "_";
         const size_t told = octest::Count(outcome.messages, m_place.target) +
                             octest::Count(outcome.messages, namedAfter) +
                             (*m_writer.completed && completed != m_place.target ? octest::Count(outcome.messages, completed)
-                                                                                 : 0) +
-                            octest::Count(outcome.messages, scratch);
+                                                                                 : 0);
         if (outcome.status == 1 && m_writer.tells)
         {
             EXPECT_EQ(told, 1u) << "told once, naming " << m_place.target << ":\n" << outcome.messages;
