@@ -40,9 +40,6 @@ struct Row
     std::function<void(const std::string& folder)> prepare = NoInputs;
     // What a complete earlier save left at the target.
     Write previous = StandIn;
-    // A file beside the target that the write completes before it runs out of space, which is
-    // then the only file that may change.
-    const char* completed = "";
 };
 
 inline void PrintTo(const Row& row, std::ostream* os)

@@ -46,7 +46,7 @@ const Row kRows[] = {
     {"tiff", "pano.tiff", 16384, FlatImage<ocTiffExport>()},
     {"bmp", "pano.bmp", 16384, FlatImage<ocBmpExport>()},
     {"psd", "pano.psd", 2500, LayeredImage},
-    {"web page", "pano.html", 8192, WebPage, kCouldNot, PageTemplate, StandIn, "pano.jpg"},
+    {"web page", "pano.html", 8192, WebPage, kCouldNot, PageTemplate},
     {"package", "pano.zip", 12288, Package, "The project could not be saved to %1.", Photograph},
     {"settings", "oculith.conf", 8192, Settings},
     {"multiple tiff at once", "pano.tiff", 1, MultipleTiff(9000), kCouldNot, NoInputs, MultipleTiff(20000)},
@@ -186,11 +186,7 @@ TEST_P(DiskFull, LeavesThePreviousFileAndTellsTheUser)
     EXPECT_EXIT(WriteOnFullDisk(row, target), ::testing::ExitedWithCode(0),
                 ::testing::MatchesRegex("[[:space:]]*" + Told(row, target) + "[[:space:]]*"));
 
-    std::map<std::string, std::string> after = Contents(watched);
-    const std::string completed = folder + "/" + row.completed;
-    if (*row.completed && after.count(completed))
-        after[completed] = before.at(completed);
-    EXPECT_EQ(Changed(before, after), std::vector<std::string>());
+    EXPECT_EQ(Changed(before, Contents(watched)), std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, DiskFull, ::testing::ValuesIn(kRows), RowName);
