@@ -1,11 +1,19 @@
 #include "exporters/ocLayerFiles.h"
 
+#include "image/ocImageWriters.h"
+
 #include <wx/filefn.h>
 
 #include <cstdio>
 
 namespace ocLayerFiles
 {
+ocImage* Make(ocImage* image, int flags, const wxString& path)
+{
+    ocImageWriters::ScratchFor told(path);
+    return image->MakeLayers(flags);
+}
+
 bool Read(const wxString& path, size_t bytes, std::vector<unsigned char>& pixels)
 {
     FILE* f = std::fopen(path.fn_str(), "rb");

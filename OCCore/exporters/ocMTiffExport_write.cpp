@@ -270,7 +270,7 @@ bool ocMTiffExport::ExportImage()
     wxString folder, name, ext;
     Cor_SplitPath(m_Path, &folder, &name, &ext);
 
-    ocImage* panorama = image->MakeLayers(flags);
+    ocImage* panorama = ocLayerFiles::Make(image, flags, m_Path);
     if (!panorama)
         return false;
     ListOfImages* sources = panorama->GetSourceImages();

@@ -492,7 +492,7 @@ bool ocPsdExport::ExportImage()
     if (width < 1 || height < 1 || width > MaximumSide || height > MaximumSide)
         return fail(Cor_Message(_("%1 is too large for a layered photoshop image."), m_Path));
 
-    ocImage* panorama = image->MakeLayers(flags);
+    ocImage* panorama = ocLayerFiles::Make(image, flags, m_Path);
     if (!panorama)
         return false;
     ListOfImages* sources = panorama->GetSourceImages();

@@ -64,6 +64,7 @@ void WriteProgress::Fraction(double fraction)
 namespace
 {
 thread_local int tScratchWrites = 0;
+thread_local const ScratchFor* tScratchFor = nullptr;
 } // namespace
 
 ScratchWrite::ScratchWrite()
@@ -74,6 +75,21 @@ ScratchWrite::ScratchWrite()
 ScratchWrite::~ScratchWrite()
 {
     --tScratchWrites;
+}
+
+ScratchFor::ScratchFor(const wxString& path) : m_path(path), m_outer(tScratchFor)
+{
+    tScratchFor = this;
+}
+
+ScratchFor::~ScratchFor()
+{
+    tScratchFor = m_outer;
+}
+
+wxString ScratchFor::Told(const wxString& scratch)
+{
+    return tScratchFor ? tScratchFor->m_path : scratch;
 }
 
 bool AskRetry(const wxString& path)

@@ -57,6 +57,25 @@ public:
     ScratchWrite& operator=(const ScratchWrite&) = delete;
 };
 
+// While one lives on a thread, the scratch files written there are made for the user's file it
+// names (the layers of a layered file): a failure to write one is told under that name, which the
+// user chose, never under the scratch file's, which the user has never seen.
+class ScratchFor
+{
+public:
+    explicit ScratchFor(const wxString& path);
+    ~ScratchFor();
+    ScratchFor(const ScratchFor&) = delete;
+    ScratchFor& operator=(const ScratchFor&) = delete;
+
+    // The file to name for a failed write of `scratch`: the innermost living one's, else `scratch`.
+    static wxString Told(const wxString& scratch);
+
+private:
+    wxString m_path;
+    const ScratchFor* m_outer;
+};
+
 // Bytes of one BMP row: 4 per pixel for a masked image, else 3, padded to a multiple of 4.
 size_t BmpRowBytes(int width, bool masked);
 // Whether a BMP file of the image fits the format's 32-bit size fields (2 GB).

@@ -76,7 +76,7 @@ bool ocImage::WriteLayer(int)
             m_Layer.m_FileName = Cor_TempNam(TempFolder().wc_str(), eight ? L"_oclayer_" : L"_oclayer8_");
         if (WriteLayerRows(m_Layer.m_FileName, m_Layer, pixels, eight ? 4 : 8))
             break;
-        if (!AskRetry(m_Layer.m_FileName.empty() ? TempFolder() : m_Layer.m_FileName))
+        if (!AskRetry(ScratchFor::Told(m_Layer.m_FileName.empty() ? TempFolder() : m_Layer.m_FileName)))
             return false;
     }
     FreeLayer();

@@ -116,7 +116,7 @@ public:
     // messages. A missing source is reported, and with `ask` the user may pick another file.
     virtual bool CopyFile(wxString source, wxString label, bool ask, bool overwrite);
     // A new page from the page template (`sample`: filled with filler text); its path, or empty
-    // when no page was written.
+    // when no page was written, which the user is told.
     virtual wxString ExportHtml(bool sample);
     virtual bool ExportImage();
     // Adds the run's thumbnail to every page of the index that lacks a link to the run's page, or
@@ -213,5 +213,6 @@ public:
     int64_t m_ThumbFileSize;
 
 private:
-    void MakePages(ocFindHtml* findHtml, bool preview);
+    bool WritePage(ocFindHtml* findHtml);
+    void MakePages(bool preview);
 };

@@ -104,6 +104,15 @@ bool RangesFit(const ArrayOfFindHtmlPosition& positions, size_t length)
     return true;
 }
 
+// The page or template at `path`; false when it cannot be read, which the user is told.
+bool ReadPageOrSay(wxWindow* parent, const wxString& path, wxString* text, wxString* charset)
+{
+    if (Cor_ReadHtml(path, text, charset, nullptr))
+        return true;
+    app->MessageBox(parent, Cor_Message(_("Cannot open file %1."), path), wxOK | wxICON_ERROR, 0);
+    return false;
+}
+
 // Where the one-off block of an update goes: before the end of the head, else before the body
 // tag, else at the start of the text after a leading line break.
 size_t OneOffPoint(const wxString& text)
@@ -172,7 +181,7 @@ wxString ocExport::ExportHtml(bool sample)
     };
 
     wxString text, charset;
-    if (!Cor_ReadHtml(m_PageTemplate->m_Path, &text, &charset, nullptr))
+    if (!ReadPageOrSay(m_Parent, m_PageTemplate->m_Path, &text, &charset))
         return wxString();
     text = TemplateText(text, charset);
     RemoveMarkerComments(text);
@@ -194,11 +203,8 @@ wxString ocExport::UpdateHtml(ocFindHtml* findHtml)
         oneOff = begin + oneOff + end;
 
     wxString text;
-    if (!Cor_ReadHtml(m_HtmlPath, &text, nullptr, nullptr))
-    {
-        app->MessageBox(m_Parent, Cor_Message(_("Cannot open file %1."), m_HtmlPath), wxOK | wxICON_ERROR, 0);
+    if (!ReadPageOrSay(m_Parent, m_HtmlPath, &text, nullptr))
         return wxString();
-    }
     const ArrayOfFindHtmlPosition& positions = findHtml->m_ImagePositions;
     if (!RangesFit(positions, text.length()))
     {

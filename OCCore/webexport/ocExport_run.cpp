@@ -380,13 +380,24 @@ wxString ocExport::SafeImageName(const wxString& name)
     return safe;
 }
 
-// The files made after the image: thumbnail, new page, index entry, and the browser's view.
-void ocExport::MakePages(ocFindHtml* findHtml, bool preview)
+// The page the image goes in, the one found updated or a new one; false when the page asked for
+// could not be written, which the user was told. The image and its page stand or fall together.
+bool ocExport::WritePage(ocFindHtml* findHtml)
+{
+    if (findHtml)
+        m_HtmlFile = UpdateHtml(findHtml);
+    else if (m_PageTemplate)
+        m_HtmlFile = ExportHtml(false);
+    else
+        return true;
+    return !m_HtmlFile.empty();
+}
+
+// The files made after the image and its page: thumbnail, index entry, and the browser's view.
+void ocExport::MakePages(bool preview)
 {
     if (m_IndexTemplate)
         m_ThumbFile = ExportThumbnail();
-    if (!findHtml && (!m_HtmlPath.empty() || m_PageTemplate))
-        m_HtmlFile = ExportHtml(false);
     if (!m_HtmlFile.empty() && !m_ThumbFile.empty())
         m_IndexFile = ExportIndex(false);
     if (preview)
@@ -426,14 +437,9 @@ bool ocExport::Export(wxWindow* parent, ocImage* image, wxString path, const Lis
         else
         {
             ocExportLoop loop(*this, image, path, scale, offset);
-            done = loop.Run(currentSize, targetSize);
-            if (done && findHtml)
-            {
-                m_HtmlFile = UpdateHtml(findHtml);
-                done = !m_HtmlFile.empty();
-            }
+            done = loop.Run(currentSize, targetSize) && WritePage(findHtml);
             if (done)
-                MakePages(findHtml, preview);
+                MakePages(preview);
             if (!done && loop.Written())
                 previous.Restore();
             if (done)

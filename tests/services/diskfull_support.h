@@ -33,16 +33,13 @@ struct Row
     // Every file the writing process writes stays below this size.
     rlim_t limit;
     Write write;
-    // All the user is told: "%1" stands for the target's path, "%2" for its folder, "%3" for the
-    // user's temporary folder and "*" for any part of a file name.
+    // All the user is told: "%1" stands for the target's path, "%2" for its folder and "*" for
+    // any part of a file name.
     const char* told = kCouldNot;
     // Files the write reads, made beside the target before it runs.
     std::function<void(const std::string& folder)> prepare = NoInputs;
     // What a complete earlier save left at the target.
     Write previous = StandIn;
-    // A file beside the target that the write completes before it runs out of space, which is
-    // then the only file that may change.
-    const char* completed = "";
 };
 
 inline void PrintTo(const Row& row, std::ostream* os)

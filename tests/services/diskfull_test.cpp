@@ -40,19 +40,17 @@ using namespace writers;
 
 namespace
 {
-const char kLayer[] = "Could not write %3_oclayer_*. Is the disk full or write protected?";
-
 const Row kRows[] = {
     {"jpeg", "pano.jpg", 16384, FlatImage<ocExport>()},
     {"png", "pano.png", 16384, FlatImage<ocPngExport>()},
     {"tiff", "pano.tiff", 16384, FlatImage<ocTiffExport>()},
     {"bmp", "pano.bmp", 16384, FlatImage<ocBmpExport>()},
     {"psd", "pano.psd", 2500, LayeredImage},
-    {"web page", "pano.html", 8192, WebPage, kCouldNot, PageTemplate, StandIn, "pano.jpg"},
+    {"web page", "pano.html", 8192, WebPage, kCouldNot, PageTemplate},
     {"package", "pano.zip", 12288, Package, "The project could not be saved to %1.", Photograph},
     {"settings", "oculith.conf", 8192, Settings},
-    {"multiple tiff at once", "pano.tiff", 1, MultipleTiff(9000), kLayer, NoInputs, MultipleTiff(20000)},
-    {"multiple tiff layer", "pano.tiff", 3000, MultipleTiff(9000), kLayer, NoInputs, MultipleTiff(20000)},
+    {"multiple tiff at once", "pano.tiff", 1, MultipleTiff(9000), kCouldNot, NoInputs, MultipleTiff(20000)},
+    {"multiple tiff layer", "pano.tiff", 3000, MultipleTiff(9000), kCouldNot, NoInputs, MultipleTiff(20000)},
     {"multiple tiff second file", "pano.tiff", 8000, MultipleTiff(9000), "Could not write %2/pano_2.tiff. Is the disk full or write protected?",
      NoInputs,
      MultipleTiff(20000)},
@@ -117,8 +115,7 @@ pid_t KeepErrorsWhole()
 std::string Told(const Row& row, const std::string& target)
 {
     const std::map<char, std::string> fills = {{'1', target},
-                                               {'2', fs::path(target).parent_path().string()},
-                                               {'3', Cor_UserTempFolder().utf8_string()}};
+                                               {'2', fs::path(target).parent_path().string()}};
     std::string text = row.told;
     for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at))
     {
@@ -189,11 +186,7 @@ TEST_P(DiskFull, LeavesThePreviousFileAndTellsTheUser)
     EXPECT_EXIT(WriteOnFullDisk(row, target), ::testing::ExitedWithCode(0),
                 ::testing::MatchesRegex("[[:space:]]*" + Told(row, target) + "[[:space:]]*"));
 
-    std::map<std::string, std::string> after = Contents(watched);
-    const std::string completed = folder + "/" + row.completed;
-    if (*row.completed && after.count(completed))
-        after[completed] = before.at(completed);
-    EXPECT_EQ(Changed(before, after), std::vector<std::string>());
+    EXPECT_EQ(Changed(before, Contents(watched)), std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, DiskFull, ::testing::ValuesIn(kRows), RowName);

@@ -11,7 +11,6 @@
 #include "exporters/ocPngExport.h"
 #include "exporters/ocTiffExport.h"
 #include "services/Cor_Initialize.h"
-#include "services/Cor_Path.h"
 #include "support/folder_snapshot.h"
 #include "support/octest.h"
 
@@ -68,13 +67,16 @@ struct Writer
     std::vector<std::string> staged = {};
     // Whether a failure is told: a recovery copy that cannot be written is tried again unasked.
     bool tells = true;
-    // A file the write completes before a later part of it can still fail, and which it may name.
+    // A file the write completes before a later part of it can still fail.
     const char* completed = "";
     // A planted file the save dialog lists among those the write replaces or removes, which the
     // user confirms before it runs.
     const char* confirmed = "";
     // Whether the write takes the target's name as given; a web page is named after its image.
     bool takesTheName = true;
+    // The other file of the write that the user sees, which a message may name instead: the image
+    // a web page shows.
+    const char* alsoNamed = "";
 };
 
 void PrintTo(const Writer& w, std::ostream* os)
@@ -97,8 +99,7 @@ const Writer kWriters[] = {
     {"bmp", "pano.bmp", FlatImage<ocBmpExport>(), FlatImage<ocBmpExport>(), NoInputs, {"%.ocprev0"}},
     {"multiple tiff", "pano.tiff", MultipleTiff(9000), MultipleTiff(20000), NoInputs, {}, true, "", "pano_9.tiff"},
     {"layered", "pano.psd", LayeredImage, LayeredImage, NoInputs, {"%.ocprev0"}},
-    // The image the page shows is written first; the page then fails on its own.
-    {"web page", "pano.html", WebPage, StandIn, PageTemplate, {"%.BAK"}, true, "pano.jpg", "", false},
+    {"web page", "pano.html", WebPage, StandIn, PageTemplate, {"%.BAK"}, true, "", "", false, "pano.jpg"},
     // A store whose write failed and was told writes again, silently, when it is closed.
     {"settings", "oculith.conf", Settings, StandIn, NoInputs, {}, true, "oculith.conf"},
 };
@@ -333,16 +334,12 @@ private:
             }
         }
         // The message names the file the user chose, or a file named after it (a numbered file of
-        // a set, a project's image file); or the page, the other file the user sees; or a scratch
-        // file in the private temporary folder, when that folder is what is full.
-        std::string scratch = Cor_UserTempFolder().utf8_string();
-        scratch += scratch.back() == '/' ? "" : "/";
+        // a set, a project's image file), or the other file of the write that the user sees.
         const std::string namedAfter = m_place.folder + "/" + fs::path(m_place.target).stem().string() + "_";
+        const std::string alsoNamed = m_place.folder + "/" + m_writer.alsoNamed;
         const size_t told = octest::Count(outcome.messages, m_place.target) +
                             octest::Count(outcome.messages, namedAfter) +
-                            (*m_writer.completed && completed != m_place.target ? octest::Count(outcome.messages, completed)
-                                                                                 : 0) +
-                            octest::Count(outcome.messages, scratch);
+                            (*m_writer.alsoNamed ? octest::Count(outcome.messages, alsoNamed) : 0);
         if (outcome.status == 1 && m_writer.tells)
         {
             EXPECT_EQ(told, 1u) << "told once, naming " << m_place.target << ":\n" << outcome.messages;

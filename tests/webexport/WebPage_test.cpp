@@ -204,12 +204,19 @@ TEST_F(WebPage, TemplateEdgeCases)
     ASSERT_TRUE(Run(jpeg, image, folder + "/u.jpg", &utf8));
     EXPECT_EQ(TextOf(Probe(folder + "/u.html"), "b"), "\xe2\x82\xac \xc2\xa9");
 
-    // An unreadable template writes no page; the export itself succeeds.
+    // A page whose template cannot be read is never made, and the image it would show is not
+    // replaced: the run fails, told once, and leaves the folder as it was.
     ExportTemplateInfo gone = utf8;
     gone.m_Path = W(folder + "/missing.html");
-    ASSERT_TRUE(Run(jpeg, image, folder + "/g.jpg", &gone));
+    octest::WriteFile(folder + "/g.jpg", "previous image");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Run(jpeg, image, folder + "/g.jpg", &gone));
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(octest::Count(messages, folder + "/missing.html"), 1u) << messages;
     EXPECT_TRUE(jpeg.m_HtmlFile.empty());
     EXPECT_FALSE(fs::exists(folder + "/g.html"));
+    EXPECT_EQ(octest::ReadFile(folder + "/g.jpg"), "previous image");
+    EXPECT_FALSE(fs::exists(folder + "/g.jpg.ocprev0"));
 }
 
 TEST_F(WebPage, SamplePageAndPreview)
