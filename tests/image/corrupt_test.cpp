@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <regex>
 
 namespace
 {
@@ -456,6 +457,47 @@ TEST(MemoryBound, PicturesNeedingMoreThanTheProcessCanGetAreRefusedNamingTheirSi
         EXPECT_NE(image->m_Raw, nullptr);
         EXPECT_NE(image->m_Raster, nullptr);
     }
+}
+
+// A progressive JPEG's decoder keeps the coefficients of the whole picture and clears them as it
+// reads the first scan, data or none: a file of a few hundred bytes claiming 20000 x 20000 pixels
+// takes over a gigabyte there. Run in a process of its own with 512 MB taken as the memory the
+// process can get; 0 when the picture was refused, naming its size, before its memory was taken.
+const char kClaimedJpeg[] = "load-claimed-progressive-jpeg";
+const octest::Routine kClaimedJpegRoutine(kClaimedJpeg, [] {
+    Cor_SetMemoryCeiling(512 << 20);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long before = usage.ru_maxrss;
+    ocPanoramaDoc doc;
+    files::Prepare(doc, true);
+    testing::internal::CaptureStderr();
+    auto image = files::Open(&doc, getenv("OCTEST_FILE"));
+    image->LoadRaw(QualityNormal);
+    // Message boxes wrap their text: every run of white space counts as one space.
+    const std::string said = std::regex_replace(testing::internal::GetCapturedStderr(), std::regex("\\s+"), " ");
+    getrusage(RUSAGE_SELF, &usage);
+    const long grownMegabytes = (usage.ru_maxrss - before) >> 10;
+    std::fprintf(stderr, "peak grew by %ld MB; said: %s\n", grownMegabytes, said.c_str());
+    return said.find("is too large to open: its 20000 x 20000") != std::string::npos && grownMegabytes < 256 ? 0 : 1;
+});
+
+TEST(MemoryBound, AProgressiveJpegClaimingAHugePictureIsRefusedBeforeItsDecoderTakesTheMemory)
+{
+    const std::string dir = octest::MakeTempDir("claimed");
+    const std::string source = files::Convert({files::WriteSource(dir + "/s.pam", 16, 16, false), "-depth", "8",
+                                               dir + "/s.ppm"});
+    std::string bytes;
+    ASSERT_EQ(octest::Run({"cjpeg", "-progressive", source}, &bytes), 0);
+    // The frame header claims the size; the file ends after the first scan's header.
+    const size_t frame = bytes.find("\xFF\xC2"), scan = bytes.find("\xFF\xDA");
+    ASSERT_NE(frame, std::string::npos);
+    for (int i : {5, 7})
+        bytes[frame + i] = static_cast<char>(20000 >> 8), bytes[frame + i + 1] = static_cast<char>(20000 & 0xFF);
+    bytes.resize(scan + 2 + (static_cast<unsigned char>(bytes[scan + 2]) << 8 | static_cast<unsigned char>(bytes[scan + 3])));
+    const std::string path = dir + "/claimed.jpg";
+    octest::WriteFile(path, bytes);
+    EXPECT_EQ(octest::RunRoutine(kClaimedJpeg, {{"OCTEST_FILE", path}}), 0);
 }
 
 // A tile is read whole: one far larger than the picture it covers is refused, while tiles that
