@@ -64,11 +64,23 @@ struct ocBmpInfoHeader
     uint32_t clrImportant = 0;
 };
 
-// libjpeg's error manager followed directly by the jump buffer its exit hook returns to.
+// libjpeg's error manager followed directly by the jump buffer its exit hook returns to, and
+// what a reader learns beside the library's errors: why the decoder was stopped from outside,
+// and whether a warning told of data missing or wrong.
 struct ocJpegErrorManager
 {
+    enum Stop
+    {
+        NotStopped,
+        TooManyScans,
+        UserCancelled
+    };
+
     jpeg_error_mgr pub;
     jmp_buf jump;
+    jpeg_progress_mgr progress;
+    Stop stop;
+    bool damaged;
 };
 
 class OCCORE_API ocImageInfo
@@ -113,6 +125,9 @@ public:
 extern "C" {
 OCCORE_API void my_jpeg_error_exit(jpeg_common_struct* info);
 OCCORE_API void my_output_message(jpeg_common_struct* info);
+// A reader's warnings go to the runtime trace; one that tells of missing or wrong data marks the
+// file as damaged, for the reader to say once.
+OCCORE_API void my_jpeg_emit_message(jpeg_common_struct* info, int level);
 OCCORE_API void my_png_error(png_struct_def* png, char const* message);
 OCCORE_API void my_png_warning(png_struct_def* png, char const* message);
 OCCORE_API void* my_png_malloc(png_struct_def* png, png_alloc_size_t size);

@@ -5,6 +5,8 @@
 
 #include "image/ocImageFiles.h"
 #include "image/ocImageInfo.h"
+#include "image/ocImageServices.h"
+#include "services/Cor_Format.h"
 
 #include <wx/intl.h>
 
@@ -51,21 +53,50 @@ void WidenSamples(const unsigned char* __restrict s, unsigned short* __restrict 
 
 // --- JPEG ---
 
+// A progressive file may hold any number of scans, each a pass over the whole picture: a few
+// hundred kilobytes can keep the decoder busy for minutes. Cameras and editors write a dozen at
+// most; a file beyond this many is refused.
+constexpr int kMostJpegScans = 300;
+
+// Called by libjpeg through each scan it reads before the first row comes out: the scans are
+// counted, the user sees how far the reading is and may cancel it.
+void WatchJpegScans(j_common_ptr common)
+{
+    jpeg_decompress_struct* jpeg = reinterpret_cast<jpeg_decompress_struct*>(common);
+    ocJpegErrorManager* manager = reinterpret_cast<ocJpegErrorManager*>(common->err);
+    if (jpeg->input_scan_number > kMostJpegScans)
+        manager->stop = ocJpegErrorManager::TooManyScans;
+    else if (ocImageServices::Cancelled())
+        manager->stop = ocJpegErrorManager::UserCancelled;
+    if (manager->stop != ocJpegErrorManager::NotStopped)
+        longjmp(manager->jump, 1);
+    const jpeg_progress_mgr* p = common->progress;
+    if (p->pass_limit > 0 && p->total_passes > 0)
+        ocImageServices::UpdateProgress((p->completed_passes + static_cast<double>(p->pass_counter) / p->pass_limit) /
+                                        p->total_passes);
+}
+
 // Kept free of objects with destructors: a decoder error jumps back into it. Rows arrive a band
 // at a time, as four-byte pixels (libjpeg-turbo's RGB with a filler byte) straight into the
 // raster, or as three-byte RGB (the same colours) widened into the 16-bit buffer of an image
-// that keeps one.
+// that keeps one. The image is sized, and its memory checked, before the decoder takes the
+// buffers of a progressive file, which grow with the picture.
 ocRowLoad::Outcome ReadJpegRows(ocImageInfo* info, ocRowLoad* load, bool toRaster, volatile int* done)
 {
     jpeg_decompress_struct* jpeg = &info->m_Jpeg;
-    if (setjmp(info->m_JpegError.jump))
-        return ocRowLoad::Failed;
+    ocJpegErrorManager* manager = &info->m_JpegError;
+    if (setjmp(manager->jump))
+        return manager->stop == ocJpegErrorManager::UserCancelled ? ocRowLoad::Cancelled : ocRowLoad::Failed;
     jpeg->out_color_space = toRaster ? JCS_EXT_RGBX : JCS_EXT_RGB;
     jpeg->dct_method = JDCT_ISLOW;
-    jpeg_start_decompress(jpeg);
+    jpeg_calc_output_dimensions(jpeg);
     if (jpeg->output_components != (toRaster ? 4 : 3) ||
         !load->Begin(static_cast<int>(jpeg->output_width), static_cast<int>(jpeg->output_height), toRaster, true))
         return ocRowLoad::Failed;
+    manager->progress.progress_monitor = WatchJpegScans;
+    jpeg->progress = &manager->progress;
+    jpeg_start_decompress(jpeg);
+    jpeg->progress = nullptr; // the rows report their own progress
     const int rows = load->FileHeight(), width = load->FileWidth();
     const size_t stride = static_cast<size_t>(width) * (toRaster ? 4 : 3);
     const bool direct = toRaster && load->Straight();
@@ -475,6 +506,13 @@ void ocImage::LoadRawJpeg(ocImageInfo* info)
     ocRowLoad load(this);
     volatile int done = 0;
     const ocRowLoad::Outcome outcome = ReadJpegRows(info, &load, !Has45BitImage(), &done);
+    if (info->m_JpegError.stop == ocJpegErrorManager::TooManyScans)
+        ocImageServices::MessageBox(Cor_Message(_("%1 cannot be opened: it is made of more than %2 scans, far more "
+                                                  "than any camera or editor writes."),
+                                                m_FileName, kMostJpegScans),
+                                    wxOK | wxICON_HAND);
+    else if (info->m_JpegError.damaged)
+        ocImageFiles::ReportDamaged(m_FileName);
     if (load.FileHeight() == 0)
         return;
     load.Fill(done, load.FileHeight());

@@ -18,6 +18,7 @@
 #include <wx/intl.h>
 
 #include <fcntl.h>
+#include <jerror.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -187,6 +188,7 @@ bool StartJpeg(ocImageInfo* info)
     jpeg->err = jpeg_std_error(&info->m_JpegError.pub);
     info->m_JpegError.pub.error_exit = my_jpeg_error_exit;
     info->m_JpegError.pub.output_message = my_output_message;
+    info->m_JpegError.pub.emit_message = my_jpeg_emit_message;
     if (setjmp(info->m_JpegError.jump))
         return false;
     jpeg_create_decompress(jpeg);
@@ -642,6 +644,31 @@ void my_output_message(jpeg_common_struct* info)
     const wxString text = wxString::FromUTF8(buffer);
     if (!Cor_TraceLibraryMessage(text))
         ocImageServices::MessageBox(text, wxOK | wxICON_HAND);
+}
+
+void my_jpeg_emit_message(jpeg_common_struct* info, int level)
+{
+    if (level >= 0)
+        return; // the library's notes on what it reads, not meant for anyone
+    jpeg_error_mgr* err = info->err;
+    ++err->num_warnings;
+    char buffer[JMSG_LENGTH_MAX];
+    (*err->format_message)(info, buffer);
+    Cor_Trace(kTraceImageFiles, "jpeg", L"%s", wxString::FromUTF8(buffer).wc_str());
+    // Extraneous bytes, an odd progression or colour transform leave the picture whole.
+    switch (err->msg_code)
+    {
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+        reinterpret_cast<ocJpegErrorManager*>(err)->damaged = true;
+        break;
+    default:
+        break;
+    }
 }
 
 void my_png_error(png_struct_def* png, char const* message)

@@ -6,9 +6,12 @@
 #include <wx/html/htmlpars.h>
 #include <wx/strconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -241,20 +244,25 @@ wxString DeclaredCharsetIn(const wxString& text)
     return charset;
 }
 
+// Browsers look for a page's character set in its first kilobyte; a declaration further in than
+// this is no one's. The parser keeps every value it reads at once, several times over: a longer
+// text would cost a multiple of a page whose size is the sender's to choose.
+const size_t kCharsetSearch = 1 << 20;
+
 // The declared set of a page already found parsable. The parser walks the whole text even though
 // only the head declares, so the head is looked at first: a large page is read in a fraction of
 // the time. A "<body" the parser would not take for the body tag (in a comment or a script) may
-// cut the head short; the whole page is then looked at after all.
+// cut the head short; the beginning of the page is then looked at after all.
 wxString DeclaredCharsetOf(const wxString& page)
 {
     const int body = Cor_IFind(page, L"<body", 0);
-    if (body > 0)
+    if (body > 0 && static_cast<size_t>(body) < kCharsetSearch)
     {
         const wxString charset = DeclaredCharsetIn(page.Left(body));
         if (!charset.empty())
             return charset;
     }
-    return DeclaredCharsetIn(page);
+    return DeclaredCharsetIn(page.Left(kCharsetSearch));
 }
 
 // Past a comment that starts at the "<" at `pos`, as the toolkit's parser skips it: "<!--" up to
@@ -363,6 +371,23 @@ wxString Cor_DeclaredCharset(const wxString& page)
 
 namespace
 {
+// Each byte as the character of that code, appended a piece at a time: a conversion through the
+// toolkit would hold a second wide copy for a moment.
+wxString Latin1(const std::string& bytes)
+{
+    wxString text;
+    text.reserve(bytes.size());
+    wchar_t piece[4096];
+    for (size_t at = 0; at < bytes.size(); at += std::size(piece))
+    {
+        const size_t n = std::min(std::size(piece), bytes.size() - at);
+        for (size_t i = 0; i < n; ++i)
+            piece[i] = static_cast<unsigned char>(bytes[at + i]);
+        text.append(piece, n);
+    }
+    return text;
+}
+
 // Decodes `bytes` in the named character set; a name that no converter knows, or bytes that are
 // not valid in it, give the ISO-8859-1 reading instead of an empty page.
 wxString Decode(const std::string& bytes, const wxString& charsetName, const wxString& latin1)
@@ -400,7 +425,8 @@ bool Cor_ReadHtml(wxString path, wxString* text, wxString* charset, const wchar_
     bytes.resize(got);
 
     // The page is read up to its first NUL byte, as a C text.
-    const wxString latin1(bytes.c_str(), wxConvISO8859_1);
+    bytes.resize(std::strlen(bytes.c_str()));
+    wxString latin1 = Latin1(bytes);
     if (!Cor_HtmlParsable(latin1))
         return false;
     const wxString declared = DeclaredCharsetOf(latin1);
@@ -409,7 +435,11 @@ bool Cor_ReadHtml(wxString path, wxString* text, wxString* charset, const wchar_
     wxString effective = declared;
     if (effective.empty() && defaultCharset)
         effective = defaultCharset;
-    if (text)
-        *text = effective.empty() ? latin1 : Decode(bytes, effective, latin1);
+    if (!text)
+        return true;
+    // A page is held as few times at once as it can be: its size is the attacker's to choose.
+    if (!effective.empty())
+        latin1 = Decode(bytes, effective, latin1);
+    text->swap(latin1);
     return true;
 }

@@ -8,31 +8,25 @@
 
 HtmlTagStarts::HtmlTagStarts(const wxString& text)
 {
-    // end[i]: the ">" reached by reading from i outside quotes (a quote skips to its partner); -1
-    // when the text ends first. Filled from the right, so every "<" is answered in one pass.
-    const int n = static_cast<int>(text.length());
-    std::vector<int> end(n + 1, -1);
-    int nextDouble = -1, nextSingle = -1;
-    for (int i = n - 1; i >= 0; --i)
+    // Read from the right, the ">" reached from a position outside quotes is the one reached from
+    // the next position, or the position itself, or for a quote the one reached from just after
+    // its partner (the next like quote): three numbers carry it, so a page costs no more than
+    // its tags. -1 where the text ends first.
+    int fromNext = -1, afterDouble = -1, afterSingle = -1;
+    for (int i = static_cast<int>(text.length()) - 1; i >= 0; --i)
     {
         const wxUniChar c = text[i];
+        int from = fromNext;
         if (c == '>')
-            end[i] = i;
-        else if (c == '"' || c == '\'')
-        {
-            const int partner = c == '"' ? nextDouble : nextSingle;
-            end[i] = partner < 0 ? -1 : end[partner + 1];
-        }
-        else
-            end[i] = end[i + 1];
-        if (c == '"')
-            nextDouble = i;
+            from = i;
+        else if (c == '"')
+            from = afterDouble, afterDouble = fromNext;
         else if (c == '\'')
-            nextSingle = i;
+            from = afterSingle, afterSingle = fromNext;
+        else if (c == '<' && fromNext >= 0)
+            m_starts.emplace(fromNext, i); // the nearest "<" is met first
+        fromNext = from;
     }
-    for (int k = 0; k < n; ++k)
-        if (text[k] == '<' && end[k + 1] >= 0)
-            m_starts[end[k + 1]] = k;
 }
 
 const std::unordered_map<int, int>& HtmlTagStarts::Tags() const
@@ -118,18 +112,37 @@ bool HtmlTagAttribute(const wxString& text, int start, int close, const wxString
     return found;
 }
 
-int HtmlDropLongValues(wxString& text, int longest)
+int HtmlDropLongValues(wxString& text, int* longest, size_t total)
 {
     std::vector<std::pair<int, int>> drops;  // [from, to) of each value left out, in text order
     {
-        // Gone before the shorter copy is made: the two would double the peak.
         const HtmlTagStarts starts(text);
-        for (const auto& [close, start] : starts.Tags())
-            ForEachAttribute(text, start, close, [&](const AttributeSpan& a) {
-                if (a.valueEnd - a.valueStart > longest)
-                    drops.emplace_back(a.valueStart, a.valueEnd);
-                return true;
-            });
+        auto forEachValue = [&](const auto& visit) {
+            for (const auto& [close, start] : starts.Tags())
+                ForEachAttribute(text, start, close, [&](const AttributeSpan& a) {
+                    visit(a);
+                    return true;
+                });
+        };
+        // The characters in the values of each length kept: the longest go first until the rest
+        // fit in the total.
+        std::vector<size_t> inLength(static_cast<size_t>(*longest) + 1);
+        forEachValue([&](const AttributeSpan& a) {
+            const int length = a.valueEnd - a.valueStart;
+            if (length <= *longest)
+                inLength[length] += length;
+        });
+        size_t keptCharacters = 0;
+        for (int length = 0; length <= *longest; ++length)
+            if ((keptCharacters += inLength[length]) > total)
+            {
+                *longest = length - 1;
+                break;
+            }
+        forEachValue([&](const AttributeSpan& a) {
+            if (a.valueEnd - a.valueStart > *longest)
+                drops.emplace_back(a.valueStart, a.valueEnd);
+        });
     }
     if (drops.empty())
         return 0;

@@ -29,6 +29,8 @@ private:
 // and with its character references resolved; false when the tag has no such attribute.
 OCCORE_API bool HtmlTagAttribute(const wxString& text, int start, int close, const wxString& name, wxString* value);
 
-// Leaves out of `text` every attribute value of a start tag that is longer than `longest`
-// characters (its quotes and name stay); returns how many were left out.
-OCCORE_API int HtmlDropLongValues(wxString& text, int longest);
+// Leaves out of `text` every attribute value of a start tag that is longer than `*longest`
+// characters (its quotes and name stay), and, when the values kept would hold more than `total`
+// characters in all, the longest of them too, lowering `*longest` to the length still kept.
+// Returns how many were left out.
+OCCORE_API int HtmlDropLongValues(wxString& text, int* longest, size_t total);

@@ -33,6 +33,9 @@ const size_t AreaLimit = 10000;
 // ten characters to a number: longer values are left out before the page is parsed, since every
 // copy the parser and the importer make of them would follow their size.
 const int LongestValue = static_cast<int>(CornerLimit) * 2 * 10;
+// The parser holds a copy of every value of the page at once: together they may hold as much as a
+// few such polygons, the longest left out first.
+const size_t AllValues = 4 * static_cast<size_t>(LongestValue);
 
 // Reads numbers the way a "%d, %d, ..." scan format does: white space before each number, a comma
 // right after every number but the last. Returns how many numbers were read; `pos` ends after the
@@ -148,10 +151,10 @@ ocImagemapImport::~ocImagemapImport()
 
 bool ocImagemapImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxString path)
 {
-    int dropped = 0;
+    int dropped = 0, longest = LongestValue;
     if (BeginImport(parent, document, path))
     {
-        dropped = HtmlDropLongValues(m_Text, LongestValue);
+        dropped = HtmlDropLongValues(m_Text, &longest, AllValues);
         m_Pass = 1;
         Parse(m_Text);
         m_Pass = 2;
@@ -161,10 +164,10 @@ bool ocImagemapImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxStrin
     ReportRefusedSources();
     if (dropped > 0)
         app->MessageBox(m_Parent,
-                        Cor_Message(_("%1\n\nAttribute values longer than %2 characters were left out: %3. Areas "
-                                      "without their coordinates were skipped, links without their address left "
-                                      "empty."),
-                                    m_Path, LongestValue, dropped),
+                        Cor_Message(_("%1\n\nAttribute values longer than %2 characters were left out: %3. The "
+                                      "values of a page may hold %4 characters in all. Areas without their "
+                                      "coordinates were skipped, links without their address left empty."),
+                                    m_Path, longest, dropped, AllValues),
                         wxOK | wxICON_EXCLAMATION, 0);
     if (!m_Imported)
         app->MessageBox(m_Parent, Cor_Message(_("%1\n\nNo imagemaps were found."), m_Path), wxOK | wxICON_ERROR, 0);

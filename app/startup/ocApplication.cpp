@@ -70,8 +70,11 @@ ocApplication::ocApplication()
       m_AlternateFileDialog(nullptr),
       m_CaptureTimer(this, kCaptureTimerId),
       m_CaptureBusy(false),
-      m_CaptureOption(false)
+      m_CaptureOption(false),
+      m_UpdateCheckOwner(std::make_shared<ocUpdateCheckOwner>()),
+      m_UpdateCheckPending(false)
 {
+    m_UpdateCheckOwner->application = this;
     m_interactive = true;
     vkDrag = 'D';
     vkZoomIn = 'Z';
@@ -80,6 +83,10 @@ ocApplication::ocApplication()
 
 ocApplication::~ocApplication()
 {
+    {
+        const std::lock_guard<std::mutex> lock(m_UpdateCheckOwner->mutex);
+        m_UpdateCheckOwner->application = nullptr;
+    }
     delete m_AlternateFileDialog;
     m_AlternateFileDialog = nullptr;
 

@@ -12,6 +12,9 @@
 #include <wx/gdicmn.h>
 #include <wx/timer.h>
 
+#include <memory>
+#include <mutex>
+
 class wxDocTemplate;
 class wxDocument;
 class ocDocManager;
@@ -23,6 +26,15 @@ class ocEvent;
 struct ocRLE;
 class ocImage;
 class wxWindow;
+
+class ocApplication;
+
+// The application as a thread that outlives start-up may reach it: null once it has ended.
+struct ocUpdateCheckOwner
+{
+    std::mutex mutex;
+    ocApplication* application = nullptr;
+};
 
 // The program's build identity, in the form of the core's OCCore_BuildString.
 extern "C" const char* const Oculith_BuildString;
@@ -67,8 +79,16 @@ public:
     // `screen`; only the horizontal position changes.
     static wxPoint PlaceBeside(const ocRect& dialog, const ocRect& image, const ocRect& screen);
 
-    // Sends the update request and returns the reply; empty when no connection could be made.
+    // Sends the update request and returns the reply; empty when no connection could be made,
+    // an "[error]" line when the reply was larger or slower than any service's.
     virtual wxString SoftwareUpdateCheck();
+    // Records the date of a check whose reply carries a marker; returns the reply.
+    wxString RecordUpdateReply(const wxString& reply);
+    // The scheduled silent check runs beside the program and reports on the main thread when its
+    // reply has come: the dialog unless the program is up to date.
+    void StartSilentUpdateCheck();
+    void SilentUpdateCheckDone(const wxString& reply);
+    bool UpdateCheckPending() const { return m_UpdateCheckPending; }
     // The version and the edition text, such as "5.2.2760 Linux Edition".
     virtual wxString SoftwareVersion();
     // The request's fields: the edition ("linux", "linux_batch" beside the batch program) and the
@@ -206,6 +226,8 @@ public:
     wxTimer m_CaptureTimer;
     bool m_CaptureBusy;
     bool m_CaptureOption;
+    std::shared_ptr<ocUpdateCheckOwner> m_UpdateCheckOwner;
+    bool m_UpdateCheckPending;
 
 private:
     // Associates the templates whose flag is set, in the order of their creation, and detaches

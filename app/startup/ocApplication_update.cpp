@@ -5,6 +5,7 @@
 
 #include "startup/ocAbout.h"
 #include "startup/ocSoftwareUpdate.h"
+#include "startup/ocUpdateRequest.h"
 
 #include "services/Cor_Format.h"
 
@@ -12,11 +13,12 @@
 #include <wx/log.h>
 #include <wx/regex.h>
 #include <wx/textfile.h>
-#include <wx/txtstrm.h>
-#include <wx/url.h>
+#include <wx/tokenzr.h>
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <sys/utsname.h>
 
@@ -25,6 +27,43 @@ namespace
 const wxString kUpdates = "Settings/Updates";
 const wxString kUrl = "checkforupdate url";
 const int kTimeoutSeconds = 60;
+// Both bound the whole check, so that no server can hold the program or fill its memory: a reply
+// is a few lines of text.
+const std::chrono::seconds kLongestCheck(kTimeoutSeconds);
+const size_t kMostReplyBytes = 64 << 10;
+
+// The reply's text as the dialog reads it: UTF-8 lines, each ended by "\n"; an "[error]" line
+// for a reply refused by its size or its time, empty when no connection was made.
+wxString ReplyText(const ocUpdateReply& reply)
+{
+    switch (reply.outcome)
+    {
+    case ocUpdateReply::NoConnection:
+        return wxString();
+    case ocUpdateReply::TooLarge:
+        return "[error] " +
+               Cor_Message(_("The update service's reply is larger than %1 bytes."), static_cast<int>(kMostReplyBytes)) +
+               "\n";
+    case ocUpdateReply::TooSlow:
+        return "[error] " + Cor_Message(_("The update service did not answer within %1 seconds."), kTimeoutSeconds) +
+               "\n";
+    case ocUpdateReply::Received:
+        break;
+    }
+    wxString text;
+    const wxString body = wxString::FromUTF8(reply.body.data(), reply.body.size());
+    wxStringTokenizer lines(body, "\n", wxTOKEN_RET_EMPTY);
+    while (lines.HasMoreTokens())
+    {
+        wxString line = lines.GetNextToken();
+        if (!lines.HasMoreTokens() && line.empty())
+            break; // after the last line's end
+        if (line.EndsWith("\r"))
+            line.RemoveLast();
+        text += line + "\n";
+    }
+    return text;
+}
 
 bool HasBatchCompanion()
 {
@@ -80,30 +119,39 @@ wxString ocApplication::SoftwareUpdateCheck()
     // No service is configured until the settings name one.
     if (GetProfileString(kUpdates, kUrl, wxString()).empty())
         return "[error] " + _("Checking for software updates is not configured.") + "\n";
+    return RecordUpdateReply(
+        ReplyText(ocRequestUpdate(UpdateRequestAddress().utf8_string(), kMostReplyBytes, kLongestCheck)));
+}
 
-    wxLogNull quiet;
-    wxURL url(UpdateRequestAddress());
-    if (url.GetError() != wxURL_NOERR)
-        return wxString();
-    url.GetProtocol().SetTimeout(kTimeoutSeconds);
-    std::unique_ptr<wxInputStream> in(url.GetInputStream());
-    if (!in || !in->IsOk())
-        return wxString();
-
-    wxTextInputStream text(*in, " \t", wxConvUTF8);
-    wxString reply;
-    for (;;)
-    {
-        const wxString line = text.ReadLine();
-        if (line.empty() && (in->Eof() || !in->IsOk()))
-            break;
-        reply += line + "\n";
-        if (in->Eof() || !in->IsOk())
-            break;
-    }
+wxString ocApplication::RecordUpdateReply(const wxString& reply)
+{
     if (reply.Contains("[version ") || reply.Contains("[uptodate]"))
         WriteProfileString(m_majorVersion, "last check for updates", ocSoftwareUpdate::Today());
     return reply;
+}
+
+void ocApplication::StartSilentUpdateCheck()
+{
+    const std::string address = UpdateRequestAddress().utf8_string();
+    const std::shared_ptr<ocUpdateCheckOwner> owner = m_UpdateCheckOwner;
+    m_UpdateCheckPending = true;
+    std::thread([address, owner] {
+        const ocUpdateReply reply = ocRequestUpdate(address, kMostReplyBytes, kLongestCheck);
+        // The application may have ended meanwhile: then nobody hears of the reply.
+        const std::lock_guard<std::mutex> lock(owner->mutex);
+        if (ocApplication* application = owner->application)
+            application->CallAfter([application, reply] { application->SilentUpdateCheckDone(ReplyText(reply)); });
+    }).detach();
+}
+
+void ocApplication::SilentUpdateCheckDone(const wxString& checked)
+{
+    m_UpdateCheckPending = false;
+    const wxString reply = RecordUpdateReply(checked);
+    // A silent check: "[uptodate]" anywhere in the reply is enough to show nothing.
+    if (reply.Contains("[uptodate]") && !reply.Contains("[version "))
+        return;
+    RunUpdateDialog(reply.Contains("[version ") ? UpdateAvailable : UpdateFailed, reply);
 }
 
 wxString ocApplication::SoftwareVersion()
@@ -152,12 +200,9 @@ bool ocApplication::ScheduledUpdateCheck()
     const int elapsed = ocSoftwareUpdate::DaysSince(last);
     if (schedule == 0 && elapsed >= days)
     {
-        // A silent check: "[uptodate]" anywhere in the reply is enough to show nothing.
-        const wxString reply = SoftwareUpdateCheck();
-        if (reply.Contains("[uptodate]") && !reply.Contains("[version "))
-            return false;
-        RunUpdateDialog(reply.Contains("[version ") ? UpdateAvailable : UpdateFailed, reply);
-        return true;
+        // The start-up goes on while the service answers; the answer is shown when it comes.
+        StartSilentUpdateCheck();
+        return false;
     }
     if (schedule == 1 && elapsed >= days)
     {

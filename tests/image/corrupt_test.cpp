@@ -4,6 +4,7 @@
 #include "files.h"
 
 #include "services/Cor_Resources.h"
+#include "services/ocApp.h"
 
 #include <zlib.h>
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <thread>
 #include <functional>
+#include <regex>
 
 namespace
 {
@@ -290,6 +292,95 @@ TEST(AbsurdSizes, LibpngWarningsGoToTheTraceNotToTheUser)
     EXPECT_EQ(Exercise(dir, "warned.png", png, true), 0u);
 }
 
+// A progressive JPEG of 16 x `rows` pixels whose first scan (the DC values) is repeated `repeats` times
+// at its end: each copy is a further pass over the picture that libjpeg reads with a warning, as
+// a file built to keep a decoder busy holds thousands.
+std::string JpegWithRepeatedScan(const std::string& dir, int repeats, int rows = 16)
+{
+    const std::string source = files::Convert({files::WriteSource(dir + "/scans.pam", 16, rows, false), "-depth", "8",
+                                               dir + "/scans.ppm"});
+    std::string progressive;
+    EXPECT_EQ(octest::Run({"cjpeg", "-progressive", source}, &progressive), 0);
+    // The scan's data ends at the next marker that is neither a stuffed byte nor a restart.
+    const size_t first = progressive.find("\xFF\xDA");
+    size_t next = first + 2 + (static_cast<unsigned char>(progressive[first + 2]) << 8 |
+                               static_cast<unsigned char>(progressive[first + 3]));
+    auto marker = [&](size_t at) {
+        const unsigned char code = static_cast<unsigned char>(progressive[at + 1]);
+        return static_cast<unsigned char>(progressive[at]) == 0xFF && code != 0 && (code < 0xD0 || code > 0xD7);
+    };
+    while (!marker(next))
+        ++next;
+    const std::string scan = progressive.substr(first, next - first);
+    std::string repeated;
+    for (int i = 0; i < repeats; ++i)
+        repeated += scan;
+    progressive.insert(progressive.size() - 2, repeated);
+    return progressive;
+}
+
+// A file of more scans than any camera writes is refused, saying why, before the decoder has read
+// them all; one within the bound loads and its warnings stay out of the user's way.
+TEST(JpegScans, MoreScansThanAnyCameraWritesAreRefusedAndFewerLoadQuietly)
+{
+    const std::string dir = octest::MakeTempDir("scans");
+    for (bool wide : {false, true})
+    {
+        std::string said;
+        EXPECT_EQ(Exercise(dir, "many.jpg", JpegWithRepeatedScan(dir, 400), wide, &said), 1u);
+        EXPECT_NE(said.find("more than 300 scans"), std::string::npos) << said;
+        EXPECT_EQ(Exercise(dir, "fewer.jpg", JpegWithRepeatedScan(dir, 200), wide, &said), 0u) << said;
+    }
+    // What loads is what an independent reader sees.
+    const std::string path = dir + "/fewer.jpg";
+    octest::WriteFile(path, JpegWithRepeatedScan(dir, 200));
+    ocPanoramaDoc doc;
+    files::Prepare(doc, false);
+    auto image = files::Load(&doc, path);
+    const files::Picture want = files::MagickRead(path);
+    for (int y = 0; y < 16; y += 5)
+        for (int x = 0; x < 16; x += 3)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(files::Sample(image.get(), x, y, k) >> 8, want.At(x, y, k) / 257u) << x << "," << y;
+}
+
+// An application object that cancels at the first progress it hears of in the latest operation
+// shown; its messages go to the error output.
+class CancellingApp : public ocApp
+{
+public:
+    CancellingApp() { SetInteractive(false); }
+    void ShowProgress(double, const wchar_t*, ProgressOption, wxString, wxString) override { m_Updates = 0; }
+    void UpdateProgress(double, const wchar_t*) override { ++m_Updates; }
+    ProgressOption Progress() override { return m_Updates > 0 ? ProgressCancel : ProgressCannotCancel; }
+
+private:
+    int m_Updates = 0;
+};
+
+// Runs in a child: a second application object takes over the process's globals.
+[[noreturn]] void LoadCancelledAtFirstProgress(const std::string& path)
+{
+    new CancellingApp; // the child ends below
+    ocImage image;
+    image.m_Type = wxS("imported");
+    const bool opened = image.OpenFile(wxString::FromUTF8(path), false);
+    image.LoadRaw(QualityNormal);
+    _exit(opened && image.Lazy() ? 0 : 1);
+}
+
+// The scans of a progressive file are read before its first row: the reading shows progress
+// and the user's cancel stops it there, leaving the image to load again later. The picture's
+// rows come out in one band, after which a cancel comes too late.
+TEST(JpegScansDeathTest, ReadingTheScansShowsProgressAndCanBeCancelled)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string dir = octest::MakeTempDir("cancel");
+    const std::string path = dir + "/scans.jpg";
+    octest::WriteFile(path, JpegWithRepeatedScan(dir, 200, 2));
+    EXPECT_EXIT(LoadCancelledAtFirstProgress(path), ::testing::ExitedWithCode(0), "");
+}
+
 // The memory the process is taken to be able to get, for as long as this lives.
 class MemoryCeiling
 {
@@ -421,6 +512,47 @@ TEST(MemoryBound, APhotographRefusedForMemoryLoadsOnceMemoryAllows)
         EXPECT_EQ(copy.width, 2600);
         std::filesystem::remove(dir + "/copy.png");
     }
+}
+
+// A progressive JPEG's decoder keeps the coefficients of the whole picture and clears them as it
+// reads the first scan, data or none: a file of a few hundred bytes claiming 20000 x 20000 pixels
+// takes over a gigabyte there. Run in a process of its own with 512 MB taken as the memory the
+// process can get; 0 when the picture was refused, naming its size, before its memory was taken.
+const char kClaimedJpeg[] = "load-claimed-progressive-jpeg";
+const octest::Routine kClaimedJpegRoutine(kClaimedJpeg, [] {
+    Cor_SetMemoryCeiling(512 << 20);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long before = usage.ru_maxrss;
+    ocPanoramaDoc doc;
+    files::Prepare(doc, true);
+    testing::internal::CaptureStderr();
+    auto image = files::Open(&doc, getenv("OCTEST_FILE"));
+    image->LoadRaw(QualityNormal);
+    // Message boxes wrap their text: every run of white space counts as one space.
+    const std::string said = std::regex_replace(testing::internal::GetCapturedStderr(), std::regex("\\s+"), " ");
+    getrusage(RUSAGE_SELF, &usage);
+    const long grownMegabytes = (usage.ru_maxrss - before) >> 10;
+    std::fprintf(stderr, "peak grew by %ld MB; said: %s\n", grownMegabytes, said.c_str());
+    return said.find("is too large to open: its 20000 x 20000") != std::string::npos && grownMegabytes < 256 ? 0 : 1;
+});
+
+TEST(MemoryBound, AProgressiveJpegClaimingAHugePictureIsRefusedBeforeItsDecoderTakesTheMemory)
+{
+    const std::string dir = octest::MakeTempDir("claimed");
+    const std::string source = files::Convert({files::WriteSource(dir + "/s.pam", 16, 16, false), "-depth", "8",
+                                               dir + "/s.ppm"});
+    std::string bytes;
+    ASSERT_EQ(octest::Run({"cjpeg", "-progressive", source}, &bytes), 0);
+    // The frame header claims the size; the file ends after the first scan's header.
+    const size_t frame = bytes.find("\xFF\xC2"), scan = bytes.find("\xFF\xDA");
+    ASSERT_NE(frame, std::string::npos);
+    for (int i : {5, 7})
+        bytes[frame + i] = static_cast<char>(20000 >> 8), bytes[frame + i + 1] = static_cast<char>(20000 & 0xFF);
+    bytes.resize(scan + 2 + (static_cast<unsigned char>(bytes[scan + 2]) << 8 | static_cast<unsigned char>(bytes[scan + 3])));
+    const std::string path = dir + "/claimed.jpg";
+    octest::WriteFile(path, bytes);
+    EXPECT_EQ(octest::RunRoutine(kClaimedJpeg, {{"OCTEST_FILE", path}}), 0);
 }
 
 // A tile is read whole: one far larger than the picture it covers is refused, while tiles that

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace octest
@@ -258,6 +260,86 @@ void LocalFtpServer::Serve()
             break;
     }
     close(control);
+}
+
+EndlessHttpServer::EndlessHttpServer(Pace pace) : m_pace(pace), m_thread([this] { Serve(); })
+{
+}
+
+EndlessHttpServer::~EndlessHttpServer()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_listener.Shutdown();
+    m_thread.join();
+}
+
+int EndlessHttpServer::Connections()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connections;
+}
+
+size_t EndlessHttpServer::BytesSent()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sent;
+}
+
+void EndlessHttpServer::Serve()
+{
+    for (;;)
+    {
+        const int fd = m_listener.Accept();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopping)
+            {
+                if (fd >= 0)
+                    close(fd);
+                return;
+            }
+        }
+        if (fd < 0)
+            continue;
+        Answer(fd);
+        close(fd);
+    }
+}
+
+void EndlessHttpServer::Answer(int fd)
+{
+    // The request is read as far as it came; its words do not matter.
+    char request[4096];
+    if (!m_listener.WaitReadable(fd) || recv(fd, request, sizeof request, 0) <= 0)
+        return;
+    const size_t gigabyte = size_t(1) << 30;
+    std::string header = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n";
+    if (m_pace == Flood)
+        header += "Content-Length: " + std::to_string(gigabyte) + "\r\n";
+    // A send blocked by a client that stops reading gives up after a second to look at the stop.
+    const timeval second{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &second, sizeof second);
+    const std::string piece = m_pace == Flood ? std::string(65536, 'x') : std::string("[waiting]\n");
+    std::string next = header + "\r\n";
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_connections;
+    }
+    for (size_t body = 0; body < gigabyte; body += piece.size(), next = piece)
+    {
+        const ssize_t n = send(fd, next.data(), next.size(), MSG_NOSIGNAL);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopping || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+                return;
+            m_sent += n > 0 ? static_cast<size_t>(n) : 0;
+        }
+        if (m_pace == Trickle)
+            usleep(100000);
+    }
 }
 
 int ClosedPort()

@@ -99,6 +99,39 @@ private:
     std::thread m_thread;
 };
 
+// An HTTP server whose replies never end on their own, for clients that must bound what they read:
+// each connection gets a header and then a line every tenth of a second until the client leaves
+// (Trickle), or a body that claims a gigabyte and comes as fast as the client reads (Flood).
+class EndlessHttpServer
+{
+public:
+    enum Pace
+    {
+        Trickle,
+        Flood
+    };
+
+    explicit EndlessHttpServer(Pace pace);
+    ~EndlessHttpServer();
+
+    std::string Host() const { return "127.0.0.1:" + std::to_string(m_listener.Port()); }
+    // The connections answered so far, and the bytes sent to them.
+    int Connections();
+    size_t BytesSent();
+
+private:
+    void Serve();
+    void Answer(int fd);
+
+    Listener m_listener;
+    Pace m_pace;
+    std::mutex m_mutex;
+    bool m_stopping = false;
+    int m_connections = 0;
+    size_t m_sent = 0;
+    std::thread m_thread;
+};
+
 // A port on 127.0.0.1 on which nothing listens.
 int ClosedPort();
 }  // namespace octest

@@ -12,9 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <regex>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using webtest::W;
@@ -332,6 +338,64 @@ TEST_F(Import, AttributeValuesLongerThanAnyLinkOrPolygonAreLeftOutAndTold)
     EXPECT_NE(messages.find("page.html Attribute values longer than 1310720 characters were left out: 2."),
               std::string::npos)
         << messages.substr(0, 500);
+}
+
+namespace
+{
+// A run that imports the page OCTEST_PAGE, whose first area links to ok.html and whose second
+// area's link is too long: ends with 0 when the first link is kept, the second left out, the user
+// told OCTEST_TOLD and the run's resident memory grew by no more than eight times the page.
+const char kLongValues[] = "import-long-values";
+const octest::Routine kLongValuesRoutine(kLongValues, [] {
+    const std::string path = getenv("OCTEST_PAGE");
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%*ld %ld", &pages) != 1)
+        return 2;
+    std::fclose(statm);
+    const size_t before = static_cast<size_t>(pages) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    ocPanoramaDoc doc;
+    ocImagemapImport importer;
+    testing::internal::CaptureStderr();
+    const bool imported = importer.Import(nullptr, &doc, W(path));
+    const std::string messages = std::regex_replace(testing::internal::GetCapturedStderr(), std::regex("\\s+"), " ");
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const size_t grown = (static_cast<size_t>(usage.ru_maxrss) << 10) - before, page = fs::file_size(path);
+    std::fprintf(stderr, "grew by %zu bytes reading a page of %zu; told: %s\n", grown, page, messages.c_str());
+    const std::vector<std::string> expected{"rect 1,1 4x4 Rectangle1 <ok.html> #", "rect 2,2 7x7 Rectangle2 <> #"};
+    const std::vector<std::string> got =
+        imported ? Hotspots(doc.m_ImportedImages.front()) : std::vector<std::string>();
+    const bool kept = got.size() >= expected.size() && std::equal(expected.begin(), expected.end(), got.begin());
+    return kept && messages.find(getenv("OCTEST_TOLD")) != std::string::npos && grown <= 8 * page ? 0 : 1;
+});
+}  // namespace
+
+// Values each within the bound, or one far beyond it, fill a page of 32 MB: the page is read in a
+// few times its size, and values beyond what all of a page's may hold together are left out, the
+// longest first, and the user told.
+TEST_F(Import, PagesOfLongValuesAreReadWithinAFewTimesTheirSize)
+{
+    Picture(folder + "/a.jpg", 40, 30);
+    const std::string head =
+        "<img src=a.jpg usemap=#m><map name=m><area shape=rect coords=\"1,1,5,5\" href=ok.html>";
+    auto area = [](size_t link) {
+        return "<area shape=rect coords=\"2,2,9,9\" href=\"" + std::string(link, 'a') + "\">";
+    };
+    std::string justUnder;
+    for (int i = 0; i < 25; ++i)
+        justUnder += area(1310700);
+    const std::pair<std::string, std::string> cases[] = {
+        {justUnder, "Attribute values longer than 1310699 characters were left out: 25. The values of a page may "
+                    "hold 5242880 characters in all."},
+        {area(32 << 20), "longer than 1310720 characters were left out: 1."},
+    };
+    for (const auto& [areas, told] : cases)
+    {
+        SCOPED_TRACE(told);
+        octest::WriteFile(folder + "/page.html", head + areas + "</map>");
+        EXPECT_EQ(octest::RunRoutine(kLongValues, {{"OCTEST_PAGE", folder + "/page.html"}, {"OCTEST_TOLD", told}}), 0);
+    }
 }
 
 TEST_F(Import, HostilePagesAreReadSafely)

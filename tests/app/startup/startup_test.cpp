@@ -6,12 +6,15 @@
 
 #include "document/project_support.h"
 
+#include "services/LocalServers.h"
 #include "startup/ocApplication.h"
 
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
 #include <wx/wfstream.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 
@@ -178,6 +181,67 @@ TEST_F(ProgramRun, PutsItsWindowWhereTheSettingsSayAndKeepsThePlaceTheUserGivesI
     ASSERT_NE(window, 0u) << program->Errors();
     EXPECT_EQ(m_display.Geometry(window), (octest::WindowRect{50, 60, 900, 700}));
     EXPECT_EQ(Quit(*program, window), 0) << program->Errors();
+}
+
+// The peak resident memory of process `pid` in bytes, as its status tells it; 0 when unknown.
+size_t PeakResident(pid_t pid)
+{
+    std::istringstream status(octest::ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoull(line.substr(6)) << 10;
+    return 0;
+}
+
+// A weekly check is due at start-up, and the update service never ends its reply, or sends as
+// fast as it is read a reply that claims a gigabyte: the program reaches its window all the same,
+// at once, and its memory stays small while the service goes on.
+TEST_F(ProgramRun, AnUpdateServiceThatNeverEndsItsReplyHoldsNeitherTheStartUpNorTheMemory)
+{
+    ASSERT_TRUE(m_display.IsOpen());
+    for (const auto pace : {octest::EndlessHttpServer::Trickle, octest::EndlessHttpServer::Flood})
+    {
+        SCOPED_TRACE(pace == octest::EndlessHttpServer::Trickle ? "never ends" : "a gigabyte");
+        octest::EndlessHttpServer server(pace);
+        Seed("[5]\neula accepted=1\nlast check for updates=2009.01.06\nschedule check for updates=0\n"
+             "[Settings/Languages]\nlanguage=en_US\n[Settings/Updates]\ncheckforupdate url=http://" +
+             server.Host() + "/check?edition=%1\n");
+        const auto started = std::chrono::steady_clock::now();
+        auto program = Start();
+        const unsigned long window = m_display.WaitForMainWindow(*program, "The Oculith", 30);
+        ASSERT_NE(window, 0u) << program->Errors();
+        // The window stands before the update step; the start-up's last marker comes after it.
+        auto finished = [&] {
+            const std::vector<std::string> markers = Markers();
+            return std::find(markers.begin(), markers.end(), "99") != markers.end();
+        };
+        for (int wait = 0; wait < 200 && !finished(); ++wait)
+            usleep(50000);
+        EXPECT_TRUE(finished());
+        // The splash screen alone stays three seconds.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+        // The service has had its connection and goes on sending for a while.
+        for (int wait = 0; wait < 100 && server.Connections() == 0; ++wait)
+            usleep(50000);
+        EXPECT_EQ(server.Connections(), 1);
+        sleep(3);
+        EXPECT_LT(PeakResident(program->Pid()), size_t(400) << 20);
+        // A reply refused by its size is reported when the check ends: the update dialog, which
+        // the user closes. A reply that never ends is still being waited for.
+        std::vector<unsigned long> others;
+        for (int wait = 0; wait < 100 && others.empty() && pace == octest::EndlessHttpServer::Flood; ++wait)
+        {
+            for (unsigned long other : m_display.WindowsTitled(*program, ""))
+                if (other != window)
+                    others.push_back(other);
+            usleep(50000);
+        }
+        EXPECT_EQ(others.size(), pace == octest::EndlessHttpServer::Flood ? 1u : 0u);
+        for (unsigned long other : others)
+            m_display.Close(other);
+        EXPECT_EQ(Quit(*program, window), 0) << program->Errors();
+    }
 }
 
 // Reading a project and drawing its panorama write many debug notes; the user's terminal gets

@@ -10,6 +10,7 @@
 #include "startup/ocAbout.h"
 #include "startup/ocApplication.h"
 #include "startup/ocSoftwareUpdate.h"
+#include "startup/ocUpdateRequest.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -20,7 +21,9 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -51,10 +54,11 @@ protected:
         wxConfigBase::Get()->DeleteGroup("/Settings/Updates");
     }
 
-    void Serve(const octest::LocalHttpServer& server)
+    void Serve(const octest::LocalHttpServer& server) { Serve(server.Host()); }
+    void Serve(const std::string& host)
     {
         app->WriteProfileString("Settings/Updates", "checkforupdate url",
-                                "http://" + server.Host() + "/cgi-bin/checkforupdate.pl?edition=%1&build=%2&osver=%3");
+                                "http://" + host + "/cgi-bin/checkforupdate.pl?edition=%1&build=%2&osver=%3");
     }
 
     wxString Stored(const char* key) { return wxConfigBase::Get()->Read(kGroup + key, wxString()); }
@@ -92,6 +96,29 @@ TEST_F(Update, NoServiceGivesAnEmptyReplyAndNoAddressSaysItIsNotConfigured)
     EXPECT_TRUE(reply.StartsWith("[error]")) << reply;
     EXPECT_EQ(ocSoftwareUpdate::ModeForReply(reply), UpdateFailed);
     EXPECT_EQ(Stored("last check for updates"), "");
+}
+
+// A service that never ends its reply, or sends far more than any reply holds, is left within
+// the check's time and size, and the check says which.
+TEST_F(Update, AReplyThatNeverEndsOrNeverStopsIsCutOffAndSaysWhy)
+{
+    const octest::EndlessHttpServer trickle(octest::EndlessHttpServer::Trickle);
+    const auto start = std::chrono::steady_clock::now();
+    const ocUpdateReply slow =
+        ocRequestUpdate("http://" + trickle.Host() + "/check", 65536, std::chrono::milliseconds(1500));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(slow.outcome, ocUpdateReply::TooSlow);
+    EXPECT_GE(seconds, 1.4);
+    EXPECT_LT(seconds, 5.0);
+
+    octest::EndlessHttpServer flood(octest::EndlessHttpServer::Flood);
+    Serve(flood.Host());
+    const wxString reply = m_app.SoftwareUpdateCheck();
+    EXPECT_EQ(reply, "[error] The update service's reply is larger than 65536 bytes.\n");
+    EXPECT_EQ(ocSoftwareUpdate::ModeForReply(reply), UpdateFailed);
+    EXPECT_EQ(Stored("last check for updates"), "");
+    EXPECT_EQ(flood.Connections(), 1);
+    EXPECT_LT(flood.BytesSent(), size_t(64) << 20);
 }
 
 TEST_F(Update, VersionTextComesFromTheLicenceWhenItHasThreeComponentsElseFromTheBuild)
@@ -286,18 +313,31 @@ TEST_F(Update, StartUpShowsTheDialogOnlyWhenTheScheduleAndTheServiceCallForIt)
         app->WriteProfileInt("5", "schedule check for updates", c.schedule);
         if (c.daysAgo >= 0)
             app->WriteProfileString("5", "last check for updates", DaysAgo(c.daysAgo));
+        // The dialog comes at once, or from a silent check once its reply has come: a timer, which
+        // also runs in the dialog's loop, answers it whenever it shows.
         int shown = -1;
-        octest::WhenModal([&](wxDialog* dialog) {
-            ocSoftwareUpdate* update = dynamic_cast<ocSoftwareUpdate*>(dialog);
-            if (!update)
+        wxTimer answer;
+        answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxListOfDialogsNode* node = ocApp::AllDialogsGetFirst(); node; node = node->GetNext())
+            {
+                ocSoftwareUpdate* update = dynamic_cast<ocSoftwareUpdate*>(node->GetData());
+                if (!update || !update->IsModal())
+                    continue;
+                const Shown s = Look(update);
+                shown = s.instructions ? UpdateInstructions : s.days ? UpdateReminder : s.update ? UpdateAvailable : 99;
+                octest::Press(update, wxID_CANCEL);
                 return;
-            const Shown s = Look(update);
-            shown = s.instructions ? UpdateInstructions : s.days ? UpdateReminder : s.update ? UpdateAvailable : 99;
-            octest::Press(dialog, wxID_CANCEL);
+            }
         });
+        answer.Start(20);
         m_app.ScheduledUpdateCheck();
-        // When no dialog came, the waiting answer is spent here rather than on a later case.
-        wxTheApp->ProcessPendingEvents();
+        for (int wait = 0; wait < 1000 && m_app.UpdateCheckPending(); ++wait)
+        {
+            wxMilliSleep(10);
+            wxTheApp->Yield(true);
+        }
+        answer.Stop();
+        EXPECT_FALSE(m_app.UpdateCheckPending()) << c.what;
         EXPECT_EQ(shown, c.shown) << c.what;
     }
 }
