@@ -58,7 +58,8 @@ bool CopyTo(const char* from, const char* to)
 
 }  // namespace
 
-ocPreviousFile::ocPreviousFile(const wxString& path) : m_path(ocSafeFile::FileBehind(path))
+ocPreviousFile::ocPreviousFile(const wxString& path, const wxString& keptBeside)
+    : m_path(ocSafeFile::FileBehind(path)), m_keptBeside(keptBeside.empty() ? m_path : keptBeside)
 {
     struct stat about;
     m_existed = lstat(m_path.fn_str(), &about) == 0;
@@ -78,6 +79,16 @@ void ocPreviousFile::Restore()
         wxRemoveFile(m_path);
     else if (rename(m_kept.fn_str(), m_path.fn_str()) == 0)
         m_kept.clear();
+}
+
+bool ocPreviousFile::KeepAs(const wxString& name)
+{
+    if (!m_existed)
+        return true;
+    if (m_kept.empty() || rename(m_kept.fn_str(), name.fn_str()) != 0)
+        return false;
+    m_kept.clear();
+    return true;
 }
 
 void ocPreviousFile::RemoveLeftovers() const
@@ -107,7 +118,7 @@ bool ocPreviousFile::Keep(bool (*make)(const char* from, const char* to))
     const wxCharBuffer from = m_path.fn_str();
     for (int n = 0; n < 100; ++n)
     {
-        const wxString name = wxString::Format(wxS("%s%s%d"), m_path, kKeptMark, n);
+        const wxString name = wxString::Format(wxS("%s%s%d"), m_keptBeside, kKeptMark, n);
         if (make(from, name.fn_str()))
         {
             m_kept = name;

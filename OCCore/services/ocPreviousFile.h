@@ -13,7 +13,9 @@
 class OCCORE_API ocPreviousFile
 {
 public:
-    explicit ocPreviousFile(const wxString& path);
+    // The second name begins with `keptBeside`, the file's own path when empty: a file whose
+    // previous version goes to a name of its own (KeepAs) is kept beside that name.
+    explicit ocPreviousFile(const wxString& path, const wxString& keptBeside = wxString());
     ~ocPreviousFile();
     ocPreviousFile(const ocPreviousFile&) = delete;
     ocPreviousFile& operator=(const ocPreviousFile&) = delete;
@@ -24,14 +26,19 @@ public:
     // Undoes a write that replaced the file and then was not accepted.
     void Restore();
 
+    // After a write that was accepted: the previous file takes `name`, in place of whatever had
+    // it. True when nothing was there before or the previous file now has that name.
+    bool KeepAs(const wxString& name);
+
     // After a write that was accepted: what a write of the same name that was killed left beside
-    // the file, its file written part way and the previous file it kept.
+    // the file, its file written part way and the previous file it kept beside itself.
     void RemoveLeftovers() const;
 
 private:
     bool Keep(bool (*make)(const char* from, const char* to));
 
     wxString m_path;
+    wxString m_keptBeside;
     bool m_existed = false;
     wxString m_kept;
 };

@@ -4,6 +4,7 @@
 #include "services/Cor_Html.h"
 #include "services/Cor_Text.h"
 #include "services/ocApp.h"
+#include "services/ocPreviousFile.h"
 #include "services/ocSafeFile.h"
 
 #include <wx/ffile.h>
@@ -13,9 +14,6 @@
 #include <wx/strconv.h>
 
 #include <memory>
-
-#include <cerrno>
-#include <unistd.h>
 
 void Substitute(wxString* text, Substitution* table)
 {
@@ -177,18 +175,19 @@ std::string PageBytes(const wxString& text, wxMBConv& conv)
     return std::string(bytes.data(), bytes.length());
 }
 
-// The page as it stands becomes its backup: a second name for the same file, so nothing is
-// copied and the page itself is never moved. A page behind a link is backed up as the file the
-// link points to, which the write replaces.
-void KeepBackup(const wxString& path)
+// The page as it stood becomes its backup only once the new page is in place: until then it is
+// kept under a second name beside the backup, so a page that fails to replace it leaves the backup
+// as it was. A page behind a link is kept as the file the link points to, which the write replaces.
+// A backup that cannot take its name puts the previous page back, so the two never disagree.
+bool CommitKeepingBackup(ocSafeFile& file, const wxString& path)
 {
-    const wxString backup = BackupName(path);
-    const wxString page = ocSafeFile::FileBehind(path);
-    const wxCharBuffer backupName = backup.fn_str();
-    if (unlink(backupName) != 0 && errno != ENOENT)
-        return;
-    if (link(page.fn_str(), backupName) != 0 && errno != ENOENT)
-        wxCopyFile(page, backup, false);
+    ocPreviousFile previous(path, BackupName(path));
+    if (!previous.Safe() || !file.Commit())
+        return false;
+    if (previous.KeepAs(BackupName(path)))
+        return true;
+    previous.Restore();
+    return false;
 }
 }  // namespace
 
@@ -219,9 +218,7 @@ bool WriteWebPage(const wxString& path, const wxString& text, bool backup)
     ocSafeFile file(path);
     if (!file.IsOpen() || !file.Write(bytes.data(), bytes.size()))
         return false;
-    if (backup)
-        KeepBackup(path);
-    return file.Commit();
+    return backup ? CommitKeepingBackup(file, path) : file.Commit();
 }
 
 bool WriteWebPageOrSay(wxWindow* parent, const wxString& path, const wxString& text, bool backup)

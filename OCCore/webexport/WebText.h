@@ -55,7 +55,8 @@ OCCORE_API wxString LineFeedsOnly(wxString text);
 // Writes a page in the character set its own text declares (ISO-8859-1 when it declares none or
 // one no converter knows); characters that set lacks are written as character references. The
 // page is written beside the target and then put in its place, so a failed write leaves the
-// previous page; with `backup` the previous page is kept as the target's path plus ".BAK".
+// previous page; with `backup` the previous page becomes the target's path plus ".BAK" once the
+// new page is in place, and a previous page that cannot be kept fails the write.
 OCCORE_API bool WriteWebPage(const wxString& path, const wxString& text, bool backup);
 
 // As WriteWebPage; a page that could not be written is named to the user over `parent`.

@@ -100,6 +100,8 @@ const Writer kWriters[] = {
     {"multiple tiff", "pano.tiff", MultipleTiff(9000), MultipleTiff(20000), NoInputs, {}, true, "", "pano_9.tiff"},
     {"layered", "pano.psd", LayeredImage, LayeredImage, NoInputs, {"%.ocprev0"}},
     {"web page", "pano.html", WebPage, StandIn, PageTemplate, {"%.BAK"}, true, "", "", false, "pano.jpg"},
+    {"web export updating an existing page (with its .BAK)", "pano.html", UpdatedWebPage, EarlierPage, NoInputs,
+     {"%.BAK.ocprev0"}, true, "", "", true, "pano.jpg"},
     // A store whose write failed and was told writes again, silently, when it is closed.
     {"settings", "oculith.conf", Settings, StandIn, NoInputs, {}, true, "oculith.conf"},
 };

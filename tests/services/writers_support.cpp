@@ -5,9 +5,11 @@
 
 #include "exporters/ocMTiffExport.h"
 #include "exporters/ocPsdExport.h"
+#include "services/Cor_Html.h"
 #include "services/ocApp.h"
 #include "services/ocSettingsStore.h"
 #include "webexport/ExportTemplateInfo.h"
+#include "webexport/ocFindHtml.h"
 
 #include <filesystem>
 #include <memory>
@@ -43,9 +45,10 @@ ocImage* Noise(ocPanoramaDoc& doc, int width, int height)
     return image;
 }
 
-bool Export(ocExport& exporter, ocImage* image, const std::string& path, const ExportTemplateInfo* page)
+bool Export(ocExport& exporter, ocImage* image, const std::string& path, const ExportTemplateInfo* page,
+            ocFindHtml* find, const std::string& htmlPath)
 {
-    return exporter.Export(nullptr, image, W(path), nullptr, Vector2(1, 1), Vector2(0, 0), wxString(), nullptr, page,
+    return exporter.Export(nullptr, image, W(path), nullptr, Vector2(1, 1), Vector2(0, 0), W(htmlPath), find, page,
                            nullptr, false, 0, 0);
 }
 
@@ -83,6 +86,30 @@ bool WebPage(const std::string& target)
     ocExport jpeg;
     Export(jpeg, image.get(), folder + "/pano.jpg", &page);
     return !jpeg.m_HtmlFile.empty();
+}
+
+bool EarlierPage(const std::string& target)
+{
+    const std::string folder = fs::path(target).parent_path().string();
+    octest::WriteFile(target, "<html><head><title>Trip</title></head><body><p>mine</p>"
+                              "<img id=\"pano\" src=\"pano.jpg\"><p>end</p></body></html>\n");
+    octest::WriteFile(target + ".BAK", "<html><body><p>the page before</p></body></html>\n");
+    octest::WriteFile(folder + "/pano.jpg", "previous image");
+    return true;
+}
+
+bool UpdatedWebPage(const std::string& target)
+{
+    wxString text;
+    ocFindHtml finder;
+    if (!Cor_ReadHtml(W(target), &text, nullptr, nullptr) || !finder.FindImage(text, "pano") ||
+        finder.m_ImagePositions.IsEmpty())
+        return false;
+    ocPanoramaDoc doc;
+    MakeProbeDocument(doc, true);
+    std::unique_ptr<ocImage> image(Noise(doc, 16, 16));
+    ocExport jpeg;
+    return Export(jpeg, image.get(), fs::path(target).parent_path().string() + "/pano.jpg", nullptr, &finder, target);
 }
 
 // A photograph beside the package, which the package holds a copy of.

@@ -15,6 +15,7 @@
 #include <string>
 
 class ExportTemplateInfo;
+class ocFindHtml;
 
 namespace writers
 {
@@ -32,7 +33,9 @@ bool StandIn(const std::string& target);
 // 16-bit noise, which no writer compresses much.
 ocImage* Noise(ocPanoramaDoc& doc, int width, int height);
 
-bool Export(ocExport& exporter, ocImage* image, const std::string& path, const ExportTemplateInfo* page = nullptr);
+// A run of `exporter`; with `find`, an update of the page at `htmlPath` where it found the image code.
+bool Export(ocExport& exporter, ocImage* image, const std::string& path, const ExportTemplateInfo* page = nullptr,
+            ocFindHtml* find = nullptr, const std::string& htmlPath = std::string());
 
 // A flat image file through the exporter the save dialog would use for it.
 template <typename Exporter>
@@ -54,6 +57,12 @@ bool LayeredImage(const std::string& target);
 void PageTemplate(const std::string& folder);
 // The page of the template in the target's folder, with the image it shows beside it.
 bool WebPage(const std::string& target);
+
+// A page an earlier run updated at the target, with the image it shows beside it and the backup of
+// the page before.
+bool EarlierPage(const std::string& target);
+// That page updated with a new image: the page before becomes its backup.
+bool UpdatedWebPage(const std::string& target);
 
 // A photograph in `folder` that a package holds a copy of.
 void Photograph(const std::string& folder);
