@@ -427,14 +427,18 @@ void ocPanoramaImage::AfterRead(int version)
         wrapper->m_ExposureTable = m_ExposureTable;
         if (!(version > kWrapperProjectionAfter && wrapper->m_Projection == m_Projection))
         {
-            // The lens model of a newer file was made for its own projection: the pixels made
-            // with it no longer fit, so both images compute again.
+            // A newer file's flat-source wrapper holds the projection its lens model warped the
+            // photograph in, which the manual document stitch leaves apart from the panorama's.
+            // It is kept, so that the reopened project renders as the one saved; both images
+            // compute again from it. Files older than the lens model's own projection take the
+            // panorama's.
             if (dynamic_cast<ocAlignableFlatSourceImage*>(wrapper) && version > kLensProjectionUpTo)
             {
                 Invalidate();
                 wrapper->Invalidate();
             }
-            wrapper->SetProjection(m_Projection);
+            else
+                wrapper->SetProjection(m_Projection);
         }
         if (version <= kAutoExposureAfter)
             m_AutoExposure = wrapper->m_AutoExposure;

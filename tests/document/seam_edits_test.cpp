@@ -75,6 +75,9 @@ struct Stitched
             return aligntest::Wrap<ocAlignableFullFilterImage>(*doc, photo, previous).release();
         ocAlignableImage* flat = aligntest::Wrap<ocAlignableFlatSourceImage>(*doc, photo, previous).release();
         flat->m_FocalLength = kind.focalLength;
+        // The lens model in the document's spherical projection under a flat panorama, as the
+        // manual document stitch leaves them.
+        flat->SetProjection(ProjectionSpherical);
         return flat;
     }
 
@@ -274,13 +277,15 @@ const Plane kPlanes[] = {
     {"flat 8-bit", FilmPlaneFlat, false, 60},
     {"flat 16-bit", FilmPlaneFlat, true, 60},
 };
-// A reopened flat project with a short lens renders apart from the one saved even unedited, so
-// the round trip is shown with the flat plane's straight lens.
+// The flat plane's straight lens as well as its short one, whose warp depends on the projection
+// of the wrappers' lens model.
 const Plane kRoundTripPlanes[] = {
     {"spherical 8-bit", FilmPlaneSwing, false, 0},
     {"spherical 16-bit", FilmPlaneSwing, true, 0},
     {"flat 8-bit", FilmPlaneFlat, false, 0},
     {"flat 16-bit", FilmPlaneFlat, true, 0},
+    {"flat 8-bit, short lens", FilmPlaneFlat, false, 60},
+    {"flat 16-bit, short lens", FilmPlaneFlat, true, 60},
 };
 } // namespace
 

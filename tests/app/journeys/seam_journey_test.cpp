@@ -167,9 +167,11 @@ TEST_F(SeamJourney, AltArrowsStepFromThePanoramaWhereverTheKeyboardIs)
     ASSERT_NO_FATAL_FAILURE(ShowTheWizardsPanorama());
     const UiWidget* view = Ui().OfClass("ocPanoramaWindow");
     ASSERT_TRUE(view);
-    // The grey margin beside the picture, where no seam lies.
-    ClickPoint(view->rect.x + 4, view->rect.y + 4);
-    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.focusClass == "ocPanoramaWindow"; }, "the image's keyboard"));
+    // The grey margin beside the picture, where no seam lies. A press the program never got, as
+    // the first one after the wizard closes may be, is given again.
+    ASSERT_TRUE(ClickPointUntil(view->rect.x + 4, view->rect.y + 4,
+                                [](const UiState& ui) { return ui.focusClass == "ocPanoramaWindow"; },
+                                "the image's keyboard"));
     Key("alt+Right");
     EXPECT_TRUE(WaitFor([](const UiState& ui) { return !PanoramaCurrent(ui); }, "the next result current", 10));
 
