@@ -139,12 +139,15 @@ TEST_F(UnchangedDialogs, OkWithoutAChangeLeavesTheSavedProjectAsItWas)
         viewstest::Flush();
         const std::string before = ProjectBytes();
         ASSERT_EQ(Difference(before, ProjectBytes()), "") << "a save alone changes the project";
-        EveryDialogOk questions;
-        row.openAndOk();
-        viewstest::Flush();
         wxString asked;
-        for (const wxString& text : questions.texts)
-            asked += "\n" + text;
+        {
+            EveryDialogOk questions;
+            row.openAndOk();
+            viewstest::Flush();
+            for (const wxString& text : questions.texts)
+                asked += "\n" + text;
+        }
+        // Saved as the program saves when nobody watches, so no recent-project entry is left.
         EXPECT_EQ(Difference(before, ProjectBytes()), "") << "after the questions:" << asked;
     }
 }
