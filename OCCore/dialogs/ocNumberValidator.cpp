@@ -175,6 +175,9 @@ bool ocNumberValidator::TransferFromWindow()
         return true;
     const wxString text = entry->GetValue();
     bool whole = false;
+    // A field still showing its value keeps the digits the display leaves out.
+    if (m_decimal && m_value && text == FormatValue())
+        return true;
     if (m_decimal && m_value)
     {
         double v = 0;

@@ -6,6 +6,8 @@
 #include "services/Cor_Text.h"
 #include "services/ocApp.h"
 
+#include <algorithm>
+
 #include <wx/combobox.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -66,13 +68,17 @@ void ocBmpSettings::CreateControls()
     AddButtonRow(column);
     SetSizer(column);
 
-    // A combo position is a table index: entry 0, the no-profile entry, stands for the working
-    // colour space.
+    // The first position stands for the working colour space, as the table's no-profile entry 0.
     ocColorProfile::LoadProfiles();
     m_ProfileCombo->Clear();
     m_ProfileCombo->Append(_("(Working color space)"));
+    m_Offered.assign(1, 0);
     for (size_t i = 1; i < ocColorProfile::s_Profile.GetCount(); ++i)
-        m_ProfileCombo->Append(ocColorProfile::s_Profile[i].m_Description);
+        if (ocColorProfile::s_Profile[i].HoldsRgb())
+        {
+            m_ProfileCombo->Append(ocColorProfile::s_Profile[i].m_Description);
+            m_Offered.push_back(static_cast<int>(i));
+        }
     Cor_SetDroppedWidthFor(m_ProfileCombo);
     if (!ColorManaged())
         m_Note->SetLabel(_("Color management is disabled"));
@@ -87,18 +93,19 @@ void ocBmpSettings::InitDialog()
 
 bool ocBmpSettings::TransferDataToWindow(bool force)
 {
-    m_ProfileIndex = ocColorProfile::FindProfileIndex(m_ProfileName);
+    const auto offered = std::find(m_Offered.begin(), m_Offered.end(), ocColorProfile::FindProfileIndex(m_ProfileName));
+    m_ProfileIndex = offered == m_Offered.end() ? -1 : static_cast<int>(offered - m_Offered.begin());
     return ocLocalizedDialog::TransferDataToWindow(force);
 }
 
-// A position that is no table entry (nothing chosen) counts as the working colour space.
+// A position that is no profile of the list (nothing chosen) counts as the working colour space.
 bool ocBmpSettings::TransferDataFromWindow()
 {
     const bool ok = ocLocalizedDialog::TransferDataFromWindow();
     if (m_Convert)
     {
-        const bool inTable = m_ProfileIndex > 0 && m_ProfileIndex < static_cast<int>(ocColorProfile::s_Profile.GetCount());
-        m_ProfileName = inTable ? ocColorProfile::FindProfileName(m_ProfileIndex) : wxString();
+        const bool listed = m_ProfileIndex > 0 && m_ProfileIndex < static_cast<int>(m_Offered.size());
+        m_ProfileName = listed ? ocColorProfile::FindProfileName(m_Offered[m_ProfileIndex]) : wxString();
     }
     return ok;
 }

@@ -4,6 +4,8 @@
 
 #include "exporters/ocExportOptions.h"
 
+#include <vector>
+
 class wxComboBox;
 class wxCommandEvent;
 class wxStaticText;
@@ -32,8 +34,11 @@ public:
     using ocLocalizedDialog::TransferDataToWindow;
 
     bool m_Convert;
-    // Position in the installed-profile table; 0 is the working colour space, -1 none.
+    // Position in the profile list; 0 is the working colour space, -1 none.
     int m_ProfileIndex;
+    // The installed-profile table index of each position of the list: the RGB profiles only, as
+    // the pixels written are RGB.
+    std::vector<int> m_Offered;
     ocImage* m_Image;
     wxString m_ProfileName;
     wxStaticText* m_Note;

@@ -91,6 +91,8 @@ public:
     unsigned long ProfileDataSize();
     void ProfileDataFree();
 
+    // Whether the profile describes RGB colours, the only ones the image writers put in files.
+    bool HoldsRgb() const;
     wxString ProfileString() const;
     wxString LocationString() const;
     static wxString LocationString(const CMProfileLocation* location);

@@ -358,6 +358,12 @@ OpaqueCMWorldRef* Chain::Concatenate(const char* failedLabel)
 }
 }  // namespace ocColorWorld
 
+bool ocColorProfile::HoldsRgb() const
+{
+    const ocColorWorld::OpenedProfile opened(*this);
+    return opened && cmsGetColorSpace(opened.Get()) == cmsSigRgbData;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Bitmap matching
 

@@ -42,13 +42,6 @@ namespace
 const char* const kColorManagementTool = "Color management";
 const char* const kSettings = "Settings/Color management";
 
-// The profile of the document's first imported image; null without imported images.
-const ocColorProfile* FirstImportedProfile(const ocPanoramaDoc* doc)
-{
-    const wxListOfImagesNode* first = doc ? doc->m_ImportedImages.GetFirst() : nullptr;
-    return first ? &first->GetData()->m_Profile : nullptr;
-}
-
 bool HasLocation(const ocColorProfile* profile)
 {
     return profile && profile->m_Location.locType != ocNoProfileLocation;
@@ -84,12 +77,11 @@ wxComboBox* AddProfileList(wxWindow* parent, wxSizer* grid, int id, int* value)
     return AddList(parent, grid, _("Profile"), id, value, 300);
 }
 
-// A list's entries: the built-in first entry when given, then every installed profile.
-void FillProfileList(wxComboBox* combo, const wxString& first, bool withFirst)
+// A list's entries: the built-in first entry, then every installed profile.
+void FillProfileList(wxComboBox* combo, const wxString& first)
 {
     combo->Clear();
-    if (withFirst)
-        combo->Append(first);
+    combo->Append(first);
     for (size_t i = 1; i < ocColorProfile::s_Profile.GetCount(); ++i)
         combo->Append(ocColorProfile::s_Profile[i].m_UniqueName);
     Cor_SetDroppedWidthFor(combo);
@@ -108,15 +100,28 @@ wxFlexGridSizer* AddBox(wxWindow* parent, wxSizer* top, const wxString& caption,
     return grid;
 }
 
-int IndexOf(const wxString& name)
+// The list entry of a name: its installed profile, or the built-in first entry for the empty name
+// and for a name installed on another machine.
+int SelectionOf(const wxString& name)
 {
-    return ocColorProfile::FindProfileIndex(name);
+    return std::max(0, ocColorProfile::FindProfileIndex(name));
 }
 
-const ocColorProfile& Resolved(const wxString& name)
+// The name of the entry the user left selected. The name shown by that entry is kept as it is, so
+// that a profile not installed here survives the dialog.
+void TakeSelection(int selection, wxString& name)
 {
-    return name.empty() ? ocColorProfile::s_NoProfile : *ocColorProfile::FindProfileByUniqueName(name);
+    if (selection != SelectionOf(name))
+        name = ocColorProfile::FindProfileName(selection);
 }
+
+// The resolved profile follows only a new name: a project keeps the profile it was saved with.
+void Resolve(const wxString& was, const wxString& name, ocColorProfile& resolved)
+{
+    if (name != was)
+        resolved = name.empty() ? ocColorProfile::s_NoProfile : *ocColorProfile::FindProfileByUniqueName(name);
+}
+
 }  // namespace
 
 ocColorManagement::ocColorManagement() : ocColorManagement(nullptr, nullptr, wxString(), wxDefaultPosition)
@@ -126,7 +131,6 @@ ocColorManagement::ocColorManagement() : ocColorManagement(nullptr, nullptr, wxS
 ocColorManagement::ocColorManagement(ocPanoramaDoc* doc, wxWindow* parent, wxString profile,
                                      const wxPoint& position)
     : ocProfile(ID_DIALOG, kColorManagementTool, profile),
-      m_OfferFirstImage(true),
       m_DisplayBox(nullptr),
       m_WorkingList(nullptr),
       m_ConversionIntentList(nullptr),
@@ -157,10 +161,11 @@ bool ocColorManagement::Create(wxWindow* parent, int id, const wxString& title, 
 
 wxString ocColorManagement::WorkingEntry() const
 {
+    // The space the project works in while no profile is named: the first image's own, or the
+    // one that image was given when it carried none.
     wxString entry = _("First imported image");
-    const ocColorProfile* first = FirstImportedProfile(m_doc);
-    if (DocumentMode() && HasLocation(first))
-        entry += Named(first->m_UniqueName);
+    if (DocumentMode() && HasLocation(&m_doc->m_DefaultWorkingColorProfile))
+        entry += Named(m_doc->m_DefaultWorkingColorProfile.m_UniqueName);
     return entry;
 }
 
@@ -169,8 +174,7 @@ wxString ocColorManagement::AssignEntry() const
     wxString entry = _("Working color space");
     if (!DocumentMode())
         return entry;
-    const ocColorProfile* working =
-        m_doc->m_WorkingProfile.empty() ? FirstImportedProfile(m_doc) : &m_doc->m_WorkingColorProfile;
+    const ocColorProfile* working = m_doc->WorkingProfileInUse();
     if (HasLocation(working))
         entry += Named(working->m_UniqueName);
     return entry;
@@ -189,8 +193,6 @@ wxString ocColorManagement::ProofingEntry() const
 void ocColorManagement::CreateControls()
 {
     ocColorProfile::LoadProfiles();
-    const ocColorProfile* first = FirstImportedProfile(m_doc);
-    m_OfferFirstImage = !(DocumentMode() && first && !HasLocation(first));
 
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     wxComboBox* combo = nullptr;
@@ -225,10 +227,10 @@ void ocColorManagement::CreateControls()
     m_ProofingList = AddProfileList(this, grid, ID_PROOFING, &m_State.proofingIndex);
     m_ProofingIntentList = AddIntentList(this, grid, ID_PROOFING_INTENT, &m_State.proofingIntent);
 
-    FillProfileList(m_WorkingList, WorkingEntry(), m_OfferFirstImage);
-    FillProfileList(m_AssignList, AssignEntry(), true);
-    FillProfileList(m_DisplayList, _("Current display"), true);
-    FillProfileList(m_ProofingList, ProofingEntry(), true);
+    FillProfileList(m_WorkingList, WorkingEntry());
+    FillProfileList(m_AssignList, AssignEntry());
+    FillProfileList(m_DisplayList, _("Current display"));
+    FillProfileList(m_ProofingList, ProofingEntry());
 
     top->Add(ocDialogLayout::CreateButtonRow(this), 0, wxEXPAND | wxALL, 5);
     SetSizer(top);
@@ -239,22 +241,20 @@ void ocColorManagement::CreateControls()
 
 bool ocColorManagement::TransferDataToWindow(bool force)
 {
-    const int offset = m_OfferFirstImage ? 1 : 0;
-    m_State.workingIndex = std::max(0, IndexOf(m_State.workingName) + offset - 1);
-    m_State.assignIndex = std::max(0, IndexOf(m_State.assignName));
-    m_State.displayIndex = std::max(0, IndexOf(m_State.displayName));
-    m_State.proofingIndex = std::max(0, IndexOf(m_State.proofingName));
+    m_State.workingIndex = SelectionOf(m_State.workingName);
+    m_State.assignIndex = SelectionOf(m_State.assignName);
+    m_State.displayIndex = SelectionOf(m_State.displayName);
+    m_State.proofingIndex = SelectionOf(m_State.proofingName);
     return ocProfile::TransferDataToWindow(force);
 }
 
 bool ocColorManagement::TransferDataFromWindow()
 {
     const bool result = ocProfile::TransferDataFromWindow();
-    const int offset = m_OfferFirstImage ? 1 : 0;
-    m_State.workingName = ocColorProfile::FindProfileName(m_State.workingIndex - offset + 1);
-    m_State.assignName = ocColorProfile::FindProfileName(m_State.assignIndex);
-    m_State.displayName = ocColorProfile::FindProfileName(m_State.displayIndex);
-    m_State.proofingName = ocColorProfile::FindProfileName(m_State.proofingIndex);
+    TakeSelection(m_State.workingIndex, m_State.workingName);
+    TakeSelection(m_State.assignIndex, m_State.assignName);
+    TakeSelection(m_State.displayIndex, m_State.displayName);
+    TakeSelection(m_State.proofingIndex, m_State.proofingName);
     return result;
 }
 
@@ -285,6 +285,8 @@ void ocColorManagement::SaveToDocument(ocPanoramaDoc* doc)
 {
     if (!m_profile.empty())
         return;
+    Resolve(doc->m_WorkingProfile, m_State.workingName, doc->m_WorkingColorProfile);
+    Resolve(doc->m_AssignProfile, m_State.assignName, doc->m_AssignedColorProfile);
     doc->m_EnableColorManagement = m_State.enable;
     doc->m_WorkingProfile = m_State.workingName;
     doc->m_ConversionIntent = m_State.conversionIntent;
@@ -292,8 +294,6 @@ void ocColorManagement::SaveToDocument(ocPanoramaDoc* doc)
     doc->m_EnableSoftProofing = m_State.softProofing;
     doc->m_ProofingProfile = m_State.proofingName;
     doc->m_ProofingIntent = m_State.proofingIntent;
-    doc->m_WorkingColorProfile = Resolved(m_State.workingName);
-    doc->m_AssignedColorProfile = Resolved(m_State.assignName);
     StoreDisplaySettings();
     ocProfile::SaveToDocument(doc);
 }

@@ -69,7 +69,6 @@ public:
     // Every image of the document is made again from its source, and the views repaint.
     void RecalculateWorkingImageData();
 
-    bool m_OfferFirstImage;
     ocColorManagementState m_Snapshot;
     ocColorManagementState m_State;
     wxStaticBoxSizer* m_DisplayBox;

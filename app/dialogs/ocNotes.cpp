@@ -92,12 +92,17 @@ bool EditNotes(const wxString& caption, wxString& title, wxString& description, 
                wxWindow* parent)
 {
     ocNotes notes(caption, title, description, width, height, parent);
+    // The size is kept only when the user gave the editor one; the size it opened at is no choice.
+    const wxSize opened = notes.GetSize();
     if (notes.ShowModal() != wxID_OK)
         return false;
     title = notes.m_Title;
     description = notes.m_Description;
-    width = notes.m_Width;
-    height = notes.m_Height;
+    if (wxSize(notes.m_Width, notes.m_Height) != opened)
+    {
+        width = notes.m_Width;
+        height = notes.m_Height;
+    }
     return true;
 }
 }  // namespace

@@ -16,11 +16,14 @@
 #include "document/ocPanoramaImage.h"
 #include "services/Cor_Format.h"
 #include "stages/ocCropImage.h"
+#include "stages/ocCropRect.h"
 
 #include <wx/intl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -29,6 +32,20 @@ ocCropImage* AsTrimmed(ocImage* image)
 {
     ocCropImage* crop = dynamic_cast<ocCropImage*>(image);
     return crop && crop->m_Type == "trimmed" ? crop : nullptr;
+}
+
+// A copy of an imported image made without a trimming tool.
+bool IsUntrimmedCopy(ocImage* image)
+{
+    const ocCropImage* trimmed = AsTrimmed(image);
+    return trimmed && trimmed->m_CropStyle == 0;
+}
+
+// Whether the results are the copies no trimming tool makes, one of each imported image.
+bool HoldsUntrimmedCopies(const ocPanoramaDoc* doc)
+{
+    return doc->m_ResultImages.GetCount() == doc->m_ImportedImages.GetCount() &&
+           std::all_of(doc->m_ResultImages.begin(), doc->m_ResultImages.end(), IsUntrimmedCopy);
 }
 
 bool IsTrimMode(PanoramaMode mode)
@@ -136,15 +153,13 @@ void ocFrame::RetrimAll()
 
 bool ocFrame::MayReplaceResults()
 {
+    // Nothing may go on showing the images that go, nor a result pending on one, copies included.
+    // A pending result the user keeps is work like any other, so it is settled before the question.
+    if (!SetMode(PanoramaModeThumbnails, ChoiceKeep))
+        return false;
     // Untrimmed copies of the imported images are made again at once; anything else is the
     // user's work.
-    bool work = false;
-    for (ocImage* image : m_Doc->m_ResultImages)
-    {
-        const ocCropImage* trimmed = AsTrimmed(image);
-        work = work || !trimmed || trimmed->m_CropStyle != 0;
-    }
-    if (work)
+    if (!std::all_of(m_Doc->m_ResultImages.begin(), m_Doc->m_ResultImages.end(), IsUntrimmedCopy))
     {
         const wxString question =
             _("Without a trimming tool, every image in the upper thumbnail list is replaced by an untrimmed copy of "
@@ -155,7 +170,7 @@ bool ocFrame::MayReplaceResults()
         if (m_Wizard)
             WizardDone();
     }
-    // Nothing may go on showing the images that go, nor a result pending on one, copies included.
+    // The wizard's end may have shown an image again.
     return SetMode(PanoramaModeThumbnails, ChoiceKeep);
 }
 
@@ -170,7 +185,11 @@ void ocFrame::ReplaceResultsByUntrimmedCopies()
         crop->SetDocument(m_Doc);
         crop->SetCroppedSize(ocSize(image->m_Width, image->m_Height));
         crop->SetMargin(m_Doc->m_LeftMargin, m_Doc->m_RightMargin, m_Doc->m_TopMargin, m_Doc->m_BottomMargin);
-        crop->SetStyle(nullptr, 0, m_Doc->m_TrimmedWidth, m_Doc->m_TrimmedHeight);
+        crop->SetStyle(nullptr, 0, image->m_Width, image->m_Height);
+        // Without a tool no decoration marks the region: the copy is the whole image, whatever
+        // trimmed size the project was stored with.
+        crop->GetDecorations()->Insert(
+            new ocCropRect(CropRectPlain, ocPoint(0, 0), ocSize(image->m_Width, image->m_Height)));
         crop->SetColor(&m_Doc->m_ColorCorrection);
         crop->Invalidate();
         crop->Create();
@@ -185,7 +204,13 @@ void ocFrame::OnViewTrimming(wxCommandEvent&)
     if (!m_Doc)
         return;
     const int previous = m_Doc->m_TrimmingTool;
+    const int margins[] = {m_Doc->m_LeftMargin, m_Doc->m_RightMargin, m_Doc->m_TopMargin, m_Doc->m_BottomMargin};
     if (ocTrimProperties(m_Doc, this, wxString(), wxDefaultPosition).ShowModal() != wxID_OK)
+        return;
+    // Copies already made without a tool stay as they are until something they follow changes.
+    const int now[] = {m_Doc->m_LeftMargin, m_Doc->m_RightMargin, m_Doc->m_TopMargin, m_Doc->m_BottomMargin};
+    if (previous == 0 && m_Doc->m_TrimmingTool == 0 && std::equal(std::begin(now), std::end(now), margins) &&
+        HoldsUntrimmedCopies(m_Doc))
         return;
     bool replace = m_Doc->m_TrimmingTool == 0;
     if (replace && !MayReplaceResults())

@@ -2,6 +2,7 @@
 
 #include "dialogs/ocDialogLayout.h"
 #include "dialogs/ocImageProperties.h"
+#include "dialogs/ocLayoutScrolledWindow.h"
 #include "dialogs/ocNotes.h"
 #include "dialogs/ocPanoramicProperties.h"
 
@@ -24,7 +25,6 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/radiobut.h>
-#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -185,7 +185,7 @@ void ocSaveImageDialog::CreateControls()
     wxBoxSizer* outer = new wxBoxSizer(wxVERTICAL);
     SetSizer(outer);
     // The options scroll where the screen is too low for all of them; the buttons stay in view.
-    m_Body = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
+    m_Body = new ocLayoutScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
     m_Body->SetScrollRate(0, 10);
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     m_Body->SetSizer(top);

@@ -467,12 +467,6 @@ bool ocWiz::TryBefore(wxEvent& event)
     return wxScrolledWindow::TryBefore(event);
 }
 
-void ocWiz::ScrollWindow(int, int, const wxRect*)
-{
-    wxScrolledWindow::Layout();
-    Refresh();
-}
-
 bool ocWiz::Layout()
 {
     // Fields shown or tips rewrapped change what the page holds after it was fitted; fitting

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "dialogs/ocBitmap.h"
+#include "dialogs/ocLayoutScrolledWindow.h"
 #include "dialogs/ocTip.h"
 
-#include <wx/scrolwin.h>
 #include <wx/timer.h>
 
 #include <vector>
@@ -33,7 +33,7 @@ enum WizardLayout : int
     WizardLayoutVertical = 2,
 };
 
-class ocWiz : public wxScrolledWindow
+class ocWiz : public ocLayoutScrolledWindow
 {
     wxDECLARE_CLASS(ocWiz);
     wxDECLARE_EVENT_TABLE();
@@ -152,9 +152,6 @@ public:
 
     // Lays the page out over all it holds now, scrolling when that is taller than the page.
     bool Layout() override;
-    // Scrolling lays the page out at the new position instead of letting the toolkit move every
-    // child, which it also does to the page's hidden fields, with a warning for each.
-    void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
 
 protected:
     // Keeps the page's buttons shut while a modal dialog is shown, whatever their own rules say.

@@ -197,6 +197,24 @@ struct BmpOptions : Options
         cmsMLUfree(mlu);
         cmsSaveProfileToFile(profile, (folder + "/bmp-output.icc").c_str());
         cmsCloseProfile(profile);
+        // Profiles of other colour spaces, which a BMP file's RGB pixels cannot be converted to.
+        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+        const struct
+        {
+            cmsHPROFILE profile;
+            const char* name;
+        } others[] = {{cmsCreateGrayProfile(cmsD50_xyY(), gamma), "Bmp Gray Test"},
+                      {cmsCreateLab4Profile(nullptr), "Bmp Lab Test"}};
+        for (const auto& other : others)
+        {
+            cmsMLU* description = cmsMLUalloc(nullptr, 1);
+            cmsMLUsetASCII(description, "en", "US", other.name);
+            cmsWriteTag(other.profile, cmsSigProfileDescriptionTag, description);
+            cmsMLUfree(description);
+            cmsSaveProfileToFile(other.profile, (folder + "/" + other.name + ".icc").c_str());
+            cmsCloseProfile(other.profile);
+        }
+        cmsFreeToneCurve(gamma);
         ocColorProfile::UnloadProfiles();
         ocColorProfile::LoadProfiles();
         for (size_t i = 1; i < ocColorProfile::s_Profile.GetCount(); ++i)
@@ -215,11 +233,10 @@ TEST_F(BmpOptions, StoredProfileIsChosenAgainByItsPosition)
     app->WriteProfileBool("Settings/BMP", "convert to output color profile", true);
     app->WriteProfileString("Settings/BMP", "output color profile", ocColorProfile::FindProfileName(index));
     ocBmpSettings dialog(parent, &picture.image);
-    const int expected = index;
-    EXPECT_EQ(RunModal(dialog, [expected](wxDialog& d) {
+    EXPECT_EQ(RunModal(dialog, [](wxDialog& d) {
                   EXPECT_TRUE(Checked(&d, ocBmpSettings::ID_CONVERT));
                   wxComboBox* combo = Control<wxComboBox>(&d, ocBmpSettings::ID_OUTPUT_PROFILE);
-                  EXPECT_EQ(combo->GetSelection(), expected);
+                  EXPECT_EQ(combo->GetStringSelection(), "Bmp Output Test");
                   EXPECT_EQ(combo->GetString(0), "(Working color space)");
                   EXPECT_TRUE(Enabled(&d, ocBmpSettings::ID_OUTPUT_PROFILE));
                   ChooseRadio(&d, ocBmpSettings::ID_NO_CONVERT);
@@ -230,6 +247,27 @@ TEST_F(BmpOptions, StoredProfileIsChosenAgainByItsPosition)
     EXPECT_FALSE(app->GetProfileBool("Settings/BMP", "convert to output color profile", true));
     EXPECT_EQ(app->GetProfileString("Settings/BMP", "output color profile", ""), ocColorProfile::FindProfileName(index))
         << "turning conversion off keeps the last chosen profile";
+}
+
+TEST_F(BmpOptions, OnlyProfilesTheRgbPixelsCanBeConvertedToAreOffered)
+{
+    Picture picture(true);
+    picture.doc.m_EnableColorManagement = true;
+    app->WriteProfileBool("Settings/BMP", "convert to output color profile", true);
+    ocBmpSettings dialog(parent, &picture.image);
+    EXPECT_EQ(RunModal(dialog, [](wxDialog& d) {
+                  wxComboBox* combo = Control<wxComboBox>(&d, ocBmpSettings::ID_OUTPUT_PROFILE);
+                  EXPECT_NE(combo->FindString("Bmp Output Test", true), wxNOT_FOUND);
+                  for (const char* other : {"Bmp Gray Test", "Bmp Lab Test"})
+                      EXPECT_EQ(combo->FindString(other, true), wxNOT_FOUND) << other;
+                  combo->SetSelection(combo->FindString("Bmp Output Test", true));
+                  wxCommandEvent chosen(wxEVT_COMBOBOX, ocBmpSettings::ID_OUTPUT_PROFILE);
+                  chosen.SetEventObject(combo);
+                  combo->GetEventHandler()->ProcessEvent(chosen);
+                  Press(&d, wxID_OK);
+              }),
+              wxID_OK);
+    EXPECT_EQ(app->GetProfileString("Settings/BMP", "output color profile", ""), ocColorProfile::FindProfileName(index));
 }
 
 TEST_F(BmpOptions, ConvertingToTheWorkingSpaceIsStoredAsNoConversion)

@@ -109,9 +109,7 @@ TEST_F(ColorManagement, ChoicesApplyAtOnceAndConvertThroughTheChosenProfiles)
     ASSERT_FALSE(image->m_RawValid.IsEmpty());
     M dialog(&m_doc, m_frame, "", wxDefaultPosition);
     EXPECT_EQ(octest::RunModal(dialog, [&] {
-                  // The first image has no profile: no "First imported image" entry.
-                  EXPECT_FALSE(dialog.m_OfferFirstImage);
-                  EXPECT_EQ(List(dialog, M::ID_WORKING)->GetString(0), ocColorProfile::FindProfileName(1));
+                  EXPECT_EQ(List(dialog, M::ID_WORKING)->GetString(0), "First imported image");
                   EXPECT_EQ(List(dialog, M::ID_PROOFING)->GetString(0), "Current printer (Working color space)");
                   EXPECT_EQ(List(dialog, M::ID_DISPLAY)->GetString(0), "Current display");
                   EXPECT_FALSE(octest::Shown(&dialog, M::ID_DISPLAY));  // only when asked for
@@ -150,6 +148,43 @@ TEST_F(ColorManagement, ChoicesApplyAtOnceAndConvertThroughTheChosenProfiles)
     }
 }
 
+TEST_F(ColorManagement, OkWithoutAChangeShowsAndKeepsTheWorkingSpaceInUse)
+{
+    const ocColorProfile& srgb = *ocColorProfile::FindProfileByUniqueName(kSRGB);
+    const ocColorProfile& wide = *ocColorProfile::FindProfileByUniqueName(kWide);
+    const struct
+    {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        // A first photograph without a profile: the project works in the one it was given.
+        {"", "First imported image (sRGB IEC61966-2.1)"},
+        {kSRGB, kSRGB},
+        // A project from a machine with a profile this one lacks keeps it and the profile it saved.
+        {"Profile of another machine", "First imported image (sRGB IEC61966-2.1)"},
+    };
+    Import();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        m_doc.m_DefaultWorkingColorProfile = srgb;
+        m_doc.m_WorkingProfile = c.stored;
+        m_doc.m_WorkingColorProfile = wide;
+        m_doc.m_AssignProfile = "";
+        m_doc.m_AssignedColorProfile = ocColorProfile::s_NoProfile;
+        M dialog(&m_doc, m_frame, "", wxDefaultPosition);
+        EXPECT_EQ(octest::RunModal(dialog, [&] {
+                      EXPECT_EQ(List(dialog, M::ID_WORKING)->GetStringSelection(), c.shown);
+                      octest::Press(&dialog, wxID_OK);
+                  }),
+                  wxID_OK);
+        EXPECT_EQ(m_doc.m_WorkingProfile, c.stored);
+        EXPECT_EQ(m_doc.m_WorkingColorProfile.m_UniqueName, kWide);
+        EXPECT_EQ(m_doc.m_AssignProfile, "");
+        EXPECT_EQ(m_doc.m_AssignedColorProfile.m_Location.locType, ocNoProfileLocation);
+    }
+}
+
 TEST_F(ColorManagement, CancelPutsBackWhatTheDialogOpenedOn)
 {
     app->WriteProfileBool("Settings/Color management", "show display options", true);
@@ -158,7 +193,6 @@ TEST_F(ColorManagement, CancelPutsBackWhatTheDialogOpenedOn)
     m_doc.m_WorkingColorProfile = *ocColorProfile::FindProfileByUniqueName(kWide);
     M dialog(&m_doc, m_frame, "", wxDefaultPosition);
     octest::RunModal(dialog, [&] {
-        EXPECT_TRUE(dialog.m_OfferFirstImage);  // no imported images yet
         EXPECT_EQ(List(dialog, M::ID_WORKING)->GetString(0), "First imported image");
         EXPECT_EQ(List(dialog, M::ID_WORKING)->GetStringSelection(), kWide);
         EXPECT_TRUE(octest::Shown(&dialog, M::ID_DISPLAY));

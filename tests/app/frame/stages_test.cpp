@@ -443,12 +443,11 @@ TEST_F(Stages, TrimmingPropertiesWithoutATrimmingToolTrimEveryImportedImageOnceA
     }
     EXPECT_TRUE(doc->IsModified());
 
-    // Untrimmed copies alone are made again without a question.
+    // Untrimmed copies alone are kept by an OK that changes nothing, without a question.
     At(doc->m_ResultImages, 0)->m_NotesText = "made before";
     EXPECT_TRUE(chooseNoTool(wxID_NO).empty());
     ASSERT_EQ(doc->m_ResultImages.GetCount(), 2u);
-    for (ocImage* image : doc->m_ResultImages)
-        EXPECT_TRUE(image->m_NotesText.empty());
+    EXPECT_EQ(At(doc->m_ResultImages, 0)->m_NotesText, "made before");
 }
 
 TEST_F(Stages, CopiesMadeAgainWithoutAQuestionFirstEndTheCropPendingOnOne)
@@ -458,7 +457,10 @@ TEST_F(Stages, CopiesMadeAgainWithoutAQuestionFirstEndTheCropPendingOnOne)
     auto noTool = [this] {
         Messages shown([&](const wxString& text) {
             if (text.empty())
+            {
                 doc->m_TrimmingTool = 0;
+                ++doc->m_LeftMargin;
+            }
             return static_cast<int>(wxID_OK);
         });
         Command(ocID_TRIMMING_PROPERTIES);
@@ -479,6 +481,51 @@ TEST_F(Stages, CopiesMadeAgainWithoutAQuestionFirstEndTheCropPendingOnOne)
     Messages quiet;
     frame->DoApprove();
     EXPECT_EQ(doc->m_ResultImages.GetCount(), 2u);
+}
+
+TEST_F(Stages, WithoutATrimmingToolFromAStoredProjectOkSaysNothingAndAsksBeforeAKeptStageGoes)
+{
+    ImportHills({"1Hill.JPG", "2Hill.JPG"});
+    // The trimming properties closed with OK; `change` runs on the project's values as the dialog
+    // would, and the questions get Yes. What the program said.
+    auto trimmingOk = [this](const std::function<void()>& change) {
+        Messages shown([&](const wxString& text) {
+            if (text.empty())
+                change();
+            return static_cast<int>(text.empty() ? wxID_OK : wxID_YES);
+        });
+        Command(ocID_TRIMMING_PROPERTIES);
+        std::vector<wxString> said;
+        for (const wxString& text : shown.texts)
+            if (!text.empty())
+                said.push_back(text);
+        return said;
+    };
+    // As a stored project or profile leaves them: no tool and no trimmed size.
+    doc->m_TrimmedWidth = doc->m_TrimmedHeight = 0;
+    EXPECT_EQ(trimmingOk([] {}), std::vector<wxString>());
+    ASSERT_EQ(doc->m_ResultImages.GetCount(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        // Each copy is its whole photograph.
+        EXPECT_EQ(At(doc->m_ResultImages, i)->m_Width, At(doc->m_ImportedImages, i)->m_Width);
+        EXPECT_EQ(At(doc->m_ResultImages, i)->m_Height, At(doc->m_ImportedImages, i)->m_Height);
+    }
+    const std::vector<ocImage*> copies(doc->m_ResultImages.begin(), doc->m_ResultImages.end());
+    doc->m_TrimmedWidth = doc->m_TrimmedHeight = 0;
+    EXPECT_EQ(trimmingOk([] {}), std::vector<wxString>());
+    EXPECT_EQ(std::vector<ocImage*>(doc->m_ResultImages.begin(), doc->m_ResultImages.end()), copies);
+    // A margin changed makes the copies again, still without a word.
+    EXPECT_EQ(trimmingOk([this] { doc->m_LeftMargin = 2; }), std::vector<wxString>());
+    ASSERT_EQ(doc->m_ResultImages.GetCount(), 2u);
+
+    // An enhanced copy the user keeps while the copies are made again is work the user is asked
+    // about.
+    ASSERT_TRUE(frame->ActivateImage(At(doc->m_ResultImages, 0), nullptr));
+    Command(ocID_ENHANCE);
+    ASSERT_EQ(frame->m_Mode, PanoramaModeEnhance);
+    frame->m_StepPanel->m_unappliedChanges = true;
+    EXPECT_TRUE(AnyContains(trimmingOk([this] { doc->m_LeftMargin = 4; }), "Without a trimming tool"));
 }
 
 TEST_F(Stages, TrimSwitchesInATrimmingViewOnlySetTheModeValue)

@@ -67,4 +67,27 @@ TEST_F(Journey, ClassicInterfaceStitchesTheHillAndSavesThePanorama)
               0);
     EXPECT_NE(sources.find("ridge.jpg\n"), std::string::npos) << sources;
 }
+
+// Photographs without a colour profile, as most cameras write them: Color management closed with
+// OK without a change keeps the project in the space it was in, and the saved TIFF file carries an
+// RGB profile, whatever profile this machine happens to list first.
+TEST_F(Journey, ColourManagementClosedWithOkKeepsTheWorkingSpaceOfTheSavedImage)
+{
+    Answer("ocTip", "OK");
+    SeedReturningUser(false);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(ImportPhotos({HillPhoto("1Hill.JPG"), HillPhoto("2Hill.JPG")}));
+    ASSERT_TRUE(ChooseMenu("Tools>Color management"));
+    ASSERT_TRUE(WaitForWindow("Color management"));
+    ASSERT_TRUE(Click("OK", "Color management"));
+    ASSERT_TRUE(WaitForWindowGone("Color management"));
+
+    ASSERT_TRUE(Stitch());
+    const std::string saved = Home() + "/panorama.tif";
+    ASSERT_TRUE(SaveCurrentImage(saved));
+    const std::string profile = Root() + "/embedded.icc";
+    ASSERT_EQ(octest::Run({"convert", saved, profile}), 0) << "no colour profile in the file";
+    // The colour space of an ICC profile is named in bytes 16 to 19 of its header.
+    EXPECT_EQ(octest::ReadFile(profile).substr(16, 4), "RGB ");
+}
 }  // namespace journey

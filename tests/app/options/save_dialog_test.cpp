@@ -146,6 +146,32 @@ TEST_F(SaveDialogTest, TheFileSizeEstimateIsTheSizeOfTheExportedFileInWholeKilob
     EXPECT_TRUE(left.IsEmpty());
 }
 
+TEST_F(SaveDialogTest, ScrollingTheOptionsMovesNoHiddenControlBehindTheToolkitsBack)
+{
+    Run([&](ocSaveImageDialog* dialog) {
+        // On a low screen the options scroll; some of them are hidden.
+        dialog->FitWithin(wxRect(0, 0, 800, 300));
+        dialog->Layout();
+        // The toolkit allocates the new size over a few turns of its loop.
+        for (int turn = 0; turn < 10; ++turn)
+        {
+            wxMilliSleep(20);
+            octest::Idle();
+        }
+        int range = 0;
+        dialog->m_Body->GetVirtualSize(nullptr, &range);
+        ASSERT_GT(range, dialog->m_Body->GetClientSize().y) << "the options do not scroll";
+        testing::internal::CaptureStderr();
+        for (int step : {3, 6, 9, 0})
+        {
+            dialog->m_Body->Scroll(0, step);
+            octest::Idle();
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("Gtk-CRITICAL"), std::string::npos) << said;
+    });
+}
+
 TEST_F(SaveDialogTest, WebChoicesComeFromTheWizardSettingsAndGoBackAfterASave)
 {
     app->WriteProfileBool("Wizard", "create html", true);

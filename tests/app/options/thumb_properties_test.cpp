@@ -35,6 +35,19 @@ bool AttributesEnabled(wxWindow* dialog)
 }
 }  // namespace
 
+TEST_F(ThumbPropertiesTest, OnFirstUseTheDefaultTemplateIsAShippedOne)
+{
+    ocThumbProperties dialog(nullptr, nullptr);
+    octest::RunModal(dialog, [&] {
+        ASSERT_GE(dialog.m_Selection, 0) << dialog.m_Template.m_Name;
+        EXPECT_EQ(app->m_indexTemplates[dialog.m_Selection]->m_Name, "Simple index");
+        EXPECT_TRUE(app->m_indexTemplates[dialog.m_Selection]->m_Valid);
+        EXPECT_TRUE(octest::Enabled(&dialog, ocThumbProperties::ID_TITLE));
+        wxComboBox* list = dynamic_cast<wxComboBox*>(dialog.FindWindow(ocThumbProperties::ID_TEMPLATE));
+        EXPECT_EQ(list->GetStringSelection(), "Simple index");
+    });
+}
+
 TEST_F(ThumbPropertiesTest, ANewIndexNeedsATemplateAndATitleAndTheTemplateBringsItsSettings)
 {
     const ExportTemplateInfo& templ = IndexTemplate();

@@ -3,8 +3,11 @@
 #include "support/app/octest_app.h"
 #include "support/octest.h"
 
+#include "options/ocOptionsPage.h"
 #include "startup/ocApplication.h"
 #include "startup/ocHtmlWindow.h"
+
+#include "dialogs/ocLocalizedDialog.h"
 
 #include "services/ocApp_help.h"
 
@@ -14,6 +17,8 @@
 #include <wx/textfile.h>
 #include <wx/frame.h>
 
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace
@@ -217,3 +222,60 @@ TEST_F(InstalledHelp, EveryTopicOfTheMapsIsAnInstalledPageAndSection)
     }
 }
 }  // namespace
+
+namespace
+{
+// The help id of every dialog and options page the program can make, by class name.
+std::map<int, wxString> DialogAndPageHelpIds()
+{
+    std::map<int, wxString> ids;
+    for (const wxClassInfo* info = wxClassInfo::GetFirst(); info; info = info->GetNext())
+    {
+        if (!info->IsDynamic())
+            continue;
+        if (info->IsKindOf(wxCLASSINFO(ocLocalizedDialog)))
+        {
+            ocLocalizedDialog* dialog = static_cast<ocLocalizedDialog*>(info->CreateObject());
+            ids.emplace(static_cast<int>(dialog->m_helpId), info->GetClassName());
+            dialog->Destroy();
+        }
+        else if (info->IsKindOf(wxCLASSINFO(ocOptionsPage)))
+        {
+            std::unique_ptr<ocOptionsPage> page(static_cast<ocOptionsPage*>(info->CreateObject()));
+            ids.emplace(static_cast<int>(page->GetHelpId()), info->GetClassName());
+        }
+    }
+    return ids;
+}
+}  // namespace
+
+TEST_F(Help, EveryDialogPageAndTipHasATopicTheShippedHelpHolds)
+{
+    const wxString shipped = wxString::FromUTF8(octest::BuildDir() + "/share/oculith/");
+    app->m_resourceFolder = shipped;
+    std::map<int, wxString> ids = DialogAndPageHelpIds();
+    ASSERT_GT(ids.size(), 20u);
+    // Tips name their topics where they are shown.
+    const std::pair<int, const char*> tips[] = {{123, "camera properties: new units"},
+                                                {125, "image properties: panoramic properties"},
+                                                {128, "import: rotation commands"},
+                                                {12224, "language: missing characters"},
+                                                {11905, "alignment properties for auto stitch"},
+                                                {11971, "camera properties for auto stitch"}};
+    for (const auto& tip : tips)
+        ids.emplace(tip.first, tip.second);
+    for (const auto& [id, asker] : ids)
+    {
+        if (id == 0)
+            continue;  // no topic of its own: the program's start page
+        SCOPED_TRACE(asker.ToStdString() + " " + std::to_string(id));
+        const wxString topic = octest::Application().HelpTopic(id);
+        EXPECT_FALSE(topic.empty());
+        const wxString page = topic.BeforeFirst('#');
+        const wxString anchor = topic.AfterFirst('#');
+        const std::string html = octest::ReadFile((shipped + "help/" + page).ToStdString());
+        EXPECT_FALSE(html.empty()) << page;
+        if (!anchor.empty())
+            EXPECT_NE(html.find("id=\"" + anchor.ToStdString() + "\""), std::string::npos) << topic;
+    }
+}

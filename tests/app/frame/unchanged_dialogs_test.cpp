@@ -1,0 +1,154 @@
+// The property dialogs of a project and of its current image, and the colour tool, opened as the
+// program opens them and closed with OK without a change: the project saved afterwards is byte for
+// byte the project saved before.
+#include "commands_fixture.h"
+#include "dialogs/dialog_driver.h"
+
+#include "frame/ocCommandIds.h"
+#include "frame/ocFrame.h"
+#include "views/ocPanoramaWindow.h"
+
+#include "dialogs/ocColorTool.h"
+#include "dialogs/ocTip.h"
+#include "document/ocPanoramaDoc.h"
+#include "document/ocPanoramaImage.h"
+#include "support/octest.h"
+
+#include <wx/config.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using frametest::CommandFixture;
+
+// The project's stream as File > Save writes it into the project folder `project`.
+std::string SavedStream(ocPanoramaDoc* doc, const std::string& project)
+{
+    EXPECT_TRUE(doc->OnSaveDocument(wxString::FromUTF8(project)));
+    return octest::ReadFile(project + "/OCP.ocp");
+}
+
+// Where two saves first differ, with the bytes around it; empty when they are the same.
+std::string Difference(const std::string& before, const std::string& after)
+{
+    size_t at = 0;
+    while (at < before.size() && at < after.size() && before[at] == after[at])
+        ++at;
+    if (at == before.size() && at == after.size())
+        return std::string();
+    auto around = [at](const std::string& bytes) {
+        std::string shown;
+        for (size_t i = at < 24 ? 0 : at - 24; i < std::min(bytes.size(), at + 24); ++i)
+            shown += wxString::Format("%s%02x", i == at ? "|" : " ", static_cast<unsigned char>(bytes[i])).ToStdString();
+        return shown;
+    };
+    return "at byte " + std::to_string(at) + " of " + std::to_string(before.size()) + "/" +
+           std::to_string(after.size()) + "\nbefore:" + around(before) + "\nafter: " + around(after);
+}
+
+// Closes every dialog that opens with its OK button as soon as it shows, and answers the message
+// boxes and tips a command shows on the way with No, the answer that keeps everything as it is.
+class EveryDialogOk
+{
+public:
+    EveryDialogOk()
+        : m_hook([this](wxDialog* dialog) {
+              if (ocTip* tip = dynamic_cast<ocTip*>(dialog))
+              {
+                  texts.push_back(frametest::TextOf(tip));
+                  return static_cast<int>(wxID_NO);
+              }
+              wxTheApp->CallAfter([dialog] {
+                  octest::Press(dialog, wxID_OK);
+                  if (!dialog->IsModal())
+                      return;
+                  ADD_FAILURE() << "OK refused in " << dialog->GetTitle();
+                  dialog->EndModal(wxID_CANCEL);
+              });
+              return static_cast<int>(wxID_NONE);
+          })
+    {
+    }
+
+    // The questions and tips, in order.
+    std::vector<wxString> texts;
+
+private:
+    octest::Interactive m_interactive;
+    octest::AnswerDialogs m_hook;
+};
+
+class UnchangedDialogs : public CommandFixture
+{
+protected:
+    void SetUp() override
+    {
+        CommandFixture::SetUp();
+        wxConfigBase::Get()->DeleteGroup("/Settings/Tips");
+        frame->SetImportRotation(0);
+        wxArrayString paths;
+        // The first photograph carries no colour profile, as most cameras' JPEG files.
+        for (const char* name : {"1Hill.JPG", "2Hill.JPG", "3Hill.JPG"})
+            paths.Add(octest::DataPath(std::string("hill/") + name));
+        frametest::Messages shown;
+        frame->DoImportFiles(paths, -1);
+        frame->Stitch(false);
+        m_panorama = dynamic_cast<ocPanoramaImage*>(frame->GetCurrentImage());
+        m_project = octest::MakeTempDir("unchanged") + "/hill.ocp";
+    }
+
+    std::string ProjectBytes() { return SavedStream(doc, m_project); }
+
+    ocImage* m_panorama = nullptr;
+    std::string m_project;
+};
+
+TEST_F(UnchangedDialogs, OkWithoutAChangeLeavesTheSavedProjectAsItWas)
+{
+    ASSERT_NE(m_panorama, nullptr) << "the hills stitched";
+    ASSERT_EQ(frame->m_Mode, PanoramaModePanorama);
+    const struct
+    {
+        const char* dialog;
+        std::function<void()> openAndOk;
+    } rows[] = {
+        {"camera", [&] { Command(ocID_CAMERA_PROPERTIES); }},
+        {"alignment", [&] { Command(ocID_ALIGNMENT_PROPERTIES); }},
+        {"fine tuning", [&] { Command(ocID_FINE_TUNING_PROPERTIES); }},
+        {"blending", [&] { Command(ocID_BLENDING_PROPERTIES); }},
+        {"colour management", [&] { Command(ocID_COLOR_MANAGEMENT); }},
+        {"trimming", [&] { Command(ocID_TRIMMING_PROPERTIES); }},
+        {"project properties", [&] { Command(ocID_PROJECT_PROPERTIES); }},
+        {"project notes", [&] { Command(ocID_PROJECT_NOTES); }},
+        {"image notes", [&] { Command(ocID_IMAGE_NOTES); }},
+        {"image properties", [&] { Command(ocID_IMAGE_PROPERTIES); }},
+        {"panoramic properties", [&] { Command(ocID_PANORAMIC_PROPERTIES); }},
+        {"colour tool",
+         [&] {
+             Command(ocID_COLOR_PANEL);
+             ASSERT_NE(frame->m_ColorTool, nullptr);
+             octest::Press(frame->m_ColorTool, wxID_OK);
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.dialog);
+        viewstest::Flush();
+        const std::string before = ProjectBytes();
+        ASSERT_EQ(Difference(before, ProjectBytes()), "") << "a save alone changes the project";
+        wxString asked;
+        {
+            EveryDialogOk questions;
+            row.openAndOk();
+            viewstest::Flush();
+            for (const wxString& text : questions.texts)
+                asked += "\n" + text;
+        }
+        // Saved as the program saves when nobody watches, so no recent-project entry is left.
+        EXPECT_EQ(Difference(before, ProjectBytes()), "") << "after the questions:" << asked;
+    }
+}
+}  // namespace
