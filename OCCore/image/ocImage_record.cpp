@@ -188,6 +188,7 @@ ocImage* ReadImageReference(ocProjectFile& file, wxClassInfo* expected)
     ++readDepth;
     try
     {
+        const ocProjectFile::Nested nested(file);
         image->Serialize(file);
     }
     catch (...)
@@ -552,6 +553,7 @@ void ocImage::ReadThumbnail(ocProjectFile& file)
         return;
     try
     {
+        const ocProjectFile::Nested nested(file);
         m_Thumbnail->Serialize(file);
     }
     catch (...)

@@ -817,3 +817,49 @@ TEST(ProjectRecord, AFileCutShortAnywhereIsRefusedAndLeavesNothingBehind)
     Messages m;
     EXPECT_FALSE(Open(cut));
 }
+
+namespace
+{
+// The document saved as one project file beside its photographs.
+std::string SavedAlone(Project& p, const std::string& name)
+{
+    const std::string file = p.dir + "/" + name;
+    app->m_v4NoFolderProjects = true;
+    const bool saved = p.doc->OnSaveDocument(W(file));
+    app->m_v4NoFolderProjects = false;
+    EXPECT_TRUE(saved);
+    return file;
+}
+
+// Opening `file` is refused as damaged, and leaves no image behind.
+void ExpectRefusedAsDamaged(const std::string& file, const std::string& name)
+{
+    const size_t before = LiveImages();
+    Messages m;
+    EXPECT_FALSE(Open(file));
+    EXPECT_NE(Flat(m.Text()).find(name + " is not a valid project file."), std::string::npos) << m.Text();
+    EXPECT_EQ(LiveImages(), before);
+}
+} // namespace
+
+// A chain of images deeper than any project's is refused as damaged, as a whole project and as a
+// package, before its records exhaust the stack.
+TEST(ProjectRecord, ChainsDeeperThanAnyProjectAreRefusedAsDamaged)
+{
+    Project p;
+    std::vector<std::unique_ptr<ocImage>> chain;
+    ocImage* previous = nullptr;
+    for (int i = 0; i < ocProjectFile::kDeepestNesting; ++i)
+    {
+        chain.push_back(std::make_unique<ocImage>());
+        chain.back()->m_Type = wxS("warped");
+        chain.back()->m_SaveOption = ImageOptionRecipe;
+        chain.back()->m_Computed = true;
+        chain.back()->m_Source = previous;
+        previous = chain.back().get();
+    }
+    p.photos[0]->m_Source = previous;
+    const std::string file = SavedAlone(p, "deep.ocp");
+    p.photos[0]->m_Source = nullptr;
+    ExpectRefusedAsDamaged(file, "deep.ocp");
+}
