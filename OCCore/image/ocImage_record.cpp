@@ -24,6 +24,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <unistd.h>
 
@@ -237,10 +238,15 @@ ocProjectFile& operator>>(ocProjectFile& file, ListOfImages& list)
     if (count < 0)
         file.Throw();
     list.Clear();
+    // As with thumbnails, an image named twice is damage: deleting one mention would leave the list
+    // holding an image that is gone.
+    std::unordered_set<const ocImage*> named;
     for (int i = 0; i < count; ++i)
     {
         ocImage* image = nullptr;
         file >> image;
+        if (image && !named.insert(image).second)
+            file.Throw();
         list.Append(image);
     }
     return file;

@@ -842,6 +842,33 @@ void ExpectRefusedAsDamaged(const std::string& file, const std::string& name)
 }
 } // namespace
 
+// A list that names an image twice would hold it after one mention is deleted: the file is as
+// damaged as one that names an image as two thumbnails.
+TEST(ProjectRecord, AListNamingAnImageTwiceIsRefusedAsDamaged)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<ListOfImages&(Project&)> list;
+    };
+    const Case cases[] = {
+        {"imported.ocp", [](Project& p) -> ListOfImages& { return p.doc->m_ImportedImages; }},
+        {"results.ocp", [](Project& p) -> ListOfImages& { return p.doc->m_ResultImages; }},
+        {"sources.ocp", [](Project& p) -> ListOfImages& { return p.panorama->m_Sources; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Project p;
+        ListOfImages& list = c.list(p);
+        ocImage* twice = list.GetFirst()->GetData();
+        list.Append(twice);
+        const std::string file = SavedAlone(p, c.name);
+        list.Erase(list.GetLast());
+        ExpectRefusedAsDamaged(file, c.name);
+    }
+}
+
 // A chain of images deeper than any project's is refused as damaged, as a whole project and as a
 // package, before its records exhaust the stack.
 TEST(ProjectRecord, ChainsDeeperThanAnyProjectAreRefusedAsDamaged)
