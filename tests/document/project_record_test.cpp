@@ -78,6 +78,24 @@ struct Fields
             d.*ints[i] = 101 + static_cast<int>(i);
         for (size_t i = 0; i < doubles.size(); ++i)
             d.*doubles[i] = 0.25 + 3.5 * static_cast<double>(i);
+        // Where a dialog bounds the number, one inside its range.
+        d.m_ConversionIntent = 1;
+        d.m_ProofingIntent = 2;
+        d.m_BottomMargin = -7;
+        d.m_LeftMargin = 11;
+        d.m_RightMargin = 13;
+        d.m_TopMargin = 17;
+        d.m_SearchRange = 7;
+        d.m_MinOverlap = 20;
+        d.m_MaxOverlap = 80;
+        d.m_MaxOffset = 25;
+        d.m_TileType = 1;
+        d.m_TileMethod = 0;
+        d.m_NewProjection = 3;
+        d.m_FilmHeight = 24.5;
+        d.m_FocalLengthFactor = 1.5;
+        d.m_Brightness = 0.625;
+        d.m_Generator = 2.25;
         for (size_t i = 0; i < strings.size(); ++i)
             d.*strings[i] = wxString::Format(L"value %d \u00e9\u20ac", static_cast<int>(i));
         for (int r = 0; r < 5; ++r)
@@ -584,7 +602,7 @@ std::string OlderRecord(const Older& o)
         if (v > 19)
             f << 10;
         if (v > 5)
-            f << 2;
+            f << 0;
         f << 20;
         if (v > 17)
             f << 2;
@@ -746,7 +764,7 @@ TEST(ProjectRecord, TheOldestFilesGetFixedPixelSettingsAndDefaults)
         ASSERT_TRUE(ReadBytes(doc, OlderRecord(Older(version))));
         EXPECT_EQ(doc.m_MinOverlap, version > 11 ? 12 : 10);
         EXPECT_EQ(doc.m_MaxOverlap, version > 11 ? 88 : 90);
-        EXPECT_EQ(doc.m_TileType, version > 5 ? 2 : 1);
+        EXPECT_EQ(doc.m_TileType, version > 5 ? 0 : 1);
         EXPECT_EQ(doc.m_TileMethod, 1);
         EXPECT_FALSE(doc.m_AutoCorrection);
         EXPECT_EQ(doc.m_Use45BitPixels, version <= 3 ? 1 : 0);
