@@ -51,6 +51,8 @@ constexpr ocDecimalRange kKernel{-std::numeric_limits<double>::max(), std::numer
 constexpr ocIntRange kIntent{0, 3};
 // Projections, of the camera and of a conversion.
 constexpr ocIntRange kProjection{0, 5};
+// The bounding boxes of thumbnails, in pixels.
+constexpr ocIntRange kThumbnailSize{10, 1000};
 // Camera: film in millimetres, field of view in degrees (zero: not given), lens corrections in
 // percent.
 constexpr ocDecimalRange kFilmSize{1.0, 10000.0};

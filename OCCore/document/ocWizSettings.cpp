@@ -1,6 +1,7 @@
 #include "document/ocWizSettings.h"
 
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 #include "document/ocTransfer.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocWizSettings, wxObject);
@@ -87,6 +88,26 @@ void ocWizSettings::Serialize(ocProjectFile& file)
     }
     io(m_KindSet, m_PanoramaType, m_360DegreePanorama, m_Projection);
     io(m_FinishSet, m_PrepareImage, m_SpecifyDimension, m_Dimension, m_Units);
+    if (!storing)
+        KeepInRange(file);
+}
+
+// A choice of no kind is damage, as in the document's own settings; numbers are brought into the
+// range the wizard's pages allow.
+void ocWizSettings::KeepInRange(ocProjectFile& file)
+{
+    using namespace ocSettingRange;
+    if (m_StitchingMethod < StitchAutomatic || m_StitchingMethod > StitchAny ||
+        m_FocalLengthConfidence < ConfidenceDetect || m_FocalLengthConfidence > ConfidenceMeasured ||
+        m_Projection != kProjection.Clamp(m_Projection))
+        file.Throw();
+    m_FilmHeight = kFilmSize.Clamp(m_FilmHeight);
+    m_FilmWidth = kFilmSize.Clamp(m_FilmWidth);
+    m_HFOV = kFieldOfView.Clamp(m_HFOV);
+    m_FocalLength = kFocalLength.Clamp(m_FocalLength);
+    m_FocalLengthFactor = kFocalLengthFactor.Clamp(m_FocalLengthFactor);
+    m_Brightness = kBrightness.Clamp(m_Brightness);
+    m_SharpenAmount = kSharpenAmount.Clamp(m_SharpenAmount);
 }
 
 bool ocWizSettings::CameraChanged(const ocWizSettings& b) const

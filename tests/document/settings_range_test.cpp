@@ -10,6 +10,7 @@
 #include <wx/mstream.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,21 +142,33 @@ TEST(SettingRanges, EveryProjectNumberAtEveryHostileValueIsReadAndLeavesAStitchT
         Project p;
         for (int ocPanoramaDoc::*field : kProjectIntegers)
             (*p.doc).*field = value;
+        p.doc->m_WizSettings.m_SharpenAmount = value;
         if (std::unique_ptr<ocPanoramaDoc> doc = Reopened(p))
             ExpectStitchEnds(*doc, "project integers at " + std::to_string(value));
     }
-    // A film plane no dialog offers is damage, as a projection of no kind is.
-    for (int value : {INT_MIN, -1, 2, INT_MAX})
-    {
-        Project p;
-        p.doc->m_FilmPlane = static_cast<FilmPlane>(value);
-        EXPECT_FALSE(Reopened(p)) << value;
-    }
+    // A choice no dialog offers is damage, as a projection of no kind is.
+    const std::vector<std::function<void(ocPanoramaDoc&, int)>> choices = {
+        [](ocPanoramaDoc& d, int v) { d.m_FilmPlane = static_cast<FilmPlane>(v); },
+        [](ocPanoramaDoc& d, int v) { d.m_WizSettings.m_StitchingMethod = static_cast<StitchingMethod>(v); },
+        [](ocPanoramaDoc& d, int v) { d.m_WizSettings.m_FocalLengthConfidence = static_cast<Confidence>(v); },
+        [](ocPanoramaDoc& d, int v) { d.m_WizSettings.m_Projection = v; },
+    };
+    for (size_t i = 0; i < choices.size(); ++i)
+        for (int value : {INT_MIN, -1, 5 + 1, INT_MAX})
+        {
+            Project p;
+            choices[i](*p.doc, value);
+            EXPECT_FALSE(Reopened(p)) << "choice " << i << " at " << value;
+        }
     for (double value : kHostileReals)
     {
         Project p;
         for (double ocPanoramaDoc::*field : kProjectReals)
             (*p.doc).*field = value;
+        ocWizSettings& w = p.doc->m_WizSettings;
+        for (double* field : {&w.m_FilmHeight, &w.m_FilmWidth, &w.m_HFOV, &w.m_FocalLength, &w.m_FocalLengthFactor,
+                              &w.m_Brightness, &w.m_Dimension})
+            *field = value;
         if (std::unique_ptr<ocPanoramaDoc> doc = Reopened(p))
             ExpectStitchEnds(*doc, "project reals at " + std::to_string(value));
     }
