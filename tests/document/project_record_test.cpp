@@ -43,28 +43,8 @@ struct Fields
         &ocPanoramaDoc::m_VerticallySymmetric, &ocPanoramaDoc::m_CircularlySymmetric,
         &ocPanoramaDoc::m_Separable,           &ocPanoramaDoc::m_Normalize,
         &ocPanoramaDoc::m_PrintOverlap,        &ocPanoramaDoc::m_PrintRegistrationMarks};
-    std::vector<int ocPanoramaDoc::*> ints{
-        &ocPanoramaDoc::m_ConversionIntent, &ocPanoramaDoc::m_ProofingIntent, &ocPanoramaDoc::m_TiltAmount,
-        &ocPanoramaDoc::m_CropPositionY,    &ocPanoramaDoc::m_CropPositionX,  &ocPanoramaDoc::m_TrimmedHeight,
-        &ocPanoramaDoc::m_TrimmedWidth,     &ocPanoramaDoc::m_TrimmingTool,   &ocPanoramaDoc::m_BottomMargin,
-        &ocPanoramaDoc::m_LeftMargin,       &ocPanoramaDoc::m_RightMargin,    &ocPanoramaDoc::m_TopMargin,
-        &ocPanoramaDoc::m_AlignValue,       &ocPanoramaDoc::m_LowResSize,     &ocPanoramaDoc::m_SearchRange,
-        &ocPanoramaDoc::m_MinOverlap,       &ocPanoramaDoc::m_MaxOverlap,     &ocPanoramaDoc::m_MaxOffset,
-        &ocPanoramaDoc::m_TileType,         &ocPanoramaDoc::m_TileParam,      &ocPanoramaDoc::m_TileMethod,
-        &ocPanoramaDoc::m_CropValue,        &ocPanoramaDoc::m_CropStyle,      &ocPanoramaDoc::m_NewHeight,
-        &ocPanoramaDoc::m_NewWidth,         &ocPanoramaDoc::m_AspectStyle,    &ocPanoramaDoc::m_FilterType,
-        &ocPanoramaDoc::m_SharpenAmount,    &ocPanoramaDoc::m_SharpenThreshold, &ocPanoramaDoc::m_NewProjection,
-        &ocPanoramaDoc::m_NotesWidth,       &ocPanoramaDoc::m_NotesHeight,    &ocPanoramaDoc::m_PaperId,
-        &ocPanoramaDoc::m_PaperWidth,       &ocPanoramaDoc::m_PaperHeight,    &ocPanoramaDoc::m_PaperBin,
-        &ocPanoramaDoc::m_PrintLayout,      &ocPanoramaDoc::m_WizardStep};
-    std::vector<double ocPanoramaDoc::*> doubles{
-        &ocPanoramaDoc::m_FilmHeight,    &ocPanoramaDoc::m_FilmWidth,        &ocPanoramaDoc::m_HFOV,
-        &ocPanoramaDoc::m_FocalLength,   &ocPanoramaDoc::m_FocalLengthFactor, &ocPanoramaDoc::m_BarrelAmount,
-        &ocPanoramaDoc::m_FalloffAmount, &ocPanoramaDoc::m_FalloffSize,      &ocPanoramaDoc::m_Pitch,
-        &ocPanoramaDoc::m_PitchTolerance, &ocPanoramaDoc::m_Roll,           &ocPanoramaDoc::m_RollTolerance,
-        &ocPanoramaDoc::m_Brightness,    &ocPanoramaDoc::m_Generator,        &ocPanoramaDoc::m_SharpenRadius,
-        &ocPanoramaDoc::m_PrintMarginLeft, &ocPanoramaDoc::m_PrintMarginRight, &ocPanoramaDoc::m_PrintMarginTop,
-        &ocPanoramaDoc::m_PrintMarginBottom};
+    std::vector<int ocPanoramaDoc::*> ints = NumberFields<int>();
+    std::vector<double ocPanoramaDoc::*> doubles = NumberFields<double>();
     std::vector<wxString ocPanoramaDoc::*> strings{
         &ocPanoramaDoc::m_WorkingProfile, &ocPanoramaDoc::m_AssignProfile,     &ocPanoramaDoc::m_ProofingProfile,
         &ocPanoramaDoc::m_CameraFormat,   &ocPanoramaDoc::m_CameraManufacturer, &ocPanoramaDoc::m_CameraModel,

@@ -54,28 +54,6 @@ const std::vector<std::string> kHostile = {
     "-2147483648", "-1", "0", "0.1", "1", "2", "8", "50", "100", "101", "128", "200", "255", "500", "1000", "10000",
     "1000000", "2147483647", "nan", "inf", "-inf", "1e308"};
 
-// The integers a project holds beside its flags, then its reals.
-const std::vector<int ocPanoramaDoc::*> kProjectIntegers = {
-    &ocPanoramaDoc::m_ConversionIntent, &ocPanoramaDoc::m_ProofingIntent, &ocPanoramaDoc::m_TiltAmount,
-    &ocPanoramaDoc::m_CropPositionY,    &ocPanoramaDoc::m_CropPositionX,  &ocPanoramaDoc::m_TrimmedHeight,
-    &ocPanoramaDoc::m_TrimmedWidth,     &ocPanoramaDoc::m_TrimmingTool,   &ocPanoramaDoc::m_BottomMargin,
-    &ocPanoramaDoc::m_LeftMargin,       &ocPanoramaDoc::m_RightMargin,    &ocPanoramaDoc::m_TopMargin,
-    &ocPanoramaDoc::m_AlignValue,       &ocPanoramaDoc::m_LowResSize,     &ocPanoramaDoc::m_SearchRange,
-    &ocPanoramaDoc::m_MinOverlap,       &ocPanoramaDoc::m_MaxOverlap,     &ocPanoramaDoc::m_MaxOffset,
-    &ocPanoramaDoc::m_TileType,         &ocPanoramaDoc::m_TileParam,      &ocPanoramaDoc::m_TileMethod,
-    &ocPanoramaDoc::m_CropValue,        &ocPanoramaDoc::m_CropStyle,      &ocPanoramaDoc::m_NewHeight,
-    &ocPanoramaDoc::m_NewWidth,         &ocPanoramaDoc::m_AspectStyle,    &ocPanoramaDoc::m_FilterType,
-    &ocPanoramaDoc::m_SharpenAmount,    &ocPanoramaDoc::m_SharpenThreshold, &ocPanoramaDoc::m_NewProjection,
-    &ocPanoramaDoc::m_NotesWidth,       &ocPanoramaDoc::m_NotesHeight,
-};
-const std::vector<double ocPanoramaDoc::*> kProjectReals = {
-    &ocPanoramaDoc::m_FilmHeight,    &ocPanoramaDoc::m_FilmWidth,      &ocPanoramaDoc::m_HFOV,
-    &ocPanoramaDoc::m_FocalLength,   &ocPanoramaDoc::m_FocalLengthFactor, &ocPanoramaDoc::m_BarrelAmount,
-    &ocPanoramaDoc::m_FalloffAmount, &ocPanoramaDoc::m_FalloffSize,    &ocPanoramaDoc::m_Pitch,
-    &ocPanoramaDoc::m_PitchTolerance, &ocPanoramaDoc::m_Roll,          &ocPanoramaDoc::m_RollTolerance,
-    &ocPanoramaDoc::m_Brightness,    &ocPanoramaDoc::m_Generator,      &ocPanoramaDoc::m_SharpenRadius,
-};
-
 const std::vector<int> kHostileIntegers = {INT_MIN, -1, 0, 1, 2, 8, 50, 100, 101, 128, 200, 255, 1000000, INT_MAX};
 const std::vector<double> kHostileReals = {
     -HUGE_VAL, -1e308, -1, 0, 0.1, 1, 100, 1000, 10000, 1e308, HUGE_VAL, std::nan("")};
@@ -140,7 +118,7 @@ TEST(SettingRanges, EveryProjectNumberAtEveryHostileValueIsReadAndLeavesAStitchT
     for (int value : kHostileIntegers)
     {
         Project p;
-        for (int ocPanoramaDoc::*field : kProjectIntegers)
+        for (int ocPanoramaDoc::*field : NumberFields<int>())
             (*p.doc).*field = value;
         p.doc->m_WizSettings.m_SharpenAmount = value;
         if (std::unique_ptr<ocPanoramaDoc> doc = Reopened(p))
@@ -163,7 +141,7 @@ TEST(SettingRanges, EveryProjectNumberAtEveryHostileValueIsReadAndLeavesAStitchT
     for (double value : kHostileReals)
     {
         Project p;
-        for (double ocPanoramaDoc::*field : kProjectReals)
+        for (double ocPanoramaDoc::*field : NumberFields<double>())
             (*p.doc).*field = value;
         ocWizSettings& w = p.doc->m_WizSettings;
         for (double* field : {&w.m_FilmHeight, &w.m_FilmWidth, &w.m_HFOV, &w.m_FocalLength, &w.m_FocalLengthFactor,
