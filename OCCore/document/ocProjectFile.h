@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class wxInputStream;
@@ -145,6 +146,8 @@ public:
     long long m_Length = 0;
     std::vector<wxClassInfo*> m_Classes;
     std::vector<wxObject*> m_Objects;
+    // The thumbnails read, each owned by its image: no list may name one as well.
+    std::unordered_set<const wxObject*> m_Thumbnails;
     MapClassToUint32 m_ClassMap;
     MapObjectToUint32 m_ObjectMap;
     int m_NextClass = 1;

@@ -840,29 +840,43 @@ void ExpectRefusedAsDamaged(const std::string& file, const std::string& name)
 }
 } // namespace
 
-// A list that names an image twice would hold it after one mention is deleted: the file is as
-// damaged as one that names an image as two thumbnails.
-TEST(ProjectRecord, AListNamingAnImageTwiceIsRefusedAsDamaged)
+// A list that names an image twice would hold it after one mention is deleted, and one that
+// names a thumbnail would hold it after its image is deleted: the file is as damaged as one that
+// names an image as two thumbnails.
+TEST(ProjectRecord, AListNamingAnImageTwiceOrAThumbnailIsRefusedAsDamaged)
 {
     struct Case
     {
         const char* name;
         std::function<ListOfImages&(Project&)> list;
+        // The image named a second time, at the list's end or at its front.
+        std::function<ocImage*(Project&)> again;
+        bool front;
     };
+    const auto first = [](ListOfImages& list) { return list.GetFirst()->GetData(); };
+    const auto imported = [](Project& p) -> ListOfImages& { return p.doc->m_ImportedImages; };
+    const auto results = [](Project& p) -> ListOfImages& { return p.doc->m_ResultImages; };
+    const auto sources = [](Project& p) -> ListOfImages& { return p.panorama->m_Sources; };
+    const auto thumbnail = [](Project& p) { return p.photos[0]->Thumbnail(16, 16, ThumbFitUnchanged); };
     const Case cases[] = {
-        {"imported.ocp", [](Project& p) -> ListOfImages& { return p.doc->m_ImportedImages; }},
-        {"results.ocp", [](Project& p) -> ListOfImages& { return p.doc->m_ResultImages; }},
-        {"sources.ocp", [](Project& p) -> ListOfImages& { return p.panorama->m_Sources; }},
+        {"imported.ocp", imported, [&](Project& p) { return first(imported(p)); }, false},
+        {"results.ocp", results, [&](Project& p) { return first(results(p)); }, false},
+        {"sources.ocp", sources, [&](Project& p) { return first(sources(p)); }, false},
+        {"thumbnail-after.ocp", results, thumbnail, false},
+        {"thumbnail-before.ocp", imported, thumbnail, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Project p;
         ListOfImages& list = c.list(p);
-        ocImage* twice = list.GetFirst()->GetData();
-        list.Append(twice);
+        ocImage* again = c.again(p);
+        if (c.front)
+            list.Insert(again);
+        else
+            list.Append(again);
         const std::string file = SavedAlone(p, c.name);
-        list.Erase(list.GetLast());
+        list.Erase(c.front ? list.GetFirst() : list.GetLast());
         ExpectRefusedAsDamaged(file, c.name);
     }
 }
