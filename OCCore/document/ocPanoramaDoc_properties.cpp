@@ -219,11 +219,7 @@ void ocPanoramaDoc::TransferCamera(ocProjectFile& file)
         refine = false;
     if (v > 32)
     {
-        int confidence = m_FocalLengthConfidence;
-        io(confidence);
-        if (confidence < ConfidenceDetect || confidence > ConfidenceMeasured)
-            file.Throw();
-        m_FocalLengthConfidence = static_cast<Confidence>(confidence);
+        io.Choice(m_FocalLengthConfidence, ConfidenceDetect, ConfidenceMeasured);
         if (!storing && v <= 40 && !refine)
             m_FocalLengthConfidence = ConfidenceCertain;
     }
@@ -237,9 +233,7 @@ void ocPanoramaDoc::TransferCamera(ocProjectFile& file)
         io(m_FalloffAmount, m_FalloffSize, m_AutoFalloffCorrection);
     if (v > 9)
     {
-        io(m_FilmPlane);
-        if (!storing && m_FilmPlane != FilmPlaneFlat && m_FilmPlane != FilmPlaneSwing)
-            file.Throw();
+        io.Choice(m_FilmPlane, FilmPlaneFlat, FilmPlaneSwing);
         if (!storing && v <= 21 && m_FilmPlane == FilmPlaneSwing)
             m_CameraFormat = "Swing lens or rotational camera";
     }

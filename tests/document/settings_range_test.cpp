@@ -10,6 +10,7 @@
 #include <wx/mstream.h>
 
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,14 +71,34 @@ void ExpectStitchEnds(ocPanoramaDoc& doc, const std::string& what)
     EXPECT_TRUE(panorama || !m.Text().empty()) << what << ": no panorama and no word";
 }
 
-// A document holding the test photographs, as the project reader leaves it.
-std::unique_ptr<ocPanoramaDoc> Reopened(Project& p)
+// How a number is stored.
+template <typename T> std::string Stored(T v)
+{
+    return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// The project's record, with the 32-bit integer `after` bytes past the first place the bytes
+// `marker` are stored replaced by `value` when a marker is given.
+std::string Record(Project& p, const std::string& marker = std::string(), size_t after = 0, int value = 0)
 {
     wxMemoryOutputStream out;
     p.doc->SetFilename(W(p.dir + "/hostile.ocp"), false);
     p.doc->SaveObject(out);
     std::string bytes(out.GetSize(), '\0');
     out.CopyTo(bytes.data(), bytes.size());
+    if (marker.empty())
+        return bytes;
+    const size_t at = bytes.find(marker);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        std::memcpy(&bytes[at + after], &value, sizeof value);
+    return bytes;
+}
+
+// A document holding the test photographs, as the project reader leaves it; null when it was
+// refused with a message.
+std::unique_ptr<ocPanoramaDoc> Reopened(Project& p, const std::string& bytes)
+{
     auto doc = std::make_unique<ocPanoramaDoc>();
     doc->m_SwapOutImages = false;
     doc->SetFilename(W(p.dir + "/hostile.ocp"), false);
@@ -121,23 +142,33 @@ TEST(SettingRanges, EveryProjectNumberAtEveryHostileValueIsReadAndLeavesAStitchT
         for (int ocPanoramaDoc::*field : NumberFields<int>())
             (*p.doc).*field = value;
         p.doc->m_WizSettings.m_SharpenAmount = value;
-        if (std::unique_ptr<ocPanoramaDoc> doc = Reopened(p))
+        if (std::unique_ptr<ocPanoramaDoc> doc = Reopened(p, Record(p)))
             ExpectStitchEnds(*doc, "project integers at " + std::to_string(value));
     }
-    // A choice no dialog offers is damage, as a projection of no kind is.
-    const std::vector<std::function<void(ocPanoramaDoc&, int)>> choices = {
-        [](ocPanoramaDoc& d, int v) { d.m_FilmPlane = static_cast<FilmPlane>(v); },
-        [](ocPanoramaDoc& d, int v) { d.m_WizSettings.m_StitchingMethod = static_cast<StitchingMethod>(v); },
-        [](ocPanoramaDoc& d, int v) { d.m_WizSettings.m_FocalLengthConfidence = static_cast<Confidence>(v); },
-        [](ocPanoramaDoc& d, int v) { d.m_WizSettings.m_Projection = v; },
-    };
-    for (size_t i = 0; i < choices.size(); ++i)
-        for (int value : {INT_MIN, -1, 5 + 1, INT_MAX})
-        {
-            Project p;
-            choices[i](*p.doc, value);
-            EXPECT_FALSE(Reopened(p)) << "choice " << i << " at " << value;
-        }
+    // A choice no dialog offers is damage, as a projection of no kind is: each is found in the
+    // record after a number of its own that marks the place.
+    const double kMark = 1234.5678;
+    Project p;
+    ocWizSettings& w = p.doc->m_WizSettings;
+    w.m_PanoramaType = "Marked kind";  // then whether it is a full circle, then the projection
+    p.doc->m_FalloffSize = kMark;      // then the automatic falloff correction, then the film plane
+    w.m_FocalLengthFactor = -kMark;    // then the confidence
+    p.doc->m_WizardStep = 0x13572468;  // then whether a method is set, then the method
+    const struct
+    {
+        const char* name;
+        std::string marker;
+        size_t after;
+    } choices[] = {{"projection", "Marked kind", 11 + 4},
+                   {"film plane", Stored(kMark), 8 + 4},
+                   {"confidence", Stored(-kMark), 8},
+                   {"method", Stored(p.doc->m_WizardStep), 4 + 4}};
+    for (const auto& c : choices)
+    {
+        EXPECT_TRUE(Reopened(p, Record(p, c.marker, c.after, 1))) << c.name;
+        for (int value : {INT_MIN, -1, 6, INT_MAX})
+            EXPECT_FALSE(Reopened(p, Record(p, c.marker, c.after, value))) << c.name << " at " << value;
+    }
     for (double value : kHostileReals)
     {
         Project p;
@@ -147,7 +178,7 @@ TEST(SettingRanges, EveryProjectNumberAtEveryHostileValueIsReadAndLeavesAStitchT
         for (double* field : {&w.m_FilmHeight, &w.m_FilmWidth, &w.m_HFOV, &w.m_FocalLength, &w.m_FocalLengthFactor,
                               &w.m_Brightness, &w.m_Dimension})
             *field = value;
-        if (std::unique_ptr<ocPanoramaDoc> doc = Reopened(p))
+        if (std::unique_ptr<ocPanoramaDoc> doc = Reopened(p, Record(p)))
             ExpectStitchEnds(*doc, "project reals at " + std::to_string(value));
     }
 }

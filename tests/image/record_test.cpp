@@ -431,13 +431,11 @@ TEST_F(ImageRecord, SourceChainsAreReadUpToTheDeepestNestingAndRefusedBeyond)
     EXPECT_EQ(depth, ocProjectFile::kDeepestNesting);
     DeleteChain(deepest);
 
-    for (int depth : {ocProjectFile::kDeepestNesting + 1, 30000})
-    {
-        bool refused = false;
-        EXPECT_EQ(ReadImage(SourceChain(depth), version, nullptr, &refused), nullptr) << depth;
-        EXPECT_TRUE(refused) << depth;
-        EXPECT_EQ(LiveImages(), before) << depth;
-    }
+    // The package of a chain 30,000 deep, which once overflowed the stack, is kept in the corpus.
+    bool refused = false;
+    EXPECT_EQ(ReadImage(SourceChain(ocProjectFile::kDeepestNesting + 1), version, nullptr, &refused), nullptr);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(LiveImages(), before);
 }
 
 // The records nest no deeper than a thread's stack holds: the deepest chain a file may have is read
