@@ -13,7 +13,9 @@
 # Each target starts from the seeds under tests/fuzz/seeds/<format>/ (files the tests make) and the
 # findings kept under tests/corpus/<format>/, and grows a working corpus in <build>/corpus/<format>/.
 # Inputs that crash, hang (over 10 s; 60 s with --memory) or run out of memory land in
-# <build>/findings/<format>/; the log of each run is <build>/logs/<format>.log.
+# <build>/findings/<format>/; the log of each run is <build>/logs/<format>.log. Inputs that are
+# merely slow (over OC_FUZZ_SLOW_S seconds, default 5; 20 with --memory, well below the hang limit)
+# land in <build>/slow/<format>/ and are reported apart: worth a look, but no finding.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${OC_FUZZ_BUILD_DIR:-$here/build-fuzz}
@@ -62,10 +64,10 @@ if [ "$mode" = memory ]; then
   export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:handle_abort=1"
   # A picture of up to half the bound is legitimate, and filling it under the sanitizer on a
   # loaded machine takes longer than the default mode's pictures.
-  limits=(-rss_limit_mb="$rss" -malloc_limit_mb=$((1 << 30)) -timeout=60)
+  limits=(-rss_limit_mb="$rss" -malloc_limit_mb=$((1 << 30)) -timeout=60 -report_slow_units="${OC_FUZZ_SLOW_S:-20}")
 else
   export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=512:handle_abort=1"
-  limits=(-rss_limit_mb=2048 -malloc_limit_mb=4096 -timeout=10)
+  limits=(-rss_limit_mb=2048 -malloc_limit_mb=4096 -timeout=10 -report_slow_units="${OC_FUZZ_SLOW_S:-5}")
 fi
 export LSAN_OPTIONS="suppressions=$here/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -74,9 +76,10 @@ export GDK_BACKEND=x11 NO_AT_BRIDGE=1
 run_one() {
   local format=$1
   local corpus="$build/corpus/$format" findings="$build/findings/$format" log="$build/logs/$format.log"
+  local slow="$build/slow/$format"
   # Findings and logs are this run's; what was mended is kept under tests/corpus/.
-  rm -rf "$findings" "$log"
-  mkdir -p "$corpus" "$findings" "$build/logs"
+  rm -rf "$findings" "$slow" "$log"
+  mkdir -p "$corpus" "$findings" "$slow" "$build/logs"
   local seeds=()
   for extra in "$here/tests/fuzz/seeds/$format" "$here/tests/corpus/$format"; do
     [ -d "$extra" ] && seeds+=("$extra")
@@ -86,14 +89,17 @@ run_one() {
     -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     "${limits[@]}" -max_total_time="$seconds" -close_fd_mask=2 \
     -artifact_prefix="$findings/" >"$log" 2>&1 || true
+  # A slow input is no fault of its own: it goes apart from the crashes, hangs and memory.
+  find "$findings" -maxdepth 1 -type f -name 'slow-unit-*' -exec mv -t "$slow" {} +
 }
 
 report_one() {
   local format=$1 log="$build/logs/$1.log"
   local runs
   runs=$(grep -o '^#[0-9]*:' "$log" | tr -d '#:' | tail -1 || true)
-  printf '%-10s executions %-10s corpus %-6s findings %s\n' "$format" "${runs:-?}" \
-    "$(find "$build/corpus/$format" -type f | wc -l)" "$(find "$build/findings/$format" -type f | wc -l)"
+  printf '%-10s executions %-10s corpus %-6s findings %-4s slow %s\n' "$format" "${runs:-?}" \
+    "$(find "$build/corpus/$format" -type f | wc -l)" "$(find "$build/findings/$format" -type f | wc -l)" \
+    "$(find "$build/slow/$format" -type f | wc -l)"
 }
 
 parallel=${OC_FUZZ_PARALLEL:-2}

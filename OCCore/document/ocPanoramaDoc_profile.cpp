@@ -305,6 +305,7 @@ void ocPanoramaDoc::ProfileLoad(wxString profile)
 {
     ProfileExchange exchange(profile, true);
     Exchange(*this, exchange);
+    KeepSettingsInRange();
     // Extensions add image types whose options the profile may hold; an extension may be loaded
     // while this runs, so the count is read afresh each time.
     exchange.Group("/Project properties");

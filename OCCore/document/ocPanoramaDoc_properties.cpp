@@ -4,6 +4,7 @@
 #include "document/ocPanoramaDoc.h"
 
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 #include "document/ocTransfer.h"
 
 #include <cmath>
@@ -137,6 +138,45 @@ void ocPanoramaDoc::TransferProperties(ocProjectFile& file)
         m_NotesTitle.Replace("\n", " - ");
         m_NotesTitle.Replace("\r", wxString());
     }
+    if (!storing)
+        KeepSettingsInRange();
+}
+
+void ocPanoramaDoc::KeepSettingsInRange()
+{
+    using namespace ocSettingRange;
+    auto keep = [](const auto& range, std::initializer_list<std::remove_reference_t<decltype(range.low)>*> fields) {
+        for (auto* field : fields)
+            *field = range.Clamp(*field);
+    };
+    keep(kIntent, {&m_ConversionIntent, &m_ProofingIntent});
+    keep(kFilmSize, {&m_FilmHeight, &m_FilmWidth});
+    m_FilmLongSide = std::max(m_FilmWidth, m_FilmHeight);
+    keep(kFieldOfView, {&m_HFOV});
+    keep(kFocalLength, {&m_FocalLength});
+    keep(kFocalLengthFactor, {&m_FocalLengthFactor});
+    keep(kBarrelAmount, {&m_BarrelAmount});
+    keep(kFalloff, {&m_FalloffAmount, &m_FalloffSize});
+    keep(kProjection, {&m_Projection, &m_NewProjection});
+    keep(kTrimmedSize, {&m_TrimmedHeight, &m_TrimmedWidth});
+    keep(kTrimMargin, {&m_BottomMargin, &m_LeftMargin, &m_RightMargin, &m_TopMargin});
+    keep(kLowResSize, {&m_LowResSize});
+    keep(kSearchRange, {&m_SearchRange});
+    keep(kOverlap, {&m_MinOverlap, &m_MaxOverlap});
+    keep(kMaxOffset, {&m_MaxOffset});
+    // Two-way choices keep the meaning the stitch gives any number.
+    m_TileType = m_TileType == 1 ? 1 : 0;
+    m_TileMethod = m_TileMethod != 0 ? 1 : 0;
+    keep(kTileParam, {&m_TileParam});
+    keep(kBrightness, {&m_Brightness});
+    keep(kNewSize, {&m_NewHeight, &m_NewWidth});
+    keep(kSharpenAmount, {&m_SharpenAmount});
+    keep(kSharpenRadius, {&m_SharpenRadius});
+    keep(kSharpenThreshold, {&m_SharpenThreshold});
+    keep(kGenerator, {&m_Generator});
+    for (auto& row : m_Kernel)
+        for (double& k : row)
+            k = kKernel.Clamp(k);
 }
 
 // The camera block: film, focal length and how far it is trusted, lens corrections, film plane and
@@ -179,11 +219,7 @@ void ocPanoramaDoc::TransferCamera(ocProjectFile& file)
         refine = false;
     if (v > 32)
     {
-        int confidence = m_FocalLengthConfidence;
-        io(confidence);
-        if (confidence < ConfidenceDetect || confidence > ConfidenceMeasured)
-            file.Throw();
-        m_FocalLengthConfidence = static_cast<Confidence>(confidence);
+        io.Choice(m_FocalLengthConfidence, ConfidenceDetect, ConfidenceMeasured);
         if (!storing && v <= 40 && !refine)
             m_FocalLengthConfidence = ConfidenceCertain;
     }
@@ -197,7 +233,7 @@ void ocPanoramaDoc::TransferCamera(ocProjectFile& file)
         io(m_FalloffAmount, m_FalloffSize, m_AutoFalloffCorrection);
     if (v > 9)
     {
-        io(m_FilmPlane);
+        io.Choice(m_FilmPlane, FilmPlaneFlat, FilmPlaneSwing);
         if (!storing && v <= 21 && m_FilmPlane == FilmPlaneSwing)
             m_CameraFormat = "Swing lens or rotational camera";
     }

@@ -469,6 +469,9 @@ ocProjectFile& operator>>(ocProjectFile& file, ocPanoramaImage*& panorama)
     bool isNew = false;
     panorama = static_cast<ocPanoramaImage*>(file.ReadObjectReference(wxCLASSINFO(ocPanoramaImage), isNew));
     if (isNew && panorama)
+    {
+        const ocProjectFile::Nested nested(file);
         panorama->Serialize(file);
+    }
     return file;
 }

@@ -104,6 +104,15 @@ void ocProjectFile::Throw()
     throw ocException(ocExceptionAbandon);
 }
 
+ocProjectFile::Nested::Nested(ocProjectFile& file) : m_File(file)
+{
+    if (++m_File.m_Nesting > kDeepestNesting)
+    {
+        --m_File.m_Nesting;
+        m_File.Throw();
+    }
+}
+
 void ocProjectFile::OpenRecord(const wxObject* object)
 {
     RecordCost& record = m_RecordCosts[object];

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class wxInputStream;
@@ -101,10 +102,28 @@ public:
         }
     }
 
+    // The deepest nesting of records a file may have. A project's records nest as deep as its
+    // chains of stages, a few dozen at most; a file nested deeper is made to exhaust the stack.
+    static constexpr int kDeepestNesting = 1000;
+    // A record read inside the records still open, for as long as it lives; the one past the
+    // deepest nesting refuses the file as damaged.
+    class Nested
+    {
+    public:
+        explicit Nested(ocProjectFile& file);
+        ~Nested() { --m_File.m_Nesting; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+    private:
+        ocProjectFile& m_File;
+    };
+
     // Reads the record of `object`, new in the stream, and notes what a copy of it costs: the bytes
     // of its record and of the copies made while it was read.
     template <typename T> void ReadRecord(T* object)
     {
+        const Nested nested(*this);
         OpenRecord(object);
         object->Serialize(*this);
         CloseRecord(object);
@@ -127,6 +146,8 @@ public:
     long long m_Length = 0;
     std::vector<wxClassInfo*> m_Classes;
     std::vector<wxObject*> m_Objects;
+    // The thumbnails read, each owned by its image: no list may name one as well.
+    std::unordered_set<const wxObject*> m_Thumbnails;
     MapClassToUint32 m_ClassMap;
     MapObjectToUint32 m_ObjectMap;
     int m_NextClass = 1;
@@ -144,6 +165,7 @@ private:
     void CloseRecord(const wxObject* object);
     std::unordered_map<const wxObject*, RecordCost> m_RecordCosts;
     long long m_Copied = 0;
+    int m_Nesting = 0;
 
     bool OlderForm() const { return m_Version >= 0 && m_Version < kFirstCurrentForm; }
     bool ExtendedVectors() const { return m_Version >= kFirstCurrentForm && m_Version < kCurrentVersion; }

@@ -17,6 +17,16 @@ public:
         (Move(fields), ...);
     }
 
+    // A choice among `low` to `high`: a file that holds any other is damaged.
+    template <typename E> void Choice(E& v, E low, E high)
+    {
+        int i = static_cast<int>(v);
+        Move(i);
+        if (i < static_cast<int>(low) || i > static_cast<int>(high))
+            m_File.Throw();
+        v = static_cast<E>(i);
+    }
+
 private:
     void Move(bool& v)
     {

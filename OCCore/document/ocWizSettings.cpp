@@ -1,6 +1,7 @@
 #include "document/ocWizSettings.h"
 
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 #include "document/ocTransfer.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocWizSettings, wxObject);
@@ -64,7 +65,10 @@ void ocWizSettings::Serialize(ocProjectFile& file)
     ocTransfer io(file);
 
     if (storing || version > 51)
-        io(m_MethodSet, m_StitchingMethod);
+    {
+        io(m_MethodSet);
+        io.Choice(m_StitchingMethod, StitchAutomatic, StitchAny);
+    }
     else
     {
         // Wizards of those versions knew only the fully automatic method.
@@ -74,8 +78,9 @@ void ocWizSettings::Serialize(ocProjectFile& file)
     io(m_CameraSet, m_CameraFormat, m_CameraManufacturer, m_CameraModel, m_FilmHeight, m_FilmWidth);
     if (storing || version > 57)
         io(m_HFOV);
-    io(m_FocalLength, m_FocalLengthConverter, m_FocalLengthFactor, m_FocalLengthConfidence, m_AutoBarrelCorrection,
-       m_AutoFalloffCorrection);
+    io(m_FocalLength, m_FocalLengthConverter, m_FocalLengthFactor);
+    io.Choice(m_FocalLengthConfidence, ConfidenceDetect, ConfidenceMeasured);
+    io(m_AutoBarrelCorrection, m_AutoFalloffCorrection);
     io(m_QualitySet, m_AutoExposure, m_AutoCorrection, m_Brightness, m_AutoFineTune, m_AutoImproveQuality);
     if (storing || version > 54)
         io(m_Sharpen, m_SharpenAmount);
@@ -85,8 +90,24 @@ void ocWizSettings::Serialize(ocProjectFile& file)
         m_Sharpen = true;
         m_SharpenAmount = 100;
     }
-    io(m_KindSet, m_PanoramaType, m_360DegreePanorama, m_Projection);
+    io(m_KindSet, m_PanoramaType, m_360DegreePanorama);
+    io.Choice(m_Projection, ocSettingRange::kProjection.low, ocSettingRange::kProjection.high);
     io(m_FinishSet, m_PrepareImage, m_SpecifyDimension, m_Dimension, m_Units);
+    if (!storing)
+        KeepInRange();
+}
+
+// Numbers are brought into the range the wizard's pages allow.
+void ocWizSettings::KeepInRange()
+{
+    using namespace ocSettingRange;
+    m_FilmHeight = kFilmSize.Clamp(m_FilmHeight);
+    m_FilmWidth = kFilmSize.Clamp(m_FilmWidth);
+    m_HFOV = kFieldOfView.Clamp(m_HFOV);
+    m_FocalLength = kFocalLength.Clamp(m_FocalLength);
+    m_FocalLengthFactor = kFocalLengthFactor.Clamp(m_FocalLengthFactor);
+    m_Brightness = kBrightness.Clamp(m_Brightness);
+    m_SharpenAmount = kSharpenAmount.Clamp(m_SharpenAmount);
 }
 
 bool ocWizSettings::CameraChanged(const ocWizSettings& b) const

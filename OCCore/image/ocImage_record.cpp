@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unordered_set>
 
 #include <unistd.h>
 
@@ -189,6 +190,7 @@ ocImage* ReadImageReference(ocProjectFile& file, wxClassInfo* expected)
     ++readDepth;
     try
     {
+        const ocProjectFile::Nested nested(file);
         image->Serialize(file);
     }
     catch (...)
@@ -237,10 +239,15 @@ ocProjectFile& operator>>(ocProjectFile& file, ListOfImages& list)
     if (count < 0)
         file.Throw();
     list.Clear();
+    // As with thumbnails, an image named twice, or a thumbnail named besides its image, is damage:
+    // deleting one would leave the list holding an image that is gone.
+    std::unordered_set<const ocImage*> named;
     for (int i = 0; i < count; ++i)
     {
         ocImage* image = nullptr;
         file >> image;
+        if (image && (!named.insert(image).second || file.m_Thumbnails.count(image)))
+            file.Throw();
         list.Append(image);
     }
     return file;
@@ -539,8 +546,8 @@ void ocImage::ReadRecord(ocProjectFile& file)
     m_Lazy = true;
 }
 
-// The file names the thumbnail once; a second mention of an image as a thumbnail would give it two
-// owners.
+// The file names a thumbnail once, with its image: an image named before would have an owner
+// besides the image, and no list may name the thumbnail afterwards.
 void ocImage::ReadThumbnail(ocProjectFile& file)
 {
     const size_t first = file.m_Objects.size();
@@ -549,17 +556,13 @@ void ocImage::ReadThumbnail(ocProjectFile& file)
     if (!object)
         return;
     if (!isNew)
-    {
-        for (ocImage* image : *EveryImage)
-            if (object == this || image->m_Thumbnail == object)
-                file.Throw();
-    }
+        file.Throw();
     delete m_Thumbnail;
     m_Thumbnail = static_cast<ocImage*>(object);
-    if (!isNew)
-        return;
+    file.m_Thumbnails.insert(object);
     try
     {
+        const ocProjectFile::Nested nested(file);
         m_Thumbnail->Serialize(file);
     }
     catch (...)

@@ -5,6 +5,7 @@
 #include "services/ocApp.h"
 
 #include "document/ocPanoramaDoc.h"
+#include "document/ocSettingRanges.h"
 #include "exporters/ocBmpExport.h"
 #include "exporters/ocMTiffExport.h"
 #include "exporters/ocPngExport.h"
@@ -137,7 +138,7 @@ bool ocApp::OnInit(wxString buildString)
     TracePoint("4");
     StartLanguage();
     m_displayProfile = GetProfileString("Settings/Color management", "display profile", wxString());
-    m_displayIntent = GetProfileInt("Settings/Color management", "display intent", 0);
+    m_displayIntent = ocSettingRange::kIntent.Clamp(GetProfileInt("Settings/Color management", "display intent", 0));
     StartTempFolder();
     StartFileTypes();
     LoadExtensions(ExtensionFolder());
@@ -358,10 +359,11 @@ void ocApp::StartTemplates()
 
 void ocApp::StartFoldersAndProfiles()
 {
-    ImportedThumbnailWidth = GetProfileInt("Settings/Thumbnails", "imported width", ImportedThumbnailWidth);
-    ImportedThumbnailHeight = GetProfileInt("Settings/Thumbnails", "imported height", ImportedThumbnailHeight);
-    ComputedThumbnailWidth = GetProfileInt("Settings/Thumbnails", "computed width", ComputedThumbnailWidth);
-    ComputedThumbnailHeight = GetProfileInt("Settings/Thumbnails", "computed height", ComputedThumbnailHeight);
+    for (auto [size, key] : {std::pair{&ImportedThumbnailWidth, "imported width"},
+                             {&ImportedThumbnailHeight, "imported height"},
+                             {&ComputedThumbnailWidth, "computed width"},
+                             {&ComputedThumbnailHeight, "computed height"}})
+        *size = ocSettingRange::kThumbnailSize.Clamp(GetProfileInt("Settings/Thumbnails", key, *size));
 
     m_importFolder = StartFolder("import");
     m_projectFolder = StartFolder("project");

@@ -190,6 +190,7 @@ ocProjectFile& operator>>(ocProjectFile& file, ocColorCorrection*& correction)
         return file;
     try
     {
+        const ocProjectFile::Nested nested(file);
         correction->Serialize(file);
     }
     catch (...)

@@ -20,11 +20,11 @@ namespace
 const char* const kAlignmentPropertiesTool = "Alignment properties";
 
 // A label with its bounded integer field, added to a row.
-void AddField(wxWindow* parent, wxSizer* row, const wxString& label, int id, int* value, int minimum, int maximum)
+void AddField(wxWindow* parent, wxSizer* row, const wxString& label, int id, int* value, const ocIntRange& range)
 {
     row->Add(ocDialogLayout::CreateFieldLabel(parent, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     row->Add(ocDialogLayout::CreateNumberField(
-                 parent, id, ocNumberValidator(value, ocVALIDATE_MINIMUM | ocVALIDATE_MAXIMUM, minimum, maximum, nullptr)),
+                 parent, id, ocNumberValidator(value, ocVALIDATE_MINIMUM | ocVALIDATE_MAXIMUM, range.low, range.high, nullptr)),
              0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 }
 }  // namespace
@@ -65,12 +65,12 @@ void ocAlignmentProperties::CreateControls()
 
     wxStaticBoxSizer* overlap =
         ocDialogLayout::CreateGroup(this, _("Horizontal overlap limits (percent)"), wxHORIZONTAL);
-    AddField(this, overlap, _("Min overlap"), ID_MIN_OVERLAP, &m_MinOverlap, 1, 100);
-    AddField(this, overlap, _("Max overlap"), ID_MAX_OVERLAP, &m_MaxOverlap, 1, 100);
+    AddField(this, overlap, _("Min overlap"), ID_MIN_OVERLAP, &m_MinOverlap, ocSettingRange::kOverlap);
+    AddField(this, overlap, _("Max overlap"), ID_MAX_OVERLAP, &m_MaxOverlap, ocSettingRange::kOverlap);
     top->Add(overlap, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
     wxStaticBoxSizer* offset = ocDialogLayout::CreateGroup(this, _("Vertical offset limit (percent)"), wxHORIZONTAL);
-    AddField(this, offset, _("Max offset"), ID_MAX_OFFSET, &m_MaxOffset, 0, 50);
+    AddField(this, offset, _("Max offset"), ID_MAX_OFFSET, &m_MaxOffset, ocSettingRange::kMaxOffset);
     top->Add(offset, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
     wxStaticBoxSizer* options = ocDialogLayout::CreateGroup(this, _("Options"), wxHORIZONTAL);
@@ -80,8 +80,8 @@ void ocAlignmentProperties::CreateControls()
     top->Add(options, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
     wxStaticBoxSizer* constraints = ocDialogLayout::CreateGroup(this, _("Constraints"), wxHORIZONTAL);
-    AddField(this, constraints, _("Low res size"), ID_LOW_RES_SIZE, &m_LowResSize, 2, 128);
-    AddField(this, constraints, _("Search range"), ID_SEARCH_RANGE, &m_SearchRange, 1, 100);
+    AddField(this, constraints, _("Low res size"), ID_LOW_RES_SIZE, &m_LowResSize, ocSettingRange::kLowResSize);
+    AddField(this, constraints, _("Search range"), ID_SEARCH_RANGE, &m_SearchRange, ocSettingRange::kSearchRange);
     top->Add(constraints, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
     top->Add(ocDialogLayout::CreateButtonRow(this), 0, wxEXPAND | wxALL, 5);
@@ -113,11 +113,11 @@ void ocAlignmentProperties::SaveToDocument(ocPanoramaDoc* doc)
 
 void ocAlignmentProperties::ExchangeProfile(ocProfileKeys& keys)
 {
-    keys.Integer("low res size", m_LowResSize);
-    keys.Integer("search range", m_SearchRange);
-    keys.Integer("min overlap", m_MinOverlap);
-    keys.Integer("max overlap", m_MaxOverlap);
-    keys.Integer("max offset", m_MaxOffset);
+    keys.Integer("low res size", m_LowResSize, ocSettingRange::kLowResSize);
+    keys.Integer("search range", m_SearchRange, ocSettingRange::kSearchRange);
+    keys.Integer("min overlap", m_MinOverlap, ocSettingRange::kOverlap);
+    keys.Integer("max overlap", m_MaxOverlap, ocSettingRange::kOverlap);
+    keys.Integer("max offset", m_MaxOffset, ocSettingRange::kMaxOffset);
     keys.Flag("center weighted alignment", m_CenterWeightedAlignment);
 }
 

@@ -55,6 +55,7 @@ bool ocCameraProperties::s_NewUnitsTipArmed = false;
 namespace
 {
 const char* const kCameraPropertiesTool = "Camera properties";
+using namespace ocSettingRange;
 const long kBounds = ocVALIDATE_MINIMUM | ocVALIDATE_MAXIMUM;
 const int kInstructionWidth = 380;
 
@@ -191,11 +192,11 @@ void ocCameraProperties::CreateControls()
     camera->Add(details, 1, wxEXPAND);
 
     wxStaticBoxSizer* film = GroupBox(this, _("Film dimensions"));
-    film->Add(NumberField(this, ID_FILM_WIDTH, ocNumberValidator(&m_FilmWidth, kBounds, 1.0, 10000.0, "%.4g", nullptr)),
+    film->Add(NumberField(this, ID_FILM_WIDTH, ocNumberValidator(&m_FilmWidth, kBounds, kFilmSize.low, kFilmSize.high, "%.4g", nullptr)),
               0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     film->Add(new wxStaticText(this, wxID_STATIC, ocDialogLayout::ContextLabel(wxTRANSLATE("wh~X"))), 0,
               wxALIGN_CENTER_VERTICAL);
-    film->Add(NumberField(this, ID_FILM_HEIGHT, ocNumberValidator(&m_FilmHeight, kBounds, 1.0, 10000.0, "%.4g", nullptr)),
+    film->Add(NumberField(this, ID_FILM_HEIGHT, ocNumberValidator(&m_FilmHeight, kBounds, kFilmSize.low, kFilmSize.high, "%.4g", nullptr)),
               0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     film->Add(new wxStaticText(this, wxID_STATIC, _("mm")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     details->Add(film, 0, wxALL, 5);
@@ -225,7 +226,7 @@ void ocCameraProperties::CreateControls()
 
     wxStaticBoxSizer* hfov = GroupBox(this, _("Horizontal field of view (degrees)"));
     hfov->Add(NumberField(this, ID_HFOV,
-                          ocNumberValidator(&m_HFOV, kBounds | ocVALIDATE_BLANK_ZERO, 1.0, 1000.0, "%.4g", nullptr)),
+                          ocNumberValidator(&m_HFOV, kBounds | ocVALIDATE_BLANK_ZERO, 1.0, kFieldOfView.high, "%.4g", nullptr)),
               0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     hfov->Add(new wxCheckBox(this, ID_DOCUMENT_STITCHING, _("Document stitching"), wxDefaultPosition, wxDefaultSize,
                              0, wxGenericValidator(&m_DocumentStitching)),
@@ -241,7 +242,7 @@ void ocCameraProperties::CreateControls()
                0, wxALL, 5);
     wxBoxSizer* focalRow = new wxBoxSizer(wxHORIZONTAL);
     focalRow->Add(ocDialogLayout::CreateFieldLabel(this, _("Focal length")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    focalRow->Add(NumberField(this, ID_FOCAL_LENGTH, ocNumberValidator(&m_FocalLength, kBounds, 1.0, 1000.0, "%.4g", nullptr)),
+    focalRow->Add(NumberField(this, ID_FOCAL_LENGTH, ocNumberValidator(&m_FocalLength, kBounds, kFocalLength.low, kFocalLength.high, "%.4g", nullptr)),
                   0, wxALIGN_CENTER_VERTICAL);
     wxStaticText* units =
         new wxStaticText(this, wxID_STATIC, _("mm"), wxDefaultPosition, wxSize(160, -1), wxST_NO_AUTORESIZE);
@@ -261,7 +262,8 @@ void ocCameraProperties::CreateControls()
                                   wxDefaultSize, 0, wxGenericValidator(&m_Converter)),
                    0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     accessory->Add(NumberField(this, ID_CONVERTER_FACTOR,
-                               ocNumberValidator(&m_ConverterFactor, kBounds | ocVALIDATE_BLANK_DISABLED, 0.1, 10.0,
+                               ocNumberValidator(&m_ConverterFactor, kBounds | ocVALIDATE_BLANK_DISABLED, kFocalLengthFactor.low,
+                                                 kFocalLengthFactor.high,
                                                  "%.3g", nullptr)),
                    0, wxALIGN_CENTER_VERTICAL);
     accessory->Add(new wxStaticText(this, wxID_STATIC, ocDialogLayout::ContextLabel(wxTRANSLATE("fl~X"))), 0,
@@ -280,7 +282,7 @@ void ocCameraProperties::CreateControls()
     wxFlexGridSizer* barrelRows = new wxFlexGridSizer(3, 5, 5);
     barrelRows->Add(ocDialogLayout::CreateFieldLabel(this, _("Amount")), 0, wxALIGN_CENTER_VERTICAL);
     barrelRows->Add(NumberField(this, ID_BARREL_AMOUNT,
-                                ocNumberValidator(&m_BarrelAmount, kBounds, -100.0, 100.0, "%.4g", nullptr)));
+                                ocNumberValidator(&m_BarrelAmount, kBounds, kBarrelAmount.low, kBarrelAmount.high, "%.4g", nullptr)));
     barrelRows->Add(new wxStaticText(this, wxID_STATIC, "%"), 0, wxALIGN_CENTER_VERTICAL);
     barrel->Add(barrelRows, 0, wxALL, 5);
     lens2->Add(barrel, 0, wxEXPAND | wxALL, 5);
@@ -293,11 +295,11 @@ void ocCameraProperties::CreateControls()
     wxFlexGridSizer* falloffRows = new wxFlexGridSizer(3, 5, 5);
     falloffRows->Add(ocDialogLayout::CreateFieldLabel(this, _("Amount")), 0, wxALIGN_CENTER_VERTICAL);
     falloffRows->Add(NumberField(this, ID_FALLOFF_AMOUNT,
-                                 ocNumberValidator(&m_FalloffAmount, kBounds, 0.0, 100.0, "%.4g", nullptr)));
+                                 ocNumberValidator(&m_FalloffAmount, kBounds, kFalloff.low, kFalloff.high, "%.4g", nullptr)));
     falloffRows->Add(new wxStaticText(this, wxID_STATIC, "%"), 0, wxALIGN_CENTER_VERTICAL);
     falloffRows->Add(ocDialogLayout::CreateFieldLabel(this, _("Size")), 0, wxALIGN_CENTER_VERTICAL);
     falloffRows->Add(NumberField(this, ID_FALLOFF_SIZE,
-                                 ocNumberValidator(&m_FalloffSize, kBounds, 0.0, 100.0, "%.4g", nullptr)));
+                                 ocNumberValidator(&m_FalloffSize, kBounds, kFalloff.low, kFalloff.high, "%.4g", nullptr)));
     falloffRows->Add(new wxStaticText(this, wxID_STATIC, "%"), 0, wxALIGN_CENTER_VERTICAL);
     falloff->Add(falloffRows, 0, wxALL, 5);
     lens2->Add(falloff, 0, wxEXPAND | wxALL, 5);

@@ -59,7 +59,8 @@ void ocFineTuningProperties::CreateControls()
     tiles->Add(types);
     tiles->Add(ocDialogLayout::CreateNumberField(
                    this, ID_TILE_PARAM,
-                   ocNumberValidator(&m_TileParam, ocVALIDATE_MINIMUM | ocVALIDATE_MAXIMUM, 8, 200, nullptr)),
+                   ocNumberValidator(&m_TileParam, ocVALIDATE_MINIMUM | ocVALIDATE_MAXIMUM, ocSettingRange::kTileParam.low,
+                                     ocSettingRange::kTileParam.high, nullptr)),
                0, wxALL, 5);
     top->Add(tiles, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
@@ -102,7 +103,7 @@ void ocFineTuningProperties::SaveToDocument(ocPanoramaDoc* doc)
 void ocFineTuningProperties::ExchangeProfile(ocProfileKeys& keys)
 {
     keys.Integer("tile type", m_TileType);
-    keys.Integer("tile param", m_TileParam);
+    keys.Integer("tile param", m_TileParam, ocSettingRange::kTileParam);
     keys.Integer("tile method", m_TileMethod);
     keys.Flag("auto fine tune", m_AutoFineTune);
 }

@@ -31,6 +31,18 @@ void ocProfileKeys::Decimal(const wxString& key, double& value)
         m_dialog->WriteProfileFloat(m_section, key, value);
 }
 
+void ocProfileKeys::Integer(const wxString& key, int& value, const ocIntRange& range)
+{
+    Integer(key, value);
+    value = range.Clamp(value);
+}
+
+void ocProfileKeys::Decimal(const wxString& key, double& value, const ocDecimalRange& range)
+{
+    Decimal(key, value);
+    value = range.Clamp(value);
+}
+
 void ocProfileKeys::Text(const wxString& key, wxString& value)
 {
     if (m_loading)

@@ -2,6 +2,8 @@
 // key into the value (the value as default) while loading and writes the value while saving.
 #pragma once
 
+#include "document/ocSettingRanges.h"
+
 #include <wx/string.h>
 
 #include <functional>
@@ -25,6 +27,9 @@ public:
     void Flag(const wxString& key, bool& value);
     void Integer(const wxString& key, int& value);
     void Decimal(const wxString& key, double& value);
+    // A value read is brought into the range its field allows.
+    void Integer(const wxString& key, int& value, const ocIntRange& range);
+    void Decimal(const wxString& key, double& value, const ocDecimalRange& range);
     void Text(const wxString& key, wxString& value);
 
 private:

@@ -120,9 +120,9 @@ void ocResize::CreateControls()
     wxStaticBoxSizer* target = ocDialogLayout::CreateGroup(this, _("New image size (pixels)"), wxVERTICAL);
     wxBoxSizer* fields = new wxBoxSizer(wxHORIZONTAL);
     m_WidthField = ocDialogLayout::CreateNumberField(
-        this, ID_NEW_WIDTH, ocNumberValidator(&m_NewWidth, bounds, 1, 1000000, nullptr), 80);
+        this, ID_NEW_WIDTH, ocNumberValidator(&m_NewWidth, bounds, 1, ocSettingRange::kNewSize.high, nullptr), 80);
     m_HeightField = ocDialogLayout::CreateNumberField(
-        this, ID_NEW_HEIGHT, ocNumberValidator(&m_NewHeight, bounds, 1, 1000000, nullptr), 80);
+        this, ID_NEW_HEIGHT, ocNumberValidator(&m_NewHeight, bounds, 1, ocSettingRange::kNewSize.high, nullptr), 80);
     AddSize(this, fields, m_WidthField, m_HeightField);
     target->Add(fields);
     target->Add(new wxCheckBox(this, ID_KEEP_ASPECT, _("Keep aspect ratio"), wxDefaultPosition, wxDefaultSize, 0,
@@ -232,8 +232,8 @@ void ocResize::SaveToDocument(ocPanoramaDoc* doc)
 
 void ocResize::ExchangeProfile(ocProfileKeys& keys)
 {
-    keys.Integer("new height", m_NewHeight);
-    keys.Integer("new width", m_NewWidth);
+    keys.Integer("new height", m_NewHeight, ocSettingRange::kNewSize);
+    keys.Integer("new width", m_NewWidth, ocSettingRange::kNewSize);
     keys.Integer("aspect style", m_AspectStyle);
     m_KeepAspectRatio = m_AspectStyle != 0;
 }

@@ -33,7 +33,7 @@ const long kBounds = ocVALIDATE_MINIMUM | ocVALIDATE_MAXIMUM;
 
 ocTextCtrl* MarginField(wxWindow* parent, int id, int* value)
 {
-    return ocDialogLayout::CreateNumberField(parent, id, ocNumberValidator(value, kBounds, -100, 100, nullptr));
+    return ocDialogLayout::CreateNumberField(parent, id, ocNumberValidator(value, kBounds, ocSettingRange::kTrimMargin.low, ocSettingRange::kTrimMargin.high, nullptr));
 }
 
 wxStaticText* CentredLabel(wxWindow* parent, const char* key)
@@ -85,9 +85,9 @@ void ocTrimProperties::CreateControls()
 
     wxStaticBoxSizer* size = ocDialogLayout::CreateGroup(this, _("Trimmed image size (pixels)"), wxHORIZONTAL);
     m_WidthField = ocDialogLayout::CreateNumberField(
-        this, ID_TRIMMED_WIDTH, ocNumberValidator(&m_TrimmedWidth, kBounds, 0, 1000000, nullptr), 80);
+        this, ID_TRIMMED_WIDTH, ocNumberValidator(&m_TrimmedWidth, kBounds, ocSettingRange::kTrimmedSize.low, ocSettingRange::kTrimmedSize.high, nullptr), 80);
     m_HeightField = ocDialogLayout::CreateNumberField(
-        this, ID_TRIMMED_HEIGHT, ocNumberValidator(&m_TrimmedHeight, kBounds, 0, 1000000, nullptr), 80);
+        this, ID_TRIMMED_HEIGHT, ocNumberValidator(&m_TrimmedHeight, kBounds, ocSettingRange::kTrimmedSize.low, ocSettingRange::kTrimmedSize.high, nullptr), 80);
     size->Add(ocDialogLayout::CreateFieldLabel(this, _("W")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     size->Add(m_WidthField, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     size->Add(ocDialogLayout::CreateFieldLabel(this, _("H")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -175,12 +175,12 @@ void ocTrimProperties::SaveToDocument(ocPanoramaDoc* doc)
 
 void ocTrimProperties::ExchangeProfile(ocProfileKeys& keys)
 {
-    keys.Integer("trimmed height", m_TrimmedHeight);
-    keys.Integer("trimmed width", m_TrimmedWidth);
-    keys.Integer("left margin", m_LeftMargin);
-    keys.Integer("right margin", m_RightMargin);
-    keys.Integer("top margin", m_TopMargin);
-    keys.Integer("bottom margin", m_BottomMargin);
+    keys.Integer("trimmed height", m_TrimmedHeight, ocSettingRange::kTrimmedSize);
+    keys.Integer("trimmed width", m_TrimmedWidth, ocSettingRange::kTrimmedSize);
+    keys.Integer("left margin", m_LeftMargin, ocSettingRange::kTrimMargin);
+    keys.Integer("right margin", m_RightMargin, ocSettingRange::kTrimMargin);
+    keys.Integer("top margin", m_TopMargin, ocSettingRange::kTrimMargin);
+    keys.Integer("bottom margin", m_BottomMargin, ocSettingRange::kTrimMargin);
     int tool = CurrentTool();
     keys.Integer("trimming tool", tool);
     m_TrimIndex = IndexOfTool(tool);

@@ -166,12 +166,12 @@ void ocUnsharpDialog::CreateControls()
     wxStaticBoxSizer* profileBox = ocDialogLayout::AddProfileBox(this, top, &combo);
     const long bounded = ocVALIDATE_MINIMUM | ocVALIDATE_MAXIMUM;
     m_AmountField = AddValue(this, top, _("Amount (percent)"), ID_AMOUNT,
-                             ocNumberValidator(&m_Amount, bounded, 1, 500, nullptr), 1, 185, &m_AmountSlider);
+                             ocNumberValidator(&m_Amount, bounded, ocSettingRange::kSharpenAmount.low, ocSettingRange::kSharpenAmount.high, nullptr), 1, 185, &m_AmountSlider);
     m_RadiusField = AddValue(this, top, _("Radius (pixels)"), ID_RADIUS,
-                             ocNumberValidator(&m_Radius, bounded, 0.1, 50.0, "%.4g", nullptr), 1, 185,
+                             ocNumberValidator(&m_Radius, bounded, ocSettingRange::kSharpenRadius.low, ocSettingRange::kSharpenRadius.high, "%.4g", nullptr), 1, 185,
                              &m_RadiusSlider);
     m_ThresholdField = AddValue(this, top, _("Threshold (levels)"), ID_THRESHOLD,
-                                ocNumberValidator(&m_Threshold, bounded, 0, 255, nullptr), 0, 186,
+                                ocNumberValidator(&m_Threshold, bounded, ocSettingRange::kSharpenThreshold.low, ocSettingRange::kSharpenThreshold.high, nullptr), 0, 186,
                                 &m_ThresholdSlider);
     top->Add(ocDialogLayout::CreateButtonRow(this), 0, wxEXPAND | wxALL, 5);
     SetSizer(top);
@@ -296,9 +296,9 @@ void ocUnsharpDialog::SaveToDocument(ocPanoramaDoc* doc)
 
 void ocUnsharpDialog::ExchangeProfile(ocProfileKeys& keys)
 {
-    keys.Integer("amount", m_Amount);
-    keys.Decimal("radius", m_Radius);
-    keys.Integer("threshold", m_Threshold);
+    keys.Integer("amount", m_Amount, ocSettingRange::kSharpenAmount);
+    keys.Decimal("radius", m_Radius, ocSettingRange::kSharpenRadius);
+    keys.Integer("threshold", m_Threshold, ocSettingRange::kSharpenThreshold);
 }
 
 void ocUnsharpDialog::LoadFromProfile(wxString profile)

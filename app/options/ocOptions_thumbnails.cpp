@@ -6,6 +6,7 @@
 #include "dialogs/ocDialogLayout.h"
 #include "dialogs/ocNumberValidator.h"
 #include "dialogs/ocTextCtrl.h"
+#include "document/ocSettingRanges.h"
 #include "services/CoreGlobals.h"
 #include "services/ocApp.h"
 
@@ -16,8 +17,8 @@
 namespace
 {
 const wxString kThumbnailsSection = "Settings/Thumbnails";
-const int kLeast = 10;
-const int kMost = 1000;
+const int kLeast = ocSettingRange::kThumbnailSize.low;
+const int kMost = ocSettingRange::kThumbnailSize.high;
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocThumbnailOptions, ocOptionsPage);

@@ -7,6 +7,7 @@
 #include "wizard/ocWizMethod.h"
 
 #include "dialogs/ocNumberValidator.h"
+#include "document/ocSettingRanges.h"
 #include "dialogs/ocRadioValidator.h"
 #include "dialogs/ocTextCtrl.h"
 #include "dialogs/ocTiming.h"
@@ -84,10 +85,11 @@ ocWizCamera::ocWizCamera(ocFrame* frame, ocWizard* wizard)
       m_CorrectionGroup(nullptr),
       m_CorrectionTipText(nullptr)
 {
-    m_FocalLength = GetProfileFloat("focal length", 40);
+    m_FocalLength = ocSettingRange::kFocalLength.Clamp(GetProfileFloat("focal length", 40));
     m_Converter = GetProfileBool("focal length converter", false);
-    m_ConverterFactor = GetProfileFloat("focal length factor", 1);
-    m_Confidence = GetProfileInt("focal length confidence", ConfidenceDetect);
+    m_ConverterFactor = ocSettingRange::kFocalLengthFactor.Clamp(GetProfileFloat("focal length factor", 1));
+    m_Confidence = std::clamp(GetProfileInt("focal length confidence", ConfidenceDetect), static_cast<int>(ConfidenceDetect),
+                              static_cast<int>(ConfidenceMeasured));
     if (!GetProfileBool("refine focal length", true))
         m_Confidence = ConfidenceCertain;
     m_AutoFocal = m_Confidence == ConfidenceDetect;
@@ -120,15 +122,15 @@ void ocWizCamera::MakeControls()
     m_FormatCombo = new wxComboBox(this, CP::ID_CAMERA_TYPE, wxString(), wxDefaultPosition, wxSize(250, -1), 0,
                                    nullptr, wxCB_READONLY, wxGenericValidator(&m_FormatLabel));
     m_FilmWidthText = ocDialogLayout::CreateNumberField(
-        this, CP::ID_FILM_WIDTH, ocNumberValidator(&m_FilmWidth, 5, 1.0, 10000.0, "%.4g", nullptr));
+        this, CP::ID_FILM_WIDTH, ocNumberValidator(&m_FilmWidth, 5, ocSettingRange::kFilmSize.low, ocSettingRange::kFilmSize.high, "%.4g", nullptr));
     m_FilmHeightText = ocDialogLayout::CreateNumberField(
-        this, CP::ID_FILM_HEIGHT, ocNumberValidator(&m_FilmHeight, 5, 1.0, 10000.0, "%.4g", nullptr));
+        this, CP::ID_FILM_HEIGHT, ocNumberValidator(&m_FilmHeight, 5, ocSettingRange::kFilmSize.low, ocSettingRange::kFilmSize.high, "%.4g", nullptr));
     m_MakeCombo = new wxComboBox(this, CP::ID_MAKE, wxString(), wxDefaultPosition, wxSize(100, -1), 0, nullptr,
                                  wxCB_READONLY, wxGenericValidator(&m_Make));
     m_ModelCombo = new wxComboBox(this, CP::ID_MODEL, wxString(), wxDefaultPosition, wxSize(100, -1), 0, nullptr,
                                   wxCB_READONLY, wxGenericValidator(&m_Model));
     m_MultiplierText = ocDialogLayout::CreateNumberField(
-        this, CP::ID_MULTIPLIER, ocNumberValidator(&m_Multiplier, 5, 0.1, 10.0, "%.4g", nullptr));
+        this, CP::ID_MULTIPLIER, ocNumberValidator(&m_Multiplier, 5, ocSettingRange::kFocalLengthFactor.low, ocSettingRange::kFocalLengthFactor.high, "%.4g", nullptr));
     m_HfovText = ocDialogLayout::CreateNumberField(this, CP::ID_HFOV,
                                                    ocNumberValidator(&m_Hfov, 37, 1.0, 1000.0, "%.4g", nullptr));
     new wxCheckBox(this, CP::ID_DOCUMENT_STITCHING, _("Document stitching"), wxDefaultPosition, wxDefaultSize, 0,

@@ -6,6 +6,7 @@
 
 #include "dialogs/ocBlendingProperties.h"
 #include "dialogs/ocNumberValidator.h"
+#include "document/ocSettingRanges.h"
 #include "dialogs/ocRadioValidator.h"
 #include "document/ocPanoramaDoc.h"
 #include "services/ocApp.h"
@@ -77,11 +78,11 @@ ocWizQuality::ocWizQuality(ocFrame* frame, ocWizard* wizard)
     m_TipKey = wxS("Instructions for Control image quality");
     m_AutoExposure = GetProfileBool("auto exposure", true);
     m_AutoCorrection = GetProfileBool("auto correction", true);
-    m_Brightness = GetProfileFloat("brightness", 0.5);
+    m_Brightness = ocSettingRange::kBrightness.Clamp(GetProfileFloat("brightness", 0.5));
     m_AutoFineTune = GetProfileBool("auto fine tune", true);
     m_AutoImproveQuality = GetProfileBool("auto improve quality", true);
     m_Sharpen = GetProfileBool("sharpen", true);
-    m_SharpenAmount = GetProfileInt("sharpen amount", 100);
+    m_SharpenAmount = ocSettingRange::kSharpenAmount.Clamp(GetProfileInt("sharpen amount", 100));
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     Create(wizard, QualityPage);
 }
@@ -129,7 +130,8 @@ wxSizer* ocWizQuality::AmountRow()
     for (const char* amount : {"50", "75", "100", "125", "150"})
         amounts.Add(wxGetTranslation(amount));
     m_AmountCombo = new wxComboBox(this, AmountId, wxString(), wxDefaultPosition, wxDefaultSize, amounts,
-                                   wxCB_DROPDOWN, ocNumberValidator(&m_SharpenAmount, 1 | 4 | 16, 1, 500, nullptr));
+                                   wxCB_DROPDOWN, ocNumberValidator(&m_SharpenAmount, 1 | 4 | 16, ocSettingRange::kSharpenAmount.low,
+                                                                     ocSettingRange::kSharpenAmount.high, nullptr));
     row->Add(m_AmountCombo, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     return row;
 }

@@ -1,5 +1,5 @@
 // Project files, packages and settings profiles that once broke their readers (found by the fuzz
-// targets).
+// targets, or shaped by hand as an attacker would).
 #include "support/corpus.h"
 
-OCTEST_CORPUS(ProjectCorpus, "project", "profile");
+OCTEST_CORPUS(ProjectCorpus, "project", "package", "profile");

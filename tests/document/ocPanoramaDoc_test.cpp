@@ -62,6 +62,12 @@ void ChangeEverySetting(ocPanoramaDoc& d)
 #define BUMP(f) d.f += n++;
     PROFILE_INTS(BUMP)
 #undef BUMP
+    // Where that leaves the range a dialog allows, one inside it.
+    d.m_ProofingIntent = 2;
+    d.m_MaxOverlap = 80;
+    d.m_TileType = 1;
+    d.m_TileMethod = 0;
+    d.m_NewProjection = 3;
     double x = 0.25;
 #define SHIFT(f) d.f += (x += 1.5);
     PROFILE_DECIMALS(SHIFT)

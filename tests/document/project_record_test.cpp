@@ -43,28 +43,8 @@ struct Fields
         &ocPanoramaDoc::m_VerticallySymmetric, &ocPanoramaDoc::m_CircularlySymmetric,
         &ocPanoramaDoc::m_Separable,           &ocPanoramaDoc::m_Normalize,
         &ocPanoramaDoc::m_PrintOverlap,        &ocPanoramaDoc::m_PrintRegistrationMarks};
-    std::vector<int ocPanoramaDoc::*> ints{
-        &ocPanoramaDoc::m_ConversionIntent, &ocPanoramaDoc::m_ProofingIntent, &ocPanoramaDoc::m_TiltAmount,
-        &ocPanoramaDoc::m_CropPositionY,    &ocPanoramaDoc::m_CropPositionX,  &ocPanoramaDoc::m_TrimmedHeight,
-        &ocPanoramaDoc::m_TrimmedWidth,     &ocPanoramaDoc::m_TrimmingTool,   &ocPanoramaDoc::m_BottomMargin,
-        &ocPanoramaDoc::m_LeftMargin,       &ocPanoramaDoc::m_RightMargin,    &ocPanoramaDoc::m_TopMargin,
-        &ocPanoramaDoc::m_AlignValue,       &ocPanoramaDoc::m_LowResSize,     &ocPanoramaDoc::m_SearchRange,
-        &ocPanoramaDoc::m_MinOverlap,       &ocPanoramaDoc::m_MaxOverlap,     &ocPanoramaDoc::m_MaxOffset,
-        &ocPanoramaDoc::m_TileType,         &ocPanoramaDoc::m_TileParam,      &ocPanoramaDoc::m_TileMethod,
-        &ocPanoramaDoc::m_CropValue,        &ocPanoramaDoc::m_CropStyle,      &ocPanoramaDoc::m_NewHeight,
-        &ocPanoramaDoc::m_NewWidth,         &ocPanoramaDoc::m_AspectStyle,    &ocPanoramaDoc::m_FilterType,
-        &ocPanoramaDoc::m_SharpenAmount,    &ocPanoramaDoc::m_SharpenThreshold, &ocPanoramaDoc::m_NewProjection,
-        &ocPanoramaDoc::m_NotesWidth,       &ocPanoramaDoc::m_NotesHeight,    &ocPanoramaDoc::m_PaperId,
-        &ocPanoramaDoc::m_PaperWidth,       &ocPanoramaDoc::m_PaperHeight,    &ocPanoramaDoc::m_PaperBin,
-        &ocPanoramaDoc::m_PrintLayout,      &ocPanoramaDoc::m_WizardStep};
-    std::vector<double ocPanoramaDoc::*> doubles{
-        &ocPanoramaDoc::m_FilmHeight,    &ocPanoramaDoc::m_FilmWidth,        &ocPanoramaDoc::m_HFOV,
-        &ocPanoramaDoc::m_FocalLength,   &ocPanoramaDoc::m_FocalLengthFactor, &ocPanoramaDoc::m_BarrelAmount,
-        &ocPanoramaDoc::m_FalloffAmount, &ocPanoramaDoc::m_FalloffSize,      &ocPanoramaDoc::m_Pitch,
-        &ocPanoramaDoc::m_PitchTolerance, &ocPanoramaDoc::m_Roll,           &ocPanoramaDoc::m_RollTolerance,
-        &ocPanoramaDoc::m_Brightness,    &ocPanoramaDoc::m_Generator,        &ocPanoramaDoc::m_SharpenRadius,
-        &ocPanoramaDoc::m_PrintMarginLeft, &ocPanoramaDoc::m_PrintMarginRight, &ocPanoramaDoc::m_PrintMarginTop,
-        &ocPanoramaDoc::m_PrintMarginBottom};
+    std::vector<int ocPanoramaDoc::*> ints = NumberFields<int>();
+    std::vector<double ocPanoramaDoc::*> doubles = NumberFields<double>();
     std::vector<wxString ocPanoramaDoc::*> strings{
         &ocPanoramaDoc::m_WorkingProfile, &ocPanoramaDoc::m_AssignProfile,     &ocPanoramaDoc::m_ProofingProfile,
         &ocPanoramaDoc::m_CameraFormat,   &ocPanoramaDoc::m_CameraManufacturer, &ocPanoramaDoc::m_CameraModel,
@@ -78,6 +58,24 @@ struct Fields
             d.*ints[i] = 101 + static_cast<int>(i);
         for (size_t i = 0; i < doubles.size(); ++i)
             d.*doubles[i] = 0.25 + 3.5 * static_cast<double>(i);
+        // Where a dialog bounds the number, one inside its range.
+        d.m_ConversionIntent = 1;
+        d.m_ProofingIntent = 2;
+        d.m_BottomMargin = -7;
+        d.m_LeftMargin = 11;
+        d.m_RightMargin = 13;
+        d.m_TopMargin = 17;
+        d.m_SearchRange = 7;
+        d.m_MinOverlap = 20;
+        d.m_MaxOverlap = 80;
+        d.m_MaxOffset = 25;
+        d.m_TileType = 1;
+        d.m_TileMethod = 0;
+        d.m_NewProjection = 3;
+        d.m_FilmHeight = 24.5;
+        d.m_FocalLengthFactor = 1.5;
+        d.m_Brightness = 0.625;
+        d.m_Generator = 2.25;
         for (size_t i = 0; i < strings.size(); ++i)
             d.*strings[i] = wxString::Format(L"value %d \u00e9\u20ac", static_cast<int>(i));
         for (int r = 0; r < 5; ++r)
@@ -584,7 +582,7 @@ std::string OlderRecord(const Older& o)
         if (v > 19)
             f << 10;
         if (v > 5)
-            f << 2;
+            f << 0;
         f << 20;
         if (v > 17)
             f << 2;
@@ -746,7 +744,7 @@ TEST(ProjectRecord, TheOldestFilesGetFixedPixelSettingsAndDefaults)
         ASSERT_TRUE(ReadBytes(doc, OlderRecord(Older(version))));
         EXPECT_EQ(doc.m_MinOverlap, version > 11 ? 12 : 10);
         EXPECT_EQ(doc.m_MaxOverlap, version > 11 ? 88 : 90);
-        EXPECT_EQ(doc.m_TileType, version > 5 ? 2 : 1);
+        EXPECT_EQ(doc.m_TileType, version > 5 ? 0 : 1);
         EXPECT_EQ(doc.m_TileMethod, 1);
         EXPECT_FALSE(doc.m_AutoCorrection);
         EXPECT_EQ(doc.m_Use45BitPixels, version <= 3 ? 1 : 0);
@@ -816,4 +814,91 @@ TEST(ProjectRecord, AFileCutShortAnywhereIsRefusedAndLeavesNothingBehind)
     octest::WriteFile(cut, bytes + "x");
     Messages m;
     EXPECT_FALSE(Open(cut));
+}
+
+namespace
+{
+// The document saved as one project file beside its photographs.
+std::string SavedAlone(Project& p, const std::string& name)
+{
+    const std::string file = p.dir + "/" + name;
+    app->m_v4NoFolderProjects = true;
+    const bool saved = p.doc->OnSaveDocument(W(file));
+    app->m_v4NoFolderProjects = false;
+    EXPECT_TRUE(saved);
+    return file;
+}
+
+// Opening `file` is refused as damaged, and leaves no image behind.
+void ExpectRefusedAsDamaged(const std::string& file, const std::string& name)
+{
+    const size_t before = LiveImages();
+    Messages m;
+    EXPECT_FALSE(Open(file));
+    EXPECT_NE(Flat(m.Text()).find(name + " is not a valid project file."), std::string::npos) << m.Text();
+    EXPECT_EQ(LiveImages(), before);
+}
+} // namespace
+
+// A list that names an image twice would hold it after one mention is deleted, and one that
+// names a thumbnail would hold it after its image is deleted: the file is as damaged as one that
+// names an image as two thumbnails.
+TEST(ProjectRecord, AListNamingAnImageTwiceOrAThumbnailIsRefusedAsDamaged)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<ListOfImages&(Project&)> list;
+        // The image named a second time, at the list's end or at its front.
+        std::function<ocImage*(Project&)> again;
+        bool front;
+    };
+    const auto first = [](ListOfImages& list) { return list.GetFirst()->GetData(); };
+    const auto imported = [](Project& p) -> ListOfImages& { return p.doc->m_ImportedImages; };
+    const auto results = [](Project& p) -> ListOfImages& { return p.doc->m_ResultImages; };
+    const auto sources = [](Project& p) -> ListOfImages& { return p.panorama->m_Sources; };
+    const auto thumbnail = [](Project& p) { return p.photos[0]->Thumbnail(16, 16, ThumbFitUnchanged); };
+    const Case cases[] = {
+        {"imported.ocp", imported, [&](Project& p) { return first(imported(p)); }, false},
+        {"results.ocp", results, [&](Project& p) { return first(results(p)); }, false},
+        {"sources.ocp", sources, [&](Project& p) { return first(sources(p)); }, false},
+        {"thumbnail-after.ocp", results, thumbnail, false},
+        {"thumbnail-before.ocp", imported, thumbnail, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Project p;
+        ListOfImages& list = c.list(p);
+        ocImage* again = c.again(p);
+        if (c.front)
+            list.Insert(again);
+        else
+            list.Append(again);
+        const std::string file = SavedAlone(p, c.name);
+        list.Erase(c.front ? list.GetFirst() : list.GetLast());
+        ExpectRefusedAsDamaged(file, c.name);
+    }
+}
+
+// A chain of images deeper than any project's is refused as damaged, as a whole project and as a
+// package, before its records exhaust the stack.
+TEST(ProjectRecord, ChainsDeeperThanAnyProjectAreRefusedAsDamaged)
+{
+    Project p;
+    std::vector<std::unique_ptr<ocImage>> chain;
+    ocImage* previous = nullptr;
+    for (int i = 0; i < ocProjectFile::kDeepestNesting; ++i)
+    {
+        chain.push_back(std::make_unique<ocImage>());
+        chain.back()->m_Type = wxS("warped");
+        chain.back()->m_SaveOption = ImageOptionRecipe;
+        chain.back()->m_Computed = true;
+        chain.back()->m_Source = previous;
+        previous = chain.back().get();
+    }
+    p.photos[0]->m_Source = previous;
+    const std::string file = SavedAlone(p, "deep.ocp");
+    p.photos[0]->m_Source = nullptr;
+    ExpectRefusedAsDamaged(file, "deep.ocp");
 }

@@ -354,4 +354,36 @@ inline std::vector<std::string> FilesIn(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// The numbers of the document's settings that a project holds, by type.
+template <typename T> std::vector<T ocPanoramaDoc::*> NumberFields();
+template <> inline std::vector<int ocPanoramaDoc::*> NumberFields<int>()
+{
+    return {
+        &ocPanoramaDoc::m_ConversionIntent, &ocPanoramaDoc::m_ProofingIntent, &ocPanoramaDoc::m_TiltAmount,
+        &ocPanoramaDoc::m_CropPositionY,    &ocPanoramaDoc::m_CropPositionX,  &ocPanoramaDoc::m_TrimmedHeight,
+        &ocPanoramaDoc::m_TrimmedWidth,     &ocPanoramaDoc::m_TrimmingTool,   &ocPanoramaDoc::m_BottomMargin,
+        &ocPanoramaDoc::m_LeftMargin,       &ocPanoramaDoc::m_RightMargin,    &ocPanoramaDoc::m_TopMargin,
+        &ocPanoramaDoc::m_AlignValue,       &ocPanoramaDoc::m_LowResSize,     &ocPanoramaDoc::m_SearchRange,
+        &ocPanoramaDoc::m_MinOverlap,       &ocPanoramaDoc::m_MaxOverlap,     &ocPanoramaDoc::m_MaxOffset,
+        &ocPanoramaDoc::m_TileType,         &ocPanoramaDoc::m_TileParam,      &ocPanoramaDoc::m_TileMethod,
+        &ocPanoramaDoc::m_CropValue,        &ocPanoramaDoc::m_CropStyle,      &ocPanoramaDoc::m_NewHeight,
+        &ocPanoramaDoc::m_NewWidth,         &ocPanoramaDoc::m_AspectStyle,    &ocPanoramaDoc::m_FilterType,
+        &ocPanoramaDoc::m_SharpenAmount,    &ocPanoramaDoc::m_SharpenThreshold, &ocPanoramaDoc::m_NewProjection,
+        &ocPanoramaDoc::m_NotesWidth,       &ocPanoramaDoc::m_NotesHeight,    &ocPanoramaDoc::m_PaperId,
+        &ocPanoramaDoc::m_PaperWidth,       &ocPanoramaDoc::m_PaperHeight,    &ocPanoramaDoc::m_PaperBin,
+        &ocPanoramaDoc::m_PrintLayout,      &ocPanoramaDoc::m_WizardStep};
+}
+template <> inline std::vector<double ocPanoramaDoc::*> NumberFields<double>()
+{
+    return {
+        &ocPanoramaDoc::m_FilmHeight,    &ocPanoramaDoc::m_FilmWidth,        &ocPanoramaDoc::m_HFOV,
+        &ocPanoramaDoc::m_FocalLength,   &ocPanoramaDoc::m_FocalLengthFactor, &ocPanoramaDoc::m_BarrelAmount,
+        &ocPanoramaDoc::m_FalloffAmount, &ocPanoramaDoc::m_FalloffSize,      &ocPanoramaDoc::m_Pitch,
+        &ocPanoramaDoc::m_PitchTolerance, &ocPanoramaDoc::m_Roll,           &ocPanoramaDoc::m_RollTolerance,
+        &ocPanoramaDoc::m_Brightness,    &ocPanoramaDoc::m_Generator,        &ocPanoramaDoc::m_SharpenRadius,
+        &ocPanoramaDoc::m_PrintMarginLeft, &ocPanoramaDoc::m_PrintMarginRight, &ocPanoramaDoc::m_PrintMarginTop,
+        &ocPanoramaDoc::m_PrintMarginBottom};
+}
+
 } // namespace projtest

@@ -97,29 +97,11 @@ bool ReadOci(const std::string& folder, const std::string& bytes)
     return ReadPicture(folder, "input.oci", bytes);
 }
 
-// A project opened as the document framework opens it.
-bool OpenDocument(const wxString& path)
+// A small 24-bit BMP picture: grey rows, else (`left` given) a view from that column onwards of
+// one textured scene.
+std::string SmallPicture(int width = 8, int height = 6, int left = -1)
 {
-    ocPanoramaDoc doc;
-    doc.m_SwapOutImages = false;
-    doc.SetFilename(path, false);
-    return doc.OnOpenDocument(path);
-}
-
-bool ReadProject(const std::string& folder, const std::string& bytes)
-{
-    return OpenDocument(Put(folder, "input.ocp", bytes));
-}
-
-bool ReadPackage(const std::string& folder, const std::string& bytes)
-{
-    return OpenDocument(Put(folder, "input.zip", bytes));
-}
-
-// A small 24-bit BMP picture of grey rows, for pages to show.
-std::string SmallPicture()
-{
-    const int width = 8, height = 6, stride = width * 3;
+    const int stride = width * 3;
     std::string b = "BM";
     auto put = [&b](uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i)
@@ -130,8 +112,54 @@ std::string SmallPicture()
     for (int i = 0; i < 6; ++i)
         put(0, 4);
     for (int y = 0; y < height; ++y)
-        b.append(stride, static_cast<char>(40 * y));
+        for (int x = 0; x < stride; ++x)
+            b += static_cast<char>(left < 0 ? 40 * y : ((left + x / 3) * 37) ^ (y * 23) ^ ((left + x / 3) * y));
     return b;
+}
+
+// Two overlapping photographs stitched as the wizard stitches them, with the settings `doc` holds:
+// what a project or a profile sets reaches the code that uses it.
+void StitchWithSettings(ocPanoramaDoc& doc, const std::string& folder)
+{
+    ListOfImages two;
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string name = "photo" + std::to_string(i) + ".bmp";
+        ocImage* photo = new ocImage;
+        photo->m_Document = &doc;
+        photo->m_Type = wxS("imported");
+        photo->SetColor(&doc.m_ColorCorrection);
+        if (!photo->OpenFile(Put(folder, name, SmallPicture(48, 32, 20 * i)), false))
+        {
+            delete photo;
+            return;
+        }
+        doc.AddImageToList(photo, &doc.m_ImportedImages);
+        two.Append(photo);
+    }
+    doc.Stitch(&two, false);
+}
+
+// A project opened as the document framework opens it, then stitched with its settings.
+bool OpenDocument(const std::string& folder, const wxString& path)
+{
+    ocPanoramaDoc doc;
+    doc.m_SwapOutImages = false;
+    doc.SetFilename(path, false);
+    if (!doc.OnOpenDocument(path))
+        return false;
+    StitchWithSettings(doc, folder);
+    return true;
+}
+
+bool ReadProject(const std::string& folder, const std::string& bytes)
+{
+    return OpenDocument(folder, Put(folder, "input.ocp", bytes));
+}
+
+bool ReadPackage(const std::string& folder, const std::string& bytes)
+{
+    return OpenDocument(folder, Put(folder, "input.zip", bytes));
 }
 
 // A page beside the picture "picture.bmp", imported as the importer of image maps reads pages.
@@ -191,8 +219,8 @@ bool ReadRle(const std::string& folder, const std::string& bytes)
 }
 
 // Every profile of a settings file loaded into a new project and saved back, as the start-up
-// and the profile organizer do.
-bool ReadProfiles(const std::string&, const std::string& bytes)
+// and the profile organizer do; then a stitch with what the profiles set.
+bool ReadProfiles(const std::string& folder, const std::string& bytes)
 {
     const octest::SettingsFileSwap settings(bytes);
     wxConfigBase* store = wxConfigBase::Get();
@@ -209,6 +237,7 @@ bool ReadProfiles(const std::string&, const std::string& bytes)
         doc.ProfileLoad("Profiles/" + profile);
         doc.ProfileSave("Profiles/" + profile);
     }
+    StitchWithSettings(doc, folder);
     return !profiles.empty();
 }
 

@@ -19,6 +19,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include <pthread.h>
 
 namespace
 {
@@ -105,6 +108,13 @@ struct OldRecord
 
     void operator()(ocProjectFile& f) const
     {
+        BeforeSource(f);
+        f.WriteObjectReference(nullptr);
+        AfterSource(f);
+    }
+
+    void BeforeSource(ocProjectFile& f) const
+    {
         const int v = version;
         if (v >= 8)
             f << 1;
@@ -117,7 +127,11 @@ struct OldRecord
             else
                 f << 300.0 << 150.0;
         }
-        f.WriteObjectReference(nullptr);
+    }
+
+    void AfterSource(ocProjectFile& f) const
+    {
+        const int v = version;
         f << wxString(wxS("warped")) << 2 << 5;
         f.WriteObjectReference(nullptr);
         if (v >= 3)
@@ -150,6 +164,50 @@ struct OldRecord
             f << 1;
     }
 };
+
+// `depth` image records, each the source of the one before, as a file made to exhaust the
+// reader's stack holds them.
+std::string SourceChain(int depth)
+{
+    const OldRecord record{ocProjectFile::kFirstCurrentForm};
+    const ocImage link;
+    return Written(record.version, nullptr, wxString(), [&](ocProjectFile& f) {
+        for (int i = 0; i < depth; ++i)
+        {
+            f.WriteObjectHeader(&link);
+            record.BeforeSource(f);
+        }
+        f.WriteObjectReference(nullptr);
+        for (int i = 0; i < depth; ++i)
+            record.AfterSource(f);
+    });
+}
+
+// Deletes an image read with its sources, which it does not own.
+void DeleteChain(ocImage* image)
+{
+    while (image)
+        delete std::exchange(image, image->m_Source);
+}
+
+// A quarter of the stack a thread gets by default: the program's threads have at least that.
+constexpr size_t kSmallStack = 2 << 20;
+
+// Runs `work` on a thread of its own whose stack holds `bytes`.
+void RunWithStack(size_t bytes, const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, bytes);
+    pthread_t thread;
+    auto run = [](void* w) -> void* {
+        (*static_cast<const std::function<void()>*>(w))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
 
 std::unique_ptr<ocImage> ReadOld(const OldRecord& record)
 {
@@ -359,6 +417,36 @@ TEST_F(ImageRecord, ShortOrDamagedRecordsAreRefusedAndLeaveNoImage)
         EXPECT_TRUE(refused) << d.name;
     }
     EXPECT_EQ(LiveImages(), withPlain);
+}
+
+TEST_F(ImageRecord, SourceChainsAreReadUpToTheDeepestNestingAndRefusedBeyond)
+{
+    const size_t before = LiveImages();
+    const int version = ocProjectFile::kFirstCurrentForm;
+    ocImage* deepest = ReadImage(SourceChain(ocProjectFile::kDeepestNesting), version, nullptr);
+    ASSERT_NE(deepest, nullptr);
+    int depth = 0;
+    for (const ocImage* image = deepest; image; image = image->m_Source)
+        ++depth;
+    EXPECT_EQ(depth, ocProjectFile::kDeepestNesting);
+    DeleteChain(deepest);
+
+    // The package of a chain 30,000 deep, which once overflowed the stack, is kept in the corpus.
+    bool refused = false;
+    EXPECT_EQ(ReadImage(SourceChain(ocProjectFile::kDeepestNesting + 1), version, nullptr, &refused), nullptr);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(LiveImages(), before);
+}
+
+// The records nest no deeper than a thread's stack holds: the deepest chain a file may have is read
+// on a thread with a small part of the stack every thread of the program has.
+TEST_F(ImageRecord, TheDeepestNestingFitsASmallStack)
+{
+    const std::string bytes = SourceChain(ocProjectFile::kDeepestNesting);
+    ocImage* read = nullptr;
+    RunWithStack(kSmallStack, [&] { read = ReadImage(bytes, ocProjectFile::kFirstCurrentForm, nullptr); });
+    EXPECT_NE(read, nullptr);
+    DeleteChain(read);
 }
 
 TEST_F(ImageRecord, ComputedImagesStorePixelsAsTiffOrBmpWithNoRotation)

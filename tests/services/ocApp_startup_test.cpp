@@ -45,7 +45,8 @@ TEST(StartupChild, DISABLED_Run)
               << "firstimport=" << app->m_importList.m_descriptions[0] << "\n"
               << "webtemplates=" << app->m_webTemplates.size() << "\n"
               << "indextemplates=" << app->m_indexTemplates.size() << "\n"
-              << "thumbwidth=" << ImportedThumbnailWidth << "\n";
+              << "thumbwidth=" << ImportedThumbnailWidth << "\n"
+              << "displayintent=" << app->m_displayIntent << "\n";
     for (const ExportTemplateInfo* info : app->m_webTemplates)
         std::cout << "web=" << info->m_Name << " " << info->m_Width << "x" << info->m_Height << "\n";
     const auto rgb = [](const wxColour& c) { return wxString::Format("%d,%d,%d", c.Red(), c.Green(), c.Blue()); };
@@ -261,6 +262,28 @@ TEST_F(Startup, ProgressSettingsTable)
         EXPECT_EQ(r.values.at("steps"), c.wantSteps) << c.steps << "/" << c.rate;
         EXPECT_EQ(r.values.at("interval"), c.wantInterval) << c.steps << "/" << c.rate;
         EXPECT_EQ(r.values.at("silent"), c.wantSilent) << c.steps << "/" << c.rate;
+    }
+}
+
+// A number in the settings file is one the options pages could have set.
+TEST_F(Startup, ThumbnailSizeAndDisplayIntentComeIntoTheOptionsRange)
+{
+    const struct
+    {
+        const char* stored;
+        const char* width;
+        const char* intent;
+    } cases[] = {{"-2147483648", "10", "0"}, {"-1", "10", "0"}, {"2", "10", "2"}, {"120", "120", "3"},
+                 {"2147483647", "1000", "3"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        Seed(std::string("[Settings/Thumbnails]\nimported width=") + c.stored +
+             "\n[Settings/Color management]\ndisplay intent=" + c.stored + "\n");
+        const StartupResult r = Run();
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.values.at("thumbwidth"), c.width);
+        EXPECT_EQ(r.values.at("displayintent"), c.intent);
     }
 }
 

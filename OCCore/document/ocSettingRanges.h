@@ -1,0 +1,64 @@
+// The values the settings dialogs accept for the document's numbers. The dialogs bound their
+// fields with these, and every reader of stored settings (a profile, a project) brings what it
+// reads into them, so that no file hands the program a number the user could not have set.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+struct ocIntRange
+{
+    int low;
+    int high;
+
+    int Clamp(int v) const { return std::clamp(v, low, high); }
+};
+
+struct ocDecimalRange
+{
+    double low;
+    double high;
+
+    // What is no number at all counts as zero.
+    double Clamp(double v) const { return std::clamp(std::isnan(v) ? 0.0 : v, low, high); }
+};
+
+namespace ocSettingRange
+{
+// Alignment, in pixels of the reduced pictures and in percent of a picture.
+constexpr ocIntRange kLowResSize{2, 128};
+constexpr ocIntRange kSearchRange{1, 100};
+constexpr ocIntRange kOverlap{1, 100};
+constexpr ocIntRange kMaxOffset{0, 50};
+// Fine tuning: a tile count or a tile size.
+constexpr ocIntRange kTileParam{8, 200};
+// Trimming, in pixels and in percent of a picture.
+constexpr ocIntRange kTrimmedSize{0, 1000000};
+constexpr ocIntRange kTrimMargin{-100, 100};
+// Resizing: zero leaves the size to the aspect ratio.
+constexpr ocIntRange kNewSize{0, 1000000};
+// Blending: the exposure of the whole panorama, a fraction of the full scale.
+constexpr ocDecimalRange kBrightness{0.0, 1.0};
+// Sharpening.
+constexpr ocIntRange kSharpenAmount{1, 500};
+constexpr ocDecimalRange kSharpenRadius{0.1, 50.0};
+constexpr ocIntRange kSharpenThreshold{0, 255};
+// The filter: its generator slider, and any number a kernel cell takes.
+constexpr ocDecimalRange kGenerator{0.0, 3.0};
+constexpr ocDecimalRange kKernel{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+// Rendering intents of colour management: perceptual, relative, saturation, absolute.
+constexpr ocIntRange kIntent{0, 3};
+// Projections, of the camera and of a conversion.
+constexpr ocIntRange kProjection{0, 5};
+// The bounding boxes of thumbnails, in pixels.
+constexpr ocIntRange kThumbnailSize{10, 1000};
+// Camera: film in millimetres, field of view in degrees (zero: not given), lens corrections in
+// percent.
+constexpr ocDecimalRange kFilmSize{1.0, 10000.0};
+constexpr ocDecimalRange kFieldOfView{0.0, 1000.0};
+constexpr ocDecimalRange kFocalLength{1.0, 1000.0};
+constexpr ocDecimalRange kFocalLengthFactor{0.1, 10.0};
+constexpr ocDecimalRange kBarrelAmount{-100.0, 100.0};
+constexpr ocDecimalRange kFalloff{0.0, 100.0};
+}  // namespace ocSettingRange
