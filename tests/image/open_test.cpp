@@ -7,6 +7,14 @@
 #include "services/ocApp.h"
 #include "services/ocException.h"
 
+#include <wx/filename.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -381,4 +389,75 @@ TEST_F(OpenFiles, OpenFileBindsLazilyAndAFailedOneLeavesNoFile)
     EXPECT_TRUE(image.m_FileName.empty());
     EXPECT_TRUE(image.m_FileInProjectFolder);
 }
+
+// Lets a reader blocked on opening a FIFO go on after a while (by opening the other end), so that
+// a program that waits on it fails its test instead of hanging it.
+class FifoRelease
+{
+public:
+    explicit FifoRelease(const std::string& fifo)
+        : m_thread([this, fifo] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_changed.wait_for(lock, std::chrono::seconds(3), [this] { return m_done; }))
+                  return;
+              const int fd = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+              if (fd >= 0)
+                  close(fd);
+          })
+    {
+    }
+    ~FifoRelease()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+// A FIFO, a folder or a device under an image's name is refused at once as damaged, in every
+// format: reading one would hold the program until someone wrote to it, or for good.
+TEST_F(OpenFiles, AnythingButARegularFileIsRefusedAtOnceAsDamaged)
+{
+    const std::string fifo = dir + "/shapes", folder = dir + "/folder", device = dir + "/device";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(symlink("/dev/null", device.c_str()), 0);
+    for (const std::string& shape : {fifo, folder, device})
+        for (const char* extension : {".bmp", ".jpg", ".tif", ".png", ".oci"})
+        {
+            const std::string path = shape + "_1" + extension;
+            SCOPED_TRACE(path);
+            ASSERT_EQ(rename(shape.c_str(), path.c_str()), 0);
+            ocImage image;
+            image.m_Document = &doc;
+            files::Messages messages;
+            testing::internal::CaptureStderr();
+            const auto start = std::chrono::steady_clock::now();
+            {
+                FifoRelease release(path);
+                EXPECT_FALSE(image.OpenFile(wxString::FromUTF8(path), false));
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(messages.Count(), 1u);
+            EXPECT_NE(said.find(path.substr(dir.size() + 1) + " is damaged or incomplete."), std::string::npos) << said;
+            ASSERT_EQ(rename(path.c_str(), shape.c_str()), 0);
+        }
+    // A file copied into a project is read the same way.
+    {
+        FifoRelease release(fifo);
+        EXPECT_FALSE(ocImage::CopyFile(wxString::FromUTF8(fifo), wxString::FromUTF8(dir + "/copy.bmp")));
+    }
+    EXPECT_FALSE(wxFileName::Exists(wxString::FromUTF8(dir + "/copy.bmp")));
+}
+
 } // namespace
