@@ -366,7 +366,7 @@ private:
     // Makes the document the project of the folder that `file` ("OCP.ocp") stands for.
     bool AdoptFolderOf(const wxString& file, bool ignoreCase);
     bool AskNameAndSave(const wxString& name, const wxString& title);
-    bool WriteProjectStream(const wxString& path);
+    bool WriteProjectStream(const wxString& path, const wxString& chosen);
     void ReportSaveFailure(const wxString& path, const wxString& text);
     bool ReadProjectStream(const wxString& name);
     bool WritePackage(const wxString& file);

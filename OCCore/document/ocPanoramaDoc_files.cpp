@@ -91,12 +91,12 @@ bool ocPanoramaDoc::DoSaveDocument(const wxString& path)
             form(false);
             if (AdoptFolderOf(file, false))
                 form(true);
-            saved = WriteProjectStream(file);
+            saved = WriteProjectStream(file, file);
         }
         else if (!wxFileName::DirExists(file) && app->m_v4NoFolderProjects)
         {
             form(false);
-            saved = WriteProjectStream(file);
+            saved = WriteProjectStream(file, file);
         }
         else
         {
@@ -107,7 +107,7 @@ bool ocPanoramaDoc::DoSaveDocument(const wxString& path)
             }
             form(true);
             m_SavePath += Separator() + kFolderStream;
-            saved = WriteProjectStream(m_SavePath);
+            saved = WriteProjectStream(m_SavePath, file);
         }
     }
     catch (const ocException& e)
@@ -135,13 +135,14 @@ bool ocPanoramaDoc::DoSaveDocument(const wxString& path)
 // stream empty: nothing is replaced and the save counts as not done. The image files the record
 // made already have their names, beside those the previous project names; those go only once the
 // new stream has replaced the previous one, and a stream that cannot be put in place takes the new
-// files with it.
-bool ocPanoramaDoc::WriteProjectStream(const wxString& path)
+// files with it. A failure names `chosen`, the project the user knows: the folder, not the stream
+// file inside it.
+bool ocPanoramaDoc::WriteProjectStream(const wxString& path, const wxString& chosen)
 {
     ocSafeFile target(path);
     if (!target.IsOpen())
     {
-        ReportSaveFailure(path, wxString());
+        ReportSaveFailure(chosen, wxString());
         return false;
     }
     ocSafeFileOutputStream out(target);
@@ -151,7 +152,7 @@ bool ocPanoramaDoc::WriteProjectStream(const wxString& path)
     if (!out.IsOk() || !target.Commit())
     {
         AbandonSerializeCompletions();
-        ReportSaveFailure(path, wxString());
+        ReportSaveFailure(chosen, wxString());
         return false;
     }
     ocImage::CompleteSave(this, path);

@@ -287,6 +287,21 @@ TEST(ProjectStorage, AFailedSaveLeavesTheProjectOnDiskAsItWas)
     }
 }
 
+// The stream file inside a project folder is the program's business: a save that cannot put it in
+// place names the project the user chose.
+TEST(ProjectStorage, ASaveThatCannotPutItsStreamInPlaceNamesTheProject)
+{
+    Project p;
+    const std::string folder = p.dir + "/Pano.ocp";
+    fs::create_directories(folder + "/OCP.ocp/held");
+    Messages m;
+    EXPECT_FALSE(SaveAs(*p.doc, folder));
+    const std::string said = m.Text();
+    EXPECT_NE(said.find("could not be saved to " + folder + "."), std::string::npos) << said;
+    EXPECT_EQ(said.find("OCP.ocp"), std::string::npos) << said;
+    EXPECT_TRUE(p.doc->IsModified());
+}
+
 TEST(ProjectStorage, AnOlderProjectOfTheSameNameIsAskedAbout)
 {
     Project p;
