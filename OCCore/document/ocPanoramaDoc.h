@@ -39,8 +39,9 @@ public:
     // otherwise. Failures leave as ocException after the record has cleaned up behind it.
     virtual void Serialize(ocProjectFile& file);
     // A project is a folder holding "OCP.ocp" and its image files, or a single file with its image
-    // files beside it; a name ending in ".zip" gets a package, a copy that never renames the
-    // document. Every stream is written beside its target and replaces it only once complete.
+    // files beside it; a name ending in ".zip" (in any letter case) gets a package, a copy that
+    // never renames the document. Every stream is written beside its target and replaces it only
+    // once complete.
     bool Save() override;
     bool SaveAs() override;
     virtual wxOutputStream& SaveObject(wxOutputStream& stream);
@@ -364,7 +365,7 @@ private:
         Damaged
     };
     // Makes the document the project of the folder that `file` ("OCP.ocp") stands for.
-    bool AdoptFolderOf(const wxString& file, bool ignoreCase);
+    bool AdoptFolderOf(const wxString& file);
     bool AskNameAndSave(const wxString& name, const wxString& title);
     bool WriteProjectStream(const wxString& path, const wxString& chosen);
     void ReportSaveFailure(const wxString& path, const wxString& text);

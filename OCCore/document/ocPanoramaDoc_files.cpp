@@ -26,6 +26,15 @@ wxString Separator()
     return wxString(wxFileName::GetPathSeparator());
 }
 
+// Whether the extension of `path` is `extension` (with its dot), in any letter case: a file's type
+// follows its name however the name is written.
+bool HasExtension(const wxString& path, const wxString& extension)
+{
+    wxString ext;
+    Cor_SplitPath(path, nullptr, nullptr, &ext);
+    return ext.IsSameAs(extension, false);
+}
+
 // The folder of `path` with its trailing separator.
 wxString FolderOf(const wxString& path)
 {
@@ -38,7 +47,7 @@ wxString FolderOf(const wxString& path)
 // ---------------------------------------------------------------------------------------------------
 // The project folder a stream file stands for
 
-bool ocPanoramaDoc::AdoptFolderOf(const wxString& file, bool ignoreCase)
+bool ocPanoramaDoc::AdoptFolderOf(const wxString& file)
 {
     wxString folder, name;
     Cor_SplitPath(file, &folder, &name, nullptr);
@@ -47,9 +56,7 @@ bool ocPanoramaDoc::AdoptFolderOf(const wxString& file, bool ignoreCase)
     folder.RemoveLast();
     wxString parent, folderName, folderExt;
     Cor_SplitPath(folder, &parent, &folderName, &folderExt);
-    const bool isStream = name.IsSameAs("OCP", false) &&
-                          (ignoreCase ? folderExt.IsSameAs(".ocp", false) : folderExt == ".ocp");
-    if (!isStream)
+    if (!name.IsSameAs("OCP", false) || !folderExt.IsSameAs(".ocp", false))
         return false;
     SetFilename(parent + folderName + folderExt, false);
     SetTitle(folderName + folderExt);
@@ -89,7 +96,7 @@ bool ocPanoramaDoc::DoSaveDocument(const wxString& path)
         if (wxFileName::FileExists(file))
         {
             form(false);
-            if (AdoptFolderOf(file, false))
+            if (AdoptFolderOf(file))
                 form(true);
             saved = WriteProjectStream(file, file);
         }
@@ -181,11 +188,12 @@ wxOutputStream& ocPanoramaDoc::SaveObject(wxOutputStream& stream)
 
 bool ocPanoramaDoc::OnSaveDocument(const wxString& file)
 {
-    wxString folder, name, ext;
-    Cor_SplitPath(file, &folder, &name, &ext);
-    if (ext == ".zip")
+    // Saving an archive writes one whatever the name: the document is never saved in its place.
+    if (m_SavingArchive || HasExtension(file, ".zip"))
         return WritePackage(file);
-    if (ext.IsSameAs(".ocp", false) && !wxFileName::FileExists(file) &&
+    wxString folder, name;
+    Cor_SplitPath(file, &folder, &name, nullptr);
+    if (HasExtension(file, ".ocp") && !wxFileName::FileExists(file) &&
         wxFileName::FileExists(folder + name + ".cor"))
     {
         const wxString text = Cor_Message(_("A project already exists with the same name and %1 extension. Saving "
@@ -208,7 +216,7 @@ bool ocPanoramaDoc::Save()
     const wxString title = GetTitle();
     if (m_AutoSaveName.empty() || m_SavedAsProject)
     {
-        if (!wxFileName(name).GetExt().IsSameAs("zip", false))
+        if (!HasExtension(name, ".zip"))
             return wxDocument::Save();
     }
     else
@@ -254,7 +262,7 @@ wxInputStream& ocPanoramaDoc::LoadObject(wxInputStream& stream)
     ocProjectFile file(stream);
     file.m_FileName = GetFilename();
     m_FolderProject = false;
-    AdoptFolderOf(file.m_FileName, true);
+    AdoptFolderOf(file.m_FileName);
     try
     {
         Serialize(file);
@@ -281,9 +289,7 @@ wxInputStream& ocPanoramaDoc::LoadObject(wxInputStream& stream)
 bool ocPanoramaDoc::DoOpenDocument(const wxString& file)
 {
     wxString name = file;
-    wxString ext;
-    Cor_SplitPath(file, nullptr, nullptr, &ext);
-    if (ext == ".zip")
+    if (HasExtension(file, ".zip"))
     {
         const Unpacked unpacked = UnpackPackage(file, name);
         if (unpacked == Unpacked::Failed)

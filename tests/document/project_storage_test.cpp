@@ -70,9 +70,6 @@ TEST(ProjectStorage, ANewNameBecomesAProjectFolder)
     fs::create_directory(plain);
     ASSERT_TRUE(SaveAs(*p.doc, plain, true));
     EXPECT_TRUE(fs::is_regular_file(plain + "/OCP.ocp"));
-    // So is a name ending in ".ZIP": only ".zip" makes a package.
-    ASSERT_TRUE(SaveAs(*p.doc, p.dir + "/Upper.ZIP"));
-    EXPECT_TRUE(fs::is_regular_file(p.dir + "/Upper.ZIP/OCP.ocp"));
 }
 
 TEST(ProjectStorage, SingleProjectFilesKeepTheirImagesBesideThem)
@@ -104,9 +101,9 @@ TEST(ProjectStorage, TheStreamFileInsideAProjectFolderStandsForTheFolder)
         fs::create_directory(folder);
         octest::WriteFile(folder + "/OCP.ocp", "");
         ASSERT_TRUE(SaveAs(*p.doc, folder + "/OCP.ocp"));
-        // Saving compares the folder's extension exactly; opening ignores its case.
-        const bool exact = std::string(name) == "Pano.ocp";
-        EXPECT_EQ(p.doc->m_FolderProject, exact);
+        // The folder's extension counts in any letter case, saving as opening.
+        EXPECT_TRUE(p.doc->m_FolderProject);
+        EXPECT_EQ(p.doc->GetTitle(), W(name));
         auto back = Open(folder + "/OCP.ocp");
         ASSERT_TRUE(back);
         EXPECT_TRUE(back->m_FolderProject);
@@ -149,6 +146,47 @@ TEST(ProjectStorage, APackageHoldsTheProjectFirstAndOpensAgain)
         EXPECT_TRUE(fs::is_regular_file(S(unpacked) + "Trip.ocp"));
     }
     EXPECT_TRUE(UnpackFolders().empty());
+}
+
+// A package is a package in any letter case, and so is whatever an archive save writes: the
+// document never counts as saved by it, so its recovery copy stays and closing still asks.
+TEST(ProjectStorage, APackageNamedInAnyLetterCaseOrSavedAsAnArchiveIsAlwaysAPackage)
+{
+    const std::string recovery = octest::MakeTempDir("recovery");
+    Recovery on(recovery);
+    Project p;
+    const std::string own = p.dir + "/Own.ocp";
+    ASSERT_TRUE(SaveAs(*p.doc, own));
+    const struct
+    {
+        const char* name;
+        bool archive;
+    } cases[] = {{"TRIP.ZIP", false}, {"Trip.Zip", false}, {"Arch", true}, {"Arch.ocp", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        p.doc->Modify(true);
+        p.doc->SaveInTempFile();
+        const wxString copy = p.doc->m_AutoSaveName;
+        ASSERT_FALSE(copy.empty());
+        const std::string package = p.dir + "/" + c.name;
+        p.doc->m_SavingArchive = c.archive;
+        EXPECT_FALSE(SaveAs(*p.doc, package));
+        p.doc->m_SavingArchive = false;
+        ASSERT_TRUE(fs::is_regular_file(package));
+        std::string listing, errors;
+        EXPECT_EQ(octest::Run({"unzip", "-t", package}, &listing, &errors), 0) << listing << errors;
+        EXPECT_EQ(p.doc->GetFilename(), W(own));
+        EXPECT_TRUE(p.doc->IsModified());
+        EXPECT_EQ(p.doc->m_AutoSaveName, copy);
+        EXPECT_TRUE(fs::exists(S(copy) + ".ocp"));
+        if (!c.archive)
+        {
+            auto back = Open(package);
+            ASSERT_TRUE(back);
+            ExpectPhotosOf(*back);
+        }
+    }
 }
 
 TEST(ProjectStorage, PackagesThatCannotBeUnpackedSafelyAreRefused)
