@@ -44,6 +44,9 @@ public:
     // once complete.
     bool Save() override;
     bool SaveAs() override;
+    // The framework's Save As with the dialog of the document's template, except that a name
+    // chosen without the template's extension gets it (the dialog on this platform adds none).
+    bool ChooseNameAndSave();
     virtual wxOutputStream& SaveObject(wxOutputStream& stream);
     // Reads the record; a file that is not a valid project is reported, and the document is reset
     // and marked as not loaded (m_LoadCompleted).
@@ -367,6 +370,7 @@ private:
     // Makes the document the project of the folder that `file` ("OCP.ocp") stands for.
     bool AdoptFolderOf(const wxString& file);
     bool AskNameAndSave(const wxString& name, const wxString& title);
+    static bool GiveExtension(wxString& path, const wxString& extension);
     bool WriteProjectStream(const wxString& path, const wxString& chosen);
     void ReportSaveFailure(const wxString& path, const wxString& text);
     bool ReadProjectStream(const wxString& name);

@@ -9,6 +9,7 @@
 #include "services/Cor_Path.h"
 #include "services/ocSafeFile.h"
 
+#include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -238,11 +239,11 @@ bool ocPanoramaDoc::SaveAs()
     return AskNameAndSave(name, title);
 }
 
-// The framework's Save As; a project saved under its new name no longer needs its recovery copy,
-// and one that was not keeps its name and title.
+// A project saved under its new name no longer needs its recovery copy, and one that was not keeps
+// its name and title.
 bool ocPanoramaDoc::AskNameAndSave(const wxString& name, const wxString& title)
 {
-    if (wxDocument::SaveAs())
+    if (ChooseNameAndSave())
     {
         if (wxView* view = GetFirstView())
             view->OnChangeFilename();
@@ -252,6 +253,45 @@ bool ocPanoramaDoc::AskNameAndSave(const wxString& name, const wxString& title)
     SetFilename(name, false);
     SetTitle(title);
     return false;
+}
+
+bool ocPanoramaDoc::ChooseNameAndSave()
+{
+    wxDocTemplate* docTemplate = GetDocumentTemplate();
+    if (!docTemplate)
+        return false;
+    wxString folder = docTemplate->GetDirectory();
+    if (folder.empty())
+        folder = wxPathOnly(GetFilename());
+    if (folder.empty() && GetDocumentManager())
+        folder = GetDocumentManager()->GetLastDirectory();
+    const wxString filter = docTemplate->GetFileFilter();
+    wxString path = wxFileSelector(_("Save As"), folder, wxFileNameFromPath(GetFilename()),
+                                   docTemplate->GetDefaultExtension(),
+                                   docTemplate->GetDescription() + " (" + filter + ")|" + filter,
+                                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT, GetDocumentWindow());
+    if (path.empty() || !GiveExtension(path, docTemplate->GetDefaultExtension()) || !OnSaveDocument(path))
+        return false;
+    SetTitle(wxFileNameFromPath(path));
+    SetFilename(path, true);
+    if (docTemplate->FileMatchesTemplate(path) && GetDocumentManager())
+        GetDocumentManager()->AddFileToHistory(path);
+    return true;
+}
+
+// The name typed in the save dialog is taken as typed: a project folder without its extension
+// would reopen as the stream file inside it, and an archive without it as no archive at all. The
+// dialog asked about replacing the name typed, so a name that the extension makes is asked about
+// here; false when the user keeps what is there.
+bool ocPanoramaDoc::GiveExtension(wxString& path, const wxString& extension)
+{
+    if (extension.empty() || HasExtension(path, "." + extension))
+        return true;
+    path += "." + extension;
+    if (!wxFileName::Exists(path, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW))
+        return true;
+    const wxString text = Cor_Message(_("%1 already exists.\n\nDo you want to replace it?"), path);
+    return app->MessageBox(text, wxOK | wxCANCEL | wxICON_EXCLAMATION, 0) == wxID_OK;
 }
 
 // ---------------------------------------------------------------------------------------------------
