@@ -340,6 +340,60 @@ TEST(ProjectStorage, ASaveThatCannotPutItsStreamInPlaceNamesTheProject)
     EXPECT_TRUE(p.doc->IsModified());
 }
 
+// Names the file system holds in no encoding of the locale (Latin-1 bytes): a project folder of
+// such a name, holding a photograph of such a name, is saved and opened again under C and
+// C.UTF-8, as the names a folder listing gives.
+namespace
+{
+wxString Native(const std::string& bytes)
+{
+    return wxString(bytes.c_str(), *wxConvFileName);
+}
+
+const char* const kForeignProject = "foreign project";
+const octest::Routine kForeignProjectRoutine(kForeignProject, [] {
+    const std::string dir = getenv("OCTEST_FOREIGN");
+    const wxString project = Native(dir + "/caf\xe9.ocp");
+    {
+        ocPanoramaDoc doc;
+        doc.m_SwapOutImages = false;
+        ocImage* photo = new ocImage;
+        photo->m_Document = &doc;
+        photo->m_Type = wxS("imported");
+        photo->SetColor(&doc.m_ColorCorrection);
+        if (!photo->OpenFile(Native(dir + "/caf\xe9_1.bmp"), false))
+            return 10;
+        doc.AddImageToList(photo, &doc.m_ImportedImages);
+        if (!doc.OnSaveDocument(project))
+            return 11;
+    }
+    ocPanoramaDoc back;
+    back.SetFilename(project, false);
+    if (!back.OnOpenDocument(project) || !back.m_LoadCompleted || back.m_ImportedImages.GetCount() != 1)
+        return 12;
+    ocImage* photo = back.m_ImportedImages.GetFirst()->GetData();
+    photo->ComputeRaster(20, 10, 1, 1, 1, 1);
+    const unsigned char* p = photo->m_Raster ? photo->m_Raster + (10 * photo->m_Width + 20) * 4 : nullptr;
+    return p && p[0] == PhotoByte(0, 20, 10, 0) && p[2] == PhotoByte(0, 20, 10, 2) ? 0 : 13;
+});
+} // namespace
+
+TEST(ProjectStorage, NamesInNoEncodingOfTheLocaleAreSavedAndOpenAgain)
+{
+    const std::string dir = octest::MakeTempDir("foreign");
+    WriteBmp(dir + "/caf\xe9_1.bmp", 0, Project::kWidth, Project::kHeight);
+    for (const char* locale : {"C", "C.UTF-8"})
+    {
+        SCOPED_TRACE(locale);
+        EXPECT_EQ(octest::RunRoutine(kForeignProject, {{"LC_ALL", locale},
+                                                       {"G_FILENAME_ENCODING", "@locale"},
+                                                       {"OCTEST_FOREIGN", dir}}),
+                  0);
+        EXPECT_TRUE(fs::is_regular_file(dir + "/caf\xe9.ocp/OCP.ocp"));
+        fs::remove_all(dir + "/caf\xe9.ocp");
+    }
+}
+
 TEST(ProjectStorage, AnOlderProjectOfTheSameNameIsAskedAbout)
 {
     Project p;
