@@ -485,8 +485,13 @@ ocImageInfo* ocImage::ImageOpen(bool search, bool abortLoad)
     wxString base, extension, otherBase, otherExtension;
     Cor_SplitPath(m_FileName, nullptr, &base, &extension);
     Cor_SplitPath(m_OtherFileName, nullptr, &otherBase, &otherExtension);
-    auto tryPath = [this](const wxString& path) {
-        ocImageInfo* info = path.empty() ? nullptr : ImageOpen(path);
+    // A path is tried once: a file that is refused is reported, and one report is enough.
+    wxArrayString tried;
+    auto tryPath = [this, &tried](const wxString& path) {
+        const bool fresh = !path.empty() && tried.Index(path) == wxNOT_FOUND;
+        if (fresh)
+            tried.Add(path);
+        ocImageInfo* info = fresh ? ImageOpen(path) : nullptr;
         if (info)
             m_FileName = path;
         return info;

@@ -5,10 +5,12 @@
 #include "dialogs/dialog_driver.h"
 
 #include "services/Cor_Path.h"
+#include "support/fifo_release.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <chrono>
 #include <map>
 
 using namespace projtest;
@@ -338,6 +340,27 @@ TEST(ProjectStorage, ASaveThatCannotPutItsStreamInPlaceNamesTheProject)
     EXPECT_NE(said.find("could not be saved to " + folder + "."), std::string::npos) << said;
     EXPECT_EQ(said.find("OCP.ocp"), std::string::npos) << said;
     EXPECT_TRUE(p.doc->IsModified());
+}
+
+// A project received with a FIFO in place of one of its photographs opens at once: the FIFO is
+// refused as a damaged file, and the user hears of it once.
+TEST(ProjectStorage, AFifoInPlaceOfAPhotographIsRefusedAtOnce)
+{
+    Project p;
+    const std::string folder = p.dir + "/Pano.ocp", photo = folder + "/imported_2.bmp";
+    ASSERT_TRUE(SaveAs(*p.doc, folder));
+    p.doc.reset();
+    ASSERT_TRUE(fs::remove(photo));
+    ASSERT_EQ(mkfifo(photo.c_str(), 0600), 0);
+    Messages m;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        octest::FifoRelease release(photo);
+        Open(folder);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    const std::string said = m.Text();
+    EXPECT_EQ(octest::Count(said, "imported_2.bmp is damaged or incomplete."), 1u) << said;
 }
 
 // Names the file system holds in no encoding of the locale (Latin-1 bytes): a project folder of

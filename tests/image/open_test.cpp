@@ -8,6 +8,7 @@
 #include "services/Cor_Libraries.h"
 #include "services/Cor_Path.h"
 #include "services/ocException.h"
+#include "support/fifo_release.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -17,9 +18,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace
 {
@@ -395,39 +393,6 @@ TEST_F(OpenFiles, OpenFileBindsLazilyAndAFailedOneLeavesNoFile)
     EXPECT_TRUE(image.m_FileInProjectFolder);
 }
 
-// Lets a reader blocked on opening a FIFO go on after a while (by opening the other end), so that
-// a program that waits on it fails its test instead of hanging it.
-class FifoRelease
-{
-public:
-    explicit FifoRelease(const std::string& fifo)
-        : m_thread([this, fifo] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (m_changed.wait_for(lock, std::chrono::seconds(3), [this] { return m_done; }))
-                  return;
-              const int fd = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-              if (fd >= 0)
-                  close(fd);
-          })
-    {
-    }
-    ~FifoRelease()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_done = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_done = false;
-    std::thread m_thread;
-};
-
 // A FIFO, a folder or a device under an image's name is refused at once as damaged, in every
 // format: reading one would hold the program until someone wrote to it, or for good.
 TEST_F(OpenFiles, AnythingButARegularFileIsRefusedAtOnceAsDamaged)
@@ -448,7 +413,7 @@ TEST_F(OpenFiles, AnythingButARegularFileIsRefusedAtOnceAsDamaged)
             testing::internal::CaptureStderr();
             const auto start = std::chrono::steady_clock::now();
             {
-                FifoRelease release(path);
+                octest::FifoRelease release(path);
                 EXPECT_FALSE(image.OpenFile(wxString::FromUTF8(path), false));
             }
             EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
@@ -459,7 +424,7 @@ TEST_F(OpenFiles, AnythingButARegularFileIsRefusedAtOnceAsDamaged)
         }
     // A file copied into a project is read the same way.
     {
-        FifoRelease release(fifo);
+        octest::FifoRelease release(fifo);
         EXPECT_FALSE(ocImage::CopyFile(wxString::FromUTF8(fifo), wxString::FromUTF8(dir + "/copy.bmp")));
     }
     EXPECT_FALSE(wxFileName::Exists(wxString::FromUTF8(dir + "/copy.bmp")));
