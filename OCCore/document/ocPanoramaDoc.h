@@ -371,7 +371,7 @@ private:
     bool AdoptFolderOf(const wxString& file);
     bool AskNameAndSave(const wxString& name, const wxString& title);
     static bool GiveExtension(wxString& path, const wxString& extension);
-    bool WriteProjectStream(const wxString& path, const wxString& chosen);
+    bool WriteProjectStream(const wxString& path);
     void ReportSaveFailure(const wxString& path, const wxString& text);
     bool ReadProjectStream(const wxString& name);
     bool WritePackage(const wxString& file);

@@ -5,6 +5,7 @@
 
 #include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
+#include "services/ocSafeFile.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -44,6 +45,16 @@ Claim ClaimName(const wxString& path)
 wxString NameFileOf(const wxString& copy, bool folder)
 {
     return folder ? copy + ".ocp" + wxFileName::GetPathSeparator() + "Name.txt" : copy + "_Name.txt";
+}
+
+// As quietly as the copy it goes with: one that cannot be written leaves the earlier one, and the
+// next copy tries again.
+void WriteNameFile(const wxString& path, const wxString& name)
+{
+    const wxScopedCharBuffer bytes = name.utf8_str();
+    ocSafeFile file(path);
+    if (file.Write(bytes.data(), bytes.length()))
+        file.Commit();
 }
 } // namespace
 
@@ -96,9 +107,10 @@ void ocPanoramaDoc::SaveInTempFile()
     // The copy's own name means nothing to the user, who is offered it by the project's.
     const wxString name = wxDocument::GetUserReadableName();
     m_AutoSaving = true;
-    DoSaveDocument(m_AutoSaveName + ".ocp");
+    const bool copied = DoSaveDocument(m_AutoSaveName + ".ocp");
     m_AutoSaving = false;
-    wxFFile(NameFileOf(m_AutoSaveName, m_AutoSaveFolder), "wb").Write(name, wxConvUTF8);
+    if (copied)
+        WriteNameFile(NameFileOf(m_AutoSaveName, m_AutoSaveFolder), name);
     SetTitle(title);
     if (m_SavedAsProject)
         SetFilename(file, false);

@@ -92,6 +92,12 @@ bool ocPanoramaDoc::DoSaveDocument(const wxString& path)
     m_SavePath = file;
 
     bool saved = false;
+    // A project folder this save made goes again when the save fails; it only ever goes empty.
+    bool madeFolder = false;
+    auto unmake = [&] {
+        if (madeFolder)
+            wxFileName::Rmdir(file);
+    };
     try
     {
         if (wxFileName::FileExists(file))
@@ -99,34 +105,41 @@ bool ocPanoramaDoc::DoSaveDocument(const wxString& path)
             form(false);
             if (AdoptFolderOf(file))
                 form(true);
-            saved = WriteProjectStream(file, file);
+            saved = WriteProjectStream(file);
         }
         else if (!wxFileName::DirExists(file) && app->m_v4NoFolderProjects)
         {
             form(false);
-            saved = WriteProjectStream(file, file);
+            saved = WriteProjectStream(file);
         }
         else
         {
-            if (!wxFileName::DirExists(file) && !wxFileName::Mkdir(file, 0777))
+            if (!wxFileName::DirExists(file))
             {
-                restore();
-                return false;
+                if (!wxFileName::Mkdir(file, 0777))
+                {
+                    restore();
+                    return false;
+                }
+                madeFolder = true;
             }
             form(true);
             m_SavePath += Separator() + kFolderStream;
-            saved = WriteProjectStream(m_SavePath, file);
+            saved = WriteProjectStream(m_SavePath);
         }
     }
     catch (const ocException& e)
     {
         // The stream was written beside its target, so the project on disk is as it was.
         restore();
+        unmake();
         if (e.m_kind != ocExceptionImageRecord)
             ReportSaveFailure(file, e.m_message);
         return false;
     }
 
+    if (!saved)
+        unmake();
     m_SavePath.clear();
     if (m_AutoSaving)
     {
@@ -143,16 +156,13 @@ bool ocPanoramaDoc::DoSaveDocument(const wxString& path)
 // stream empty: nothing is replaced and the save counts as not done. The image files the record
 // made already have their names, beside those the previous project names; those go only once the
 // new stream has replaced the previous one, and a stream that cannot be put in place takes the new
-// files with it. A failure names `chosen`, the project the user knows: the folder, not the stream
-// file inside it.
-bool ocPanoramaDoc::WriteProjectStream(const wxString& path, const wxString& chosen)
+// files with it. A stream that cannot be written abandons the save, which the caller tells under
+// the name the user chose.
+bool ocPanoramaDoc::WriteProjectStream(const wxString& path)
 {
     ocSafeFile target(path);
     if (!target.IsOpen())
-    {
-        ReportSaveFailure(chosen, wxString());
-        return false;
-    }
+        throw ocException(ocExceptionAbandon);
     ocSafeFileOutputStream out(target);
     SaveObject(out);
     if (out.Written() == 0)
@@ -160,8 +170,7 @@ bool ocPanoramaDoc::WriteProjectStream(const wxString& path, const wxString& cho
     if (!out.IsOk() || !target.Commit())
     {
         AbandonSerializeCompletions();
-        ReportSaveFailure(chosen, wxString());
-        return false;
+        throw ocException(ocExceptionAbandon);
     }
     ocImage::CompleteSave(this, path);
     return true;

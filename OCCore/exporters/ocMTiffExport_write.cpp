@@ -14,6 +14,7 @@
 #include "services/Cor_Initialize.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
+#include "services/ocPreviousFile.h"
 #include "stages/ocColorCorrection.h"
 
 #include <wx/filefn.h>
@@ -319,9 +320,23 @@ bool ocMTiffExport::ExportImage()
         if (!read || !writer.Write(l, pixels, *files.back(), paths.Last()))
             return failed(paths.Last());
     }
+    // Every file is whole on the disk before the first replaces its earlier one; a set that cannot
+    // be put in place whole is put back as it was.
     for (size_t i = 0; i < files.size(); ++i)
-        if (!files[i]->Commit())
+        if (!files[i]->Close())
             return failed(paths[i]);
+    std::vector<std::unique_ptr<ocPreviousFile>> earlier;
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        earlier.emplace_back(new ocPreviousFile(paths[i]));
+        if (!earlier.back()->Safe() || !files[i]->Commit())
+        {
+            earlier.pop_back();
+            for (const auto& previous : earlier)
+                previous->Restore();
+            return failed(paths[i]);
+        }
+    }
     // The numbered files of an earlier export that the new set did not replace go, whatever their
     // number.
     for (const wxString& earlier : NumberedFiles(m_Path))

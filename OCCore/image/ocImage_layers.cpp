@@ -195,12 +195,14 @@ wxString ocImage::FreeFileName(const wxString& base, const wxString& suffix, Map
                               bool ownFileFree)
 {
     // The numbering looks only at the document's images; a file that is already there, of
-    // whatever kind, keeps its name.
+    // whatever kind, keeps its name, and so does anything under the name the file is staged as.
+    auto taken = [](const wxString& candidate) {
+        return wxFileName::Exists(candidate, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW);
+    };
     wxString name;
     do
         name = UniqueFileName(base, suffix, numbers);
-    while (!name.empty() && !(ownFileFree && name == m_FileName) &&
-           wxFileName::Exists(name, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW));
+    while (!name.empty() && !(ownFileFree && name == m_FileName) && (taken(name) || taken(name + wxS("$"))));
     return name;
 }
 

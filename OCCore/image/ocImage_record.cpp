@@ -24,6 +24,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <unistd.h>
 
@@ -644,16 +645,24 @@ void ocImage::SerializeBegin(ocProjectFile& file)
 namespace
 {
 // Gives a new file of the save its final name beside everything the previous project names: a
-// staged file moves there; the project's own file under a new name gets a second name (or a copy),
-// so that its old name still holds it until the new project is in place.
-bool PlaceNewFile(const SerializeCompletion& c)
+// staged file gets it as a second name; the project's own file under a new name gets a second name
+// (or a copy), so that its old name still holds it until the new project is in place. The staged
+// name stays until then too: a save killed meanwhile leaves a file under its final name that the
+// next save can prove its own by the staged name beside it. Where the file system makes no second
+// names, the staged file is moved.
+bool PlaceNewFile(SerializeCompletion& c)
 {
     const wxString staged = c.m_NewName + kStaged;
     if (c.m_Kind == SerializeCompletion::Rename && link(c.m_OldName.fn_str(), staged.fn_str()) != 0 &&
         !ocImage::CopyFile(c.m_OldName, staged))
         return false;
     wxLogDebug("Rename %s$ --> %s", c.m_NewName, c.m_NewName);
-    return ocRenameExclusive(staged, c.m_NewName);
+    if (link(staged.fn_str(), c.m_NewName.fn_str()) == 0)
+    {
+        c.m_StagedKept = true;
+        return true;
+    }
+    return errno != EEXIST && ocRenameExclusive(staged, c.m_NewName);
 }
 
 bool NamedByAnImage(const ocPanoramaDoc* doc, const wxString& name)
@@ -707,6 +716,8 @@ void ocImage::CompleteSave(ocPanoramaDoc* doc, const wxString& projectFile)
     {
         if (c.m_Kind == SerializeCompletion::Rename || c.m_Kind == SerializeCompletion::Replace)
             doc->m_RemovedFiles.Add(c.m_OldName);
+        if (c.m_StagedKept)
+            RemoveProjectFile(c.m_NewName + kStaged);
         ocImage* image = c.m_Image;
         // A swap file the project's own file now stands for is of no more use.
         if (c.m_NewName != c.m_OldName)

@@ -7,7 +7,8 @@
 class ocPanoramaDoc;
 
 // Removes, beside the project stream `projectFile` just put in place, what an earlier save of the
-// same project left half-way: files written beside their target (".<name>.<part>.part"), staged
-// files ("<name>$"), and in a project folder the image files no image of `doc` names. Only names
-// of the program's own making go; a file an image of `doc` names always stays.
+// same project left half-way: files written beside their target (".<name>.<part>.part") and
+// staged files ("<name>$"), each only under a name of the program's own making. A finished file
+// is never taken for a leftover, whatever its name: the user's photographs share the folder.
+// A file an image of `doc` names always stays.
 void ocRemoveSaveLeftovers(const ocPanoramaDoc* doc, const wxString& projectFile);

@@ -24,6 +24,8 @@ struct SerializeCompletion
     int m_Rotation = 0;
     // The new file has its final name: it was put there by this save.
     bool m_Placed = false;
+    // The staged file still stands under its staged name too, until the new project is in place.
+    bool m_StagedKept = false;
     // The file holds the image's pixels, which the image may give back once the save is complete.
     bool m_HoldsPixels = false;
 

@@ -19,14 +19,19 @@ int OpenExclusive(const wxString& path)
     return open(path.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
+const wxString kFreshSuffix = wxS(".part");
+
 wxString RandomPart()
 {
     static std::mt19937 generator{std::random_device{}()};
     return wxString::Format("%06x", static_cast<unsigned>(generator() & 0xFFFFFF));
 }
 
-// The file a save of `path` replaces: a symbolic link there, or a chain of them, stands for the
-// file it points to, which is what the user means to change.
+bool IsRandomPart(const wxString& part)
+{
+    return part.length() == 6 && part.find_first_not_of(wxS("0123456789abcdef")) == wxString::npos;
+}
+
 wxString FollowLinks(wxString path)
 {
     for (int hops = 0; hops < 40; ++hops)
@@ -91,18 +96,55 @@ int OpenUnique(const wxString& folder, const wxString& prefix, const wxString& s
 }
 }  // namespace
 
-ocSafeFile::ocSafeFile(const wxString& target) : m_target(FollowLinks(target))
+bool ocSafeFile::IsOwnFileName(const wxString& path)
+{
+    return path.EndsWith(wxS("$")) || path.EndsWith(wxS("#"));
+}
+
+wxString ocSafeFile::FileBehind(const wxString& path)
+{
+    return FollowLinks(path);
+}
+
+wxString ocSafeFile::FreshFileTarget(const wxString& name)
+{
+    if (!name.StartsWith(wxS(".")) || !name.EndsWith(kFreshSuffix))
+        return wxString();
+    const wxString written = name.Mid(1, name.length() - 1 - kFreshSuffix.length());
+    return IsRandomPart(written.AfterLast('.')) && written.Contains(wxS(".")) ? written.BeforeLast('.') : wxString();
+}
+
+ocSafeFile::ocSafeFile(const wxString& target)
+    : m_target(IsOwnFileName(target) ? target : FileBehind(target)), m_own(IsOwnFileName(target))
 {
     wxString folder, name, ext;
     Cor_SplitPath(m_target, &folder, &name, &ext);
     if (name.empty() && ext.empty())
         return;
+    if (m_own)
+    {
+        OpenOwnFile();
+        return;
+    }
     wxString temp;
-    m_fd = OpenUnique(folder, wxS(".") + name + ext + wxS("."), wxS(".part"), &temp);
+    m_fd = OpenUnique(folder, wxS(".") + name + ext + wxS("."), kFreshSuffix, &temp);
     if (m_fd < 0)
         return;
     m_temp = std::string(temp.fn_str());
     TakeModeOf(m_target, m_fd);
+}
+
+// Nothing is ever written through a name in the way: a link or a file there goes, and the file
+// is made anew; a folder there fails the write.
+void ocSafeFile::OpenOwnFile()
+{
+    const wxCharBuffer path = m_target.fn_str();
+    struct stat about;
+    if (lstat(path, &about) == 0 && !S_ISDIR(about.st_mode))
+        unlink(path);
+    m_fd = OpenExclusive(m_target);
+    if (m_fd >= 0)
+        m_temp = std::string(path);
 }
 
 ocSafeFile::~ocSafeFile()
@@ -125,14 +167,16 @@ FILE* ocSafeFile::Stream()
 bool ocSafeFile::Write(const void* data, size_t bytes)
 {
     FILE* f = Stream();
-    return f && std::fwrite(data, 1, bytes, f) == bytes;
+    const bool written = f && std::fwrite(data, 1, bytes, f) == bytes;
+    m_failed = m_failed || !written;
+    return written;
 }
 
 bool ocSafeFile::Close()
 {
     if (m_fd < 0)
         return !m_temp.empty();
-    bool ok = true;
+    bool ok = !m_failed;
     if (m_stream)
     {
         ok = std::fflush(m_stream) == 0 && !std::ferror(m_stream) && FlushFile(m_fd);
@@ -152,7 +196,7 @@ bool ocSafeFile::Close()
 
 bool ocSafeFile::Commit()
 {
-    if (Close() && std::rename(m_temp.c_str(), m_target.fn_str()) == 0)
+    if (Close() && (m_own || std::rename(m_temp.c_str(), m_target.fn_str()) == 0))
     {
         m_temp.clear();
         FlushFolder(m_target);
@@ -175,15 +219,13 @@ void ocSafeFile::Discard()
     m_temp.clear();
 }
 
+// A failed write is the file's to remember, and its Commit then refuses. The stream classes above
+// are not told: the ZIP writer does not survive a failed write of the stream below it.
 size_t ocSafeFileOutputStream::OnSysWrite(const void* buffer, size_t size)
 {
-    if (m_file.Write(buffer, size))
-    {
-        m_written += static_cast<wxFileOffset>(size);
-        return size;
-    }
-    m_lasterror = wxSTREAM_WRITE_ERROR;
-    return 0;
+    m_file.Write(buffer, size);
+    m_written += static_cast<wxFileOffset>(size);
+    return size;
 }
 
 bool ocRenameExclusive(const wxString& from, const wxString& to)

@@ -15,7 +15,9 @@ class OCCORE_API ocSafeFile
 public:
     // Creates the fresh file exclusively (a symbolic link is never followed) beside the file the
     // target names, through any symbolic links, with that file's permission bits, or mode 0666
-    // less the umask when there is none; IsOpen tells whether that succeeded.
+    // less the umask when there is none; IsOpen tells whether that succeeded. A target that is
+    // one of the program's own files (IsOwnFileName) is never reached through a link: it is made
+    // anew under its own name, exclusively, and written there.
     explicit ocSafeFile(const wxString& target);
     ~ocSafeFile();
     ocSafeFile(const ocSafeFile&) = delete;
@@ -29,24 +31,41 @@ public:
     // A buffered stream on the descriptor, made on first use.
     FILE* Stream();
     bool Write(const void* data, size_t bytes);
-    // Checks the flush to the disk and the close and keeps the complete file beside the target
-    // for Commit; false, the fresh file removed, when either failed.
+    // Checks every write, the flush to the disk and the close and keeps the complete file beside
+    // the target for Commit; false, the fresh file removed, when any of them failed.
     bool Close();
     // Closes as Close does, renames the file over the target and puts the folder's new entry on
     // the disk; anything short of the rename removes the fresh file and leaves the target as it was.
+    // The program's own file is complete under its name once closed.
     bool Commit();
 
+    // The program's own staging and scratch files carry a mark at the end of their names: "$" for
+    // a file staged under its final name or a swap file, "#" for a temporary file of a package.
+    // Only the file the user named is followed through links.
+    static bool IsOwnFileName(const wxString& path);
+    // The file a save of `path` replaces: a symbolic link there, or a chain of them, stands for the
+    // file it points to, which is what the user means to change.
+    static wxString FileBehind(const wxString& path);
+    // The name of the target whose fresh file `name` (a name without folder) is, as a write cut
+    // short leaves it: "." + the target's name + "." + six hexadecimal digits + ".part"; empty
+    // for any other name.
+    static wxString FreshFileTarget(const wxString& name);
+
 private:
+    void OpenOwnFile();
     void Discard();
 
     wxString m_target;
+    bool m_own;
     std::string m_temp;
     int m_fd = -1;
     FILE* m_stream = nullptr;
+    bool m_failed = false;
 };
 
 // A wxWidgets output stream into an ocSafeFile: what the stream classes (data, ZIP) write goes
-// into the fresh file, and the target is replaced only by the file's Commit.
+// into the fresh file, and the target is replaced only by the file's Commit, which refuses a file
+// any write of the stream failed for.
 class OCCORE_API ocSafeFileOutputStream : public wxOutputStream
 {
 public:

@@ -178,15 +178,17 @@ std::string PageBytes(const wxString& text, wxMBConv& conv)
 }
 
 // The page as it stands becomes its backup: a second name for the same file, so nothing is
-// copied and the page itself is never moved.
+// copied and the page itself is never moved. A page behind a link is backed up as the file the
+// link points to, which the write replaces.
 void KeepBackup(const wxString& path)
 {
     const wxString backup = BackupName(path);
+    const wxString page = ocSafeFile::FileBehind(path);
     const wxCharBuffer backupName = backup.fn_str();
     if (unlink(backupName) != 0 && errno != ENOENT)
         return;
-    if (link(path.fn_str(), backupName) != 0 && errno != ENOENT)
-        wxCopyFile(path, backup, false);
+    if (link(page.fn_str(), backupName) != 0 && errno != ENOENT)
+        wxCopyFile(page, backup, false);
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "services/Cor_Path.h"
 #include "services/Cor_Text.h"
 #include "services/ocApp.h"
+#include "services/ocPreviousFile.h"
 #include "stages/ocResampledImage.h"
 #include "stages/ocSingleSourceImage.h"
 
@@ -17,11 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -72,94 +68,6 @@ ocImage* PanoramicSource(ocImage* image)
         image = image->m_Source;
     return image;
 }
-
-bool LinkTo(const char* from, const char* to)
-{
-    return link(from, to) == 0;
-}
-
-// Copies `from` to a new file `to`, made only when nothing has that name (errno EEXIST otherwise),
-// with the permission bits of `from`. Nothing of `to` is left when the copy fails.
-bool CopyTo(const char* from, const char* to)
-{
-    const int in = open(from, O_RDONLY | O_CLOEXEC);
-    struct stat about;
-    if (in < 0 || fstat(in, &about) != 0)
-    {
-        if (in >= 0)
-            close(in);
-        return false;
-    }
-    const int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, about.st_mode & 0777);
-    bool copied = out >= 0;
-    std::vector<char> buffer(1 << 16);
-    for (ssize_t got = 1; copied && got > 0;)
-    {
-        got = read(in, buffer.data(), buffer.size());
-        copied = got >= 0 && write(out, buffer.data(), static_cast<size_t>(got)) == got;
-    }
-    close(in);
-    if (out < 0)
-        return false;
-    copied = close(out) == 0 && copied;
-    if (!copied)
-    {
-        unlink(to);
-        errno = EIO;
-    }
-    return copied;
-}
-
-// The file at the target path before the run, kept under a second name until the run has
-// succeeded: a hard link, so that the original is never moved or copied, or a copy where the file
-// system makes no hard links (FAT, exFAT).
-class PreviousFile
-{
-public:
-    explicit PreviousFile(const wxString& path) : m_path(path)
-    {
-        if (wxFileName::FileExists(path) && !Keep(LinkTo))
-            Keep(CopyTo);
-    }
-    ~PreviousFile()
-    {
-        if (!m_kept.empty())
-            unlink(m_kept.fn_str());
-    }
-    PreviousFile(const PreviousFile&) = delete;
-    PreviousFile& operator=(const PreviousFile&) = delete;
-
-    // Undoes a run that wrote the target and then failed.
-    void Restore()
-    {
-        if (m_kept.empty())
-            wxRemoveFile(m_path);
-        else if (rename(m_kept.fn_str(), m_path.fn_str()) == 0)
-            m_kept.clear();
-    }
-
-private:
-    // Gives the file the first free second name through `make`; false when it made none.
-    bool Keep(bool (*make)(const char* from, const char* to))
-    {
-        const wxCharBuffer from = m_path.fn_str();
-        for (int n = 0; n < 100; ++n)
-        {
-            const wxString name = wxString::Format(wxS("%s.ocprev%d"), m_path, n);
-            if (make(from, name.fn_str()))
-            {
-                m_kept = name;
-                return true;
-            }
-            if (errno != EEXIST)
-                return false;
-        }
-        return false;
-    }
-
-    wxString m_path;
-    wxString m_kept;
-};
 
 // Whole kbytes, rounded up; -1 when the file's size cannot be read.
 int64_t FileKBytes(const wxString& path)
@@ -509,20 +417,28 @@ bool ocExport::Export(wxWindow* parent, ocImage* image, wxString path, const Lis
     m_ThumbFileSize = 0;
     SetViewingGeometry(*this, image, scale, offset);
 
-    bool done;
+    bool done = false;
     {
-        PreviousFile previous(path);
-        ocExportLoop loop(*this, image, path, scale, offset);
-        done = loop.Run(currentSize, targetSize);
-        if (done && findHtml)
+        ocPreviousFile previous(path);
+        if (!previous.Safe())
+            app->MessageBox(parent, Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path),
+                            wxOK | wxICON_ERROR, 0);
+        else
         {
-            m_HtmlFile = UpdateHtml(findHtml);
-            done = !m_HtmlFile.empty();
+            ocExportLoop loop(*this, image, path, scale, offset);
+            done = loop.Run(currentSize, targetSize);
+            if (done && findHtml)
+            {
+                m_HtmlFile = UpdateHtml(findHtml);
+                done = !m_HtmlFile.empty();
+            }
+            if (done)
+                MakePages(findHtml, preview);
+            if (!done && loop.Written())
+                previous.Restore();
+            if (done)
+                previous.RemoveLeftovers();
         }
-        if (done)
-            MakePages(findHtml, preview);
-        if (!done && loop.Written())
-            previous.Restore();
     }
     m_Parent = nullptr;
     m_Image = nullptr;

@@ -147,7 +147,7 @@ TEST(Stitch, GuessedFocalLengthIsRefinedOnTheCentralPair)
 namespace
 {
 // The names of the files that appear complete in a folder while `run` runs: the safe writer
-// renames each into place when it is whole.
+// renames a file into place when it is whole, and closes a scratch file of its own name.
 std::vector<std::string> FilesWrittenDuring(const std::string& folder, const std::function<void()>& run)
 {
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -160,7 +160,10 @@ std::vector<std::string> FilesWrittenDuring(const std::string& folder, const std
         for (char* at = buffer; at < buffer + got;)
         {
             const inotify_event* event = reinterpret_cast<const inotify_event*>(at);
-            if ((event->mask & IN_MOVED_TO) && event->len > 0)
+            // A file written beside its final name shows when it is moved there; one made under its
+            // own name, when it is closed.
+            const bool fresh = event->len > 0 && std::string(event->name).find(".part") != std::string::npos;
+            if (event->len > 0 && !fresh)
                 names.push_back(event->name);
             at += sizeof(inotify_event) + event->len;
         }

@@ -59,7 +59,6 @@ TEST_P(ProjectKill, LeavesThePreviousProjectOrTheNewOne)
     ASSERT_EQ(whole.status, 0);
     ASSERT_GT(whole.changes, 0);
     EXPECT_EQ(PhotographsIn(target), 4) << "the save that ran to its end";
-    const size_t files = FilesIn(folder).size();
 
     for (int change = 1; change <= whole.changes; ++change)
     {
@@ -73,8 +72,11 @@ TEST_P(ProjectKill, LeavesThePreviousProjectOrTheNewOne)
         if (target != folder)
             continue;
         ASSERT_EQ(octest::RunKilledAtChange(kSave, env, p.dir, 0).status, 0) << change;
-        EXPECT_EQ(FilesIn(folder).size(), files) << "killed before change " << change << ": "
-                                                 << testing::PrintToString(FilesIn(folder));
+        // The project stream and a file for each photograph, and nothing else.
+        const std::unique_ptr<ocPanoramaDoc> saved = Open(target);
+        ASSERT_TRUE(saved) << change;
+        EXPECT_EQ(FilesIn(folder).size(), 1 + saved->m_ImportedImages.GetCount())
+            << "killed before change " << change << ": " << testing::PrintToString(FilesIn(folder));
     }
 }
 

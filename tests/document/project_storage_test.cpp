@@ -303,20 +303,21 @@ TEST(ProjectStorage, AFailedSaveLeavesTheProjectOnDiskAsItWas)
         const std::string before = octest::ReadFile(stream);
         const std::vector<std::string> files = FilesIn(single ? p.dir : target);
 
-        // A new image whose pixel file cannot be written: something else holds its staged name.
+        // A new image whose pixel file cannot be written: the disk is full.
         FunctionImage* extra = new FunctionImage(p.doc.get(), 20, 10, aligntest::PlaneView(0, 0));
         extra->m_Type = wxS("imported");
         extra->LoadRaw(QualityNormal);
         p.doc->AddImageToList(extra, &p.doc->m_ImportedImages);
-        const std::string blocked = single ? p.dir + "/kept_imported_4.bmp$" : target + "/imported_4.bmp$";
-        fs::create_directory(blocked);
 
         // As a recovered project would be: a failed save does not make it one saved under a name.
         p.doc->m_SavedAsProject = false;
-        EXPECT_FALSE(SaveAs(*p.doc, target, single));
+        {
+            Messages quiet;
+            octest::FileSizeLimit full(100);
+            EXPECT_FALSE(SaveAs(*p.doc, target, single));
+        }
         EXPECT_FALSE(p.doc->m_SavedAsProject);
         EXPECT_EQ(octest::ReadFile(stream), before);
-        fs::remove(blocked);
         EXPECT_EQ(FilesIn(single ? p.dir : target), files);
         EXPECT_TRUE(p.doc->IsModified());
         EXPECT_EQ(p.doc->m_FolderProject, !single);
@@ -725,4 +726,70 @@ TEST(ProjectStorage, ASaveTakesAwayOnlyWhatAnEarlierSaveOfTheSameProjectLeftHalf
             expected.push_back(name);
     EXPECT_EQ(FilesIn(p.dir), expected);
     ExpectOpensWithItsPhotos(file);
+}
+
+TEST(ProjectStorage, TheUsersPhotographsInAProjectFolderOutliveEverySave)
+{
+    Project p;
+    const std::string target = p.dir + "/Trip.ocp";
+    ASSERT_TRUE(SaveAs(*p.doc, target));
+    // Camera names have the shape of the project's own names; so may a file a user made by hand.
+    const std::vector<std::string> own = {"IMG_0001.bmp", "DSC_0042.jpg", "notes.txt", "imported_9.bmp"};
+    for (const std::string& name : own)
+        octest::WriteFile(target + "/" + name, "the user's " + name);
+    // A photograph kept in the folder and copied into the project on import; another that the
+    // project uses where it lies, and that is then taken out of the project again.
+    WriteBmp(target + "/IMG_0002.bmp", 3, Project::kWidth, Project::kHeight);
+    WriteBmp(target + "/IMG_0003.bmp", 4, Project::kWidth, Project::kHeight);
+    const std::string second = octest::ReadFile(target + "/IMG_0002.bmp");
+    const std::string third = octest::ReadFile(target + "/IMG_0003.bmp");
+    ASSERT_TRUE(AddPhotograph(*p.doc, target + "/IMG_0002.bmp"));
+    ASSERT_TRUE(AddPhotograph(*p.doc, target + "/IMG_0003.bmp"));
+    ocImage* removed = p.doc->m_ImportedImages.GetLast()->GetData();
+    removed->m_SaveOption = ImageOptionRecipe;
+    ASSERT_TRUE(SaveAs(*p.doc, target));
+    EXPECT_EQ(S(removed->m_FileName), target + "/IMG_0003.bmp");
+    p.doc->DeleteImage(removed);
+    p.doc->Modify(true);
+    ASSERT_TRUE(SaveAs(*p.doc, target));
+    p.doc->Modify(true);
+    ASSERT_TRUE(SaveAs(*p.doc, target));
+
+    std::map<std::string, std::string> expected = {{"IMG_0002.bmp", second}, {"IMG_0003.bmp", third}};
+    for (const std::string& name : own)
+        expected[name] = "the user's " + name;
+    const auto after = Contents(target);
+    for (const auto& [name, bytes] : expected)
+        EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name;
+    auto back = Open(target);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->m_ImportedImages.GetCount(), 4u);
+}
+
+// A project received from someone else holds links at the names the program stages its files
+// under, pointing at a file of the user's outside the project.
+TEST(ProjectStorage, AStagedFileIsNeverWrittenThroughALink)
+{
+    for (const bool singleFile : {false, true})
+    {
+        SCOPED_TRACE(singleFile ? "single project file" : "project folder");
+        Project p;
+        const std::string target = p.dir + (singleFile ? "/Pano.ocp" : "/Pano-folder.ocp");
+        ASSERT_TRUE(SaveAs(*p.doc, target, singleFile));
+        const std::string storage = singleFile ? p.dir + "/Pano_" : target + "/";
+        const std::string elsewhere = octest::MakeTempDir("elsewhere") + "/precious.bmp";
+        octest::WriteFile(elsewhere, "precious");
+        for (int n = 4; n <= 6; ++n)
+            fs::create_symlink(elsewhere, storage + "imported_" + std::to_string(n) + ".bmp$");
+        WriteBmp(p.dir + "/photo3.bmp", 3, Project::kWidth, Project::kHeight);
+        ASSERT_TRUE(AddPhotograph(*p.doc, p.dir + "/photo3.bmp"));
+
+        ASSERT_TRUE(SaveAs(*p.doc, target, singleFile));
+        EXPECT_EQ(octest::ReadFile(elsewhere), "precious");
+        const std::string stored = S(p.doc->m_ImportedImages.GetLast()->GetData()->m_FileName);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(stored))) << stored;
+        EXPECT_EQ(octest::ReadFile(stored), octest::ReadFile(p.dir + "/photo3.bmp"));
+        for (int n = 4; n <= 6; ++n)
+            EXPECT_TRUE(fs::is_symlink(storage + "imported_" + std::to_string(n) + ".bmp$"));
+    }
 }

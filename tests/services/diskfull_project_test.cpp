@@ -2,39 +2,18 @@
 // photographs beside it, opened with a fourth photograph added and saved over itself.
 #include "diskfull_support.h"
 #include "document/project_support.h"
+#include "writers_support.h"
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
 using namespace diskfull;
+using namespace writers;
 
 namespace
 {
 namespace fs = std::filesystem;
-
-std::string FolderOf(const std::string& target)
-{
-    return fs::path(target).parent_path().string();
-}
-
-bool ProjectFolder(const std::string& target)
-{
-    projtest::Project project(projtest::Project::In{FolderOf(target)});
-    return project.doc->OnSaveDocument(projtest::W(target)) && projtest::PhotographsIn(target) == 3;
-}
-
-std::function<void(const std::string&)> FourthPhotograph(int width, int height)
-{
-    return [width, height](const std::string& folder) {
-        projtest::WriteBmp(folder + "/photo3.bmp", 3, width, height);
-    };
-}
-
-bool ChangedProject(const std::string& target)
-{
-    return projtest::SaveWithPhotograph(target, FolderOf(target) + "/photo3.bmp", target) == 0;
-}
 
 // The project stream holds 4 to 6 KB, a photograph's file 9 KB and the small one 0.6 KB.
 const auto kLarge = FourthPhotograph(projtest::Project::kWidth, projtest::Project::kHeight);

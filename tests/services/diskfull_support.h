@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/octest.h"
+#include "writers_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,10 @@
 namespace diskfull
 {
 // The write of one row, given the target's path; true when it reports success.
-typedef std::function<bool(const std::string& target)> Write;
+using writers::Write;
 
-inline void NoInputs(const std::string&) {}
-
-// A small file that every reader takes, the settings store's too.
-inline bool StandIn(const std::string& target)
-{
-    octest::WriteFile(target, "[previous]\nkept=1\n");
-    return true;
-}
+using writers::NoInputs;
+using writers::StandIn;
 
 const char kCouldNot[] = "Could not write %1. Is the disk full or write protected?";
 

@@ -210,3 +210,29 @@ TEST(SafeFile, ACommitPutsTheFileOnTheDiskBeforeItsNameAndTheNameAfter)
         EXPECT_EQ(calls[2], "sync " + folder);
     }
 }
+
+// The program's own staging and scratch files: a link or a file already under such a name is
+// never written through; the file is made anew under that name, and nothing outside changes.
+TEST(SafeFile, TheProgramsOwnFilesAreNeverWrittenThroughALink)
+{
+    const std::string folder = octest::MakeTempDir("safefile-own");
+    const std::string elsewhere = octest::MakeTempDir("safefile-precious") + "/precious.bmp";
+    octest::WriteFile(elsewhere, "precious");
+    for (const std::string name : {"imported_4.bmp$", "imported_5$.bmp$", "_oc_archive1.bmp#"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = folder + "/" + name;
+        fs::create_symlink(elsewhere, path);
+        ASSERT_TRUE(WriteFileOf(path, "staged"));
+        EXPECT_FALSE(fs::is_symlink(path));
+        EXPECT_EQ(octest::ReadFile(path), "staged");
+        EXPECT_EQ(octest::ReadFile(elsewhere), "precious");
+        // One that fails part way leaves nothing under the name.
+        {
+            ocSafeFile file{wxString::FromUTF8(path)};
+            ASSERT_TRUE(file.Write("x", 1));
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    }
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{});
+}

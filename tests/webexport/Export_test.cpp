@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -345,13 +346,20 @@ const octest::Routine kOversizedRoutine(kOversized, [] {
     fixed.canResize = false;
     fixed.maxFile = 1;
     testing::internal::CaptureStderr();
-    const bool done = fixed.Export(nullptr, pictures.Synthetic(300, 200), wxString::FromUTF8(getenv("OCTEST_TARGET")),
-                                   nullptr, Vector2(1, 1), Vector2(0, 0), wxString(), nullptr, nullptr, nullptr,
-                                   false, 0, 0);
+    const char* room = getenv("OCTEST_ROOM");
+    std::unique_ptr<FileSizeLimit> limit(room ? new FileSizeLimit(std::stoul(room)) : nullptr);
+    const std::string target = getenv("OCTEST_TARGET");
+    const bool done = fixed.Export(nullptr, pictures.Synthetic(120, 80), wxString::FromUTF8(target), nullptr,
+                                   Vector2(1, 1), Vector2(0, 0), wxString(), nullptr, nullptr, nullptr, false, 0, 0);
+    limit.reset();
     const std::string messages = Squash(testing::internal::GetCapturedStderr());
-    const bool told = messages.find("exceeds the maximum file size allowed for file type JPEG") != std::string::npos &&
-                      messages.find("Maximum allowed is 1 kbytes") != std::string::npos &&
-                      messages.find("Adjust image size?") == std::string::npos;
+    // Told once, naming the file the user chose: refused at the limit, or before writing when the
+    // previous file could not be kept aside.
+    const bool refused = messages.find("exceeds the maximum file size allowed for file type JPEG") != std::string::npos &&
+                         messages.find("Maximum allowed is 1 kbytes") != std::string::npos &&
+                         messages.find("Adjust image size?") == std::string::npos;
+    const bool noRoom = messages.find("Could not write " + target + ". Is the disk full") != std::string::npos;
+    const bool told = octest::Count(messages, target) == 1 && (room ? noRoom : refused);
     return !done && told ? 0 : 1;
 });
 }  // namespace
@@ -380,6 +388,62 @@ TEST_F(ExportRun, AnExporterThatCannotResizeRefusesAnOversizedFileAndKeepsThePre
             }
             EXPECT_EQ(FilesIn(folder), previous ? 1u : 0u);
         }
+}
+
+// The user's name is a link: the file it points to is what is kept and given back, and both names
+// read as before. Without hard links and without room for a copy of the previous file, nothing is
+// written at all.
+TEST_F(ExportRun, ARefusedExportThroughALinkOrWithoutRoomKeepsThePreviousFile)
+{
+    const std::string real = folder + "/real.jpg";
+    const std::string link = folder + "/link.jpg";
+    const std::string previous(20000, 'p');
+    const struct
+    {
+        const char* name;
+        std::string target;
+        bool hardLinks;
+        const char* room;
+    } cases[] = {{"link, hard links", link, true, nullptr},
+                 {"link, no hard links", link, false, nullptr},
+                 {"no hard links, no room for a copy", real, false, "10000"},
+                 {"link, no hard links, no room for a copy", link, false, "10000"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        octest::WriteFile(real, previous);
+        fs::create_symlink("real.jpg", link);
+        std::map<std::string, std::string> env = {{"OCTEST_TARGET", c.target}};
+        if (c.room)
+            env["OCTEST_ROOM"] = c.room;
+        if (!c.hardLinks)
+            env["OCTEST_NO_HARD_LINKS"] = "1";
+        EXPECT_EQ(octest::RunRoutine(kOversized, octest::WithFileCalls(env)), 0);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(octest::ReadFile(link), previous);
+        EXPECT_EQ(octest::ReadFile(real), previous);
+        EXPECT_EQ(FilesIn(folder), 2u);
+    }
+}
+
+// What an export killed part way left beside its file goes with the next export of that name.
+TEST_F(ExportRun, TheNextExportRemovesWhatAKilledOneLeft)
+{
+    const std::string path = folder + "/t.jpg";
+    octest::WriteFile(path, "cut short");
+    octest::WriteFile(folder + "/.t.jpg.1a2b3c.part", "half an image");
+    octest::WriteFile(path + ".ocprev0", "the file before the killed export");
+    // The user's own files, named alike, stay.
+    for (const char* name : {"t.jpg.ocprev", ".t.jpg.part", ".u.jpg.1a2b3c.part", "t.jpg.bak"})
+        octest::WriteFile(folder + "/" + name, "the user's");
+    ocExport jpeg;
+    ASSERT_TRUE(Run(jpeg, Synthetic(60, 40), path));
+    EXPECT_EQ(Identify(path).width, 60);
+    EXPECT_FALSE(fs::exists(folder + "/.t.jpg.1a2b3c.part"));
+    EXPECT_FALSE(fs::exists(path + ".ocprev0"));
+    EXPECT_EQ(FilesIn(folder), 5u);
 }
 
 TEST_F(ExportRun, AFailedWriteKeepsThePreviousFileAndSaysWhy)

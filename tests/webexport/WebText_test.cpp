@@ -148,6 +148,22 @@ TEST(WebText, AFailedWriteLeavesThePageAndItsBackup)
     EXPECT_EQ(octest::ReadFile(page + ".BAK"), "second");
 }
 
+// A page the user keeps elsewhere behind a link: the backup holds the page as it was, not a second
+// link to the new page.
+TEST(WebText, TheBackupOfALinkedPageIsThePageAsItWas)
+{
+    const std::string folder = octest::MakeTempDir("backup-link");
+    const std::string real = octest::MakeTempDir("backup-real") + "/page.html";
+    const std::string page = folder + "/index.html";
+    octest::WriteFile(real, "first");
+    fs::create_symlink(real, page);
+    ASSERT_TRUE(WriteWebPage(W(page), "second", true));
+    EXPECT_TRUE(fs::is_symlink(page));
+    EXPECT_EQ(octest::ReadFile(real), "second");
+    EXPECT_FALSE(fs::is_symlink(page + ".BAK"));
+    EXPECT_EQ(octest::ReadFile(page + ".BAK"), "first");
+}
+
 TEST(WebText, PagesTooDeeplyNestedForTheParserAreRefused)
 {
     const auto nested = [](int depth, const std::string& inner) {

@@ -3,7 +3,14 @@
  *   OCTEST_NO_HARD_LINKS  link() and linkat() fail with EPERM, as on FAT and exFAT file systems;
  *   OCTEST_FILE_CALLS     names a file to which every fsync() and fdatasync() ("sync" and the
  *                         descriptor's path) and every rename ("rename", from and to) is appended as
- *                         a line, in the order the calls succeeded. */
+ *                         a line, in the order the calls succeeded;
+ *   OCTEST_FAULTS         while set, the calls below are counted: writes to regular files (write()
+ *                         and fwrite(), standard streams aside), renames, and flushes to the disk;
+ *   OCTEST_FAIL_WRITE     k: the k-th write counted fails with ENOSPC, as on a full disk;
+ *   OCTEST_FAIL_RENAME    k: the k-th rename counted fails with EIO;
+ *   OCTEST_FAIL_SYNC      k: the k-th flush to the disk counted fails with EIO;
+ *   OCTEST_CALL_COUNTS    names a file that gets the counts ("writes renames syncs") when the
+ *                         process ends. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -12,11 +19,61 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static void* Next(const char* name)
 {
     return dlsym(RTLD_NEXT, name);
+}
+
+enum Kind
+{
+    Writes,
+    Renames,
+    Syncs,
+    Kinds
+};
+
+static const char* const kFailVariables[Kinds] = {"OCTEST_FAIL_WRITE", "OCTEST_FAIL_RENAME", "OCTEST_FAIL_SYNC"};
+static const int kFailErrors[Kinds] = {ENOSPC, EIO, EIO};
+static long counts[Kinds];
+
+/* Counts a call of `kind`; true (errno set) when it is the one to fail. */
+static int Fails(enum Kind kind)
+{
+    if (!getenv("OCTEST_FAULTS"))
+        return 0;
+    const long n = ++counts[kind];
+    const char* k = getenv(kFailVariables[kind]);
+    if (!k || atol(k) != n)
+        return 0;
+    errno = kFailErrors[kind];
+    return 1;
+}
+
+static int CountedWrite(int fd)
+{
+    struct stat about;
+    return fd > STDERR_FILENO && fstat(fd, &about) == 0 && S_ISREG(about.st_mode) && Fails(Writes);
+}
+
+__attribute__((destructor)) static void WriteCounts(void)
+{
+    const char* path = getenv("OCTEST_CALL_COUNTS");
+    if (!path)
+        return;
+    FILE* out = fopen(path, "w");
+    if (!out)
+        return;
+    fprintf(out, "%ld %ld %ld\n", counts[Writes], counts[Renames], counts[Syncs]);
+    fclose(out);
+}
+
+static ssize_t RealWrite(int fd, const void* data, size_t bytes)
+{
+    ssize_t (*real)(int, const void*, size_t) = (ssize_t (*)(int, const void*, size_t))Next("write");
+    return real(fd, data, bytes);
 }
 
 static void Note(const char* what, const char* first, const char* second)
@@ -30,7 +87,7 @@ static void Note(const char* what, const char* first, const char* second)
     if (fd < 0)
         return;
     const int saved = errno;
-    if (write(fd, line, (size_t)length) < 0)
+    if (RealWrite(fd, line, (size_t)length) < 0)
         errno = saved;
     close(fd);
     errno = saved;
@@ -95,8 +152,25 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
     return real(fromFolder, from, toFolder, to, flags);
 }
 
+ssize_t write(int fd, const void* data, size_t bytes)
+{
+    if (CountedWrite(fd))
+        return -1;
+    return RealWrite(fd, data, bytes);
+}
+
+size_t fwrite(const void* data, size_t size, size_t count, FILE* stream)
+{
+    if (size > 0 && count > 0 && CountedWrite(fileno(stream)))
+        return 0;
+    size_t (*real)(const void*, size_t, size_t, FILE*) = (size_t (*)(const void*, size_t, size_t, FILE*))Next("fwrite");
+    return real(data, size, count, stream);
+}
+
 int fsync(int fd)
 {
+    if (Fails(Syncs))
+        return -1;
     int (*real)(int) = (int (*)(int))Next("fsync");
     const int result = real(fd);
     if (result == 0)
@@ -106,6 +180,8 @@ int fsync(int fd)
 
 int fdatasync(int fd)
 {
+    if (Fails(Syncs))
+        return -1;
     int (*real)(int) = (int (*)(int))Next("fdatasync");
     const int result = real(fd);
     if (result == 0)
@@ -115,6 +191,8 @@ int fdatasync(int fd)
 
 int rename(const char* from, const char* to)
 {
+    if (Fails(Renames))
+        return -1;
     int (*real)(const char*, const char*) = (int (*)(const char*, const char*))Next("rename");
     const int result = real(from, to);
     if (result == 0)
@@ -124,6 +202,8 @@ int rename(const char* from, const char* to)
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to)
 {
+    if (Fails(Renames))
+        return -1;
     int (*real)(int, const char*, int, const char*) = (int (*)(int, const char*, int, const char*))Next("renameat");
     const int result = real(fromFolder, from, toFolder, to);
     if (result == 0)
@@ -133,6 +213,8 @@ int renameat(int fromFolder, const char* from, int toFolder, const char* to)
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
 {
+    if (Fails(Renames))
+        return -1;
     int (*real)(int, const char*, int, const char*, unsigned) =
         (int (*)(int, const char*, int, const char*, unsigned))Next("renameat2");
     const int result = real(fromFolder, from, toFolder, to, flags);

@@ -1,0 +1,120 @@
+#include "services/ocPreviousFile.h"
+
+#include "services/Cor_Path.h"
+#include "services/ocSafeFile.h"
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+const wxString kKeptMark = wxS(".ocprev");
+
+bool LinkTo(const char* from, const char* to)
+{
+    return link(from, to) == 0;
+}
+
+// Copies `from` to a new file `to`, made only when nothing has that name (errno EEXIST otherwise),
+// with the permission bits of `from`. Nothing of `to` is left when the copy fails.
+bool CopyTo(const char* from, const char* to)
+{
+    const int in = open(from, O_RDONLY | O_CLOEXEC);
+    struct stat about;
+    if (in < 0 || fstat(in, &about) != 0)
+    {
+        if (in >= 0)
+            close(in);
+        return false;
+    }
+    const int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, about.st_mode & 0777);
+    bool copied = out >= 0;
+    std::vector<char> buffer(1 << 16);
+    for (ssize_t got = 1; copied && got > 0;)
+    {
+        got = read(in, buffer.data(), buffer.size());
+        copied = got >= 0 && write(out, buffer.data(), static_cast<size_t>(got)) == got;
+    }
+    close(in);
+    if (out < 0)
+        return false;
+    copied = close(out) == 0 && copied;
+    if (!copied)
+    {
+        unlink(to);
+        errno = EIO;
+    }
+    return copied;
+}
+
+}  // namespace
+
+ocPreviousFile::ocPreviousFile(const wxString& path) : m_path(ocSafeFile::FileBehind(path))
+{
+    struct stat about;
+    m_existed = lstat(m_path.fn_str(), &about) == 0;
+    if (m_existed && !Keep(LinkTo))
+        Keep(CopyTo);
+}
+
+ocPreviousFile::~ocPreviousFile()
+{
+    if (!m_kept.empty())
+        unlink(m_kept.fn_str());
+}
+
+void ocPreviousFile::Restore()
+{
+    if (!m_existed)
+        wxRemoveFile(m_path);
+    else if (rename(m_kept.fn_str(), m_path.fn_str()) == 0)
+        m_kept.clear();
+}
+
+void ocPreviousFile::RemoveLeftovers() const
+{
+    wxString folder;
+    Cor_SplitPath(m_path, &folder, nullptr, nullptr);
+    const wxString name = wxFileName(m_path).GetFullName();
+    const wxString keptPrefix = name + kKeptMark;
+    wxDir dir(folder);
+    wxString entry;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&entry, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&entry))
+    {
+        const wxString path = folder + entry;
+        const wxString number = entry.Mid(keptPrefix.length());
+        const bool kept = entry.StartsWith(keptPrefix) && !number.empty() && number.IsNumber() && path != m_kept;
+        struct stat about;
+        if ((kept || ocSafeFile::FreshFileTarget(entry) == name) && lstat(path.fn_str(), &about) == 0 &&
+            S_ISREG(about.st_mode))
+            unlink(path.fn_str());
+    }
+}
+
+// Gives the file the first free second name through `make`; false when it made none.
+bool ocPreviousFile::Keep(bool (*make)(const char* from, const char* to))
+{
+    const wxCharBuffer from = m_path.fn_str();
+    for (int n = 0; n < 100; ++n)
+    {
+        const wxString name = wxString::Format(wxS("%s%s%d"), m_path, kKeptMark, n);
+        if (make(from, name.fn_str()))
+        {
+            m_kept = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}

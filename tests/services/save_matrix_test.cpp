@@ -1,0 +1,413 @@
+// The rule every writer keeps, proved for each against every planted shape: a save that succeeds
+// changes only the file the user named and the files the project owns; one that fails, at
+// whatever file call, leaves every name, byte, link and mode as it was and tells the user once,
+// naming the file chosen; nothing outside the folder ever changes. Each write runs in a new process
+// of this program, first cleanly to count its file calls, then without hard links, and then with
+// the k-th write, rename and flush failing in turn for k stepped over that count.
+#include "writers_support.h"
+
+#include "document/project_support.h"
+#include "exporters/ocBmpExport.h"
+#include "exporters/ocPngExport.h"
+#include "exporters/ocTiffExport.h"
+#include "services/Cor_Initialize.h"
+#include "services/Cor_Path.h"
+#include "support/folder_snapshot.h"
+#include "support/octest.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+using namespace writers;
+
+namespace
+{
+// The target is the recovery folder.
+bool RecoveryCopy(const std::string& target)
+{
+    fs::create_directories(target);
+    projtest::Recovery on(target);
+    projtest::Project project(projtest::Project::In{fs::path(target).parent_path().string()});
+    project.doc->Modify(true);
+    project.doc->SaveInTempFile();
+    const wxString copy = project.doc->m_AutoSaveName;
+    const bool copied = !copy.empty() && fs::exists(copy.utf8_string() + ".ocp/OCP.ocp");
+    // A copy that failed keeps its name claimed for the next try; the document closes here, as the
+    // program's does, which gives the name back.
+    if (!copied)
+        project.doc->RemoveTempFile();
+    return copied;
+}
+
+struct Writer
+{
+    const char* name;
+    // The file the user names, inside the row's folder.
+    const char* file;
+    Write write;
+    // What a complete earlier save left at the target.
+    Write previous;
+    // Files the write reads, made in the folder before the earlier save.
+    std::function<void(const std::string& folder)> prepare = NoInputs;
+    // Names, beside the target or inside it, that the writer stages or keeps files under: "%" stands
+    // for the target's path.
+    std::vector<std::string> staged = {};
+    // Whether a failure is told: a recovery copy that cannot be written is tried again unasked.
+    bool tells = true;
+    // A file the write completes before a later part of it can still fail, and which it may name.
+    const char* completed = "";
+    // A planted file the save dialog lists among those the write replaces or removes, which the
+    // user confirms before it runs.
+    const char* confirmed = "";
+    // Whether the write takes the target's name as given; a web page is named after its image.
+    bool takesTheName = true;
+};
+
+void PrintTo(const Writer& w, std::ostream* os)
+{
+    *os << w.name;
+}
+
+const auto kPhotograph = FourthPhotograph(projtest::Project::kWidth, projtest::Project::kHeight);
+
+const Writer kWriters[] = {
+    {"project folder", "Pano.ocp", ChangedProject, ProjectFolder, kPhotograph,
+     {"%/imported_4.bmp$", "%/imported_5.bmp$", "%/.OCP.ocp.000000.part"}},
+    {"single-file project", "Pano.ocp", ChangedSingleFileProject, SingleFileProject, kPhotograph,
+     {"%$", "Pano_imported_4.bmp$", "Pano_imported_5.bmp$"}},
+    {"archive", "pano.zip", Package, StandIn, Photograph, {"%$"}},
+    {"recovery copy", "recovery", RecoveryCopy, RecoveryCopy, NoInputs, {}, false},
+    {"jpeg", "pano.jpg", FlatImage<ocExport>(), FlatImage<ocExport>(), NoInputs, {"%.ocprev0"}},
+    {"png", "pano.png", FlatImage<ocPngExport>(), FlatImage<ocPngExport>(), NoInputs, {"%.ocprev0"}},
+    {"tiff", "pano.tiff", FlatImage<ocTiffExport>(), FlatImage<ocTiffExport>(), NoInputs, {"%.ocprev0"}},
+    {"bmp", "pano.bmp", FlatImage<ocBmpExport>(), FlatImage<ocBmpExport>(), NoInputs, {"%.ocprev0"}},
+    {"multiple tiff", "pano.tiff", MultipleTiff(9000), MultipleTiff(20000), NoInputs, {}, true, "", "pano_9.tiff"},
+    {"layered", "pano.psd", LayeredImage, LayeredImage, NoInputs, {"%.ocprev0"}},
+    // The image the page shows is written first; the page then fails on its own.
+    {"web page", "pano.html", WebPage, StandIn, PageTemplate, {"%.BAK"}, true, "pano.jpg", "", false},
+    // A store whose write failed and was told writes again, silently, when it is closed.
+    {"settings", "oculith.conf", Settings, StandIn, NoInputs, {}, true, "oculith.conf"},
+};
+
+const Writer& WriterNamed(const std::string& name)
+{
+    for (const Writer& w : kWriters)
+        if (name == w.name)
+            return w;
+    throw std::runtime_error("no writer " + name);
+}
+
+// The folder of a row, the place outside it that links point to, and the target.
+struct Place
+{
+    std::string folder;
+    std::string outside;
+    std::string target;
+};
+
+// What a shape planted: paths that are the user's, which no write may change.
+typedef std::vector<std::string> Planted;
+
+struct Shape
+{
+    const char* name;
+    std::function<Planted(const Writer&, const Place&)> plant;
+    // The name the user gives the target, from the writer's.
+    std::function<std::string(const std::string&)> named = [](const std::string& file) { return file; };
+};
+
+std::string Staged(const std::string& name, const Place& place)
+{
+    const size_t at = name.find('%');
+    return at == std::string::npos ? place.folder + "/" + name
+                                   : name.substr(0, at) + place.target + name.substr(at + 1);
+}
+
+Planted Nothing(const Writer&, const Place&)
+{
+    return {};
+}
+
+// The user's files under names the program gives its own, beside the target and inside it.
+Planted NamedLikeTheProgramsOwn(const Writer&, const Place& place)
+{
+    Planted planted;
+    std::vector<std::string> folders = {place.folder};
+    if (fs::is_directory(place.target))
+        folders.push_back(place.target);
+    for (const std::string& folder : folders)
+        for (const char* name : {"IMG_0001.JPG", "imported_9.bmp", "Pano_imported_9.bmp", "pano_9.tiff"})
+        {
+            planted.push_back(folder + "/" + name);
+            octest::WriteFile(planted.back(), std::string("the user's ") + name);
+        }
+    return planted;
+}
+
+// Links to a file of the user's outside the folder, at every name the writer stages under, and
+// the target itself a link to where its file now lies outside.
+Planted LinksOutside(const Writer& w, const Place& place)
+{
+    Planted planted;
+    const std::string precious = place.outside + "/precious";
+    octest::WriteFile(precious, "precious");
+    planted.push_back(precious);
+    for (const std::string& name : w.staged)
+    {
+        const std::string path = Staged(name, place);
+        if (!fs::is_directory(fs::path(path).parent_path()))
+            continue;
+        fs::create_symlink(precious, path);
+        planted.push_back(path);
+    }
+    if (fs::is_regular_file(fs::symlink_status(place.target)))
+    {
+        const std::string moved = place.outside + "/" + fs::path(place.target).filename().string();
+        fs::rename(place.target, moved);
+        fs::create_symlink(moved, place.target);
+    }
+    return planted;
+}
+
+// A photograph of the user's in the project's storage that the project uses where it lies.
+Planted OriginalInPlace(const Writer&, const Place& place)
+{
+    if (fs::path(place.target).extension() != ".ocp")
+        return {};
+    const std::string storage = fs::is_directory(place.target) ? place.target : place.folder;
+    const std::string original = storage + "/IMG_0002.bmp";
+    projtest::WriteBmp(original, 3, projtest::Project::kWidth, projtest::Project::kHeight);
+    std::unique_ptr<ocPanoramaDoc> doc = projtest::Open(place.target);
+    EXPECT_TRUE(doc && projtest::AddPhotograph(*doc, original));
+    if (!doc)
+        return {original};
+    doc->m_ImportedImages.GetLast()->GetData()->m_SaveOption = ImageOptionRecipe;
+    EXPECT_TRUE(doc->OnSaveDocument(W(place.target)));
+    return {original};
+}
+
+std::string UpperCaseExtension(const std::string& file)
+{
+    std::string named = file;
+    for (size_t at = named.rfind('.'); at != std::string::npos && at < named.size(); ++at)
+        named[at] = static_cast<char>(std::toupper(static_cast<unsigned char>(named[at])));
+    return named;
+}
+
+const Shape kShapes[] = {
+    {"plain", Nothing},
+    {"named like the program's own", NamedLikeTheProgramsOwn},
+    {"original in place", OriginalInPlace},
+    {"links outside", LinksOutside},
+    {"upper-case extension", Nothing, UpperCaseExtension},
+};
+
+// The run's instructions, in its environment.
+const char kWriterVariable[] = "OCTEST_WRITER";
+const char kTargetVariable[] = "OCTEST_TARGET";
+const char kMessagesVariable[] = "OCTEST_MESSAGES";
+
+const char kSave[] = "matrix-save";
+const octest::Routine kSaveRoutine(kSave, [] {
+    // The image libraries speak through the program's handlers, as in the program.
+    Cor_Initialize();
+    testing::internal::CaptureStderr();
+    const bool written = WriterNamed(getenv(kWriterVariable)).write(getenv(kTargetVariable));
+    // The record of the run is no part of it.
+    unsetenv("OCTEST_FAULTS");
+    octest::WriteFile(getenv(kMessagesVariable), testing::internal::GetCapturedStderr());
+    return written ? 0 : 1;
+});
+
+struct Outcome
+{
+    // 0 written, 1 failed, -1 the run ended otherwise.
+    int status = -1;
+    std::string messages;
+    long counts[3] = {0, 0, 0};
+};
+
+// A name that only a write cut short may leave behind.
+bool LooksLeftOver(const std::string& path)
+{
+    const std::string name = fs::path(path).filename().string();
+    return name.back() == '$' || (name[0] == '.' && name.size() > 5 && name.substr(name.size() - 5) == ".part") ||
+           name.find(".ocprev") != std::string::npos;
+}
+
+std::string Slug(std::string text)
+{
+    for (char& c : text)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+    return text;
+}
+
+class Matrix
+{
+public:
+    Matrix(const Writer& w, const Shape& shape) : m_writer(w)
+    {
+        const std::string root = octest::MakeTempDir("matrix-" + Slug(w.name) + "-" + Slug(shape.name));
+        const std::string named = shape.named(w.file);
+        m_place = {root + "/folder", root + "/outside", root + "/folder/" + named};
+        m_completed = m_place.folder + "/" + (w.completed == std::string(w.file) ? named : w.completed);
+        m_pristine = root + "/pristine";
+        m_record = root + "/record";
+        fs::create_directories(m_place.folder);
+        fs::create_directories(m_place.outside);
+        fs::create_directories(m_record);
+        fs::create_directories(m_pristine);
+        w.prepare(m_place.folder);
+        EXPECT_TRUE(w.previous(m_place.target)) << "the earlier save";
+        m_planted = shape.plant(w, m_place);
+        for (const std::string& from : {m_place.folder, m_place.outside})
+            fs::copy(from, m_pristine + "/" + fs::path(from).filename().string(),
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+
+    // Runs the write with `env` on the folder as planted; checks the rule and returns the outcome.
+    Outcome Run(const std::map<std::string, std::string>& env)
+    {
+        // Both as planted, the files outside that links point to too.
+        for (const std::string& to : {m_place.folder, m_place.outside})
+        {
+            fs::remove_all(to);
+            fs::copy(m_pristine + "/" + fs::path(to).filename().string(), to,
+                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        }
+        const octest::FolderSnapshot before = octest::SnapshotOf(m_place.folder);
+        std::map<std::string, std::string> all = env;
+        all[kWriterVariable] = m_writer.name;
+        all[kTargetVariable] = m_place.target;
+        all[kMessagesVariable] = m_record + "/messages";
+        all["OCTEST_CALL_COUNTS"] = m_record + "/counts";
+        all["OCTEST_FAULTS"] = "1";
+        fs::remove(all[kMessagesVariable]);
+        fs::remove(all["OCTEST_CALL_COUNTS"]);
+
+        Outcome outcome;
+        outcome.status = octest::RunRoutine(kSave, octest::WithFileCalls(all));
+        if (fs::exists(all[kMessagesVariable]))
+            outcome.messages = octest::ReadFile(all[kMessagesVariable]);
+        std::ifstream(all["OCTEST_CALL_COUNTS"]) >> outcome.counts[0] >> outcome.counts[1] >> outcome.counts[2];
+        Check(outcome, before, octest::SnapshotOf(m_place.folder, before));
+        return outcome;
+    }
+
+private:
+    void Check(const Outcome& outcome, const octest::FolderSnapshot& before, const octest::FolderSnapshot& after)
+    {
+        ASSERT_TRUE(outcome.status == 0 || outcome.status == 1) << "the run ended on its own";
+        const std::string behind = fs::weakly_canonical(m_place.target).string();
+        const std::string& completed = m_completed;
+        const std::string completedBehind = fs::weakly_canonical(completed).string();
+        for (const std::string& change : octest::Differences(before, after))
+        {
+            const std::string path = change.substr(0, change.find(": "));
+            const bool inside = path.rfind(m_place.folder + "/", 0) == 0;
+            const bool user = std::find(m_planted.begin(), m_planted.end(), path) != m_planted.end() &&
+                              path != m_place.folder + "/" + m_writer.confirmed;
+            const bool leftOver = after.count(path) && after.at(path).type != '-' && LooksLeftOver(path);
+            if (outcome.status == 1)
+            {
+                EXPECT_TRUE(*m_writer.completed && (path == completed || path == completedBehind))
+                    << "a failed write changed " << change;
+            }
+            else if (path != behind)
+            {
+                EXPECT_TRUE(inside && !user && !leftOver) << "a write changed what is not its own: " << change;
+            }
+        }
+        // The message names the file the user chose, or a file named after it (a numbered file of
+        // a set, a project's image file); or the page, the other file the user sees; or a scratch
+        // file in the private temporary folder, when that folder is what is full.
+        std::string scratch = Cor_UserTempFolder().utf8_string();
+        scratch += scratch.back() == '/' ? "" : "/";
+        const std::string namedAfter = m_place.folder + "/" + fs::path(m_place.target).stem().string() + "_";
+        const size_t told = octest::Count(outcome.messages, m_place.target) +
+                            octest::Count(outcome.messages, namedAfter) +
+                            (*m_writer.completed && completed != m_place.target ? octest::Count(outcome.messages, completed)
+                                                                                 : 0) +
+                            octest::Count(outcome.messages, scratch);
+        if (outcome.status == 1 && m_writer.tells)
+        {
+            EXPECT_EQ(told, 1u) << "told once, naming " << m_place.target << ":\n" << outcome.messages;
+        }
+        if (!m_writer.tells)
+        {
+            EXPECT_EQ(outcome.messages, "");
+        }
+    }
+
+    const Writer& m_writer;
+    Place m_place;
+    std::string m_completed;
+    std::string m_pristine;
+    std::string m_record;
+    Planted m_planted;
+};
+
+// Up to four calls spread over the `n` of a clean run, the first and the last among them.
+std::set<long> Steps(long n)
+{
+    std::set<long> steps;
+    for (long i = 0; i < 4 && n > 0; ++i)
+        steps.insert(1 + i * (n - 1) / 3);
+    return steps;
+}
+
+struct SaveMatrix : ::testing::TestWithParam<Writer>
+{
+};
+
+TEST_P(SaveMatrix, ChangesOnlyItsOwnFilesAndFailsLeavingEverythingAsItWas)
+{
+    const Writer& w = GetParam();
+    const char* const kFaults[] = {"OCTEST_FAIL_WRITE", "OCTEST_FAIL_RENAME", "OCTEST_FAIL_SYNC"};
+    for (const Shape& shape : kShapes)
+    {
+        if (!w.takesTheName && shape.named(w.file) != w.file)
+            continue;
+        SCOPED_TRACE(shape.name);
+        Matrix matrix(w, shape);
+        const Outcome clean = matrix.Run({});
+        EXPECT_EQ(clean.status, 0) << "a clean run writes:\n" << clean.messages;
+        {
+            SCOPED_TRACE("no hard links");
+            matrix.Run({{"OCTEST_NO_HARD_LINKS", "1"}});
+        }
+        int failed = 0;
+        for (int kind = 0; kind < 3; ++kind)
+            for (long k : Steps(clean.counts[kind]))
+            {
+                SCOPED_TRACE(testing::Message() << kFaults[kind] << "=" << k << " of " << clean.counts[kind]);
+                failed += matrix.Run({{kFaults[kind], std::to_string(k)}}).status == 1;
+            }
+        // The faults reach the writer: a write that fails its first write cannot succeed.
+        EXPECT_GT(failed, 0) << clean.counts[0] << " writes, " << clean.counts[1] << " renames, " << clean.counts[2]
+                             << " flushes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveMatrix, ::testing::ValuesIn(kWriters),
+                         [](const ::testing::TestParamInfo<Writer>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+}  // namespace
