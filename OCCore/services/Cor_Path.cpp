@@ -193,9 +193,14 @@ size_t Cor_GetAllFiles(const wxString& folder, wxArrayString* files, const wxStr
 
 int Cor_OpenRegularFile(const wxString& path, bool* notFile)
 {
+    return Cor_OpenRegularFile(static_cast<const char*>(path.fn_str()), notFile);
+}
+
+int Cor_OpenRegularFile(const char* path, bool* notFile)
+{
     if (notFile)
         *notFile = false;
-    const int fd = open(path.fn_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat about;

@@ -48,6 +48,8 @@ OCCORE_API wxString Cor_TempNam(const wchar_t* folder, const wchar_t* prefix,
 // someone else writes to it. The descriptor of a regular file, in blocking mode; -1 otherwise,
 // with `notFile` set when something other than a regular file has that name.
 OCCORE_API int Cor_OpenRegularFile(const wxString& path, bool* notFile = nullptr);
+// The same for a path already in the file system's bytes.
+OCCORE_API int Cor_OpenRegularFile(const char* path, bool* notFile = nullptr);
 // The same as a stream for binary reading.
 OCCORE_API FILE* Cor_FOpenRegularFile(const wxString& path, bool* notFile = nullptr);
 
