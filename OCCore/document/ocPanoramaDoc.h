@@ -40,10 +40,14 @@ public:
     // otherwise. Failures leave as ocException after the record has cleaned up behind it.
     virtual void Serialize(ocProjectFile& file);
     // A project is a folder holding "OCP.ocp" and its image files, or a single file with its image
-    // files beside it; a name ending in ".zip" gets a package, a copy that never renames the
-    // document. Every stream is written beside its target and replaces it only once complete.
+    // files beside it; a name ending in ".zip" (in any letter case) gets a package, a copy that
+    // never renames the document. Every stream is written beside its target and replaces it only
+    // once complete.
     bool Save() override;
     bool SaveAs() override;
+    // The framework's Save As with the dialog of the document's template, except that a name
+    // chosen without the template's extension gets it (the dialog on this platform adds none).
+    bool ChooseNameAndSave();
     virtual wxOutputStream& SaveObject(wxOutputStream& stream);
     // Reads the record; a file that is not a valid project is reported, and the document is reset
     // and marked as not loaded (m_LoadCompleted).
@@ -372,8 +376,9 @@ private:
         Damaged
     };
     // Makes the document the project of the folder that `file` ("OCP.ocp") stands for.
-    bool AdoptFolderOf(const wxString& file, bool ignoreCase);
+    bool AdoptFolderOf(const wxString& file);
     bool AskNameAndSave(const wxString& name, const wxString& title);
+    static bool GiveExtension(wxString& path, const wxString& extension);
     bool WriteProjectStream(const wxString& path);
     void ReportSaveFailure(const wxString& path, const wxString& text);
     bool ReadProjectStream(const wxString& name);

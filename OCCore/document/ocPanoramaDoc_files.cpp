@@ -9,6 +9,7 @@
 #include "services/Cor_Path.h"
 #include "services/ocSafeFile.h"
 
+#include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -26,6 +27,15 @@ wxString Separator()
     return wxString(wxFileName::GetPathSeparator());
 }
 
+// Whether the extension of `path` is `extension` (with its dot), in any letter case: a file's type
+// follows its name however the name is written.
+bool HasExtension(const wxString& path, const wxString& extension)
+{
+    wxString ext;
+    Cor_SplitPath(path, nullptr, nullptr, &ext);
+    return ext.IsSameAs(extension, false);
+}
+
 // The folder of `path` with its trailing separator.
 wxString FolderOf(const wxString& path)
 {
@@ -38,7 +48,7 @@ wxString FolderOf(const wxString& path)
 // ---------------------------------------------------------------------------------------------------
 // The project folder a stream file stands for
 
-bool ocPanoramaDoc::AdoptFolderOf(const wxString& file, bool ignoreCase)
+bool ocPanoramaDoc::AdoptFolderOf(const wxString& file)
 {
     wxString folder, name;
     Cor_SplitPath(file, &folder, &name, nullptr);
@@ -47,9 +57,7 @@ bool ocPanoramaDoc::AdoptFolderOf(const wxString& file, bool ignoreCase)
     folder.RemoveLast();
     wxString parent, folderName, folderExt;
     Cor_SplitPath(folder, &parent, &folderName, &folderExt);
-    const bool isStream = name.IsSameAs("OCP", false) &&
-                          (ignoreCase ? folderExt.IsSameAs(".ocp", false) : folderExt == ".ocp");
-    if (!isStream)
+    if (!name.IsSameAs("OCP", false) || !folderExt.IsSameAs(".ocp", false))
         return false;
     SetFilename(parent + folderName + folderExt, false);
     SetTitle(folderName + folderExt);
@@ -95,7 +103,7 @@ bool ocPanoramaDoc::DoSaveDocument(const wxString& path)
         if (wxFileName::FileExists(file))
         {
             form(false);
-            if (AdoptFolderOf(file, false))
+            if (AdoptFolderOf(file))
                 form(true);
             saved = WriteProjectStream(file);
         }
@@ -190,11 +198,12 @@ wxOutputStream& ocPanoramaDoc::SaveObject(wxOutputStream& stream)
 
 bool ocPanoramaDoc::OnSaveDocument(const wxString& file)
 {
-    wxString folder, name, ext;
-    Cor_SplitPath(file, &folder, &name, &ext);
-    if (ext == ".zip")
+    // Saving an archive writes one whatever the name: the document is never saved in its place.
+    if (m_SavingArchive || HasExtension(file, ".zip"))
         return WritePackage(file);
-    if (ext.IsSameAs(".ocp", false) && !wxFileName::FileExists(file) &&
+    wxString folder, name;
+    Cor_SplitPath(file, &folder, &name, nullptr);
+    if (HasExtension(file, ".ocp") && !wxFileName::FileExists(file) &&
         wxFileName::FileExists(folder + name + ".cor"))
     {
         const wxString text = Cor_Message(_("A project already exists with the same name and %1 extension. Saving "
@@ -217,7 +226,7 @@ bool ocPanoramaDoc::Save()
     const wxString title = GetTitle();
     if (m_AutoSaveName.empty() || m_SavedAsProject)
     {
-        if (!wxFileName(name).GetExt().IsSameAs("zip", false))
+        if (!HasExtension(name, ".zip"))
             return wxDocument::Save();
     }
     else
@@ -239,11 +248,11 @@ bool ocPanoramaDoc::SaveAs()
     return AskNameAndSave(name, title);
 }
 
-// The framework's Save As; a project saved under its new name no longer needs its recovery copy,
-// and one that was not keeps its name and title.
+// A project saved under its new name no longer needs its recovery copy, and one that was not keeps
+// its name and title.
 bool ocPanoramaDoc::AskNameAndSave(const wxString& name, const wxString& title)
 {
-    if (wxDocument::SaveAs())
+    if (ChooseNameAndSave())
     {
         if (wxView* view = GetFirstView())
             view->OnChangeFilename();
@@ -255,6 +264,45 @@ bool ocPanoramaDoc::AskNameAndSave(const wxString& name, const wxString& title)
     return false;
 }
 
+bool ocPanoramaDoc::ChooseNameAndSave()
+{
+    wxDocTemplate* docTemplate = GetDocumentTemplate();
+    if (!docTemplate)
+        return false;
+    wxString folder = docTemplate->GetDirectory();
+    if (folder.empty())
+        folder = wxPathOnly(GetFilename());
+    if (folder.empty() && GetDocumentManager())
+        folder = GetDocumentManager()->GetLastDirectory();
+    const wxString filter = docTemplate->GetFileFilter();
+    wxString path = wxFileSelector(_("Save As"), folder, wxFileNameFromPath(GetFilename()),
+                                   docTemplate->GetDefaultExtension(),
+                                   docTemplate->GetDescription() + " (" + filter + ")|" + filter,
+                                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT, GetDocumentWindow());
+    if (path.empty() || !GiveExtension(path, docTemplate->GetDefaultExtension()) || !OnSaveDocument(path))
+        return false;
+    SetTitle(wxFileNameFromPath(path));
+    SetFilename(path, true);
+    if (docTemplate->FileMatchesTemplate(path) && GetDocumentManager())
+        GetDocumentManager()->AddFileToHistory(path);
+    return true;
+}
+
+// The name typed in the save dialog is taken as typed: a project folder without its extension
+// would reopen as the stream file inside it, and an archive without it as no archive at all. The
+// dialog asked about replacing the name typed, so a name that the extension makes is asked about
+// here; false when the user keeps what is there.
+bool ocPanoramaDoc::GiveExtension(wxString& path, const wxString& extension)
+{
+    if (extension.empty() || HasExtension(path, "." + extension))
+        return true;
+    path += "." + extension;
+    if (!wxFileName::Exists(path, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW))
+        return true;
+    const wxString text = Cor_Message(_("%1 already exists.\n\nDo you want to replace it?"), path);
+    return app->MessageBox(text, wxOK | wxCANCEL | wxICON_EXCLAMATION, 0) == wxID_OK;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Opening
 
@@ -263,7 +311,7 @@ wxInputStream& ocPanoramaDoc::LoadObject(wxInputStream& stream)
     ocProjectFile file(stream);
     file.m_FileName = GetFilename();
     m_FolderProject = false;
-    AdoptFolderOf(file.m_FileName, true);
+    AdoptFolderOf(file.m_FileName);
     try
     {
         Serialize(file);
@@ -290,9 +338,7 @@ wxInputStream& ocPanoramaDoc::LoadObject(wxInputStream& stream)
 bool ocPanoramaDoc::DoOpenDocument(const wxString& file)
 {
     wxString name = file;
-    wxString ext;
-    Cor_SplitPath(file, nullptr, nullptr, &ext);
-    if (ext == ".zip")
+    if (HasExtension(file, ".zip"))
     {
         const Unpacked unpacked = UnpackPackage(file, name);
         if (unpacked == Unpacked::Failed)

@@ -232,7 +232,7 @@ bool ocPanoramaDoc::PackImageFile(wxZipOutputStream& zip, ocImage* image, std::v
     bool written = false;
     {
         wxLogNull quiet;
-        wxFileInputStream in(image->m_FileName);
+        wxFileInputStream in(Cor_OpenRegularFile(image->m_FileName));
         if (in.IsOk() && zip.PutNextEntry(wxFileName(image->m_PackageName).GetFullName(), wxDateTime::Now(),
                                           wxInvalidOffset))
         {

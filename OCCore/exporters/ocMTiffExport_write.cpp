@@ -12,7 +12,6 @@
 #include "image/ocImageWriters.h"
 #include "services/Cor_Format.h"
 #include "services/Cor_Initialize.h"
-#include "services/Cor_Multibyte.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
 #include "services/ocPreviousFile.h"
@@ -197,7 +196,7 @@ public:
     bool Write(const Layer& l, const std::vector<unsigned char>& pixels, ocSafeFile& file, const wxString& path)
     {
         const int fd = file.IsOpen() ? file.DuplicateDescriptor() : -1;
-        std::unique_ptr<TIFF, TiffCloser> tif(fd >= 0 ? TIFFFdOpen(fd, Cor_Multibyte(path).c_str(), "wm") : nullptr);
+        std::unique_ptr<TIFF, TiffCloser> tif(fd >= 0 ? TIFFFdOpen(fd, path.fn_str(), "wm") : nullptr);
         if (!tif)
         {
             if (fd >= 0)

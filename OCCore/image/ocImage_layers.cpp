@@ -212,7 +212,7 @@ bool ocImage::CopyFile(wxString from, wxString to)
     if (wxStat(from, &st) != 0)
         return false;
     const unsigned long long size = static_cast<unsigned long long>(st.st_size);
-    FILE* in = std::fopen(from.fn_str(), "rb");
+    FILE* in = Cor_FOpenRegularFile(from);
     ocSafeFile out(to);
     if (!in || !out.IsOpen() || !out.Stream())
     {

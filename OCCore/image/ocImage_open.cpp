@@ -11,7 +11,6 @@
 #include "services/Cor_Libraries.h"
 #include "services/Cor_Path.h"
 #include "services/Cor_Memory.h"
-#include "services/Cor_Multibyte.h"
 #include "services/Cor_Trace.h"
 #include "services/ocApp.h"
 
@@ -74,9 +73,28 @@ int FormatOfExtension(wxString extension)
     return ocFormatNone;
 }
 
+// Anything but a regular file under an image's name (a FIFO, a device, a folder) is refused as
+// damaged before it is read: reading it could hold the program for good.
+void RefuseNotFile(bool notFile, const wxString& path)
+{
+    if (notFile)
+        ocImageFiles::Report(CutShort(), path);
+}
+
+int OpenDescriptor(const wxString& path)
+{
+    bool notFile = false;
+    const int fd = Cor_OpenRegularFile(path, &notFile);
+    RefuseNotFile(notFile, path);
+    return fd;
+}
+
 FILE* OpenForReading(const wxString& path)
 {
-    return std::fopen(Cor_Multibyte(path).c_str(), "rb");
+    bool notFile = false;
+    FILE* file = Cor_FOpenRegularFile(path, &notFile);
+    RefuseNotFile(notFile, path);
+    return file;
 }
 
 uint16_t Le16(const unsigned char* p)
@@ -231,7 +249,7 @@ bool TilesFollowThePicture(TIFF* tif, uint32_t height)
 
 bool OpenTiff(const wxString& path, ocImageInfo* info, ocColorProfile* profile)
 {
-    info->m_TiffDescriptor = ::open(Cor_Multibyte(path).c_str(), O_RDONLY | O_CLOEXEC);
+    info->m_TiffDescriptor = OpenDescriptor(path);
     if (info->m_TiffDescriptor < 0)
         return false;
     info->m_Tiff = Cor_TIFFFdOpen(info->m_TiffDescriptor, path, "rm");
@@ -469,8 +487,13 @@ ocImageInfo* ocImage::ImageOpen(bool search, bool abortLoad)
     wxString base, extension, otherBase, otherExtension;
     Cor_SplitPath(m_FileName, nullptr, &base, &extension);
     Cor_SplitPath(m_OtherFileName, nullptr, &otherBase, &otherExtension);
-    auto tryPath = [this](const wxString& path) {
-        ocImageInfo* info = path.empty() ? nullptr : ImageOpen(path);
+    // A path is tried once: a file that is refused is reported, and one report is enough.
+    wxArrayString tried;
+    auto tryPath = [this, &tried](const wxString& path) {
+        const bool fresh = !path.empty() && tried.Index(path) == wxNOT_FOUND;
+        if (fresh)
+            tried.Add(path);
+        ocImageInfo* info = fresh ? ImageOpen(path) : nullptr;
         if (info)
             m_FileName = path;
         return info;

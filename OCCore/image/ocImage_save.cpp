@@ -412,7 +412,7 @@ bool ocImage::SaveToTiff(wxString path, Samples samples, bool internalCopy, cons
     if (!file.IsOpen())
         return false;
     const int fd = file.DuplicateDescriptor();
-    TiffFile tif(fd >= 0 ? TIFFFdOpen(fd, Cor_Multibyte(path).c_str(), "wm") : nullptr);
+    TiffFile tif(fd >= 0 ? TIFFFdOpen(fd, path.fn_str(), "wm") : nullptr);
     if (!tif)
     {
         if (fd >= 0)

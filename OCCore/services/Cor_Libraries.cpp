@@ -1,7 +1,5 @@
 #include "services/Cor_Libraries.h"
 
-#include "services/Cor_Multibyte.h"
-
 #include <tiffio.h>
 #include <unzip.h>
 
@@ -15,7 +13,7 @@ Cor_TIFFErrorHandler Cor_TIFFSetErrorHandler(Cor_TIFFErrorHandler handler)
 
 TIFF* Cor_TIFFFdOpen(int fd, wxString name, const char* mode)
 {
-    return TIFFFdOpen(fd, Cor_Multibyte(name).c_str(), mode);
+    return TIFFFdOpen(fd, name.fn_str(), mode);
 }
 
 int Cor_TIFFSetField(TIFF* tif, unsigned long tag, ...)
@@ -43,8 +41,8 @@ void Cor_TIFFClose(TIFF* tif)
 
 void* Cor_unzOpen(const wchar_t* path)
 {
-    // The reader takes a narrow path: hand it the name in the file system's encoding.
-    return unzOpen(Cor_Multibyte(path).c_str());
+    // The reader takes the name as the file system holds it, whatever the locale.
+    return unzOpen(wxString(path).fn_str());
 }
 
 int Cor_unzClose(void* archive)

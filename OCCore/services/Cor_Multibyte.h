@@ -1,4 +1,6 @@
-// Texts handed to C libraries and the file system as bytes.
+// Texts handed to C libraries as bytes. Not for file names: a name goes to the file system through
+// the toolkit's file-name conversion (fn_str), the only one that gives back the bytes a listing
+// found, whatever the locale.
 #pragma once
 
 #include <wx/string.h>

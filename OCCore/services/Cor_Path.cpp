@@ -190,3 +190,37 @@ size_t Cor_GetAllFiles(const wxString& folder, wxArrayString* files, const wxStr
         wxDir::GetAllFiles(folder, files, wildcard, flags);
     return files->GetCount();
 }
+
+int Cor_OpenRegularFile(const wxString& path, bool* notFile)
+{
+    return Cor_OpenRegularFile(static_cast<const char*>(path.fn_str()), notFile);
+}
+
+int Cor_OpenRegularFile(const char* path, bool* notFile)
+{
+    if (notFile)
+        *notFile = false;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat about;
+    const bool regular = fstat(fd, &about) == 0 && S_ISREG(about.st_mode);
+    const int flags = regular ? fcntl(fd, F_GETFL) : -1;
+    if (!regular || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        if (notFile)
+            *notFile = !regular;
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+FILE* Cor_FOpenRegularFile(const wxString& path, bool* notFile)
+{
+    const int fd = Cor_OpenRegularFile(path, notFile);
+    FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (!file && fd >= 0)
+        close(fd);
+    return file;
+}

@@ -7,6 +7,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <cstdio>
 #include <string>
 
 // Cuts `path` at its last separator and its last dot. The folder comes back empty or ending with
@@ -42,6 +43,15 @@ OCCORE_API wxString Cor_CrashFolder();
 // result is empty when that folder is refused or the file cannot be made there.
 OCCORE_API wxString Cor_TempNam(const wchar_t* folder, const wchar_t* prefix,
                                 const wchar_t* extension = L"");
+
+// Opens `path` for reading without waiting on it: a FIFO or a device would hold the program until
+// someone else writes to it. The descriptor of a regular file, in blocking mode; -1 otherwise,
+// with `notFile` set when something other than a regular file has that name.
+OCCORE_API int Cor_OpenRegularFile(const wxString& path, bool* notFile = nullptr);
+// The same for a path already in the file system's bytes.
+OCCORE_API int Cor_OpenRegularFile(const char* path, bool* notFile = nullptr);
+// The same as a stream for binary reading.
+OCCORE_API FILE* Cor_FOpenRegularFile(const wxString& path, bool* notFile = nullptr);
 
 // Appends to `files` the full paths of the entries of `folder` that match `wildcard`, with the
 // listing flags of wxDir. Returns the count of `files` afterwards.

@@ -25,10 +25,11 @@ bool LinkTo(const char* from, const char* to)
 }
 
 // Copies `from` to a new file `to`, made only when nothing has that name (errno EEXIST otherwise),
-// with the permission bits of `from`. Nothing of `to` is left when the copy fails.
+// with the permission bits of `from`. Nothing of `to` is left when the copy fails. Only a regular
+// file is copied: reading a FIFO would wait for good.
 bool CopyTo(const char* from, const char* to)
 {
-    const int in = open(from, O_RDONLY | O_CLOEXEC);
+    const int in = Cor_OpenRegularFile(from);
     struct stat about;
     if (in < 0 || fstat(in, &about) != 0)
     {

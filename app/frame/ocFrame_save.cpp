@@ -165,8 +165,8 @@ void ocFrame::OnFileSaveArchive(wxCommandEvent&)
         sent = true;
     }
     if (!sent)
-        // The framework's own Save As, not the project's: an archive is a copy under a new name.
-        doc->wxDocument::SaveAs();
+        // Not the project's Save As: an archive is a copy under a new name.
+        doc->ChooseNameAndSave();
 
     doc->m_SavingArchive = archiving;
     doc->SetFilename(name, false);

@@ -62,6 +62,15 @@ wxString FolderProjectOf(const wxString& file)
     Cor_SplitPath(WithoutSeparator(folder), &parent, &folderName, &folderExtension);
     return folderExtension.IsSameAs(".ocp", false) ? parent + folderName + folderExtension : wxString();
 }
+
+// A copy the program wrote for recovery: in the recovery folder, under the program's own prefix.
+// It goes once the project is dealt with, so it has no place among the recent files.
+bool IsRecoveryCopy(const wxString& project)
+{
+    const wxFileName name(project);
+    return !app->m_tempPrefix.empty() && name.GetFullName().StartsWith(app->m_tempPrefix) &&
+           wxFileName::DirName(name.GetPath()).SameAs(wxFileName::DirName(ocPanoramaDoc::RecoveryFolder()));
+}
 }  // namespace
 
 wxWindow* wxFindSuitableParent()
@@ -260,8 +269,10 @@ void ocDocManager::AdoptProjectFolderOf(wxDocument* doc)
 
 void ocDocManager::AddFileToHistory(const wxString& file)
 {
-    const wxString project = FolderProjectOf(file);
-    wxDocManager::AddFileToHistory(project.empty() ? file : project);
+    const wxString folderProject = FolderProjectOf(file);
+    const wxString project = folderProject.empty() ? file : folderProject;
+    if (!IsRecoveryCopy(project))
+        wxDocManager::AddFileToHistory(project);
 }
 
 void ocDocManager::OnMRUFileNotExist(unsigned n, const wxString& filename)

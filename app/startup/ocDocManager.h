@@ -35,7 +35,8 @@ public:
     // After the user opened `doc`: a project file inside a project folder stands for the folder,
     // and the project's folder becomes both project folders.
     void AdoptProjectFolderOf(wxDocument* doc);
-    // The recent list names a project folder, not the project file inside it.
+    // The recent list names a project folder, not the project file inside it, and never a
+    // recovery copy.
     void AddFileToHistory(const wxString& file) override;
     // Sets both project folders to `folder` and remembers it as the recent project folder.
     static void SetProjectFolders(const wxString& folder);

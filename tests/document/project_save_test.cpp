@@ -11,6 +11,7 @@
 #include <wx/config.h>
 
 #include <wx/filedlg.h>
+#include <wx/modalhook.h>
 
 using namespace projtest;
 
@@ -32,6 +33,27 @@ struct Framework
 
     wxDocManager* manager;
     wxDocTemplate* project;
+};
+
+// Answers every message box with `answer`, counting them; file dialogs are left to their script.
+class AnswerMessages : public wxModalDialogHook
+{
+public:
+    explicit AnswerMessages(int answer) : m_answer(answer) { Register(); }
+    ~AnswerMessages() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<wxFileDialog*>(dialog))
+            return wxID_NONE;
+        ++m_asked;
+        return m_answer;
+    }
+    void Exit(wxDialog*) override {}
+
+    int m_asked = 0;
+
+private:
+    int m_answer;
 };
 
 // Answers the next file dialog with `path`; the document offers the name `offered` meanwhile.
@@ -167,4 +189,46 @@ TEST(ProjectSave, OnlyOrdinarySavesAskForTheOlderFormOrEnterTheRecentFiles)
     // Not in the list while unattended.
     ASSERT_TRUE(p.doc->OnSaveDocument(W(p.dir + "/Quiet.ocp")));
     EXPECT_EQ(framework.manager->GetHistoryFilesCount(), 1u);
+}
+
+// The save dialog leaves a name as it was typed: a project folder without its extension would
+// reopen as the stream file inside it and never be saved in place again. The extension is added,
+// and a name it makes that is already taken is asked about as the dialog would have.
+TEST(ProjectSave, ANameTypedWithoutTheExtensionGetsItAndAnExistingOneIsAskedAbout)
+{
+    Framework framework;
+    Project p;
+    p.doc->SetDocumentTemplate(framework.project);
+    octest::ChooserScript<wxFileDialog> chooser;
+    chooser.Then([&](wxFileDialog* shown) { octest::AcceptPath(shown, W(p.dir + "/hillproj")); });
+    EXPECT_TRUE(p.doc->SaveAs());
+    EXPECT_FALSE(fs::exists(p.dir + "/hillproj"));
+    EXPECT_TRUE(fs::is_regular_file(p.dir + "/hillproj.ocp/OCP.ocp"));
+    EXPECT_EQ(p.doc->GetFilename(), W(p.dir + "/hillproj.ocp"));
+    EXPECT_EQ(p.doc->GetTitle(), "hillproj.ocp");
+    EXPECT_EQ(PhotographsIn(p.dir + "/hillproj.ocp"), 3);
+
+    // A project file of the name the extension makes is the user's until they say otherwise.
+    const std::string taken = p.dir + "/taken.ocp";
+    octest::WriteFile(taken, "someone's project");
+    p.doc->Modify(true);
+    for (int answer : {wxID_CANCEL, wxID_OK})
+    {
+        SCOPED_TRACE(answer);
+        // Reading the project back showed progress; its dialog must go before a file dialog
+        // would take it for its parent.
+        wxTheApp->ProcessIdle();
+        chooser.Then([&](wxFileDialog* shown) { octest::AcceptPath(shown, W(p.dir + "/taken")); });
+        octest::Interactive interactive;
+        AnswerMessages answers(answer);
+        EXPECT_EQ(p.doc->SaveAs(), answer == wxID_OK);
+        EXPECT_EQ(answers.m_asked, 1);
+        EXPECT_FALSE(fs::exists(p.dir + "/taken"));
+        if (answer == wxID_CANCEL)
+        {
+            EXPECT_EQ(octest::ReadFile(taken), "someone's project");
+        }
+    }
+    EXPECT_EQ(p.doc->GetFilename(), W(taken));
+    EXPECT_EQ(PhotographsIn(taken), 3);
 }

@@ -5,11 +5,13 @@
 #include "dialogs/dialog_driver.h"
 
 #include "services/Cor_Path.h"
+#include "support/fifo_release.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -72,9 +74,6 @@ TEST(ProjectStorage, ANewNameBecomesAProjectFolder)
     fs::create_directory(plain);
     ASSERT_TRUE(SaveAs(*p.doc, plain, true));
     EXPECT_TRUE(fs::is_regular_file(plain + "/OCP.ocp"));
-    // So is a name ending in ".ZIP": only ".zip" makes a package.
-    ASSERT_TRUE(SaveAs(*p.doc, p.dir + "/Upper.ZIP"));
-    EXPECT_TRUE(fs::is_regular_file(p.dir + "/Upper.ZIP/OCP.ocp"));
 }
 
 TEST(ProjectStorage, SingleProjectFilesKeepTheirImagesBesideThem)
@@ -106,9 +105,9 @@ TEST(ProjectStorage, TheStreamFileInsideAProjectFolderStandsForTheFolder)
         fs::create_directory(folder);
         octest::WriteFile(folder + "/OCP.ocp", "");
         ASSERT_TRUE(SaveAs(*p.doc, folder + "/OCP.ocp"));
-        // Saving compares the folder's extension exactly; opening ignores its case.
-        const bool exact = std::string(name) == "Pano.ocp";
-        EXPECT_EQ(p.doc->m_FolderProject, exact);
+        // The folder's extension counts in any letter case, saving as opening.
+        EXPECT_TRUE(p.doc->m_FolderProject);
+        EXPECT_EQ(p.doc->GetTitle(), W(name));
         auto back = Open(folder + "/OCP.ocp");
         ASSERT_TRUE(back);
         EXPECT_TRUE(back->m_FolderProject);
@@ -151,6 +150,47 @@ TEST(ProjectStorage, APackageHoldsTheProjectFirstAndOpensAgain)
         EXPECT_TRUE(fs::is_regular_file(S(unpacked) + "Trip.ocp"));
     }
     EXPECT_TRUE(UnpackFolders().empty());
+}
+
+// A package is a package in any letter case, and so is whatever an archive save writes: the
+// document never counts as saved by it, so its recovery copy stays and closing still asks.
+TEST(ProjectStorage, APackageNamedInAnyLetterCaseOrSavedAsAnArchiveIsAlwaysAPackage)
+{
+    const std::string recovery = octest::MakeTempDir("recovery");
+    Recovery on(recovery);
+    Project p;
+    const std::string own = p.dir + "/Own.ocp";
+    ASSERT_TRUE(SaveAs(*p.doc, own));
+    const struct
+    {
+        const char* name;
+        bool archive;
+    } cases[] = {{"TRIP.ZIP", false}, {"Trip.Zip", false}, {"Arch", true}, {"Arch.ocp", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        p.doc->Modify(true);
+        p.doc->SaveInTempFile();
+        const wxString copy = p.doc->m_AutoSaveName;
+        ASSERT_FALSE(copy.empty());
+        const std::string package = p.dir + "/" + c.name;
+        p.doc->m_SavingArchive = c.archive;
+        EXPECT_FALSE(SaveAs(*p.doc, package));
+        p.doc->m_SavingArchive = false;
+        ASSERT_TRUE(fs::is_regular_file(package));
+        std::string listing, errors;
+        EXPECT_EQ(octest::Run({"unzip", "-t", package}, &listing, &errors), 0) << listing << errors;
+        EXPECT_EQ(p.doc->GetFilename(), W(own));
+        EXPECT_TRUE(p.doc->IsModified());
+        EXPECT_EQ(p.doc->m_AutoSaveName, copy);
+        EXPECT_TRUE(fs::exists(S(copy) + ".ocp"));
+        if (!c.archive)
+        {
+            auto back = Open(package);
+            ASSERT_TRUE(back);
+            ExpectPhotosOf(*back);
+        }
+    }
 }
 
 TEST(ProjectStorage, PackagesThatCannotBeUnpackedSafelyAreRefused)
@@ -287,6 +327,96 @@ TEST(ProjectStorage, AFailedSaveLeavesTheProjectOnDiskAsItWas)
         auto back = Open(target);
         ASSERT_TRUE(back);
         ExpectPhotosOf(*back);
+    }
+}
+
+// The stream file inside a project folder is the program's business: a save that cannot put it in
+// place names the project the user chose.
+TEST(ProjectStorage, ASaveThatCannotPutItsStreamInPlaceNamesTheProject)
+{
+    Project p;
+    const std::string folder = p.dir + "/Pano.ocp";
+    fs::create_directories(folder + "/OCP.ocp/held");
+    Messages m;
+    EXPECT_FALSE(SaveAs(*p.doc, folder));
+    const std::string said = m.Text();
+    EXPECT_NE(said.find("could not be saved to " + folder + "."), std::string::npos) << said;
+    EXPECT_EQ(said.find("OCP.ocp"), std::string::npos) << said;
+    EXPECT_TRUE(p.doc->IsModified());
+}
+
+// A project received with a FIFO in place of one of its photographs opens at once: the FIFO is
+// refused as a damaged file, and the user hears of it once.
+TEST(ProjectStorage, AFifoInPlaceOfAPhotographIsRefusedAtOnce)
+{
+    Project p;
+    const std::string folder = p.dir + "/Pano.ocp", photo = folder + "/imported_2.bmp";
+    ASSERT_TRUE(SaveAs(*p.doc, folder));
+    p.doc.reset();
+    ASSERT_TRUE(fs::remove(photo));
+    ASSERT_EQ(mkfifo(photo.c_str(), 0600), 0);
+    Messages m;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        octest::FifoRelease release(photo);
+        Open(folder);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    const std::string said = m.Text();
+    EXPECT_EQ(octest::Count(said, "imported_2.bmp is damaged or incomplete."), 1u) << said;
+}
+
+// Names the file system holds in no encoding of the locale (Latin-1 bytes): a project folder of
+// such a name, holding a photograph of such a name, is saved and opened again under C and
+// C.UTF-8, as the names a folder listing gives.
+namespace
+{
+wxString Native(const std::string& bytes)
+{
+    return wxString(bytes.c_str(), *wxConvFileName);
+}
+
+const char* const kForeignProject = "foreign project";
+const octest::Routine kForeignProjectRoutine(kForeignProject, [] {
+    const std::string dir = getenv("OCTEST_FOREIGN");
+    const wxString project = Native(dir + "/caf\xe9.ocp");
+    {
+        ocPanoramaDoc doc;
+        doc.m_SwapOutImages = false;
+        ocImage* photo = new ocImage;
+        photo->m_Document = &doc;
+        photo->m_Type = wxS("imported");
+        photo->SetColor(&doc.m_ColorCorrection);
+        if (!photo->OpenFile(Native(dir + "/caf\xe9_1.bmp"), false))
+            return 10;
+        doc.AddImageToList(photo, &doc.m_ImportedImages);
+        if (!doc.OnSaveDocument(project))
+            return 11;
+    }
+    ocPanoramaDoc back;
+    back.SetFilename(project, false);
+    if (!back.OnOpenDocument(project) || !back.m_LoadCompleted || back.m_ImportedImages.GetCount() != 1)
+        return 12;
+    ocImage* photo = back.m_ImportedImages.GetFirst()->GetData();
+    photo->ComputeRaster(20, 10, 1, 1, 1, 1);
+    const unsigned char* p = photo->m_Raster ? photo->m_Raster + (10 * photo->m_Width + 20) * 4 : nullptr;
+    return p && p[0] == PhotoByte(0, 20, 10, 0) && p[2] == PhotoByte(0, 20, 10, 2) ? 0 : 13;
+});
+} // namespace
+
+TEST(ProjectStorage, NamesInNoEncodingOfTheLocaleAreSavedAndOpenAgain)
+{
+    const std::string dir = octest::MakeTempDir("foreign");
+    WriteBmp(dir + "/caf\xe9_1.bmp", 0, Project::kWidth, Project::kHeight);
+    for (const char* locale : {"C", "C.UTF-8"})
+    {
+        SCOPED_TRACE(locale);
+        EXPECT_EQ(octest::RunRoutine(kForeignProject, {{"LC_ALL", locale},
+                                                       {"G_FILENAME_ENCODING", "@locale"},
+                                                       {"OCTEST_FOREIGN", dir}}),
+                  0);
+        EXPECT_TRUE(fs::is_regular_file(dir + "/caf\xe9.ocp/OCP.ocp"));
+        fs::remove_all(dir + "/caf\xe9.ocp");
     }
 }
 

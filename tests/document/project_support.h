@@ -24,14 +24,17 @@ namespace projtest
 {
 namespace fs = std::filesystem;
 
+// Paths between the file system's bytes and the program's names, through the file-name
+// conversion: a name in no encoding of the locale comes out as a folder listing gives it, and
+// goes back as the same bytes.
 inline wxString W(const std::string& s)
 {
-    return wxString::FromUTF8(s);
+    return wxString(s.c_str(), *wxConvFileName);
 }
 
 inline std::string S(const wxString& s)
 {
-    return s.utf8_string();
+    return std::string(s.fn_str());
 }
 
 // The 8-bit value of a test photograph's pixel: texture that differs per photograph.

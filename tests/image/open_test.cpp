@@ -5,8 +5,19 @@
 
 #include "image/ocImageInfo.h"
 #include "services/ocApp.h"
+#include "services/Cor_Libraries.h"
+#include "services/Cor_Path.h"
 #include "services/ocException.h"
+#include "support/fifo_release.h"
 
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
 
 namespace
 {
@@ -380,5 +391,94 @@ TEST_F(OpenFiles, OpenFileBindsLazilyAndAFailedOneLeavesNoFile)
     EXPECT_FALSE(image.OpenFile(wxString::FromUTF8(dir + "/absent.png"), false));
     EXPECT_TRUE(image.m_FileName.empty());
     EXPECT_TRUE(image.m_FileInProjectFolder);
+}
+
+// A FIFO, a folder or a device under an image's name is refused at once as damaged, in every
+// format: reading one would hold the program until someone wrote to it, or for good.
+TEST_F(OpenFiles, AnythingButARegularFileIsRefusedAtOnceAsDamaged)
+{
+    const std::string fifo = dir + "/shapes", folder = dir + "/folder", device = dir + "/device";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(symlink("/dev/null", device.c_str()), 0);
+    for (const std::string& shape : {fifo, folder, device})
+        for (const char* extension : {".bmp", ".jpg", ".tif", ".png", ".oci"})
+        {
+            const std::string path = shape + "_1" + extension;
+            SCOPED_TRACE(path);
+            ASSERT_EQ(rename(shape.c_str(), path.c_str()), 0);
+            ocImage image;
+            image.m_Document = &doc;
+            files::Messages messages;
+            testing::internal::CaptureStderr();
+            const auto start = std::chrono::steady_clock::now();
+            {
+                octest::FifoRelease release(path);
+                EXPECT_FALSE(image.OpenFile(wxString::FromUTF8(path), false));
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(messages.Count(), 1u);
+            EXPECT_NE(said.find(path.substr(dir.size() + 1) + " is damaged or incomplete."), std::string::npos) << said;
+            ASSERT_EQ(rename(path.c_str(), shape.c_str()), 0);
+        }
+    // A file copied into a project is read the same way.
+    {
+        octest::FifoRelease release(fifo);
+        EXPECT_FALSE(ocImage::CopyFile(wxString::FromUTF8(fifo), wxString::FromUTF8(dir + "/copy.bmp")));
+    }
+    EXPECT_FALSE(wxFileName::Exists(wxString::FromUTF8(dir + "/copy.bmp")));
+}
+
+// Names the file system holds in no encoding of the locale (Latin-1 bytes under C and C.UTF-8):
+// a file found by a folder listing opens by the name the listing gave, as a BMP and a TIFF (each
+// opened by a different call), and a package of that kind of name opens too.
+const char* const kForeignNames = "foreign names";
+const octest::Routine kForeignNamesRoutine(kForeignNames, [] {
+    const wxString folder = wxString::FromUTF8(getenv("OCTEST_FOREIGN"));
+    wxArrayString listed;
+    Cor_GetAllFiles(folder, &listed, wxString(), wxDIR_FILES);
+    int failures = 0;
+    for (const wxString& path : listed)
+    {
+        ocPanoramaDoc doc;
+        files::Prepare(doc, false);
+        ocImage image;
+        image.m_Document = &doc;
+        const bool package = path.EndsWith(".zip");
+        void* zip = package ? Cor_unzOpen(path.wc_str()) : nullptr;
+        if (package ? !zip : !image.OpenFile(path, false) || image.m_Width != 9)
+        {
+            fprintf(stderr, "cannot open %s\n", static_cast<const char*>(path.utf8_str()));
+            ++failures;
+        }
+        if (zip)
+            Cor_unzClose(zip);
+    }
+    return listed.size() == 3 && failures == 0 ? 0 : 1;
+});
+
+TEST_F(OpenFiles, NamesInNoEncodingOfTheLocaleOpenAsListed)
+{
+    const std::string foreign = dir + "/caf\xe9";
+    WriteBmp(dir + "/a.bmp", 9, 5, 24);
+    files::Convert({source, dir + "/a.tif"});
+    ASSERT_EQ(rename((dir + "/a.bmp").c_str(), (foreign + "_1.bmp").c_str()), 0);
+    ASSERT_EQ(rename((dir + "/a.tif").c_str(), (foreign + "_2.tif").c_str()), 0);
+    {
+        wxFFileOutputStream out(wxString::FromUTF8(dir + "/a.zip"));
+        wxZipOutputStream zip(out);
+        zip.PutNextEntry("a.ocp");
+        zip.Write("x", 1);
+    }
+    ASSERT_EQ(rename((dir + "/a.zip").c_str(), (foreign + ".zip").c_str()), 0);
+    ASSERT_EQ(remove(source.c_str()), 0);
+    for (const char* locale : {"C", "C.UTF-8"})
+    {
+        SCOPED_TRACE(locale);
+        EXPECT_EQ(octest::RunRoutine(kForeignNames,
+                                     {{"LC_ALL", locale}, {"G_FILENAME_ENCODING", "@locale"}, {"OCTEST_FOREIGN", dir}}),
+                  0);
+    }
 }
 } // namespace

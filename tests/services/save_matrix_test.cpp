@@ -29,6 +29,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 using namespace writers;
@@ -44,7 +47,7 @@ bool RecoveryCopy(const std::string& target)
     project.doc->Modify(true);
     project.doc->SaveInTempFile();
     const wxString copy = project.doc->m_AutoSaveName;
-    const bool copied = !copy.empty() && fs::exists(copy.utf8_string() + ".ocp/OCP.ocp");
+    const bool copied = !copy.empty() && fs::exists(projtest::S(copy) + ".ocp/OCP.ocp");
     // A copy that failed keeps its name claimed for the next try; the document closes here, as the
     // program's does, which gives the name back.
     if (!copied)
@@ -145,19 +148,50 @@ Planted Nothing(const Writer&, const Place&)
     return {};
 }
 
-// The user's files under names the program gives its own, beside the target and inside it.
-Planted NamedLikeTheProgramsOwn(const Writer&, const Place& place)
+// Names the program gives its own files, beside the target and inside it.
+Planted NamesLikeTheProgramsOwn(const Place& place)
 {
-    Planted planted;
+    Planted names;
     std::vector<std::string> folders = {place.folder};
     if (fs::is_directory(place.target))
         folders.push_back(place.target);
     for (const std::string& folder : folders)
         for (const char* name : {"IMG_0001.JPG", "imported_9.bmp", "Pano_imported_9.bmp", "pano_9.tiff"})
-        {
-            planted.push_back(folder + "/" + name);
-            octest::WriteFile(planted.back(), std::string("the user's ") + name);
-        }
+            names.push_back(folder + "/" + name);
+    return names;
+}
+
+// The names the writer stages files under, where their folder exists.
+Planted StagedNames(const Writer& w, const Place& place)
+{
+    Planted names;
+    for (const std::string& name : w.staged)
+    {
+        const std::string path = Staged(name, place);
+        if (fs::is_directory(fs::path(path).parent_path()))
+            names.push_back(path);
+    }
+    return names;
+}
+
+// The user's files under names the program gives its own, beside the target and inside it.
+Planted NamedLikeTheProgramsOwn(const Writer&, const Place& place)
+{
+    const Planted planted = NamesLikeTheProgramsOwn(place);
+    for (const std::string& path : planted)
+        octest::WriteFile(path, "the user's " + fs::path(path).filename().string());
+    return planted;
+}
+
+// FIFOs of the user's at every name the writer stages under and at names like the program's own:
+// a writer that opened one would wait for good for someone to write to it.
+Planted Fifos(const Writer& w, const Place& place)
+{
+    Planted planted = NamesLikeTheProgramsOwn(place);
+    const Planted staged = StagedNames(w, place);
+    planted.insert(planted.end(), staged.begin(), staged.end());
+    for (const std::string& path : planted)
+        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
     return planted;
 }
 
@@ -169,11 +203,8 @@ Planted LinksOutside(const Writer& w, const Place& place)
     const std::string precious = place.outside + "/precious";
     octest::WriteFile(precious, "precious");
     planted.push_back(precious);
-    for (const std::string& name : w.staged)
+    for (const std::string& path : StagedNames(w, place))
     {
-        const std::string path = Staged(name, place);
-        if (!fs::is_directory(fs::path(path).parent_path()))
-            continue;
         fs::create_symlink(precious, path);
         planted.push_back(path);
     }
@@ -211,12 +242,20 @@ std::string UpperCaseExtension(const std::string& file)
     return named;
 }
 
+// A name in no encoding of the locale, as a system of another encoding leaves it (Latin-1 bytes).
+std::string NotUtf8(const std::string& file)
+{
+    return "caf\xe9-" + file;
+}
+
 const Shape kShapes[] = {
     {"plain", Nothing},
     {"named like the program's own", NamedLikeTheProgramsOwn},
     {"original in place", OriginalInPlace},
     {"links outside", LinksOutside},
     {"upper-case extension", Nothing, UpperCaseExtension},
+    {"name not in UTF-8", Nothing, NotUtf8},
+    {"FIFOs", Fifos},
 };
 
 // The run's instructions, in its environment.
@@ -226,6 +265,8 @@ const char kMessagesVariable[] = "OCTEST_MESSAGES";
 
 const char kSave[] = "matrix-save";
 const octest::Routine kSaveRoutine(kSave, [] {
+    // A write that waits for good (on a FIFO, say) ends the run and fails the row, not the suite.
+    alarm(120);
     // The image libraries speak through the program's handlers, as in the program.
     Cor_Initialize();
     testing::internal::CaptureStderr();
@@ -244,12 +285,35 @@ struct Outcome
     long counts[3] = {0, 0, 0};
 };
 
+// A path as a message names it: the program's name for it, in UTF-8.
+std::string Shown(const std::string& path)
+{
+    return W(path).utf8_string();
+}
+
 // A name that only a write cut short may leave behind.
 bool LooksLeftOver(const std::string& path)
 {
     const std::string name = fs::path(path).filename().string();
     return name.back() == '$' || (name[0] == '.' && name.size() > 5 && name.substr(name.size() - 5) == ".part") ||
            name.find(".ocprev") != std::string::npos;
+}
+
+// Copies the tree at `from` to `to` as it is: links as links, FIFOs made anew (the library's copy
+// refuses them).
+void CopyTree(const std::string& from, const std::string& to)
+{
+    fs::create_directory(to);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from))
+    {
+        const std::string target = to + "/" + entry.path().filename().string();
+        if (entry.is_fifo() && !entry.is_symlink())
+            EXPECT_EQ(mkfifo(target.c_str(), 0600), 0) << target;
+        else if (entry.is_directory() && !entry.is_symlink())
+            CopyTree(entry.path().string(), target);
+        else
+            fs::copy(entry.path(), target, fs::copy_options::copy_symlinks);
+    }
 }
 
 std::string Slug(std::string text)
@@ -278,8 +342,7 @@ public:
         EXPECT_TRUE(w.previous(m_place.target)) << "the earlier save";
         m_planted = shape.plant(w, m_place);
         for (const std::string& from : {m_place.folder, m_place.outside})
-            fs::copy(from, m_pristine + "/" + fs::path(from).filename().string(),
-                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            CopyTree(from, m_pristine + "/" + fs::path(from).filename().string());
     }
 
     // Runs the write with `env` on the folder as planted; checks the rule and returns the outcome.
@@ -289,8 +352,7 @@ public:
         for (const std::string& to : {m_place.folder, m_place.outside})
         {
             fs::remove_all(to);
-            fs::copy(m_pristine + "/" + fs::path(to).filename().string(), to,
-                     fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            CopyTree(m_pristine + "/" + fs::path(to).filename().string(), to);
         }
         const octest::FolderSnapshot before = octest::SnapshotOf(m_place.folder);
         std::map<std::string, std::string> all = env;
@@ -339,9 +401,9 @@ private:
         // a set, a project's image file), or the other file of the write that the user sees.
         const std::string namedAfter = m_place.folder + "/" + fs::path(m_place.target).stem().string() + "_";
         const std::string alsoNamed = m_place.folder + "/" + m_writer.alsoNamed;
-        const size_t told = octest::Count(outcome.messages, m_place.target) +
-                            octest::Count(outcome.messages, namedAfter) +
-                            (*m_writer.alsoNamed ? octest::Count(outcome.messages, alsoNamed) : 0);
+        const size_t told = octest::Count(outcome.messages, Shown(m_place.target)) +
+                            octest::Count(outcome.messages, Shown(namedAfter)) +
+                            (*m_writer.alsoNamed ? octest::Count(outcome.messages, Shown(alsoNamed)) : 0);
         if (outcome.status == 1 && m_writer.tells)
         {
             EXPECT_EQ(told, 1u) << "told once, naming " << m_place.target << ":\n" << outcome.messages;

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 wxString W(const std::string& path)
 {
-    return wxString::FromUTF8(path);
+    return projtest::W(path);
 }
 
 bool StandIn(const std::string& target)

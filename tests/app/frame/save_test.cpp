@@ -201,6 +201,38 @@ TEST_F(FrameSaveTest, AProjectArchiveIsAZipCopyAndTheProjectKeepsItsName)
     EXPECT_FALSE(application.m_FolderTemplateAssociated);
 }
 
+// Whatever the name the user types for an archive, an archive is written and the project is not
+// counted as saved by it: closing still asks about its changes.
+TEST_F(FrameSaveTest, AnArchiveNamedInCapitalsOrWithoutItsExtensionIsStillAnArchiveAndLeavesTheProjectUnsaved)
+{
+    const struct
+    {
+        const char* typed;
+        const char* written;
+    } cases[] = {{"ARCH.ZIP", "ARCH.ZIP"}, {"arch", "arch.zip"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        doc->Modify(true);
+        const std::string typed = Path(c.typed), archive = Path(c.written);
+        m_chooser.Then([&](wxFileDialog* shown) { octest::AcceptPath(shown, wxString::FromUTF8(typed)); });
+        {
+            octest::Interactive interactive;
+            wxCommandEvent command(wxEVT_MENU, ocID_SAVE_ARCHIVE);
+            (*frame)->ProcessWindowEvent(command);
+        }
+        ASSERT_TRUE(savetest::Exists(archive));
+        EXPECT_FALSE(std::filesystem::is_directory(archive));
+        if (typed != archive)
+        {
+            EXPECT_FALSE(savetest::Exists(typed));
+        }
+        std::string out, err;
+        EXPECT_EQ(octest::Run({"unzip", "-t", archive}, &out, &err), 0) << out << err;
+        EXPECT_TRUE(doc->IsModified());
+    }
+}
+
 // Hangs when run alone and crashes after the suite: the reopened project's views still need their
 // ending looked into.
 TEST_F(FrameSaveTest, ARecentProjectFolderOpensAndAMissingEntryIsRemoved)

@@ -1,11 +1,13 @@
 // A project's life across runs of the program: saved, the program quit, started again, the project
-// reopened and worked on again.
+// reopened and worked on again; archived as a copy that leaves its changes unsaved.
 #include "journey.h"
 
 #include "journey_files.h"
+#include "support/octest.h"
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -61,6 +63,33 @@ TEST_F(Journey, ASavedProjectReopensInANewRunAndStitchesAgain)
     ASSERT_TRUE(WaitFor([&](const UiState&) { return fs::last_write_time(project + "/OCP.ocp") != firstSave; },
                         "the project saved again in place"));
     ASSERT_TRUE(ChooseMenu("File>Exit"));
+    EXPECT_EQ(WaitForExit(), 0);
+}
+
+// An archive is a copy under whatever name it is typed: in capitals, or without its extension. The
+// project's changes stay unsaved, so quitting still asks about them.
+TEST_F(Journey, AnArchiveTypedInCapitalsOrWithoutItsExtensionIsACopyAndQuittingStillAsks)
+{
+    Answer("ocTip", "OK");
+    SeedReturningUser(false);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(ImportPhotos({HillPhoto("1Hill.JPG")}));
+    for (const auto& [typed, written] : {std::pair<std::string, std::string>{"TRIP.ZIP", "TRIP.ZIP"},
+                                         std::pair<std::string, std::string>{"walk", "walk.zip"}})
+    {
+        SCOPED_TRACE(typed);
+        const std::string archive = Home() + "/" + written;
+        ASSERT_TRUE(ChooseMenu("File>Save project archive as..."));
+        ASSERT_TRUE(ChooseFile("Save As", Home() + "/" + typed));
+        ASSERT_TRUE(WaitForFile(archive));
+        EXPECT_TRUE(fs::is_regular_file(archive));
+        std::string out, err;
+        EXPECT_EQ(octest::Run({"unzip", "-t", archive}, &out, &err), 0) << out << err;
+    }
+    EXPECT_FALSE(fs::exists(Home() + "/walk"));
+    ASSERT_TRUE(ChooseMenu("File>Exit"));
+    ASSERT_TRUE(WaitForText("Do you want to save changes"));
+    ASSERT_TRUE(Click("No"));
     EXPECT_EQ(WaitForExit(), 0);
 }
 }  // namespace journey

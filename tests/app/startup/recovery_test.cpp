@@ -310,8 +310,17 @@ TEST_F(Recovery, ACopyIsOfferedAndRecoveredUnderItsProjectsName)
         application.m_docManager->CloseDocuments(true);
     };
     ASSERT_NO_FATAL_FAILURE(leaveACopyOf("hillproj.ocp"));
+    // The recent files that name something in the recovery folder.
+    auto recentCopies = [&] {
+        size_t found = 0;
+        for (size_t i = 0; i < application.m_docManager->GetHistoryFilesCount(); ++i)
+            found += application.m_docManager->GetHistoryFile(i).utf8_string().rfind(m_folder, 0) == 0;
+        return found;
+    };
 
     Offer({wxID_YES});
+    // The copy goes once the project is dealt with: a recent entry would go stale.
+    EXPECT_EQ(recentCopies(), 0u);
     ASSERT_EQ(m_questions.size(), 1u);
     EXPECT_NE(OneLine(m_questions[0]).find("Found project file hillproj.ocp (recovery copy saved "), std::string::npos)
         << m_questions[0];
