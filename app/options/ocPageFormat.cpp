@@ -59,10 +59,14 @@ ocPageFormat ocPageFormat::FromPrintout(const wxPrintout& printout)
     // The printer draws with the imageable area's corner at its origin.
     format.m_PageRight = width;
     format.m_PageBottom = height;
-    format.m_PaperLeft = paper.x;
-    format.m_PaperTop = paper.y;
-    format.m_PaperRight = paper.x + paper.width;
-    format.m_PaperBottom = paper.y + paper.height;
+    // The framework takes the origin for the sheet's corner; where the platform puts it elsewhere,
+    // the sheet begins that far above and to the left of it.
+    double shiftX = 0, shiftY = 0;
+    NativeOrigin(printout, &shiftX, &shiftY);
+    format.m_PaperLeft = paper.x - shiftX * x / 25.4;
+    format.m_PaperTop = paper.y - shiftY * y / 25.4;
+    format.m_PaperRight = format.m_PaperLeft + paper.width;
+    format.m_PaperBottom = format.m_PaperTop + paper.height;
     return format;
 }
 
@@ -76,9 +80,9 @@ ocPageFormat ocPageFormat::FromPrintData(const wxPrintData& data)
         DatabasePaper(data, &width, &height);
     if (data.GetOrientation() == wxLANDSCAPE)
     {
-        // The sheet turns with its top to the left.
+        // The sheet turns with its bottom to the left, as the platform's printing turns it.
         std::swap(width, height);
-        const double turned[4] = {edges[1], edges[2], edges[3], edges[0]};
+        const double turned[4] = {edges[3], edges[0], edges[1], edges[2]};
         std::copy(turned, turned + 4, edges);
     }
     const double dots = format.m_XResolution / 25.4;

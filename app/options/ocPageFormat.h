@@ -48,4 +48,8 @@ private:
     // The paper of print settings in millimetres, portrait, with the platform's unprintable edge
     // on each side (left, top, right, bottom); false when the platform cannot tell.
     static bool NativePaper(const wxPrintData& data, double* width, double* height, double edges[4]);
+    // How far, in millimetres, the printer device's origin lies right of and below the sheet's
+    // corner while a job prints, where the printing framework takes it for the corner; 0, 0 when
+    // no job prints.
+    static void NativeOrigin(const wxPrintout& printout, double* x, double* y);
 };

@@ -78,14 +78,14 @@ TEST_F(PageLayoutTest, ThePlatformGivesThePapersUnprintableEdges)
     EXPECT_EQ(format.TopOffset(), 25);
     EXPECT_EQ(format.PageWidth(), 800);
     EXPECT_EQ(format.PageHeight(), 1100 - 25 - 56);
-    // Turned for landscape, the top edge goes to the left.
+    // Turned for landscape, the bottom edge goes to the left, as the toolkit's printing turns it.
     wxPrintData landscape = shared.GetPrintData();
     landscape.SetOrientation(wxLANDSCAPE);
     const ocPageFormat turned = ocPageFormat::FromPrintData(landscape);
     EXPECT_EQ(turned.PaperWidth(), 1100);
-    EXPECT_EQ(turned.LeftOffset(), 25);
+    EXPECT_EQ(turned.LeftOffset(), 56);
     EXPECT_EQ(turned.TopOffset(), 25);
-    EXPECT_EQ(turned.PaperWidth() - turned.PageWidth() - turned.LeftOffset(), 56);
+    EXPECT_EQ(turned.PaperWidth() - turned.PageWidth() - turned.LeftOffset(), 25);
     EXPECT_EQ(turned.PaperHeight() - turned.PageHeight() - turned.TopOffset(), 25);
 }
 

@@ -1,6 +1,7 @@
 // The printout on a printer of our own making: the framework's set-up of a printer device (its
 // resolution, imageable area and paper) done by hand for a page bitmap, so that the page grid,
-// the scales, the tiles with their overlap and the registration marks can be read back exactly.
+// the scales, the tiles with their overlap and the registration marks can be read back exactly;
+// and a job of the toolkit's printing exported to a PDF file, where the printed sheet is measured.
 #include "app/views/views_fixture.h"
 #include "support/app/octest_app.h"
 
@@ -10,10 +11,15 @@
 #include "image/ocImage.h"
 #include "services/ocApp.h"
 #include "stages/ocResampledImage.h"
+#include "support/octest.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/dcmemory.h>
+#include <wx/dcprint.h>
+#include <wx/gtk/print.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 
 #include <cmath>
 #include <memory>
@@ -127,7 +133,117 @@ protected:
 
     ocPanoramaDoc doc;
 };
+
+// A one-page job of the toolkit's own printing, exported to a PDF file as a printer would print
+// it, with the framework's set-up of the printout: its printer device on the job's context, and
+// the whole sheet as the page with the device's origin taken for the sheet's corner.
+class ExportJob
+{
+public:
+    ExportJob(ocPrintout& printout, wxPrintOrientation orientation) : m_printout(printout)
+    {
+        m_data.SetPaperId(wxPAPER_LETTER);
+        m_data.SetOrientation(orientation);
+        m_data.SetQuality(static_cast<wxPrintQuality>(300));
+        m_data.ConvertToNative();
+    }
+
+    // Prints to `pdf`; false when the toolkit did not.
+    bool Run(const std::string& pdf)
+    {
+        GtkPrintOperation* operation = gtk_print_operation_new();
+        // The page setup the framework gives a job: the settings' paper with its default margins.
+        GtkPrintSettings* settings = Native()->GetPrintConfig();
+        GtkPageSetup* setup = gtk_page_setup_new();
+        gtk_page_setup_set_orientation(setup, gtk_print_settings_get_orientation(settings));
+        GtkPaperSize* paper = gtk_print_settings_get_paper_size(settings);
+        gtk_page_setup_set_paper_size_and_default_margins(setup, paper);
+        gtk_paper_size_free(paper);
+        gtk_print_operation_set_default_page_setup(operation, setup);
+        gtk_print_operation_set_export_filename(operation, pdf.c_str());
+        g_signal_connect(operation, "begin-print", G_CALLBACK(&ExportJob::Begin), this);
+        g_signal_connect(operation, "draw-page", G_CALLBACK(&ExportJob::Draw), this);
+        const GtkPrintOperationResult result =
+            gtk_print_operation_run(operation, GTK_PRINT_OPERATION_ACTION_EXPORT, nullptr, nullptr);
+        g_object_unref(setup);
+        g_object_unref(operation);
+        return result == GTK_PRINT_OPERATION_RESULT_APPLY && m_dc;
+    }
+
+private:
+    wxGtkPrintNativeData* Native() { return static_cast<wxGtkPrintNativeData*>(m_data.GetNativeData()); }
+
+    static void Begin(GtkPrintOperation* operation, GtkPrintContext* context, ExportJob* job)
+    {
+        job->Native()->SetPrintContext(context);
+        job->m_dc = std::make_unique<wxPrinterDC>(job->m_data);
+        ocPrintout& printout = job->m_printout;
+        printout.SetPPIPrinter(job->m_dc->GetResolution(), job->m_dc->GetResolution());
+        printout.SetDC(job->m_dc.get());
+        const wxSize size = job->m_dc->GetSize();
+        printout.SetPageSizePixels(size.x, size.y);
+        printout.SetPaperRectPixels(wxRect(size));
+        printout.OnPreparePrinting();
+        gtk_print_operation_set_n_pages(operation, 1);
+    }
+
+    static void Draw(GtkPrintOperation*, GtkPrintContext*, int, ExportJob* job)
+    {
+        job->m_printout.OnBeginDocument(1, 1);
+        job->m_dc->StartPage();
+        EXPECT_TRUE(job->m_printout.OnPrintPage(1));
+        job->m_dc->EndPage();
+        job->m_printout.OnEndDocument();
+    }
+
+    ocPrintout& m_printout;
+    wxPrintData m_data;
+    std::unique_ptr<wxPrinterDC> m_dc;
+};
+
+// The box, in points from the sheet's corner, of what is printed on the first page of `pdf`.
+wxRect PrintedBox(const std::string& pdf)
+{
+    const std::string page = pdf + ".page";
+    EXPECT_EQ(octest::Run({"pdftoppm", "-r", "72", "-png", "-singlefile", pdf, page}), 0);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage shown(page + ".png", wxBITMAP_TYPE_PNG);
+    wxRect box;
+    for (int y = 0; shown.IsOk() && y < shown.GetHeight(); ++y)
+        for (int x = 0; x < shown.GetWidth(); ++x)
+            if (shown.GetBlue(x, y) < 128)
+                box.Union(wxRect(x, y, 1, 1));
+    return box;
+}
 }  // namespace
+
+// Letter paper, margins of half an inch, a picture fitted to the page: on the printed sheet the
+// picture fills the width between the margins and is centred between the others, the sheet
+// turned or not.
+TEST_F(PrintoutTest, APrintedPictureLiesWithinTheMarginsOnAnUprightOrTurnedSheet)
+{
+    doc.m_PrintLayout = 0;
+    doc.m_PrintMarginTop = doc.m_PrintMarginBottom = 0.5;
+    const struct
+    {
+        wxPrintOrientation orientation;
+        wxRect box;
+    } cases[] = {{wxPORTRAIT, wxRect(36, 315, 540, 162)}, {wxLANDSCAPE, wxRect(36, 198, 720, 216)}};
+    const std::string folder = octest::MakeTempDir("printout");
+    for (const auto& c : cases)
+    {
+        ocPrintout printout(Picture(1000, 300, 0), "test");
+        ExportJob job(printout, c.orientation);
+        const std::string pdf = folder + "/" + std::to_string(c.orientation) + ".pdf";
+        ASSERT_TRUE(job.Run(pdf)) << c.orientation;
+        const wxRect box = PrintedBox(pdf);
+        EXPECT_NEAR(box.x, c.box.x, 1) << c.orientation;
+        EXPECT_NEAR(box.y, c.box.y, 1) << c.orientation;
+        EXPECT_NEAR(box.width, c.box.width, 1) << c.orientation;
+        EXPECT_NEAR(box.height, c.box.height, 1) << c.orientation;
+    }
+}
 
 // Paper 3 x 4 inches at 200 dots per inch with a quarter-inch edge: the printable area is 400 x
 // 400 dots from (50, 150) of the imageable area; a picture of 200 pixels per inch prints 1:1.
