@@ -6,6 +6,7 @@
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "views/ocPanoramaWindow.h"
+#include "views/ocThumbWindow.h"
 
 #include "dialogs/ocColorTool.h"
 #include "dialogs/ocTip.h"
@@ -89,6 +90,9 @@ protected:
         CommandFixture::SetUp();
         wxConfigBase::Get()->DeleteGroup("/Settings/Tips");
         frame->SetImportRotation(0);
+        // Pixels go out to temporary files in the program's own time, and a save names the files
+        // they are in: no change of the user's.
+        doc->m_SwapOutImages = false;
         wxArrayString paths;
         // The first photograph carries no colour profile, as most cameras' JPEG files.
         for (const char* name : {"1Hill.JPG", "2Hill.JPG", "3Hill.JPG"})
@@ -152,6 +156,12 @@ TEST_F(UnchangedDialogs, OkWithoutAChangeLeavesTheSavedProjectAsItWas)
     std::map<int, ocImage*> results;
     for (int stage : {ocID_CROP, ocID_RESIZE, ocID_SHARPEN, ocID_CONVERT_PANORAMA, ocID_ENHANCE})
         results[stage] = Result(stage);
+    // The thumbnails as the upper strip makes them when it paints, which happens in the X server's
+    // own time: painting one between two saves changes nothing the user did.
+    ocThumbWindow* strip = frame->UpperStrip();
+    ASSERT_NE(strip, nullptr);
+    for (const auto& made : results)
+        made.second->Thumbnail(strip->ThumbWidth(), strip->ThumbHeight(), strip->Fit());
     ShowPanorama();
     const struct
     {
