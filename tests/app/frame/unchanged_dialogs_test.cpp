@@ -205,6 +205,8 @@ TEST_F(UnchangedDialogs, OkWithoutAChangeLeavesTheSavedProjectAsItWas)
             for (const wxString& text : questions.texts)
                 asked += "\n" + text;
         }
+        // Settings as they were leave nothing to make again, so nothing to ask about.
+        EXPECT_FALSE(asked.Contains(_("Restitch"))) << asked;
         // Saved as the program saves when nobody watches, so no recent-project entry is left.
         EXPECT_EQ(Difference(before, ProjectBytes()), "") << "after the questions:" << asked;
     }
