@@ -199,6 +199,10 @@ void ocCropImage::SetCropPosition(ocWindow* window, ocPoint point)
 
 void ocCropImage::SetDefaultCrop(bool on, CropRectStyle style)
 {
+    // Making the crop puts the default rectangle in place again anyway, so turning the default on
+    // once more changes nothing and leaves the crop made as it is.
+    if (on && m_DefaultCrop && style == m_DefaultCropStyle)
+        return;
     m_DefaultCropStyle = style;
     if (!on)
     {

@@ -462,6 +462,10 @@ public:
     ocColorTool* m_ColorTool = nullptr;
     ocHistogram* m_Histogram = nullptr;
     ocImage* m_ResultImage = nullptr;
+    // A result opened again for editing, with the settings it was made with: approved with the
+    // same settings it stays as it is.
+    ocImage* m_ReopenedResult = nullptr;
+    std::vector<double> m_ReopenedSettings;
     ocAlignableImage* m_AdviceImageA = nullptr;
     ocAlignableImage* m_AdviceImageB = nullptr;
     ocPanoramaImage* m_AdvicePanorama = nullptr;
@@ -594,6 +598,7 @@ private:
     void StepImageOrSeam(bool next);
     // Approval.
     bool CommitAndShow(ocImage* result);
+    bool KeepUnchangedResult(ocPanoramaWindow* window, ocImage* result);
     void ReturnToPanorama();
     // The new-image commands.
     enum class StageKind

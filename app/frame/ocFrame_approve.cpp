@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -43,6 +44,33 @@ bool IsProjectFile(const wxString& path)
 int Rounded(double value)
 {
     return static_cast<int>(std::nearbyint(value));
+}
+
+// What the user sets for a stage in its panel, in a form to compare; empty for other stages. The
+// size of a crop is left out: approving a crop finds it again from the crop's decorations.
+std::vector<double> PanelSettings(ocImage* result)
+{
+    if (ocUnsharpImage* unsharp = dynamic_cast<ocUnsharpImage*>(result))
+        return {double(unsharp->m_Amount), unsharp->m_Radius, double(unsharp->m_Threshold)};
+    if (ocFilterImage* filter = dynamic_cast<ocFilterImage*>(result))
+    {
+        std::vector<double> settings = {double(filter->GetCircularlySymmetric()),
+                                        double(filter->GetHorizontallySymmetric()),
+                                        double(filter->GetVerticallySymmetric()),
+                                        double(filter->GetSeparable()),
+                                        double(filter->GetNormalize()),
+                                        double(filter->GetStyle()),
+                                        filter->GetFilterGeneration()};
+        const double* kernel = &filter->GetKernel()[0][0];
+        settings.insert(settings.end(), kernel, kernel + 25);
+        return settings;
+    }
+    if (ocCropImage* crop = dynamic_cast<ocCropImage*>(result))
+        return {double(crop->m_AutoSize),       double(crop->m_KeepAspect),       double(crop->m_CropStyle),
+                double(crop->m_FixedSize.width), double(crop->m_FixedSize.height), double(crop->m_MarginLeft),
+                double(crop->m_MarginRight),     double(crop->m_MarginTop),        double(crop->m_MarginBottom),
+                double(crop->m_DefaultCrop),     double(crop->m_DefaultCropStyle)};
+    return {};
 }
 }  // namespace
 
@@ -66,6 +94,20 @@ int ocFrame::TrimModeFor(int trimmingTool)
 
 // ---------------------------------------------------------------------------------------------------
 // Approval
+
+// A result opened again and approved with the settings and decorations it was made with is
+// already what approving would make: making it again would only give its pixels a new file.
+bool ocFrame::KeepUnchangedResult(ocPanoramaWindow* window, ocImage* result)
+{
+    const bool panelMode = m_Mode == PanoramaModeCrop || m_Mode == PanoramaModeEnhance || m_Mode == PanoramaModeSharpen;
+    if (!panelMode || !window || !result || result != m_ReopenedResult || !m_Doc->m_ResultImages.Find(result) ||
+        window->GetDecorationsDidChange() || m_ReopenedSettings.empty() || PanelSettings(result) != m_ReopenedSettings)
+        return false;
+    CloseStepPanel();
+    m_ResultImage = nullptr;
+    FinishReopened(window, result);
+    return true;
+}
 
 bool ocFrame::CommitAndShow(ocImage* result)
 {
@@ -110,6 +152,8 @@ void ocFrame::DoApprove()
     ocImage* current = GetCurrentImage();
     ocPanoramaWindow* window = GetPanoramaWindow();
     ocImage* result = window ? window->GetResultImage() : nullptr;
+    if (KeepUnchangedResult(window, result))
+        return;
     switch (m_Mode)
     {
     case PanoramaModeSingleImage:
@@ -245,6 +289,8 @@ bool ocFrame::ActivateImage(ocImage* image, ocImage* result)
     }
     if (switchMode && !SetMode(static_cast<PanoramaMode>(mode), ChoiceKeep))
         return false;
+    m_ReopenedResult = result;
+    m_ReopenedSettings = PanelSettings(result);
     SetCurrentImage(image, result);
 
     ocCropImage* crop = dynamic_cast<ocCropImage*>(result);

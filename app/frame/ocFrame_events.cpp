@@ -86,11 +86,17 @@ void ocFrame::OnOC_Resize(ocEvent&)
     m_Doc->m_AspectStyle = image->m_AspectStyle;
     if (ocResize(m_Doc, GetCurrentImage(), this, wxString(), wxDefaultPosition).ShowModal() != wxID_OK)
         return;
-    image->Invalidate();
-    image->SetWidthAndHeight(m_Doc->m_NewWidth, m_Doc->m_NewHeight);
-    image->SetAspectStyle(m_Doc->m_AspectStyle);
-    if (image->CreateFromDecorations(window->GetDecorationList()))
-        FinishReopened(window, image);
+    // The same size again leaves the image made as it is.
+    if (m_Doc->m_NewWidth != image->m_Width || m_Doc->m_NewHeight != image->m_Height ||
+        m_Doc->m_AspectStyle != image->m_AspectStyle)
+    {
+        image->Invalidate();
+        image->SetWidthAndHeight(m_Doc->m_NewWidth, m_Doc->m_NewHeight);
+        image->SetAspectStyle(m_Doc->m_AspectStyle);
+        if (!image->CreateFromDecorations(window->GetDecorationList()))
+            return;
+    }
+    FinishReopened(window, image);
 }
 
 void ocFrame::OnOC_ConvertPanorama(ocEvent&)
@@ -102,10 +108,15 @@ void ocFrame::OnOC_ConvertPanorama(ocEvent&)
     m_Doc->m_NewProjection = image->m_Projection;
     if (ocConvertPanorama(m_Doc, GetCurrentImage(), this, wxString(), wxDefaultPosition).ShowModal() != wxID_OK)
         return;
-    image->Invalidate();
-    image->SetProjection(m_Doc->m_NewProjection);
-    if (image->CreateFromDecorations(window->GetDecorationList()))
-        FinishReopened(window, image);
+    // The same projection again leaves the image made as it is.
+    if (m_Doc->m_NewProjection != image->m_Projection)
+    {
+        image->Invalidate();
+        image->SetProjection(m_Doc->m_NewProjection);
+        if (!image->CreateFromDecorations(window->GetDecorationList()))
+            return;
+    }
+    FinishReopened(window, image);
 }
 
 void ocFrame::OnOC_Extension(ocEvent&)

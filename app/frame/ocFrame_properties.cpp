@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -100,6 +101,23 @@ const char* const kAlignmentSeveral = wxTRANSLATE(
     "Restitches all panoramas.\nNo -- Updates properties without restitching.\n\nTo restitch a single panorama "
     "later, select it as the current image by double-clicking its thumbnail and apply the Restitch command from "
     "the Image menu.");
+
+// What the camera dialog sets in a project, in a form to compare.
+auto CameraSettings(const ocPanoramaDoc* doc)
+{
+    return std::make_tuple(doc->m_CameraFormat, doc->m_CameraManufacturer, doc->m_CameraModel, doc->m_FilmHeight,
+                           doc->m_FilmWidth, doc->m_HFOV, doc->m_FocalLengthConfidence, doc->m_FocalLength,
+                           doc->m_FocalLengthConverter, doc->m_FocalLengthFactor, doc->m_AutoBarrelCorrection,
+                           doc->m_BarrelAmount, doc->m_AutoFalloffCorrection, doc->m_FalloffAmount,
+                           doc->m_FalloffSize, doc->m_FilmPlane, doc->m_Projection);
+}
+
+// What the alignment dialog sets in a project, in a form to compare.
+auto AlignmentSettings(const ocPanoramaDoc* doc)
+{
+    return std::make_tuple(doc->m_LowResSize, doc->m_SearchRange, doc->m_MinOverlap, doc->m_MaxOverlap,
+                           doc->m_MaxOffset, doc->m_CenterWeightedAlignment);
+}
 
 bool Ask(const char* question)
 {
@@ -388,10 +406,12 @@ void ocFrame::OnViewCameraproperties(wxCommandEvent&)
         return;
     ShowAutoStitchTip(true);
     PropertiesFromWizard(WizardCameraValues);
+    const auto before = CameraSettings(m_Doc);
     ocCameraProperties dialog(m_Doc, GetCurrentImage(), this, wxString(), wxDefaultPosition);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    if (!m_Wizard)
+    // The same camera again leaves nothing to stitch anew.
+    if (!m_Wizard && CameraSettings(m_Doc) != before)
     {
         const Confidence confidence = static_cast<Confidence>(dialog.m_Confidence);
         const Choice barrel = ChoiceOf(dialog.m_AutoBarrel);
@@ -432,9 +452,11 @@ void ocFrame::OnViewAlignment(wxCommandEvent&)
     if (!m_Doc)
         return;
     ShowAutoStitchTip(false);
+    const auto before = AlignmentSettings(m_Doc);
     if (ocAlignmentProperties(m_Doc, this, wxString(), wxDefaultPosition).ShowModal() != wxID_OK)
         return;
-    if (!m_Wizard)
+    // The same alignment settings again leave nothing to stitch anew.
+    if (!m_Wizard && AlignmentSettings(m_Doc) != before)
         UpdatePanoramas({[](ocPanoramaImage* panorama) { return panorama->m_StitchingMethod <= StitchSemiAutomatic; },
                          true,
                          [](ocPanoramaImage* panorama) { panorama->Restitch(ConfidenceCertain, ChoiceKeep, ChoiceKeep); },

@@ -1,12 +1,12 @@
-// The property dialogs of a project and of its current image, and the colour tool, opened as the
-// program opens them and closed with OK without a change: the project saved afterwards is byte for
-// byte the project saved before.
+// Every property and tool dialog of a project, opened as the program opens it and closed with OK
+// without a change: the project saved afterwards is byte for byte the project saved before.
 #include "commands_fixture.h"
 #include "dialogs/dialog_driver.h"
 
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "views/ocPanoramaWindow.h"
+#include "views/ocThumbWindow.h"
 
 #include "dialogs/ocColorTool.h"
 #include "dialogs/ocTip.h"
@@ -17,6 +17,7 @@
 #include <wx/config.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ protected:
         CommandFixture::SetUp();
         wxConfigBase::Get()->DeleteGroup("/Settings/Tips");
         frame->SetImportRotation(0);
+        // Pixels go out to temporary files in the program's own time, and a save names the files
+        // they are in: no change of the user's.
+        doc->m_SwapOutImages = false;
         wxArrayString paths;
         // The first photograph carries no colour profile, as most cameras' JPEG files.
         for (const char* name : {"1Hill.JPG", "2Hill.JPG", "3Hill.JPG"})
@@ -102,6 +106,46 @@ protected:
 
     std::string ProjectBytes() { return SavedStream(doc, m_project); }
 
+    // The panorama made the current image again, in the panorama view.
+    void ShowPanorama()
+    {
+        ASSERT_TRUE(frame->SetMode(PanoramaModePanorama, ChoiceKeep));
+        frame->SetCurrentImage(m_panorama, nullptr);
+        viewstest::Flush();
+    }
+
+    // Resizing and changing the projection ask in a dialog; the other stages show a preview.
+    static bool AsksInADialog(int command) { return command == ocID_RESIZE || command == ocID_CONVERT_PANORAMA; }
+
+    // A stage's result made of the panorama as the user makes it: a preview is approved, a dialog
+    // closed with OK.
+    ocImage* Result(int command)
+    {
+        ShowPanorama();
+        EveryDialogOk ok;
+        Command(command);
+        viewstest::Flush();
+        if (!AsksInADialog(command))
+            Command(ocID_APPROVE);
+        viewstest::Flush();
+        ocImage* result = frame->GetCurrentImage();
+        EXPECT_NE(result, m_panorama) << "no result of command " << command;
+        return result;
+    }
+
+    // The stage of a result opened again through Show source, as the user edits it, and its OK.
+    void EditAgainAndOk(int command, ocImage* result)
+    {
+        ASSERT_TRUE(frame->SetMode(PanoramaModeSingleImage, ChoiceKeep));
+        frame->SetCurrentImage(result, nullptr);
+        viewstest::Flush();
+        Command(ocID_SHOW_SOURCE);
+        // A dialog opens once the image shows, at the next idle time.
+        octest::Idle();
+        if (!AsksInADialog(command))
+            Command(ocID_APPROVE);
+    }
+
     ocImage* m_panorama = nullptr;
     std::string m_project;
 };
@@ -109,7 +153,16 @@ protected:
 TEST_F(UnchangedDialogs, OkWithoutAChangeLeavesTheSavedProjectAsItWas)
 {
     ASSERT_NE(m_panorama, nullptr) << "the hills stitched";
-    ASSERT_EQ(frame->m_Mode, PanoramaModePanorama);
+    std::map<int, ocImage*> results;
+    for (int stage : {ocID_CROP, ocID_RESIZE, ocID_SHARPEN, ocID_CONVERT_PANORAMA, ocID_ENHANCE})
+        results[stage] = Result(stage);
+    // The thumbnails as the upper strip makes them when it paints, which happens in the X server's
+    // own time: painting one between two saves changes nothing the user did.
+    ocThumbWindow* strip = frame->UpperStrip();
+    ASSERT_NE(strip, nullptr);
+    for (const auto& made : results)
+        made.second->Thumbnail(strip->ThumbWidth(), strip->ThumbHeight(), strip->Fit());
+    ShowPanorama();
     const struct
     {
         const char* dialog;
@@ -132,6 +185,11 @@ TEST_F(UnchangedDialogs, OkWithoutAChangeLeavesTheSavedProjectAsItWas)
              ASSERT_NE(frame->m_ColorTool, nullptr);
              octest::Press(frame->m_ColorTool, wxID_OK);
          }},
+        {"crop", [&] { EditAgainAndOk(ocID_CROP, results[ocID_CROP]); }},
+        {"resizing", [&] { EditAgainAndOk(ocID_RESIZE, results[ocID_RESIZE]); }},
+        {"sharpening", [&] { EditAgainAndOk(ocID_SHARPEN, results[ocID_SHARPEN]); }},
+        {"projection", [&] { EditAgainAndOk(ocID_CONVERT_PANORAMA, results[ocID_CONVERT_PANORAMA]); }},
+        {"filter", [&] { EditAgainAndOk(ocID_ENHANCE, results[ocID_ENHANCE]); }},
     };
     for (const auto& row : rows)
     {
@@ -147,6 +205,8 @@ TEST_F(UnchangedDialogs, OkWithoutAChangeLeavesTheSavedProjectAsItWas)
             for (const wxString& text : questions.texts)
                 asked += "\n" + text;
         }
+        // Settings as they were leave nothing to make again, so nothing to ask about.
+        EXPECT_FALSE(asked.Contains(_("Restitch"))) << asked;
         // Saved as the program saves when nobody watches, so no recent-project entry is left.
         EXPECT_EQ(Difference(before, ProjectBytes()), "") << "after the questions:" << asked;
     }
