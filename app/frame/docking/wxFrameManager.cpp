@@ -252,10 +252,11 @@ void wxFrameManager::DestroyFloatingFrame(wxPaneInfo& pane)
 void wxFrameManager::CreateFloatingFrame(wxPaneInfo& pane)
 {
     SendLayoutEvent(pane, wxPaneInfo::DockNone);
-    long style = wxCAPTION | wxCLIP_CHILDREN | wxCLOSE_BOX | wxSYSTEM_MENU | wxFRAME_FLOAT_ON_PARENT |
-                 wxFRAME_NO_TASKBAR;
-    if (pane.Has(wxPaneInfo::PaneResizable))
-        style |= wxRESIZE_BORDER;
+    // Made with a resize border whatever the pane: the toolkit keeps a frame made without one at
+    // the size it was created with, whatever size is set before it shows. The floating frame
+    // takes the border away from a pane that is not resizable once its size is set.
+    const long style = wxCAPTION | wxCLIP_CHILDREN | wxCLOSE_BOX | wxSYSTEM_MENU | wxFRAME_FLOAT_ON_PARENT |
+                       wxFRAME_NO_TASKBAR | wxRESIZE_BORDER;
     wxFloatingPane* floating = new wxFloatingPane(m_frame, this, wxID_ANY, pane.float_pos, pane.float_size, style);
     floating->SetPaneWindow(pane);
     pane.frame = floating;
