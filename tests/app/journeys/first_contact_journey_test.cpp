@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -194,6 +195,27 @@ protected:
         return done ? Click("OK", kLicence) : done;
     }
 
+    // Every top-level window the program shows lies whole within the screen.
+    ::testing::AssertionResult EveryWindowOnTheScreen(const std::string& when)
+    {
+        ::testing::AssertionResult all = ::testing::AssertionSuccess();
+        for (const UiWidget& w : Ui().widgets)
+            if (w.depth == 0 && !Inside(w.rect, ScreenRect()))
+            {
+                all = ::testing::AssertionFailure();
+                all << "\n  " << when << ": \"" << w.label << "\" (" << w.cls << ") at " << w.rect.x << "," << w.rect.y
+                    << " " << w.rect.width << "x" << w.rect.height;
+            }
+        return all;
+    }
+
+    // Whether the wizard lies in a window of its own rather than in the main window.
+    static bool WizardFloats(const UiState& ui)
+    {
+        const UiWidget* wizard = ui.OfClass("ocWizard");
+        return wizard && wizard->top >= 0 && ui.widgets[static_cast<size_t>(wizard->top)].cls != "ocFrame";
+    }
+
     static constexpr int kMaxNotches = 40;
 };
 }  // namespace
@@ -335,5 +357,64 @@ TEST_F(FirstContact, AFirstStartOnASmallScreenReachesASavedPanorama)
     // Every window on the way was laid out within its room: the toolkit had nothing to say.
     for (const std::string& complaint : ToolkitComplaints())
         ADD_FAILURE() << complaint;
+}
+// The close button of the docked wizard floats it in a window of its own: on the small screen that
+// window, its buttons and the main window stay on the screen, also when the program starts again
+// with the wizard floating.
+TEST_F(FirstContact, TheFloatingWizardAndTheMainWindowStayOnASmallScreen)
+{
+    SeedReturningUser(true);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7"); }, "the wizard's first step"));
+    EXPECT_TRUE(EveryWindowOnTheScreen("docked"));
+
+    // The pane's close button sits at the right end of its caption, just above the wizard; a
+    // click a busy display loses is made again.
+    for (int attempt = 0; attempt < 3 && !WizardFloats(Ui()); ++attempt)
+    {
+        const UiWidget* wizard = Ui().OfClass("ocWizard");
+        ASSERT_TRUE(wizard);
+        ClickAt({wizard->rect.x + wizard->rect.width - 8, wizard->rect.y - 9, 1, 1});
+        WaitFor(WizardFloats, "the wizard floating", 10);
+    }
+    ASSERT_TRUE(WaitFor(WizardFloats, "the wizard floating"));
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7") && ui.Find("Next >"); }, "the floating step"));
+    EXPECT_TRUE(EveryWindowOnTheScreen("floating"));
+    const UiWidget* next = Ui().Find("Next >");
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(Inside(next->rect, ScreenRect())) << "Next > lies off the screen";
+
+    ASSERT_TRUE(ChooseMenu("File>Exit"));
+    ASSERT_EQ(WaitForExit(), 0);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7") && WizardFloats(ui); },
+                        "the wizard floating after a new start"));
+    EXPECT_TRUE(EveryWindowOnTheScreen("floating after a new start"));
+
+    // The floating window's own close button, at the right end of its title, docks it again.
+    for (int attempt = 0; attempt < 3 && WizardFloats(Ui()); ++attempt)
+    {
+        const UiWidget* wizard = Ui().OfClass("ocWizard");
+        ASSERT_TRUE(wizard);
+        const octest::WindowRect window = Ui().widgets[static_cast<size_t>(wizard->top)].rect;
+        ClickAt({window.x + window.width - 10, window.y + 8, 1, 1});
+        WaitFor([](const UiState& ui) { return !WizardFloats(ui); }, "the wizard docked", 10);
+    }
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7") && !WizardFloats(ui); }, "the wizard docked"));
+    EXPECT_TRUE(EveryWindowOnTheScreen("docked again"));
+    ASSERT_TRUE(ChooseMenu("File>Exit"));
+    ASSERT_EQ(WaitForExit(), 0);
+    std::ifstream settings(Home() + "/.config/oculith/oculith.conf");
+    std::string line, group;
+    int height = 0;
+    while (std::getline(settings, line))
+    {
+        if (!line.empty() && line[0] == '[')
+            group = line;
+        else if (group == "[Settings/Main\\ window]" && line.rfind("height=", 0) == 0)
+            height = std::stoi(line.substr(7));
+    }
+    EXPECT_GT(height, 0) << "no height of the main window stored";
+    EXPECT_LE(height, ScreenRect().height) << "the main window's stored height";
 }
 }  // namespace journey
