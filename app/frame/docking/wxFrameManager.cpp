@@ -3,9 +3,9 @@
 #include "frame/docking/wxFrameManager.h"
 
 #include "frame/docking/wxFloatingPane.h"
+#include "frame/ocOnScreen.h"
 
 #include <wx/dcclient.h>
-#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/mdi.h>
 #include <wx/sizer.h>
@@ -30,25 +30,6 @@ wxDockUIPart& AddPart(wxDockUIPartArray& parts, int type, int orientation, wxDoc
     part.container = container;
     part.sizer_item = item;
     return parts.Add(part);
-}
-
-// Shrinks and moves a floating frame into the work area of the display it is most on; the pane's
-// window makes do with the room (a wizard page scrolls).
-void KeepInWorkArea(wxWindow* floating, wxPaneInfo& pane)
-{
-    const int display = wxDisplay::GetFromWindow(floating);
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned int>(display)).GetClientArea();
-    const wxRect outer = floating->GetRect();
-    wxRect fitted = outer;
-    fitted.width = std::min(fitted.width, area.width);
-    fitted.height = std::min(fitted.height, area.height);
-    fitted.x = std::max(area.x, std::min(fitted.x, area.GetRight() + 1 - fitted.width));
-    fitted.y = std::max(area.y, std::min(fitted.y, area.GetBottom() + 1 - fitted.height));
-    if (fitted == outer)
-        return;
-    floating->SetClientSize(floating->GetClientSize() - (outer.GetSize() - fitted.GetSize()));
-    floating->Move(fitted.GetPosition());
-    pane.float_pos = fitted.GetPosition();
 }
 
 // The size a pane would like in a dock of `direction`: its best size, else its minimum, else the
@@ -282,7 +263,9 @@ void wxFrameManager::CreateFloatingFrame(wxPaneInfo& pane)
     pane.frame = floating;
     if (pane.float_size != wxDefaultSize)
         floating->SetClientSize(pane.float_size);
-    KeepInWorkArea(floating, pane);
+    // The pane's window makes do with the room left (a wizard page scrolls).
+    if (KeepInWorkArea(floating))
+        pane.float_pos = floating->GetPosition();
     if (!pane.Has(wxPaneInfo::PaneHidden))
         floating->Show();
 }
@@ -344,7 +327,8 @@ void wxFrameManager::Update()
                     pane.frame->SetClientSize(pane.float_size);
                 if (pane.float_pos != wxDefaultPosition && pane.frame->GetPosition() != pane.float_pos)
                     pane.frame->Move(pane.float_pos);
-                KeepInWorkArea(pane.frame, pane);
+                if (KeepInWorkArea(pane.frame))
+                    pane.float_pos = pane.frame->GetPosition();
                 pane.frame->Show(!hidden);
             }
             else

@@ -402,6 +402,23 @@ TEST_F(FirstContact, TheFloatingWizardAndTheMainWindowStayOnASmallScreen)
     }
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7") && !WizardFloats(ui); }, "the wizard docked"));
     EXPECT_TRUE(EveryWindowOnTheScreen("docked again"));
+    // The dialogs the menus open here, each closed again with Escape.
+    int opened = 0;
+    for (const char* path : {"Tools>Options", "Tools>Trimming properties", "Tools>Camera properties",
+                             "Tools>Alignment properties", "Tools>Blending properties", "Tools>Fine tuning properties",
+                             "File>Page setup...", "File>Project properties", "Help>About The Oculith..."})
+    {
+        const UiState ui = Ui();
+        const UiMenuItem* item = ui.Menu(path);
+        if (!item || !item->enabled)
+            continue;
+        ASSERT_TRUE(ChooseMenu(path));
+        ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.TopModal() != nullptr; }, std::string(path) + " open"));
+        EXPECT_TRUE(EveryWindowOnTheScreen(path));
+        ASSERT_TRUE(KeyUntil("Escape", [](const UiState& ui) { return !ui.TopModal(); }, std::string(path) + " closed"));
+        ++opened;
+    }
+    EXPECT_GE(opened, 3) << "the menus opened too few dialogs to tell";
     ASSERT_TRUE(ChooseMenu("File>Exit"));
     ASSERT_EQ(WaitForExit(), 0);
     std::ifstream settings(Home() + "/.config/oculith/oculith.conf");
