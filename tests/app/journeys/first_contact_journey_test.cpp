@@ -7,10 +7,13 @@
 #include "managed_screen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -125,12 +128,62 @@ protected:
         return nullptr;
     }
 
+    // Where the controls of the page are, top down: what scrolls moves them.
+    static std::vector<int> Places(const UiState& ui)
+    {
+        std::vector<int> tops;
+        const UiWidget* page = PageOf(ui);
+        for (const UiWidget* w = page; page && ++w < ui.widgets.data() + ui.widgets.size() && w->depth > page->depth;)
+            tops.push_back(w->rect.y);
+        return tops;
+    }
+
+    // Turns the wheel over the page's scroll bar (a list or field under the pointer would take the
+    // wheel itself) until the page moves: a busy program takes a notch late, and a page read
+    // before it shows the notch is read as one that did not move. False when two notches moved
+    // nothing: the page is at its end.
+    bool WheelPage(const octest::WindowRect& page, int notch)
+    {
+        for (int tries = 0; tries < 2; ++tries)
+        {
+            const std::vector<int> before = Places(Ui());
+            Wheel(page.x + page.width - 3, page.y + page.height / 2, notch);
+            if (WaitFor([&](const UiState& ui) { return Places(ui) != before; }, "the page to scroll", kScrollSeconds))
+                return true;
+        }
+        return false;
+    }
+
+    // Scrolls the page up until nothing of it lies above its top: a step may come up scrolled to
+    // the control that has the keyboard rather than at its top.
+    void ScrollToTop(const octest::WindowRect& page)
+    {
+        // A page that just came up may still scroll to the control with the keyboard by itself.
+        std::vector<int> last;
+        Clock::time_point since = Clock::now();
+        WaitFor(
+            [&](const UiState& ui) {
+                if (Places(ui) != last)
+                {
+                    last = Places(ui);
+                    since = Clock::now();
+                }
+                return Clock::now() - since >= std::chrono::milliseconds(kRestMilliseconds);
+            },
+            "the page at rest");
+        for (int notches = 0; notches < kMaxNotches; ++notches)
+        {
+            const std::vector<int> places = Places(Ui());
+            if (std::none_of(places.begin(), places.end(), [&](int y) { return y < page.y; }) || !WheelPage(page, -1))
+                return;
+        }
+    }
+
     // Every control of the step shown is on the screen, at once or after scrolling its page.
     ::testing::AssertionResult EveryControlReachable(const std::string& step)
     {
         std::map<std::string, bool> seen;
-        octest::WindowRect scrolled;
-        int turned = 0;
+        std::optional<octest::WindowRect> scrolled;
         for (int notches = 0; notches <= kMaxNotches; ++notches)
         {
             UiState ui;
@@ -141,15 +194,19 @@ protected:
             for (const auto& control : WizardControls(ui, ScreenRect()))
                 seen[control.first] = seen[control.first] || control.second;
             const UiWidget* page = PageOf(ui);
-            if (!page || std::all_of(seen.begin(), seen.end(), [](const auto& c) { return c.second; }))
+            if (page && !scrolled)
+            {
+                scrolled = page->rect;
+                ScrollToTop(*scrolled);
+                continue;
+            }
+            if (!page || std::all_of(seen.begin(), seen.end(), [](const auto& c) { return c.second; }) ||
+                !WheelPage(*scrolled, 1))
                 break;
-            scrolled = page->rect;
-            // Over the page's scroll bar: a list or field under the pointer would take the wheel itself.
-            Wheel(scrolled.x + scrolled.width - 3, scrolled.y + scrolled.height / 2, 1);
-            ++turned;
         }
-        // Back at the top, where the user left the page.
-        Wheel(scrolled.x + scrolled.width - 3, scrolled.y + scrolled.height / 2, -turned);
+        // Back at the top, where the user finds the page next time.
+        if (scrolled)
+            ScrollToTop(*scrolled);
         ::testing::AssertionResult all = ::testing::AssertionSuccess();
         if (seen.empty())
             return ::testing::AssertionFailure() << "no controls on the step " << step;
@@ -217,6 +274,9 @@ protected:
     }
 
     static constexpr int kMaxNotches = 40;
+    static constexpr int kScrollSeconds = 5;
+    static constexpr int kRestMilliseconds = 1000;
+    using Clock = std::chrono::steady_clock;
 };
 }  // namespace
 
@@ -249,16 +309,17 @@ TEST_F(FirstContact, ReturnInAQuickTipClosesItWithoutOpeningHelp)
     SeedReturningUser(true);
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7"); }, "the wizard's first step"));
-    ASSERT_TRUE(ClickId(kTipButtonId));
-    ASSERT_TRUE(WaitFor(
+    // A click or key that a busy display lost is made again; one the program took is never.
+    ASSERT_TRUE(ClickIdUntil(
+        kTipButtonId,
         [](const UiState& ui) {
             const UiWidget* modal = ui.TopModal();
             return modal && modal->cls == "ocTip";
         },
         "the quick tip"));
-    Key("Return");
-    ASSERT_TRUE(WaitFor([](const UiState& ui) { return !ui.TopModal(); }, "the tip closed"));
+    ASSERT_TRUE(KeyUntil("Return", [](const UiState& ui) { return !ui.TopModal(); }, "the tip closed"));
     EXPECT_TRUE(BrowserCalls().empty());
+    EXPECT_TRUE(Shows(Ui(), "1/7")) << "Return in the tip reached the wizard";
 }
 
 // The colour-profile tip that follows the first import is modal: the wizard's Import button under
@@ -402,6 +463,7 @@ TEST_F(FirstContact, TheFloatingWizardAndTheMainWindowStayOnASmallScreen)
     }
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7") && !WizardFloats(ui); }, "the wizard docked"));
     EXPECT_TRUE(EveryWindowOnTheScreen("docked again"));
+
     // The dialogs the menus open here, each closed again with Escape.
     int opened = 0;
     for (const char* path : {"Tools>Options", "Tools>Trimming properties", "Tools>Camera properties",
