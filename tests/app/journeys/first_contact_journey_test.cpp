@@ -266,6 +266,19 @@ protected:
         return all;
     }
 
+    // Whether every toolbar View > Toolbar ticks is shown whole inside the main window.
+    static bool TickedToolbarsShown(const UiState& ui)
+    {
+        const UiWidget* frame = ui.OfClass("ocFrame");
+        const auto ticked = std::count_if(ui.menus.begin(), ui.menus.end(), [](const UiMenuItem& item) {
+            return item.checked && item.path.rfind("View>Toolbar>", 0) == 0;
+        });
+        const auto shown = std::count_if(ui.widgets.begin(), ui.widgets.end(), [frame](const UiWidget& w) {
+            return frame && w.cls == "ocToolBar" && w.rect.width > 0 && Inside(w.rect, frame->rect);
+        });
+        return ticked > 0 && shown == ticked;
+    }
+
     // Whether the wizard lies in a window of its own rather than in the main window.
     static bool WizardFloats(const UiState& ui)
     {
@@ -428,6 +441,7 @@ TEST_F(FirstContact, TheFloatingWizardAndTheMainWindowStayOnASmallScreen)
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7"); }, "the wizard's first step"));
     EXPECT_TRUE(EveryWindowOnTheScreen("docked"));
+    EXPECT_TRUE(WaitFor(TickedToolbarsShown, "every ticked toolbar shown in the main window"));
 
     // The pane's close button sits at the right end of its caption, just above the wizard; a
     // click a busy display loses is made again.
@@ -465,22 +479,13 @@ TEST_F(FirstContact, TheFloatingWizardAndTheMainWindowStayOnASmallScreen)
     EXPECT_TRUE(EveryWindowOnTheScreen("docked again"));
 
     // The dialogs the menus open here, each closed again with Escape.
-    int opened = 0;
-    for (const char* path : {"Tools>Options", "Tools>Trimming properties", "Tools>Camera properties",
-                             "Tools>Alignment properties", "Tools>Blending properties", "Tools>Fine tuning properties",
-                             "File>Page setup...", "File>Project properties", "Help>About The Oculith..."})
+    for (const char* path : {"Tools>Options", "File>Page setup...", "File>Project properties", "Help>About The Oculith..."})
     {
-        const UiState ui = Ui();
-        const UiMenuItem* item = ui.Menu(path);
-        if (!item || !item->enabled)
-            continue;
         ASSERT_TRUE(ChooseMenu(path));
         ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.TopModal() != nullptr; }, std::string(path) + " open"));
         EXPECT_TRUE(EveryWindowOnTheScreen(path));
         ASSERT_TRUE(KeyUntil("Escape", [](const UiState& ui) { return !ui.TopModal(); }, std::string(path) + " closed"));
-        ++opened;
     }
-    EXPECT_GE(opened, 3) << "the menus opened too few dialogs to tell";
     ASSERT_TRUE(ChooseMenu("File>Exit"));
     ASSERT_EQ(WaitForExit(), 0);
     std::ifstream settings(Home() + "/.config/oculith/oculith.conf");
