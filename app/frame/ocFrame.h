@@ -5,6 +5,7 @@
 #pragma once
 
 #include "frame/docking/wxFrameManager.h"
+#include "frame/ocOnScreen.h"
 #include "align/ocAlignImage.h"
 #include "decorations/ocRect.h"
 #include "document/ocPanoramaEnums.h"
@@ -493,6 +494,7 @@ public:
     ocImage* m_WizardCropped = nullptr;
     int m_ToolbarSize = 0;
     wxFrameManager m_Manager;
+    ocDialogsOnScreen m_DialogsOnScreen;
     bool m_IdleChecked = false;
     bool m_Constructing = false;
     // The window has the size the start-up gives it when nothing usable was stored; the first

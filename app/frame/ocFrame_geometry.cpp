@@ -1,15 +1,59 @@
 // The main window's place, size and maximised state, kept in "Settings/Main window" for the next
-// start. While maximised, the last normal geometry stays stored.
+// start. While maximised, the last normal geometry stays stored. The program's other windows are
+// kept on the screen.
 #include "frame/ocFrame.h"
 
 #include "views/ocPanoramaWindow.h"
 
 #include "services/ocApp.h"
 
+#include <wx/dialog.h>
+#include <wx/display.h>
+
+#include <algorithm>
+
 namespace
 {
 const wxString kMainWindow = "Settings/Main window";
+
+wxRect WorkAreaOf(wxWindow* window)
+{
+    int display = wxDisplay::GetFromWindow(window);
+    if (display == wxNOT_FOUND && window->GetParent())
+        display = wxDisplay::GetFromWindow(window->GetParent());
+    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned int>(display)).GetClientArea();
+}
 }  // namespace
+
+bool KeepInWorkArea(wxWindow* window)
+{
+    const wxRect area = WorkAreaOf(window);
+    const wxRect outer = window->GetRect();
+    wxRect fitted = outer;
+    fitted.width = std::min(fitted.width, area.width);
+    fitted.height = std::min(fitted.height, area.height);
+    fitted.x = std::max(area.x, std::min(fitted.x, area.GetRight() + 1 - fitted.width));
+    fitted.y = std::max(area.y, std::min(fitted.y, area.GetBottom() + 1 - fitted.height));
+    if (fitted == outer)
+        return false;
+    if (fitted.GetSize() != outer.GetSize())
+        window->SetClientSize(window->GetClientSize() - (outer.GetSize() - fitted.GetSize()));
+    window->Move(fitted.GetPosition());
+    return true;
+}
+
+int ocDialogsOnScreen::Enter(wxDialog* dialog)
+{
+    if (!dialog->IsShown())
+    {
+        // Where the window manager would put it is unknown until it shows: over its parent, as
+        // the toolkit asks, then inside the work area.
+        if (dialog->GetParent() && dialog->GetPosition() == wxDefaultPosition)
+            dialog->CentreOnParent();
+        KeepInWorkArea(dialog);
+    }
+    return wxID_NONE;
+}
 
 bool ocFrame::MayStoreGeometry() const
 {

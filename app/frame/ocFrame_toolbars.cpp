@@ -97,7 +97,7 @@ bool ocFrame::ToolbarShown(const ocToolBarState* state)
     if (!state->m_window)
         return false;
     const wxPaneInfo& pane = m_Manager.GetPane(state->m_window);
-    return pane.window && !(pane.state & wxPaneInfo::PaneHidden);
+    return pane.window && !(pane.state & wxPaneInfo::PaneHidden) && !pane.no_room;
 }
 
 void ocFrame::LoadToolbar(ocToolBarState* state)
@@ -278,7 +278,7 @@ void ocFrame::OnViewToolbar(wxCommandEvent& event)
     wxPaneInfo& pane = m_Manager.GetPane(state->m_window);
     if (!pane.window)
         return;
-    state->m_visible = (pane.state & wxPaneInfo::PaneHidden) != 0;
+    state->m_visible = !ToolbarShown(state);
     ShowToolbar(state, -1);
     m_Manager.Update();
     SaveToolBarStateToRegistry();

@@ -47,6 +47,8 @@ void wxFloatingPane::SetPaneWindow(const wxPaneInfo& pane)
     contained.direction = wxPaneInfo::DockCenter;
     contained.state &= ~static_cast<unsigned int>(wxPaneInfo::PaneFloating | wxPaneInfo::PaneHidden |
                                                   wxPaneInfo::PaneBorder | wxPaneInfo::PaneCaption);
+    // The window fills the floating frame, whatever the pane's own docked size rules are.
+    contained.state |= wxPaneInfo::PaneResizable;
     contained.layer = contained.row = contained.position = 0;
     contained.frame = nullptr;
     m_manager.AddPane(m_paneWindow, contained);

@@ -3,6 +3,7 @@
 #include "frame/docking/wxFrameManager.h"
 
 #include "frame/docking/wxFloatingPane.h"
+#include "frame/ocOnScreen.h"
 
 #include <wx/dcclient.h>
 #include <wx/frame.h>
@@ -252,15 +253,19 @@ void wxFrameManager::DestroyFloatingFrame(wxPaneInfo& pane)
 void wxFrameManager::CreateFloatingFrame(wxPaneInfo& pane)
 {
     SendLayoutEvent(pane, wxPaneInfo::DockNone);
-    long style = wxCAPTION | wxCLIP_CHILDREN | wxCLOSE_BOX | wxSYSTEM_MENU | wxFRAME_FLOAT_ON_PARENT |
-                 wxFRAME_NO_TASKBAR;
-    if (pane.Has(wxPaneInfo::PaneResizable))
-        style |= wxRESIZE_BORDER;
+    // Made with a resize border whatever the pane: the toolkit keeps a frame made without one at
+    // the size it was created with, whatever size is set before it shows. The floating frame
+    // takes the border away from a pane that is not resizable once its size is set.
+    const long style = wxCAPTION | wxCLIP_CHILDREN | wxCLOSE_BOX | wxSYSTEM_MENU | wxFRAME_FLOAT_ON_PARENT |
+                       wxFRAME_NO_TASKBAR | wxRESIZE_BORDER;
     wxFloatingPane* floating = new wxFloatingPane(m_frame, this, wxID_ANY, pane.float_pos, pane.float_size, style);
     floating->SetPaneWindow(pane);
     pane.frame = floating;
     if (pane.float_size != wxDefaultSize)
         floating->SetClientSize(pane.float_size);
+    // The pane's window makes do with the room left (a wizard page scrolls).
+    if (KeepInWorkArea(floating))
+        pane.float_pos = floating->GetPosition();
     if (!pane.Has(wxPaneInfo::PaneHidden))
         floating->Show();
 }
@@ -322,6 +327,8 @@ void wxFrameManager::Update()
                     pane.frame->SetClientSize(pane.float_size);
                 if (pane.float_pos != wxDefaultPosition && pane.frame->GetPosition() != pane.float_pos)
                     pane.frame->Move(pane.float_pos);
+                if (KeepInWorkArea(pane.frame))
+                    pane.float_pos = pane.frame->GetPosition();
                 pane.frame->Show(!hidden);
             }
             else
@@ -478,6 +485,9 @@ wxSizer* wxFrameManager::LayoutAll(wxPaneInfoArray& panes, wxDockInfoArray& dock
                 dock.panes[p]->position = position;
                 offset = position + sizes[p];
             }
+            // Only a size the user sees is final: a frame still being built has some other.
+            if (dock.toolbar && m_frame->IsShown())
+                FitToolbarRow(docks, panes, dock, sizes, DockLength(dock));
         }
     }
 
@@ -551,6 +561,16 @@ void wxFrameManager::LayoutAddDock(wxSizer* container, wxDockInfo& dock, wxDockU
     const int orientation = dock.IsHorizontal() ? wxHORIZONTAL : wxVERTICAL;
     const int across = dock.IsHorizontal() ? wxVERTICAL : wxHORIZONTAL;
 
+    std::vector<int> positions, sizes;
+    std::vector<bool> room;
+    if (dock.fixed)
+    {
+        GetPanePositionsAndSizes(dock, positions, sizes);
+        room = PanesWithRoom(dock, positions, sizes);
+        for (size_t i = 0; i < dock.panes.size(); ++i)
+            dock.panes[i]->no_room = !room[i];
+    }
+
     // A dock's sash lies on its inner side; centre and fixed docks have none.
     if (!dock.fixed && (dock.direction == wxPaneInfo::DockRight || dock.direction == wxPaneInfo::DockBottom))
     {
@@ -561,13 +581,9 @@ void wxFrameManager::LayoutAddDock(wxSizer* container, wxDockInfo& dock, wxDockU
     wxBoxSizer* dockSizer = new wxBoxSizer(orientation);
     if (dock.fixed)
     {
-        std::vector<int> positions, sizes;
-        GetPanePositionsAndSizes(dock, positions, sizes);
-        const std::vector<bool> room = PanesWithRoom(dock, positions, sizes);
         int offset = 0;
         for (size_t i = 0; i < dock.panes.size(); ++i)
         {
-            dock.panes[i]->no_room = !room[i];
             if (!room[i])
                 continue;
             if (positions[i] > offset)
@@ -676,11 +692,65 @@ void wxFrameManager::LayoutAddPane(wxSizer* container, wxDockInfo& dock, wxPaneI
         container->Add(paneSizer, proportion, wxEXPAND);
 }
 
+int wxFrameManager::PaneLength(const wxDockInfo& dock, const wxPaneInfo& pane) const
+{
+    int size = 0;
+    if (pane.Has(wxPaneInfo::PaneBorder))
+        size += 2 * m_art->GetMetric(wxDockArt::MetricPaneBorderSize);
+    if (pane.Has(wxPaneInfo::PaneGripper))
+        size += m_art->GetMetric(wxDockArt::MetricGripperSize);
+    const wxSize best = pane.BestSize(dock.direction);
+    if (dock.IsHorizontal())
+        return size + best.x;
+    if (pane.Has(wxPaneInfo::PaneCaption))
+        size += m_art->GetMetric(wxDockArt::MetricCaptionSize);
+    return size + best.y;
+}
+
+void wxFrameManager::FitToolbarRow(wxDockInfoArray& docks, wxPaneInfoArray& panes, wxDockInfo& dock,
+                                   const std::vector<int>& sizes, int length)
+{
+    size_t fitting = 1;
+    for (int total = sizes[0]; fitting < sizes.size() && total + sizes[fitting] <= length; ++fitting)
+        total += sizes[fitting];
+    if (fitting < dock.panes.size())
+        WrapToNewRow(docks, panes, dock, fitting);
+    int end = length;
+    for (size_t i = fitting; i-- > 0;)
+    {
+        wxPaneInfo& pane = *dock.panes[i];
+        pane.position = std::max(0, std::min(pane.position, end - sizes[i]));
+        end = pane.position;
+    }
+}
+
+void wxFrameManager::WrapToNewRow(wxDockInfoArray& docks, wxPaneInfoArray& panes, wxDockInfo& dock, size_t first)
+{
+    const int row = dock.row + 1;
+    DoInsertDockRow(panes, dock.direction, dock.layer, row);
+    for (size_t d = 0; d < docks.GetCount(); ++d)
+        if (docks[d].direction == dock.direction && docks[d].layer == dock.layer && docks[d].row >= row)
+            ++docks[d].row;
+
+    wxDockInfo fresh;
+    fresh.direction = dock.direction;
+    fresh.layer = dock.layer;
+    fresh.row = row;
+    wxDockInfo& next = docks.Add(fresh);
+    // The wrapped toolbars keep the gaps between them, from the new row's start.
+    const int shift = dock.panes[first]->position;
+    for (size_t i = first; i < dock.panes.size(); ++i)
+    {
+        wxPaneInfo* pane = dock.panes[i];
+        pane->row = row;
+        pane->position -= shift;
+        next.panes.Add(pane);
+    }
+    dock.panes.resize(first);
+}
+
 void wxFrameManager::GetPanePositionsAndSizes(wxDockInfo& dock, std::vector<int>& positions, std::vector<int>& sizes)
 {
-    const int captionSize = m_art->GetMetric(wxDockArt::MetricCaptionSize);
-    const int borderSize = m_art->GetMetric(wxDockArt::MetricPaneBorderSize);
-    const int gripperSize = m_art->GetMetric(wxDockArt::MetricGripperSize);
     positions.clear();
     sizes.clear();
 
@@ -690,22 +760,8 @@ void wxFrameManager::GetPanePositionsAndSizes(wxDockInfo& dock, std::vector<int>
         const wxPaneInfo& pane = *dock.panes[i];
         if (pane.Has(wxPaneInfo::PaneActionMarker))
             actionPane = static_cast<int>(i);
-        int size = 0;
-        if (pane.Has(wxPaneInfo::PaneBorder))
-            size += 2 * borderSize;
-        if (pane.Has(wxPaneInfo::PaneGripper))
-            size += gripperSize;
-        const wxSize best = pane.BestSize(dock.direction);
-        if (dock.IsHorizontal())
-            size += best.x;
-        else
-        {
-            if (pane.Has(wxPaneInfo::PaneCaption))
-                size += captionSize;
-            size += best.y;
-        }
         positions.push_back(pane.position);
-        sizes.push_back(size);
+        sizes.push_back(PaneLength(dock, pane));
     }
     if (actionPane < 0)
         return;
@@ -930,19 +986,35 @@ void wxFrameManager::OnSize(wxSizeEvent& event)
     event.Skip();
 }
 
-std::vector<bool> wxFrameManager::PanesWithRoom(const wxDockInfo& dock, const std::vector<int>& positions,
-                                                const std::vector<int>& sizes) const
+int wxFrameManager::DockLength(const wxDockInfo& dock) const
 {
     const wxSize client = m_frame->GetClientSize();
-    const int length = dock.IsHorizontal() ? client.x : client.y;
-    std::vector<bool> room;
+    return dock.IsHorizontal() ? client.x : client.y;
+}
+
+std::vector<int> wxFrameManager::PaneEnds(const std::vector<int>& positions, const std::vector<int>& sizes)
+{
+    std::vector<int> ends;
     int end = 0;
     for (size_t i = 0; i < sizes.size(); ++i)
     {
         end = std::max(end, positions[i]) + sizes[i];
-        // Other fixed panes, such as a page that scrolls, make do with less.
-        room.push_back(!dock.toolbar || end <= length);
+        ends.push_back(end);
     }
+    return ends;
+}
+
+std::vector<bool> wxFrameManager::PanesWithRoom(const wxDockInfo& dock, const std::vector<int>& positions,
+                                                const std::vector<int>& sizes) const
+{
+    const int length = DockLength(dock);
+    const std::vector<int> ends = PaneEnds(positions, sizes);
+    std::vector<bool> room;
+    // Other fixed panes, such as a page that scrolls, make do with less, and so does a row's first
+    // toolbar when it is longer than the frame: the toolkit puts the tools it cannot show into
+    // the toolbar's overflow menu.
+    for (size_t i = 0; i < ends.size(); ++i)
+        room.push_back(!dock.toolbar || ends[i] <= length || i == 0);
     return room;
 }
 
@@ -956,8 +1028,11 @@ bool wxFrameManager::ToolbarRoomChanged()
         std::vector<int> positions, sizes;
         GetPanePositionsAndSizes(dock, positions, sizes);
         const std::vector<bool> room = PanesWithRoom(dock, positions, sizes);
+        const std::vector<int> ends = PaneEnds(positions, sizes);
+        // A toolbar that ends past the frame is pulled back or wraps, unless it is a row's first
+        // toolbar, already at the row's start.
         for (size_t i = 0; i < dock.panes.size(); ++i)
-            if (dock.panes[i]->no_room == room[i])
+            if (dock.panes[i]->no_room == room[i] || (ends[i] > DockLength(dock) && (i > 0 || positions[0] > 0)))
                 return true;
     }
     return false;

@@ -91,12 +91,21 @@ public:
     void Repaint(wxDC* dc = nullptr);
     void Render(wxDC& dc);
     void GetPanePositionsAndSizes(wxDockInfo& dock, std::vector<int>& positions, std::vector<int>& sizes);
-    // Which panes of a fixed dock, at the positions and sizes measured for them, end within the
-    // frame's client area; a toolbar squeezed below its size is garbled and upsets the toolkit,
-    // so one without room is left out.
+    // The length a pane takes along a fixed dock, its border and gripper (and in a column its
+    // caption) included.
+    int PaneLength(const wxDockInfo& dock, const wxPaneInfo& pane) const;
+    // Which panes of a fixed dock, at the positions and sizes measured for them, have room in the
+    // frame's client area; a toolbar squeezed to nothing at the frame's end upsets the toolkit, so
+    // one without room is left out. Rows are wrapped to fit, so this leaves out only a toolbar
+    // pushed past the end while another is dragged.
     std::vector<bool> PanesWithRoom(const wxDockInfo& dock, const std::vector<int>& positions,
                                     const std::vector<int>& sizes) const;
-    // Whether the frame's size now gives room to other toolbars than the last layout did.
+    // The frame's client length along a dock.
+    int DockLength(const wxDockInfo& dock) const;
+    // Where each pane of a fixed dock ends, overlapping panes pushed along.
+    static std::vector<int> PaneEnds(const std::vector<int>& positions, const std::vector<int>& sizes);
+    // Whether the frame's size now calls for a new layout of a toolbar row: a toolbar ends past
+    // the frame, or one left out has room again.
     bool ToolbarRoomChanged();
 
     static void FindDocks(wxDockInfoArray& docks, int direction, int layer, int row, wxDockInfoPtrArray& result);
@@ -149,6 +158,13 @@ private:
     void LayoutAddPane(wxSizer* container, wxDockInfo& dock, wxPaneInfo& pane, wxDockUIPartArray& parts,
                        bool spacerOnly);
     void ComputeDockSizes(wxDockInfo& dock, const wxSize& client);
+    // A toolbar row longer than the frame: the toolbars that do not fit after the first wrap to a
+    // new row just inside it, and the rest are pulled back from the row's end. `sizes` are the
+    // panes' lengths along the row, `length` the frame's.
+    void FitToolbarRow(wxDockInfoArray& docks, wxPaneInfoArray& panes, wxDockInfo& dock,
+                       const std::vector<int>& sizes, int length);
+    // Moves the panes of `dock` from index `first` on into a new dock of the next row.
+    static void WrapToNewRow(wxDockInfoArray& docks, wxPaneInfoArray& panes, wxDockInfo& dock, size_t first);
     void SendLayoutEvent(wxPaneInfo& pane, int direction);
     void SendToFrame(const wxEventType& type);
     void CreateFloatingFrame(wxPaneInfo& pane);

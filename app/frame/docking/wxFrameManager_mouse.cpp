@@ -612,7 +612,9 @@ bool wxFrameManager::DropToolbar(wxPaneInfoArray& panes, wxPaneInfo& target, wxP
     if (!part || !part->dock)
         return false;
     const wxDockInfo& dock = *part->dock;
-    const int along = dock.IsHorizontal() ? point.x - dock.rect.x - offset.x : point.y - dock.rect.y - offset.y;
+    int along = dock.IsHorizontal() ? point.x - dock.rect.x - offset.x : point.y - dock.rect.y - offset.y;
+    // A toolbar let go past the row's end stays inside the row.
+    along = std::min(along, (dock.IsHorizontal() ? dock.rect.width : dock.rect.height) - PaneLength(dock, drop));
 
     if (!dock.fixed || dock.direction == wxPaneInfo::DockCenter)
     {

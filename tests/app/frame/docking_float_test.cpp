@@ -174,3 +174,21 @@ TEST(DockFloat, FloatingFrameTakesCaptionSizeAndStyleFromThePane)
     ASSERT_TRUE(fixed.Frame());
     EXPECT_FALSE(fixed.Frame()->HasFlag(wxRESIZE_BORDER));
 }
+
+TEST(DockFloat, ATornOffToolbarFillsItsFloatingFrameAtItsBestSize)
+{
+    DockFrame f;
+    wxPaneInfo info = ToolbarPlace(wxPaneInfo::DockTop, 10, 0, 0);
+    info.state |= wxPaneInfo::PaneFloating;
+    info.float_pos = wxPoint(700, 300);
+    wxPanel* bar = f.Add(info, wxSize(240, 30));
+    f.manager.Update();
+    wxWindow* floating = f.Pane(bar).frame;
+    ASSERT_TRUE(floating);
+    ASSERT_TRUE(Pump([&] { return floating->IsShownOnScreen(); }));
+    Pump();
+    const int gripper = f.manager.GetArtProvider()->GetMetric(wxDockArt::MetricGripperSize);
+    EXPECT_EQ(floating->GetClientSize(), wxSize(240 + gripper, 30));
+    EXPECT_EQ(bar->GetRect(), wxRect(gripper, 0, 240, 30));
+    EXPECT_TRUE(bar->IsShown());
+}

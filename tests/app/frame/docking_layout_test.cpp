@@ -7,6 +7,7 @@
 #include <wx/toolbar.h>
 
 #include <map>
+#include <vector>
 
 using namespace docktest;
 
@@ -126,9 +127,24 @@ TEST(DockLayout, ToolbarsAtOnePositionArePushedAlongAndKeepTheirPlaces)
     EXPECT_EQ(f.Pane(second).rect.x, 400 + Border + 9);
 }
 
-// A toolbar is never squeezed below its size: one that does not fit into the window's width is
-// hidden until the window is wide enough again.
-TEST(DockLayout, AToolbarWithoutRoomInItsRowIsHiddenUntilTheWindowGrows)
+namespace
+{
+// Every shown toolbar lies whole inside the frame's client area.
+void ExpectInside(DockFrame& f, const std::vector<wxPanel*>& bars, const char* when)
+{
+    const wxRect client(f.frame->GetClientSize());
+    for (size_t i = 0; i < bars.size(); ++i)
+    {
+        EXPECT_TRUE(bars[i]->IsShown()) << when << ": toolbar " << i << " hidden";
+        EXPECT_TRUE(client.Contains(bars[i]->GetRect()))
+            << when << ": toolbar " << i << " at " << ::testing::PrintToString(bars[i]->GetRect());
+    }
+}
+}  // namespace
+
+// A toolbar is never squeezed below its size nor left out: a row longer than the window wraps,
+// and a toolbar stored past its row's end is pulled back into the row.
+TEST(DockLayout, ToolbarsPastTheRowsEndWrapOrArePulledBackInside)
 {
     DockFrame f(wxSize(600, 400));
     std::vector<wxPanel*> bars;
@@ -136,18 +152,44 @@ TEST(DockLayout, AToolbarWithoutRoomInItsRowIsHiddenUntilTheWindowGrows)
         bars.push_back(f.Add(ToolbarPlace(wxPaneInfo::DockTop, 10, 0, i), wxSize(250, 24)));
     f.manager.Update();
     Pump();
-    EXPECT_TRUE(bars[0]->IsShown());
-    EXPECT_TRUE(bars[1]->IsShown());
-    EXPECT_FALSE(bars[2]->IsShown());
-    for (wxPanel* bar : {bars[0], bars[1]})
+    ExpectInside(f, bars, "600 wide");
+    for (wxPanel* bar : bars)
         EXPECT_EQ(bar->GetSize(), wxSize(250, 24));
+    EXPECT_EQ(f.Pane(bars[0]).row, 0);
+    EXPECT_EQ(f.Pane(bars[1]).row, 0);
+    EXPECT_EQ(f.Pane(bars[2]).row, 1);
+    EXPECT_EQ(f.Pane(bars[2]).position, 0);
+    EXPECT_GT(bars[2]->GetPosition().y, bars[0]->GetPosition().y);
+
+    // Stored at the row's end, as an old layout may have it.
+    f.Pane(bars[1]).position = 580;
+    f.manager.Update();
+    Pump();
+    ExpectInside(f, bars, "pulled back");
+    const int length = 250 + 2 * Border + f.manager.GetArtProvider()->GetMetric(wxDockArt::MetricGripperSize);
+    EXPECT_EQ(f.Pane(bars[1]).position, 600 - length);
+
+    // A narrower window wraps the row again; nothing is ever hidden.
+    f.frame->SetClientSize(wxSize(400, 400));
+    ASSERT_TRUE(Pump([&] { return f.Pane(bars[1]).row == 1; })) << "the narrower row did not wrap";
+    ExpectInside(f, bars, "400 wide");
+}
+
+// A toolbar longer than the window is shown squeezed into it, at its row's start.
+TEST(DockLayout, AToolbarLongerThanTheWindowIsShownInsideIt)
+{
+    DockFrame f(wxSize(600, 400));
+    wxPanel* longBar = f.Add(ToolbarPlace(wxPaneInfo::DockTop, 10, 0, 200), wxSize(700, 24));
+    wxPanel* shortBar = f.Add(ToolbarPlace(wxPaneInfo::DockTop, 10, 1, 0), wxSize(200, 24));
+    f.manager.Update();
+    Pump();
+    EXPECT_EQ(f.Pane(longBar).position, 0);
+    ExpectInside(f, {longBar, shortBar}, "600 wide");
+    EXPECT_GT(shortBar->GetPosition().y, longBar->GetRect().GetBottom());
 
     f.frame->SetClientSize(wxSize(900, 400));
-    ASSERT_TRUE(Pump([&] { return bars[2]->IsShown(); })) << "the third toolbar stayed hidden";
-    EXPECT_EQ(bars[2]->GetSize(), wxSize(250, 24));
-
-    f.frame->SetClientSize(wxSize(600, 400));
-    EXPECT_TRUE(Pump([&] { return !bars[2]->IsShown(); })) << "the third toolbar was squeezed";
+    ASSERT_TRUE(Pump([&] { return longBar->GetSize().x == 700; })) << "the long toolbar stayed squeezed";
+    ExpectInside(f, {longBar, shortBar}, "900 wide");
 }
 
 TEST(DockLayout, RowsAreRenumberedAndRowZeroLiesOutermost)

@@ -350,6 +350,12 @@ TEST(DockDrop, ToolbarsFloatOverPanesAndDockIntoToolbarDocks)
     EXPECT_EQ(moved.layer, 10);
     EXPECT_EQ(moved.row, 0);
     EXPECT_EQ(moved.position, 400 - 10);
+
+    // Let go with the pointer near the row's end, it stays whole inside the row.
+    ASSERT_TRUE(s.Drop(moved, wxPoint(dock.GetRight() - 3, dock.y + dock.height / 2)));
+    const int length = 90 + 2 * Border + s.f.manager.GetArtProvider()->GetMetric(wxDockArt::MetricGripperSize);
+    EXPECT_EQ(moved.row, 0);
+    EXPECT_EQ(moved.position, dock.width - length);
 }
 
 TEST(DockDrop, PaneEdgesAndCentreBandsOpenNewRows)

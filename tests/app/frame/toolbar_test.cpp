@@ -4,6 +4,8 @@
 #include "dock_fixture.h"
 
 #include "dialogs/ocNamedBitmap.h"
+#include "frame/ocCommandIds.h"
+#include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
 #include "services/ocApp.h"
 
@@ -386,4 +388,67 @@ TEST(ToolBarWindow, RightPressPopsAContextMenuOnlyWhereThereIsOne)
     EXPECT_FALSE(s.bar->IsWaitingForHold());
     s.Release();
     EXPECT_TRUE(s.commands.empty());
+}
+
+namespace
+{
+// The toolbars View > Toolbar ticks that are not shown whole inside the frame's client area.
+std::vector<wxString> TickedButNotInside(ocFrame* frame)
+{
+    std::vector<wxString> wrong;
+    const wxRect client(frame->GetClientSize());
+    for (size_t i = 0; i < ocToolBar::ToolBars.GetCount(); ++i)
+    {
+        ocToolBarState* state = ocToolBar::ToolBars[i];
+        wxUpdateUIEvent tick(ocID_FIRST_TOOLBAR + static_cast<int>(i));
+        frame->ProcessWindowEvent(tick);
+        const bool ticked = tick.GetSetChecked() && tick.GetChecked();
+        if (ticked != state->m_visible)
+            wrong.push_back(state->m_name + (ticked ? wxS(" ticked but hidden by the user") : wxS(" not ticked")));
+        if (!ticked)
+            continue;
+        wxToolBar* bar = state->m_window;
+        const wxRect where(frame->ScreenToClient(bar->GetScreenPosition()), bar->GetSize());
+        if (!bar->IsShown() || !client.Contains(where))
+            wrong.push_back(state->m_name + wxString::Format(" at %d,%d %dx%d%s", where.x, where.y, where.width,
+                                                             where.height, bar->IsShown() ? "" : ", hidden"));
+    }
+    return wrong;
+}
+}  // namespace
+
+// The built-in toolbars, as laid out and with each one let go at its row's far end: at every window
+// width from 640 to 1920 pixels, each toolbar the menu ticks is shown whole inside the window.
+TEST(ToolBarLayout, EveryTickedToolbarIsShownInsideTheWindowAtEveryWidth)
+{
+    wxConfigBase::Get()->DeleteGroup(wxS("/Settings/Toolbars"));
+    for (ocToolBarState* state : ocToolBar::ToolBars)
+        delete state;
+    ocToolBar::ToolBars.Clear();
+    octest::MainFrame frame;
+    frame->SetClientSize(wxSize(800, 560));
+    frame->Show();
+    ASSERT_TRUE(Pump([&] { return frame->IsShownOnScreen(); }));
+
+    for (int moved = -1; moved < static_cast<int>(ocToolBar::ToolBars.GetCount()); ++moved)
+    {
+        wxString layout = wxS("built-in layout");
+        if (moved >= 0)
+        {
+            ocToolBarState* state = ocToolBar::ToolBars[static_cast<size_t>(moved)];
+            wxPaneInfo& pane = frame->m_Manager.GetPane(state->m_window);
+            ASSERT_TRUE(pane.window);
+            pane.position = 4000;
+            frame->m_Manager.Update();
+            layout = state->m_name + wxS(" at its row's end");
+        }
+        for (int width = 640; width <= 1920; width += 80)
+        {
+            frame->SetClientSize(wxSize(width, 560));
+            Pump([&] { return frame->GetClientSize().x == width; });
+            Pump();
+            EXPECT_EQ(TickedButNotInside(frame.get()), std::vector<wxString>())
+                << layout.utf8_string() << ", " << width << " wide";
+        }
+    }
 }

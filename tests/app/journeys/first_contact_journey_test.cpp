@@ -7,9 +7,13 @@
 #include "managed_screen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -124,12 +128,62 @@ protected:
         return nullptr;
     }
 
+    // Where the controls of the page are, top down: what scrolls moves them.
+    static std::vector<int> Places(const UiState& ui)
+    {
+        std::vector<int> tops;
+        const UiWidget* page = PageOf(ui);
+        for (const UiWidget* w = page; page && ++w < ui.widgets.data() + ui.widgets.size() && w->depth > page->depth;)
+            tops.push_back(w->rect.y);
+        return tops;
+    }
+
+    // Turns the wheel over the page's scroll bar (a list or field under the pointer would take the
+    // wheel itself) until the page moves: a busy program takes a notch late, and a page read
+    // before it shows the notch is read as one that did not move. False when two notches moved
+    // nothing: the page is at its end.
+    bool WheelPage(const octest::WindowRect& page, int notch)
+    {
+        for (int tries = 0; tries < 2; ++tries)
+        {
+            const std::vector<int> before = Places(Ui());
+            Wheel(page.x + page.width - 3, page.y + page.height / 2, notch);
+            if (WaitFor([&](const UiState& ui) { return Places(ui) != before; }, "the page to scroll", kScrollSeconds))
+                return true;
+        }
+        return false;
+    }
+
+    // Scrolls the page up until nothing of it lies above its top: a step may come up scrolled to
+    // the control that has the keyboard rather than at its top.
+    void ScrollToTop(const octest::WindowRect& page)
+    {
+        // A page that just came up may still scroll to the control with the keyboard by itself.
+        std::vector<int> last;
+        Clock::time_point since = Clock::now();
+        WaitFor(
+            [&](const UiState& ui) {
+                if (Places(ui) != last)
+                {
+                    last = Places(ui);
+                    since = Clock::now();
+                }
+                return Clock::now() - since >= std::chrono::milliseconds(kRestMilliseconds);
+            },
+            "the page at rest");
+        for (int notches = 0; notches < kMaxNotches; ++notches)
+        {
+            const std::vector<int> places = Places(Ui());
+            if (std::none_of(places.begin(), places.end(), [&](int y) { return y < page.y; }) || !WheelPage(page, -1))
+                return;
+        }
+    }
+
     // Every control of the step shown is on the screen, at once or after scrolling its page.
     ::testing::AssertionResult EveryControlReachable(const std::string& step)
     {
         std::map<std::string, bool> seen;
-        octest::WindowRect scrolled;
-        int turned = 0;
+        std::optional<octest::WindowRect> scrolled;
         for (int notches = 0; notches <= kMaxNotches; ++notches)
         {
             UiState ui;
@@ -140,15 +194,19 @@ protected:
             for (const auto& control : WizardControls(ui, ScreenRect()))
                 seen[control.first] = seen[control.first] || control.second;
             const UiWidget* page = PageOf(ui);
-            if (!page || std::all_of(seen.begin(), seen.end(), [](const auto& c) { return c.second; }))
+            if (page && !scrolled)
+            {
+                scrolled = page->rect;
+                ScrollToTop(*scrolled);
+                continue;
+            }
+            if (!page || std::all_of(seen.begin(), seen.end(), [](const auto& c) { return c.second; }) ||
+                !WheelPage(*scrolled, 1))
                 break;
-            scrolled = page->rect;
-            // Over the page's scroll bar: a list or field under the pointer would take the wheel itself.
-            Wheel(scrolled.x + scrolled.width - 3, scrolled.y + scrolled.height / 2, 1);
-            ++turned;
         }
-        // Back at the top, where the user left the page.
-        Wheel(scrolled.x + scrolled.width - 3, scrolled.y + scrolled.height / 2, -turned);
+        // Back at the top, where the user finds the page next time.
+        if (scrolled)
+            ScrollToTop(*scrolled);
         ::testing::AssertionResult all = ::testing::AssertionSuccess();
         if (seen.empty())
             return ::testing::AssertionFailure() << "no controls on the step " << step;
@@ -194,7 +252,44 @@ protected:
         return done ? Click("OK", kLicence) : done;
     }
 
+    // Every top-level window the program shows lies whole within the screen.
+    ::testing::AssertionResult EveryWindowOnTheScreen(const std::string& when)
+    {
+        ::testing::AssertionResult all = ::testing::AssertionSuccess();
+        for (const UiWidget& w : Ui().widgets)
+            if (w.depth == 0 && !Inside(w.rect, ScreenRect()))
+            {
+                all = ::testing::AssertionFailure();
+                all << "\n  " << when << ": \"" << w.label << "\" (" << w.cls << ") at " << w.rect.x << "," << w.rect.y
+                    << " " << w.rect.width << "x" << w.rect.height;
+            }
+        return all;
+    }
+
+    // Whether every toolbar View > Toolbar ticks is shown whole inside the main window.
+    static bool TickedToolbarsShown(const UiState& ui)
+    {
+        const UiWidget* frame = ui.OfClass("ocFrame");
+        const auto ticked = std::count_if(ui.menus.begin(), ui.menus.end(), [](const UiMenuItem& item) {
+            return item.checked && item.path.rfind("View>Toolbar>", 0) == 0;
+        });
+        const auto shown = std::count_if(ui.widgets.begin(), ui.widgets.end(), [frame](const UiWidget& w) {
+            return frame && w.cls == "ocToolBar" && w.rect.width > 0 && Inside(w.rect, frame->rect);
+        });
+        return ticked > 0 && shown == ticked;
+    }
+
+    // Whether the wizard lies in a window of its own rather than in the main window.
+    static bool WizardFloats(const UiState& ui)
+    {
+        const UiWidget* wizard = ui.OfClass("ocWizard");
+        return wizard && wizard->top >= 0 && ui.widgets[static_cast<size_t>(wizard->top)].cls != "ocFrame";
+    }
+
     static constexpr int kMaxNotches = 40;
+    static constexpr int kScrollSeconds = 5;
+    static constexpr int kRestMilliseconds = 1000;
+    using Clock = std::chrono::steady_clock;
 };
 }  // namespace
 
@@ -227,16 +322,17 @@ TEST_F(FirstContact, ReturnInAQuickTipClosesItWithoutOpeningHelp)
     SeedReturningUser(true);
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7"); }, "the wizard's first step"));
-    ASSERT_TRUE(ClickId(kTipButtonId));
-    ASSERT_TRUE(WaitFor(
+    // A click or key that a busy display lost is made again; one the program took is never.
+    ASSERT_TRUE(ClickIdUntil(
+        kTipButtonId,
         [](const UiState& ui) {
             const UiWidget* modal = ui.TopModal();
             return modal && modal->cls == "ocTip";
         },
         "the quick tip"));
-    Key("Return");
-    ASSERT_TRUE(WaitFor([](const UiState& ui) { return !ui.TopModal(); }, "the tip closed"));
+    ASSERT_TRUE(KeyUntil("Return", [](const UiState& ui) { return !ui.TopModal(); }, "the tip closed"));
     EXPECT_TRUE(BrowserCalls().empty());
+    EXPECT_TRUE(Shows(Ui(), "1/7")) << "Return in the tip reached the wizard";
 }
 
 // The colour-profile tip that follows the first import is modal: the wizard's Import button under
@@ -335,5 +431,74 @@ TEST_F(FirstContact, AFirstStartOnASmallScreenReachesASavedPanorama)
     // Every window on the way was laid out within its room: the toolkit had nothing to say.
     for (const std::string& complaint : ToolkitComplaints())
         ADD_FAILURE() << complaint;
+}
+// The close button of the docked wizard floats it in a window of its own: on the small screen that
+// window, its buttons and the main window stay on the screen, also when the program starts again
+// with the wizard floating.
+TEST_F(FirstContact, TheFloatingWizardAndTheMainWindowStayOnASmallScreen)
+{
+    SeedReturningUser(true);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7"); }, "the wizard's first step"));
+    EXPECT_TRUE(EveryWindowOnTheScreen("docked"));
+    EXPECT_TRUE(WaitFor(TickedToolbarsShown, "every ticked toolbar shown in the main window"));
+
+    // The pane's close button sits at the right end of its caption, just above the wizard; a
+    // click a busy display loses is made again.
+    for (int attempt = 0; attempt < 3 && !WizardFloats(Ui()); ++attempt)
+    {
+        const UiWidget* wizard = Ui().OfClass("ocWizard");
+        ASSERT_TRUE(wizard);
+        ClickAt({wizard->rect.x + wizard->rect.width - 8, wizard->rect.y - 9, 1, 1});
+        WaitFor(WizardFloats, "the wizard floating", 10);
+    }
+    ASSERT_TRUE(WaitFor(WizardFloats, "the wizard floating"));
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7") && ui.Find("Next >"); }, "the floating step"));
+    EXPECT_TRUE(EveryWindowOnTheScreen("floating"));
+    const UiWidget* next = Ui().Find("Next >");
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(Inside(next->rect, ScreenRect())) << "Next > lies off the screen";
+
+    ASSERT_TRUE(ChooseMenu("File>Exit"));
+    ASSERT_EQ(WaitForExit(), 0);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7") && WizardFloats(ui); },
+                        "the wizard floating after a new start"));
+    EXPECT_TRUE(EveryWindowOnTheScreen("floating after a new start"));
+
+    // The floating window's own close button, at the right end of its title, docks it again.
+    for (int attempt = 0; attempt < 3 && WizardFloats(Ui()); ++attempt)
+    {
+        const UiWidget* wizard = Ui().OfClass("ocWizard");
+        ASSERT_TRUE(wizard);
+        const octest::WindowRect window = Ui().widgets[static_cast<size_t>(wizard->top)].rect;
+        ClickAt({window.x + window.width - 10, window.y + 8, 1, 1});
+        WaitFor([](const UiState& ui) { return !WizardFloats(ui); }, "the wizard docked", 10);
+    }
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7") && !WizardFloats(ui); }, "the wizard docked"));
+    EXPECT_TRUE(EveryWindowOnTheScreen("docked again"));
+
+    // The dialogs the menus open here, each closed again with Escape.
+    for (const char* path : {"Tools>Options", "File>Page setup...", "File>Project properties", "Help>About The Oculith..."})
+    {
+        ASSERT_TRUE(ChooseMenu(path));
+        ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.TopModal() != nullptr; }, std::string(path) + " open"));
+        EXPECT_TRUE(EveryWindowOnTheScreen(path));
+        ASSERT_TRUE(KeyUntil("Escape", [](const UiState& ui) { return !ui.TopModal(); }, std::string(path) + " closed"));
+    }
+    ASSERT_TRUE(ChooseMenu("File>Exit"));
+    ASSERT_EQ(WaitForExit(), 0);
+    std::ifstream settings(Home() + "/.config/oculith/oculith.conf");
+    std::string line, group;
+    int height = 0;
+    while (std::getline(settings, line))
+    {
+        if (!line.empty() && line[0] == '[')
+            group = line;
+        else if (group == "[Settings/Main\\ window]" && line.rfind("height=", 0) == 0)
+            height = std::stoi(line.substr(7));
+    }
+    EXPECT_GT(height, 0) << "no height of the main window stored";
+    EXPECT_LE(height, ScreenRect().height) << "the main window's stored height";
 }
 }  // namespace journey

@@ -33,6 +33,9 @@ const int kUnreceivedMilliseconds = 1500;
 const int kMenuSeconds = 10;
 // How often a walk through the menus starts again after its keys went nowhere.
 const int kMenuAttempts = 3;
+// How long a key may take to show its effect, on a busy machine, and how often it is pressed.
+const int kKeySeconds = 10;
+const int kKeyAttempts = 3;
 // More keys than any walk through the menus takes.
 const int kMaxMenuKeys = 60;
 const int kMaxEscapes = 4;
@@ -384,6 +387,14 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
                       seconds);
 }
 
+::testing::AssertionResult Journey::ClickIdUntil(int id, const std::function<bool(const UiState&)>& done,
+                                                const std::string& what)
+{
+    return ClickFoundUntil([&](const UiState& ui) { return ui.FindId(id); }, done,
+                           [&](const octest::WindowRect& rect) { ClickAt(rect); },
+                           what + " after a click on the window " + std::to_string(id), kWaitSeconds);
+}
+
 void Journey::Answer(const std::string& cls, const std::string& button)
 {
     m_answers.emplace_back(cls, button);
@@ -674,6 +685,18 @@ bool Journey::FileChooserShown(const std::string& title)
 void Journey::Key(const std::string& combination)
 {
     m_display.Key(combination);
+}
+
+::testing::AssertionResult Journey::KeyUntil(const std::string& combination,
+                                            const std::function<bool(const UiState&)>& done, const std::string& what)
+{
+    for (int attempt = 1;; ++attempt)
+    {
+        Key(combination);
+        ::testing::AssertionResult happened = WaitFor(done, what + " after " + combination, kKeySeconds);
+        if (happened || attempt == kKeyAttempts || ProgramEnded())
+            return happened;
+    }
 }
 
 void Journey::TypeText(const std::string& text)

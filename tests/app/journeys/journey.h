@@ -111,6 +111,9 @@ protected:
                                              const std::function<bool(const UiState&)>& done, const std::string& what);
     // The same for a widget without a label, by its window id.
     ::testing::AssertionResult ClickId(int id, const std::string& within = {}, int seconds = kWaitSeconds);
+    // Clicks the widget with window id `id` until `done` holds, as ClickUntil does.
+    ::testing::AssertionResult ClickIdUntil(int id, const std::function<bool(const UiState&)>& done,
+                                            const std::string& what);
     void ClickAt(const octest::WindowRect& rect);
     // When the test last clicked (answers to standing dialogs aside), on the clock the file
     // system stamps files with: what the program wrote in answer is never older.
@@ -139,6 +142,10 @@ protected:
     // The current image saved as `path` through File > Save current image as...
     ::testing::AssertionResult SaveCurrentImage(const std::string& path);
     void Key(const std::string& combination);
+    // Presses `combination` until `done` holds: a key that went nowhere (the window it was meant
+    // for had not the keyboard yet on a busy machine) is pressed again after a while.
+    ::testing::AssertionResult KeyUntil(const std::string& combination, const std::function<bool(const UiState&)>& done,
+                                        const std::string& what);
     void TypeText(const std::string& text);
 
     // Waits until `path` exists with a size that stays put for a moment.

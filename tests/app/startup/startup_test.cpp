@@ -124,7 +124,8 @@ TEST_F(ProgramRun, ReachesItsMainWindowInStartupOrderAndQuitsWhenItIsClosed)
     ASSERT_NE(window, 0u) << program->Errors();
 
     // No stored rectangle: the default size, centred on the screen; the wizard bar docked in it
-    // then makes it as tall as the bar's pages need.
+    // then makes it as tall as the bar's pages need, moved up as far as it must to stay on the
+    // screen.
     const octest::WindowRect screen = m_display.Screen();
     octest::WindowRect shown = m_display.Geometry(window);
     for (int wait = 0; wait < 200 && shown.height == 600; ++wait)
@@ -133,7 +134,7 @@ TEST_F(ProgramRun, ReachesItsMainWindowInStartupOrderAndQuitsWhenItIsClosed)
         shown = m_display.Geometry(window);
     }
     EXPECT_EQ(shown.x, (screen.width - 800) / 2);
-    EXPECT_EQ(shown.y, (screen.height - 600) / 2);
+    EXPECT_EQ(shown.y, std::max(0, std::min((screen.height - 600) / 2, screen.height - shown.height)));
     EXPECT_EQ(shown.width, 800);
     EXPECT_GT(shown.height, 600);
 

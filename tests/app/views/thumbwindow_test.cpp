@@ -36,7 +36,8 @@ protected:
                   MakeImage(doc, 200, 300, Rgb16{0, 0, 65535}), MakeImage(doc, 300, 150, Rgb16{30000, 30000, 30000})};
         // Every cell in sight, the strip still a little narrower than its row: the strip asks only for
         // the thumbnails it shows.
-        (*frame)->SetSize(wxSize(1000, 380));
+        // Tall enough for the toolbars, which wrap into rows of their own at this width.
+        (*frame)->SetSize(wxSize(1000, 700));
         ASSERT_TRUE((*frame)->SetMode(PanoramaModeThumbnails, ChoiceKeep));
         strip = dynamic_cast<ocThumbWindow*>((*frame)->m_Splitter->GetWindow2());
         ASSERT_NE(strip, nullptr);

@@ -1,0 +1,25 @@
+// Keeping the program's windows on the screen: each lies within the work area of the display it is
+// most on, so that nothing of it, least of all its buttons, is out of the user's reach.
+#pragma once
+
+#include <wx/modalhook.h>
+
+class wxWindow;
+
+// Moves `window` into the work area of its display (of its parent's before it is placed), shrinking
+// it where it is larger; whether it moved or shrank.
+bool KeepInWorkArea(wxWindow* window);
+
+// While it lives, every modal dialog is kept within the work area as it opens: one the window
+// manager would place where it fits is placed by the program instead.
+class ocDialogsOnScreen : public wxModalDialogHook
+{
+public:
+    ocDialogsOnScreen() { Register(); }
+    ~ocDialogsOnScreen() override { Unregister(); }
+    ocDialogsOnScreen(const ocDialogsOnScreen&) = delete;
+    ocDialogsOnScreen& operator=(const ocDialogsOnScreen&) = delete;
+
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+};
