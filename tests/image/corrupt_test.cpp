@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <tuple>
 #include <functional>
@@ -467,9 +468,10 @@ TEST(MemoryBound, PicturesNeedingMoreThanTheProcessCanGetAreRefusedNamingTheirSi
     }
 }
 
-// Loads the file OCTEST_FILE (into 16-bit pixels unless OCTEST_NARROW is set) with 512 MB taken as
-// the memory the process can get. Run in a process of its own so that its peak is its own: 0 when
-// a message saying OCTEST_SAID came and the peak grew by less than 64 MB.
+// Loads the file OCTEST_FILE (into 16-bit pixels unless OCTEST_NARROW is set, turned by
+// OCTEST_ROTATION quarter turns) with 512 MB taken as the memory the process can get. Run in a
+// process of its own so that its peak is its own: 0 when the messages say OCTEST_SAID and the peak
+// grew by less than OCTEST_MOST_MB megabytes.
 const char kLittleMemory[] = "load-with-little-memory";
 const octest::Routine kLittleMemoryRoutine(kLittleMemory, [] {
     Cor_SetMemoryCeiling(512 << 20);
@@ -482,6 +484,7 @@ const octest::Routine kLittleMemoryRoutine(kLittleMemory, [] {
     ocImage image;
     image.m_Document = &doc;
     image.m_Type = wxS("imported");
+    image.m_Rotation = static_cast<ImageRotation>(std::atoi(getenv("OCTEST_ROTATION") ? getenv("OCTEST_ROTATION") : "0"));
     if (image.OpenFile(wxString::FromUTF8(getenv("OCTEST_FILE")), false))
         image.LoadRaw(QualityNormal);
     // Message boxes wrap their text: every run of white space counts as one space.
@@ -489,7 +492,7 @@ const octest::Routine kLittleMemoryRoutine(kLittleMemory, [] {
     getrusage(RUSAGE_SELF, &usage);
     const long grownMegabytes = (usage.ru_maxrss - before) >> 10;
     std::fprintf(stderr, "peak grew by %ld MB; said: %s\n", grownMegabytes, said.substr(0, 400).c_str());
-    return said.find(getenv("OCTEST_SAID")) != std::string::npos && grownMegabytes < 64 ? 0 : 1;
+    return said.find(getenv("OCTEST_SAID")) != std::string::npos && grownMegabytes < std::atol(getenv("OCTEST_MOST_MB")) ? 0 : 1;
 });
 
 // A progressive JPEG's decoder keeps the coefficients of the whole picture and clears them as it
@@ -511,7 +514,9 @@ TEST(MemoryBound, AProgressiveJpegClaimingAHugePictureIsRefusedBeforeItsDecoderT
     const std::string path = dir + "/claimed.jpg";
     octest::WriteFile(path, bytes);
     EXPECT_EQ(octest::RunRoutine(kLittleMemory,
-                                 {{"OCTEST_FILE", path}, {"OCTEST_SAID", "is too large to open: its 20000 x 20000"}}),
+                                 {{"OCTEST_FILE", path},
+                                  {"OCTEST_SAID", "is too large to open: its 20000 x 20000"},
+                                  {"OCTEST_MOST_MB", "64"}}),
               0);
 }
 
@@ -610,7 +615,8 @@ TEST(MemoryBound, ATiffWhoseStripsHoldNoPictureIsRefusedBeforeItsBuffers)
         octest::WriteFile(path, TiffOfBlocks(8000, 8000, c.tile, c.data, c.place));
         EXPECT_EQ(octest::RunRoutine(kLittleMemory, {{"OCTEST_FILE", path},
                                                      {"OCTEST_NARROW", "1"},
-                                                     {"OCTEST_SAID", c.name + std::string(".tif is damaged")}}),
+                                                     {"OCTEST_SAID", c.name + std::string(".tif is damaged")},
+                                                     {"OCTEST_MOST_MB", "64"}}),
                   0);
     }
 }
@@ -632,6 +638,23 @@ TEST(MemoryBound, TiffsHoldingEnoughOfTheirPictureLoad)
         std::string said;
         EXPECT_EQ(Exercise(dir, name, bytes, true, &said), messages) << said;
     }
+}
+
+// libtiff's RGBA reader (a grey picture with alpha) gives the rows of a turned image through a
+// band of a strip, not through a second buffer of the whole picture beside the image's raster.
+TEST(MemoryBound, ATurnedTiffReadThroughLibtiffsRgbaReaderTakesNoSecondPicture)
+{
+    const std::string dir = octest::MakeTempDir("turned");
+    const std::string path = files::Convert({"-size", "4000x4000", "gradient:", "-alpha", "set", "-channel", "A",
+                                             "-evaluate", "set", "50%", "+channel", "-depth", "8", "-compress", "zip",
+                                             dir + "/grey-alpha.tif"});
+    // The raster takes 61 MB; a second picture would take as much again.
+    EXPECT_EQ(octest::RunRoutine(kLittleMemory, {{"OCTEST_FILE", path},
+                                                 {"OCTEST_NARROW", "1"},
+                                                 {"OCTEST_ROTATION", "1"},
+                                                 {"OCTEST_SAID", ""},
+                                                 {"OCTEST_MOST_MB", "90"}}),
+              0);
 }
 
 // Opens `path` with the address space limited to 512 MB beyond what is mapped now, as on a machine
