@@ -409,44 +409,76 @@ ocRowLoad::Outcome ReadTiffLines(TIFF* tif, const TiffLayout& t, ocRowLoad& load
     return ocRowLoad::Complete;
 }
 
-// Path C: libtiff's RGBA reader, whose pixels pack red in the lowest byte.
-ocRowLoad::Outcome ReadTiffRgba(TIFF* tif, ImageRotation rotation, ocRowLoad& load)
+// libtiff's RGBA pixels, which pack red in the lowest byte, as raster pixels; `d` may be `s`.
+void RgbaToRaster(const uint32_t* s, unsigned char* d, size_t count)
 {
-    const int width = load.FileWidth(), rows = load.FileHeight();
-    const size_t pixels = static_cast<size_t>(width) * rows;
-    auto toRaster = [](const uint32_t* s, unsigned char* d, size_t count) {
-        for (size_t i = 0; i < count; ++i, d += 4)
-        {
-            const uint32_t p = s[i];
-            d[0] = static_cast<unsigned char>(TIFFGetR(p));
-            d[1] = static_cast<unsigned char>(TIFFGetG(p));
-            d[2] = static_cast<unsigned char>(TIFFGetB(p));
-            d[3] = 0;
-        }
-    };
-    if (rotation == 0)
+    for (size_t i = 0; i < count; ++i, d += 4)
     {
-        uint32_t* raster = reinterpret_cast<uint32_t*>(load.Row8(0));
-        if (!TIFFReadRGBAImageOriented(tif, width, rows, raster, ORIENTATION_TOPLEFT, 0))
-            return ocRowLoad::Failed;
-        toRaster(raster, reinterpret_cast<unsigned char*>(raster), pixels);
-        return ocRowLoad::Complete;
+        const uint32_t p = s[i];
+        d[0] = static_cast<unsigned char>(TIFFGetR(p));
+        d[1] = static_cast<unsigned char>(TIFFGetG(p));
+        d[2] = static_cast<unsigned char>(TIFFGetB(p));
+        d[3] = 0;
     }
-    uint32_t* buffer = static_cast<uint32_t*>(std::malloc(ocImage::BufferBytes(width, rows, 4)));
-    if (!buffer || !TIFFReadRGBAImage(tif, width, rows, buffer, 0))
-    {
-        std::free(buffer);
+}
+
+// The rows libtiff's RGBA reader is given at a time: a strip, or a row of tiles, so that each is
+// decoded once; never fewer than a loader's band, nor more than the picture.
+int RgbaBandRows(TIFF* tif, int rows)
+{
+    uint32_t blockRows = 0;
+    if (TIFFIsTiled(tif))
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &blockRows);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &blockRows);
+    return static_cast<int>(std::clamp<uint32_t>(blockRows, ocRowLoad::BandRows, static_cast<uint32_t>(rows)));
+}
+
+// Path C: libtiff's RGBA reader, a band of rows at a time. Rows that land straight in the raster
+// are read there; the rows of a turned image pass through a band of the file's strip, which
+// libtiff holds decoded beside it anyway, rather than a second picture. The rows come in the
+// file's order, as the other paths read them; a band that cannot be read is left as the
+// background and *damaged tells of it.
+ocRowLoad::Outcome ReadTiffRgba(TIFF* tif, ocRowLoad& load, bool* damaged)
+{
+    char message[1024];
+    TIFFRGBAImage image;
+    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&image, tif, 0, message))
         return ocRowLoad::Failed;
-    }
-    // The reader's first line is the bottom of the picture.
-    for (int y = 0; y < rows; ++y)
+    image.req_orientation = image.orientation;
+    const int width = load.FileWidth(), rows = load.FileHeight(), bandRows = RgbaBandRows(tif, rows);
+    const size_t stride = static_cast<size_t>(width) * 4;
+    unsigned char* turned =
+        load.Straight() ? nullptr : static_cast<unsigned char*>(std::malloc(ocImage::BufferBytes(width, bandRows, 4)));
+    ocRowLoad::Outcome outcome = load.Straight() || turned ? ocRowLoad::Complete : ocRowLoad::Failed;
+    for (int y = 0; y < rows && outcome == ocRowLoad::Complete; y += bandRows)
     {
-        unsigned char* row = load.Row8(y);
-        toRaster(buffer + static_cast<size_t>(rows - 1 - y) * width, row, width);
-        load.Put(y, row);
+        if (load.UserCancelled())
+        {
+            outcome = ocRowLoad::Cancelled;
+            break;
+        }
+        const int band = std::min(bandRows, rows - y);
+        unsigned char* pixels = turned ? turned : load.Row8(y);
+        image.row_offset = y;
+        image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&image, reinterpret_cast<uint32_t*>(pixels), width, band))
+        {
+            *damaged = true;
+            load.Fill(y, y + band);
+        }
+        else
+            for (int i = 0; i < band; ++i)
+            {
+                unsigned char* row = pixels + i * stride;
+                RgbaToRaster(reinterpret_cast<const uint32_t*>(row), row, width);
+                load.Put(y + i, row);
+            }
+        load.RowDone(y + band, rows);
     }
-    std::free(buffer);
-    return ocRowLoad::Complete;
+    std::free(turned);
+    TIFFRGBAImageEnd(&image);
+    return outcome;
 }
 } // namespace
 
@@ -565,7 +597,7 @@ void ocImage::LoadRawTiff(ocImageInfo* info)
         outcome = ReadTiffLines<unsigned char, unsigned char>(tif, t, load, &damaged);
         break;
     default:
-        outcome = ReadTiffRgba(tif, m_Rotation, load);
+        outcome = ReadTiffRgba(tif, load, &damaged);
         break;
     }
     if (outcome == ocRowLoad::Failed)

@@ -22,7 +22,10 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -247,6 +250,74 @@ bool TilesFollowThePicture(TIFF* tif, uint32_t height)
     return tile > 0 && line > 0 && tile <= line * height + slack;
 }
 
+// The most picture bytes one byte of a compression scheme can give. Uncompressed data gives its own
+// size, PackBits a run of 128 bytes for 2, Deflate about a thousand for one; LZW's codes of 12 bits
+// stand for strings of some thousand bytes; the others are left a margin no real file reaches.
+long long MostBytesPerByte(uint16_t compression)
+{
+    switch (compression)
+    {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE:
+        return 1100;
+    case COMPRESSION_LZW:
+        return 4096;
+    default:
+        return 1LL << 20;
+    }
+}
+
+// The bytes of the file that the strips or tiles of `tif` cover, each byte once: strips of no
+// length, past the file's end or laid over one another give no more than the file holds.
+unsigned long long TiffDataBytes(TIFF* tif, unsigned long long length)
+{
+    std::vector<std::pair<unsigned long long, unsigned long long>> spans;
+    const uint32_t count = TIFFNumberOfStrips(tif);
+    spans.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const unsigned long long offset = TIFFGetStrileOffset(tif, i), bytes = TIFFGetStrileByteCount(tif, i);
+        if (offset < length && bytes > 0)
+            spans.emplace_back(offset, offset + std::min(bytes, length - offset));
+    }
+    std::sort(spans.begin(), spans.end());
+    unsigned long long covered = 0, reached = 0;
+    for (const auto& [from, to] : spans)
+    {
+        if (to > reached)
+            covered += to - std::max(from, reached);
+        reached = std::max(reached, to);
+    }
+    return covered;
+}
+
+// Whether the data the file really holds could give a fair share of its picture, at the most its
+// compression could give. A header over strips of no length, or placed beyond the file's end,
+// would size buffers for a picture the file cannot hold; a file that holds most of its picture
+// still loads, its missing rows as background.
+Header TiffDataFollowsThePicture(TIFF* tif, int descriptor)
+{
+    struct stat about;
+    if (fstat(descriptor, &about) != 0 || about.st_size < 0)
+        return HeaderRefused;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const long long each = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    const uint32_t count = TIFFNumberOfStrips(tif);
+    if (each <= 0 || count == 0)
+        return HeaderRefused;
+    const unsigned long long picture = static_cast<unsigned long long>(each) * count;
+    const unsigned long long data = TiffDataBytes(tif, static_cast<unsigned long long>(about.st_size));
+    const unsigned long long most = MostBytesPerByte(compression);
+    // A few strips past a cut end are what a damaged file shows; a picture mostly missing is refused.
+    constexpr unsigned long long kLeastShare = 8;
+    return data >= picture / kLeastShare / most ? HeaderGood : RowsMissing;
+}
+
 bool OpenTiff(const wxString& path, ocImageInfo* info, ocColorProfile* profile)
 {
     info->m_TiffDescriptor = OpenDescriptor(path);
@@ -268,6 +339,12 @@ bool OpenTiff(const wxString& path, ocImageInfo* info, ocColorProfile* profile)
     if (!ocImageLimits::Acceptable(width, height) || !TilesFollowThePicture(info->m_Tiff, height))
     {
         ocImageFiles::Report(UnsupportedFormat(), path);
+        return false;
+    }
+    const Header held = TiffDataFollowsThePicture(info->m_Tiff, info->m_TiffDescriptor);
+    if (held != HeaderGood)
+    {
+        ReportHeader(held, path);
         return false;
     }
     uint32_t size = 0;

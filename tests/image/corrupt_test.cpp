@@ -12,12 +12,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <functional>
 #include <regex>
+#include <thread>
+#include <tuple>
 
 namespace
 {
@@ -213,12 +216,14 @@ std::string JpegWithSize(std::string b, unsigned w, unsigned h)
     return b;
 }
 
-// The same of the TIFF file at `path`, by tiffset; an empty size is left as it is.
-std::string TiffWithSize(const std::string& path, const std::string& width, const std::string& height)
+// The same of the TIFF file at `path`, by tiffset, with the rows of a strip when given; an empty
+// size is left as it is.
+std::string TiffWithSize(const std::string& path, const std::string& width, const std::string& height,
+                         const std::string& stripRows = "")
 {
     const std::string copy = path + ".sized.tif";
     octest::WriteFile(copy, octest::ReadFile(path));
-    for (const auto& [tag, value] : {std::pair{"256", width}, std::pair{"257", height}})
+    for (const auto& [tag, value] : {std::pair{"256", width}, std::pair{"257", height}, std::pair{"278", stripRows}})
     {
         if (!value.empty())
         {
@@ -401,6 +406,10 @@ TEST(MemoryBound, PicturesNeedingMoreThanTheProcessCanGetAreRefusedNamingTheirSi
     const std::string png = files::Convert({source, dir + "/a.png"});
     const std::string jpeg = files::Convert({source, dir + "/a.jpg"});
     const std::string tiff = files::Convert({source, "-compress", "none", dir + "/a.tif"});
+    // A TIFF's strips must hold data that could make its picture: one strip of JPEG data, which may
+    // pack a flat picture beyond any ratio, claims the whole.
+    const std::string packed = files::Convert({files::WriteSource(dir + "/noise.pam", 32, 32, false), "-compress",
+                                               "jpeg", "-quality", "100", dir + "/packed.tif"});
     const struct
     {
         const char* name;
@@ -408,7 +417,7 @@ TEST(MemoryBound, PicturesNeedingMoreThanTheProcessCanGetAreRefusedNamingTheirSi
     } cases[] = {
         {"claim.png", PngWithSize(octest::ReadFile(png), 46340, 46340)},
         {"claim.jpg", JpegWithSize(octest::ReadFile(jpeg), 46340, 46340)},
-        {"claim.tif", TiffWithSize(tiff, "46340", "46340")},
+        {"claim.tif", TiffWithSize(packed, "46340", "46340", "46340")},
     };
     const MemoryCeiling ceiling(256 << 20);
     // Read through its loader, or drawn at once as a window draws an image opened from a file.
@@ -514,29 +523,36 @@ TEST(MemoryBound, APhotographRefusedForMemoryLoadsOnceMemoryAllows)
     }
 }
 
-// A progressive JPEG's decoder keeps the coefficients of the whole picture and clears them as it
-// reads the first scan, data or none: a file of a few hundred bytes claiming 20000 x 20000 pixels
-// takes over a gigabyte there. Run in a process of its own with 512 MB taken as the memory the
-// process can get; 0 when the picture was refused, naming its size, before its memory was taken.
-const char kClaimedJpeg[] = "load-claimed-progressive-jpeg";
-const octest::Routine kClaimedJpegRoutine(kClaimedJpeg, [] {
+// Loads the file OCTEST_FILE (into 16-bit pixels unless OCTEST_NARROW is set, turned by
+// OCTEST_ROTATION quarter turns) with 512 MB taken as the memory the process can get. Run in a
+// process of its own so that its peak is its own: 0 when the messages say OCTEST_SAID and the peak
+// grew by less than OCTEST_MOST_MB megabytes.
+const char kLittleMemory[] = "load-with-little-memory";
+const octest::Routine kLittleMemoryRoutine(kLittleMemory, [] {
     Cor_SetMemoryCeiling(512 << 20);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const long before = usage.ru_maxrss;
     ocPanoramaDoc doc;
-    files::Prepare(doc, true);
+    files::Prepare(doc, getenv("OCTEST_NARROW") == nullptr);
     testing::internal::CaptureStderr();
-    auto image = files::Open(&doc, getenv("OCTEST_FILE"));
-    image->LoadRaw(QualityNormal);
+    ocImage image;
+    image.m_Document = &doc;
+    image.m_Type = wxS("imported");
+    image.m_Rotation = static_cast<ImageRotation>(std::atoi(getenv("OCTEST_ROTATION") ? getenv("OCTEST_ROTATION") : "0"));
+    if (image.OpenFile(wxString::FromUTF8(getenv("OCTEST_FILE")), false))
+        image.LoadRaw(QualityNormal);
     // Message boxes wrap their text: every run of white space counts as one space.
     const std::string said = std::regex_replace(testing::internal::GetCapturedStderr(), std::regex("\\s+"), " ");
     getrusage(RUSAGE_SELF, &usage);
     const long grownMegabytes = (usage.ru_maxrss - before) >> 10;
-    std::fprintf(stderr, "peak grew by %ld MB; said: %s\n", grownMegabytes, said.c_str());
-    return said.find("is too large to open: its 20000 x 20000") != std::string::npos && grownMegabytes < 256 ? 0 : 1;
+    std::fprintf(stderr, "peak grew by %ld MB; said: %s\n", grownMegabytes, said.substr(0, 400).c_str());
+    return said.find(getenv("OCTEST_SAID")) != std::string::npos && grownMegabytes < std::atol(getenv("OCTEST_MOST_MB")) ? 0 : 1;
 });
 
+// A progressive JPEG's decoder keeps the coefficients of the whole picture and clears them as it
+// reads the first scan, data or none: a file of a few hundred bytes claiming 20000 x 20000 pixels
+// takes over a gigabyte there.
 TEST(MemoryBound, AProgressiveJpegClaimingAHugePictureIsRefusedBeforeItsDecoderTakesTheMemory)
 {
     const std::string dir = octest::MakeTempDir("claimed");
@@ -552,7 +568,11 @@ TEST(MemoryBound, AProgressiveJpegClaimingAHugePictureIsRefusedBeforeItsDecoderT
     bytes.resize(scan + 2 + (static_cast<unsigned char>(bytes[scan + 2]) << 8 | static_cast<unsigned char>(bytes[scan + 3])));
     const std::string path = dir + "/claimed.jpg";
     octest::WriteFile(path, bytes);
-    EXPECT_EQ(octest::RunRoutine(kClaimedJpeg, {{"OCTEST_FILE", path}}), 0);
+    EXPECT_EQ(octest::RunRoutine(kLittleMemory,
+                                 {{"OCTEST_FILE", path},
+                                  {"OCTEST_SAID", "is too large to open: its 20000 x 20000"},
+                                  {"OCTEST_MOST_MB", "64"}}),
+              0);
 }
 
 // A tile is read whole: one far larger than the picture it covers is refused, while tiles that
@@ -580,6 +600,116 @@ TEST(MemoryBound, ATiffTileFarLargerThanItsPictureIsRefused)
         EXPECT_EQ(opened, !refused);
         EXPECT_EQ(messages.Count(), refused ? 1u : 0u);
     }
+}
+
+// A little-endian TIFF of 16-bit RGB pixels: `data` bytes of zeros after the header, then the
+// directory over strips of 16 rows, or square tiles of `tile` pixels; `place` gives block i of
+// `bytes` bytes its offset and byte count.
+std::string TiffOfBlocks(uint32_t width, uint32_t height, uint32_t tile, size_t data,
+                         const std::function<std::pair<uint32_t, uint32_t>(uint32_t i, uint32_t bytes)>& place)
+{
+    const uint32_t across = tile ? (width + tile - 1) / tile : 1, rows = tile ? tile : 16;
+    const uint32_t blocks = across * ((height + rows - 1) / rows);
+    const uint32_t bytes = (tile ? tile : width) * rows * 6;
+    std::string file = "II*";
+    file += '\0';
+    auto put = [&file](uint32_t v, int size) {
+        for (int i = 0; i < size; ++i)
+            file += static_cast<char>(v >> (8 * i));
+    };
+    const uint32_t samples = 8 + static_cast<uint32_t>(data), offsets = samples + 8, counts = offsets + 4 * blocks;
+    put(counts + 4 * blocks, 4);
+    file.append(data, '\0');
+    put(16, 2), put(16, 2), put(16, 2), put(0, 2);
+    for (int pass = 0; pass < 2; ++pass)
+        for (uint32_t i = 0; i < blocks; ++i)
+            put(pass ? place(i, bytes).second : place(i, bytes).first, 4);
+    // Tag, count and value (or where the values are), in the tags' order; counts, types and values
+    // of one element fit the entry itself.
+    std::vector<std::array<uint32_t, 3>> tags = {{256, 1, width}, {257, 1, height}, {258, 3, samples},
+                                                 {259, 1, 1},     {262, 1, 2},      {277, 1, 3}};
+    if (tile)
+        tags.insert(tags.end(), {{322, 1, tile}, {323, 1, tile}, {324, blocks, offsets}, {325, blocks, counts}});
+    else
+    {
+        tags.insert(tags.begin() + 5, {273, blocks, offsets});
+        tags.insert(tags.end(), {{278, 1, rows}, {279, blocks, counts}});
+    }
+    put(static_cast<uint32_t>(tags.size()), 2);
+    for (const auto& [tag, n, value] : tags)
+    {
+        const bool isShort = tag == 258 || tag == 259 || tag == 262 || tag == 277;
+        put(tag, 2), put(isShort ? 3 : 4, 2), put(n, 4), put(value, 4);
+    }
+    put(0, 4);
+    return file;
+}
+
+// A TIFF of 8000 x 8000 16-bit pixels whose strips or tiles hold next to nothing is damaged: it is
+// refused before any buffer of its picture is taken, even into the 8-bit pixels of a document that
+// keeps no 16-bit ones, which would fit. Each file is loaded in a process of its own.
+TEST(MemoryBound, ATiffWhoseStripsHoldNoPictureIsRefusedBeforeItsBuffers)
+{
+    const std::string dir = octest::MakeTempDir("hollow");
+    const struct
+    {
+        const char* name;
+        uint32_t tile;
+        size_t data;
+        std::function<std::pair<uint32_t, uint32_t>(uint32_t, uint32_t)> place;
+    } cases[] = {
+        {"strips of no length", 0, 0, [](uint32_t, uint32_t) { return std::pair{8u, 0u}; }},
+        {"tiles of no length", 256, 0, [](uint32_t, uint32_t) { return std::pair{8u, 0u}; }},
+        {"strips past the end", 0, 0, [](uint32_t i, uint32_t bytes) { return std::pair{(1u << 30) + i * bytes, bytes}; }},
+        {"one strip named by all", 0, 8000 * 16 * 6, [](uint32_t, uint32_t bytes) { return std::pair{8u, bytes}; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name + ".tif";
+        octest::WriteFile(path, TiffOfBlocks(8000, 8000, c.tile, c.data, c.place));
+        EXPECT_EQ(octest::RunRoutine(kLittleMemory, {{"OCTEST_FILE", path},
+                                                     {"OCTEST_NARROW", "1"},
+                                                     {"OCTEST_SAID", c.name + std::string(".tif is damaged")},
+                                                     {"OCTEST_MOST_MB", "64"}}),
+                  0);
+    }
+}
+
+// A TIFF that holds most of its picture still loads, what it misses shown as background; data
+// packed as tight as Deflate packs a flat picture is no damage.
+TEST(MemoryBound, TiffsHoldingEnoughOfTheirPictureLoad)
+{
+    const std::string dir = octest::MakeTempDir("held");
+    const std::string flat =
+        octest::ReadFile(files::Convert({"-size", "2000x2000", "xc:gray", "-depth", "16", "-compress", "zip", dir + "/flat.tif"}));
+    const size_t strip = 64 * 16 * 6;
+    const std::string cut = TiffOfBlocks(64, 64, 0, 3 * strip, [](uint32_t i, uint32_t bytes) {
+        return std::pair{8 + i * bytes, bytes};
+    });
+    for (const auto& [name, bytes, messages] : {std::tuple{"flat.tif", flat, 0u}, std::tuple{"cut.tif", cut, 1u}})
+    {
+        SCOPED_TRACE(name);
+        std::string said;
+        EXPECT_EQ(Exercise(dir, name, bytes, true, &said), messages) << said;
+    }
+}
+
+// libtiff's RGBA reader (a grey picture with alpha) gives the rows of a turned image through a
+// band of a strip, not through a second buffer of the whole picture beside the image's raster.
+TEST(MemoryBound, ATurnedTiffReadThroughLibtiffsRgbaReaderTakesNoSecondPicture)
+{
+    const std::string dir = octest::MakeTempDir("turned");
+    const std::string path = files::Convert({"-size", "4000x4000", "gradient:", "-alpha", "set", "-channel", "A",
+                                             "-evaluate", "set", "50%", "+channel", "-depth", "8", "-compress", "zip",
+                                             dir + "/grey-alpha.tif"});
+    // The raster takes 61 MB; a second picture would take as much again.
+    EXPECT_EQ(octest::RunRoutine(kLittleMemory, {{"OCTEST_FILE", path},
+                                                 {"OCTEST_NARROW", "1"},
+                                                 {"OCTEST_ROTATION", "1"},
+                                                 {"OCTEST_SAID", ""},
+                                                 {"OCTEST_MOST_MB", "90"}}),
+              0);
 }
 
 // Opens `path` with the address space limited to 512 MB beyond what is mapped now, as on a machine

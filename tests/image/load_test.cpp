@@ -44,6 +44,8 @@ const Variant kVariants[] = {
     {"tiff-grey16", "f.tif", {"-colorspace", "Gray", "-depth", "16"}, false, true, 1},
     {"tiff-grey16-white", "f.tif", {"-colorspace", "Gray", "-depth", "16", "-define", "quantum:polarity=min-is-white"}, false, true, 1},
     {"tiff-rgba", "f.tif", {"-depth", "8"}, true, false, 0, true},
+    {"tiff-rgba-strips", "f.tif", {"-depth", "8", "-define", "tiff:rows-per-strip=4"}, true, false, 0, true},
+    {"tiff-rgba-tiled", "f.tif", {"-depth", "8", "-define", "tiff:tile-geometry=16x16"}, true, false, 0, true},
     {"tiff-deflate", "f.tif", {"-depth", "16", "-compress", "zip"}, false, true, 1},
     {"tiff-jpeg", "f.tif", {"-depth", "8", "-compress", "jpeg", "-quality", "90"}, false, false, 1},
 };
