@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace
 {
 const wxString kFolderStream = "OCP.ocp";
@@ -116,9 +118,11 @@ bool ocPanoramaDoc::DoSaveDocument(const wxString& path)
         {
             if (!wxFileName::DirExists(file))
             {
-                if (!wxFileName::Mkdir(file, 0777))
+                // Made quietly: the one message names the project, whatever stood in the way.
+                if (mkdir(file.fn_str(), 0777) != 0)
                 {
                     restore();
+                    ReportSaveFailure(file, wxString());
                     return false;
                 }
                 madeFolder = true;

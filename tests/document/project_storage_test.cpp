@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -894,4 +895,60 @@ TEST(ProjectStorage, AFailedFirstSaveLeavesNoProjectFolderBehind)
         EXPECT_EQ(octest::Count(told.Text(), target), 1u) << told.Text();
     }
     EXPECT_EQ(FilesIn(p.dir), before);
+}
+
+// A project folder that cannot be made fails the save, changes nothing and tells the user once,
+// naming the project chosen: its name taken by a FIFO or a dangling link, a plain file where a
+// folder of its path should be, a folder where nothing may be made.
+TEST(ProjectStorage, AProjectFolderThatCannotBeMadeIsToldOnceAndChangesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<std::string(const std::string& dir)> plant;
+    };
+    const Case cases[] = {
+        {"a FIFO at the name",
+         [](const std::string& dir) {
+             EXPECT_EQ(mkfifo((dir + "/Pano.ocp").c_str(), 0600), 0);
+             return dir + "/Pano.ocp";
+         }},
+        {"a dangling link at the name",
+         [](const std::string& dir) {
+             fs::create_symlink(dir + "/nowhere", dir + "/Pano.ocp");
+             return dir + "/Pano.ocp";
+         }},
+        {"a plain file in the path",
+         [](const std::string& dir) {
+             octest::WriteFile(dir + "/notes.txt", "mine");
+             return dir + "/notes.txt/Pano.ocp";
+         }},
+        // Root may make folders anywhere its modes say no; the kernel's own folder refuses it too.
+        {"a read-only folder",
+         [](const std::string& dir) {
+             fs::create_directory(dir + "/shut");
+             fs::permissions(dir + "/shut", fs::perms::owner_read | fs::perms::owner_exec);
+             return geteuid() == 0 ? std::string("/proc/Pano.ocp") : dir + "/shut/Pano.ocp";
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Project p;
+        const std::string target = c.plant(p.dir);
+        const std::vector<std::string> before = FilesIn(p.dir);
+        Messages told;
+        EXPECT_FALSE(SaveAs(*p.doc, target));
+        const std::string said = told.Text();
+        // One message and nothing else, wrapped where the name is long.
+        EXPECT_EQ(said.rfind("The project could not be saved to", 0), 0u) << said;
+        EXPECT_EQ(octest::Count(said, "could not"), 1u) << said;
+        EXPECT_TRUE(said.size() > target.size() && said.substr(said.size() - target.size() - 2) == target + ".\n")
+            << said;
+        EXPECT_EQ(FilesIn(p.dir), before);
+        EXPECT_TRUE(p.doc->IsModified());
+        EXPECT_TRUE(p.doc->m_SavePath.empty());
+        if (fs::exists(p.dir + "/shut"))
+            fs::permissions(p.dir + "/shut", fs::perms::owner_all);
+    }
 }
