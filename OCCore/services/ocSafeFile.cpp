@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <random>
 
 #include <fcntl.h>
@@ -94,6 +95,9 @@ int OpenUnique(const wxString& folder, const wxString& prefix, const wxString& s
     }
     return -1;
 }
+// The target whose writes wait to be accepted; writes of other files may complete on any thread.
+std::mutex heldMutex;
+ocHeldTarget* held = nullptr;
 }  // namespace
 
 bool ocSafeFile::IsOwnFileName(const wxString& path)
@@ -196,7 +200,7 @@ bool ocSafeFile::Close()
 
 bool ocSafeFile::Commit()
 {
-    if (Close() && (m_own || std::rename(m_temp.c_str(), m_target.fn_str()) == 0))
+    if (Close() && (m_own || Replace()))
     {
         m_temp.clear();
         FlushFolder(m_target);
@@ -204,6 +208,15 @@ bool ocSafeFile::Commit()
     }
     Discard();
     return false;
+}
+
+// The complete file replaces the target, or the file held for it.
+bool ocSafeFile::Replace()
+{
+    std::lock_guard<std::mutex> lock(heldMutex);
+    if (held && held->m_target == m_target)
+        return held->Take(m_temp);
+    return std::rename(m_temp.c_str(), m_target.fn_str()) == 0;
 }
 
 void ocSafeFile::Discard()
@@ -242,4 +255,47 @@ bool ocRenameExclusive(const wxString& from, const wxString& to)
         return true;
     unlink(target);
     return false;
+}
+
+ocHeldTarget::ocHeldTarget(const wxString& target) : m_target(ocSafeFile::FileBehind(target))
+{
+    std::lock_guard<std::mutex> lock(heldMutex);
+    held = this;
+}
+
+ocHeldTarget::~ocHeldTarget()
+{
+    std::lock_guard<std::mutex> lock(heldMutex);
+    held = nullptr;
+    if (!m_held.empty())
+        unlink(m_held.c_str());
+}
+
+wxString ocHeldTarget::Current() const
+{
+    std::lock_guard<std::mutex> lock(heldMutex);
+    return m_held.empty() ? m_target : wxString(m_held.c_str(), wxConvFile);
+}
+
+bool ocHeldTarget::Take(const std::string& fresh)
+{
+    if (m_held.empty())
+    {
+        m_held = fresh;
+        return true;
+    }
+    return std::rename(fresh.c_str(), m_held.c_str()) == 0;
+}
+
+bool ocHeldTarget::Place()
+{
+    std::lock_guard<std::mutex> lock(heldMutex);
+    if (m_held.empty())
+        return true;
+    if (std::rename(m_held.c_str(), m_target.fn_str()) != 0)
+        return false;
+    m_held.clear();
+    m_placed = true;
+    FlushFolder(m_target);
+    return true;
 }

@@ -54,6 +54,7 @@ public:
 private:
     void OpenOwnFile();
     void Discard();
+    bool Replace();
 
     wxString m_target;
     bool m_own;
@@ -86,3 +87,31 @@ private:
 // Gives the file `from` the name `to` only when nothing of that name exists; an existing file,
 // folder or link there is never replaced. False when `to` was not made, `from` then unchanged.
 OCCORE_API bool ocRenameExclusive(const wxString& from, const wxString& to);
+
+// A target whose writes wait to be accepted: while this lives, each file a write of the target
+// completes (Commit) stays under its fresh name beside it, in place of the one before, and only
+// Place puts the last one over the target. What is not placed goes with this; what a run killed
+// meanwhile leaves is a fresh file, which the next accepted write of that name takes away. One
+// target is held at a time.
+class OCCORE_API ocHeldTarget
+{
+public:
+    explicit ocHeldTarget(const wxString& target);
+    ~ocHeldTarget();
+    ocHeldTarget(const ocHeldTarget&) = delete;
+    ocHeldTarget& operator=(const ocHeldTarget&) = delete;
+
+    // The file the last completed write is in: the held one, or the target when none was held.
+    wxString Current() const;
+    // Puts the held file over the target; true when nothing was held or it is now in place.
+    bool Place();
+    bool Placed() const { return m_placed; }
+
+private:
+    friend class ocSafeFile;
+    bool Take(const std::string& fresh);
+
+    wxString m_target;
+    std::string m_held;
+    bool m_placed = false;
+};

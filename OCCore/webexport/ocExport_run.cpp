@@ -9,6 +9,7 @@
 #include "services/Cor_Text.h"
 #include "services/ocApp.h"
 #include "services/ocPreviousFile.h"
+#include "services/ocSafeFile.h"
 #include "stages/ocResampledImage.h"
 #include "stages/ocSingleSourceImage.h"
 
@@ -123,14 +124,14 @@ void SetViewingGeometry(ocExport& e, ocImage* image, Vector2 scale, Vector2 offs
 class ocExportLoop
 {
 public:
-    ocExportLoop(ocExport& exporter, ocImage* image, const wxString& path, Vector2 scale, Vector2 offset);
+    ocExportLoop(ocExport& exporter, ocImage* image, const wxString& path, const ocHeldTarget& written,
+                 Vector2 scale, Vector2 offset);
     ~ocExportLoop();
     ocExportLoop(const ocExportLoop&) = delete;
     ocExportLoop& operator=(const ocExportLoop&) = delete;
 
     // Writes the image until it meets the limits and the target; false when the run fails.
     bool Run(int64_t currentSize, int64_t targetSize);
-    bool Written() const { return m_written; }
 
 private:
     LimitMessage CheckLimits(double* s, wxString* third, wxString* fourth) const;
@@ -144,6 +145,7 @@ private:
     ocExport& m_exporter;
     ocImage* m_image;
     wxString m_path;
+    const ocHeldTarget& m_written;
     Vector2 m_scale;
     Vector2 m_offset;
     int m_width;
@@ -158,15 +160,15 @@ private:
     std::vector<ocImage*> m_made;
     ocImage* m_head = nullptr;
     ocResampledImage* m_resize = nullptr;
-    bool m_written = false;
 };
 }  // namespace
 
-ocExportLoop::ocExportLoop(ocExport& exporter, ocImage* image, const wxString& path, Vector2 scale,
-                           Vector2 offset)
+ocExportLoop::ocExportLoop(ocExport& exporter, ocImage* image, const wxString& path, const ocHeldTarget& written,
+                           Vector2 scale, Vector2 offset)
     : m_exporter(exporter),
       m_image(image),
       m_path(path),
+      m_written(written),
       m_scale(scale),
       m_offset(offset),
       m_width(image->m_Width),
@@ -210,9 +212,8 @@ bool ocExportLoop::Run(int64_t currentSize, int64_t targetSize)
                              m_canResize && Resize(size);
         if (!m_exporter.ExportImage())
             return false;
-        m_written = true;
 
-        const int64_t kbytes = FileKBytes(m_path);
+        const int64_t kbytes = FileKBytes(m_written.Current());
         // Once a resize stage was made, a pass that could not shrink further ends the loop.
         if (kbytes < 0 || (!resized && !m_made.empty()))
             return true;
@@ -428,19 +429,26 @@ bool ocExport::Export(wxWindow* parent, ocImage* image, wxString path, const Lis
     m_ThumbFileSize = 0;
     SetViewingGeometry(*this, image, scale, offset);
 
+    const auto notWritten = [parent, &path] {
+        app->MessageBox(parent, Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path),
+                        wxOK | wxICON_ERROR, 0);
+        return false;
+    };
     bool done = false;
     {
         ocPreviousFile previous(path);
         if (!previous.Safe())
-            app->MessageBox(parent, Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path),
-                            wxOK | wxICON_ERROR, 0);
+            notWritten();
         else
         {
-            ocExportLoop loop(*this, image, path, scale, offset);
-            done = loop.Run(currentSize, targetSize) && WritePage(findHtml);
+            // The new image replaces the previous one only once the limits accept it; the page
+            // that fails after it takes it back.
+            ocHeldTarget written(path);
+            ocExportLoop loop(*this, image, path, written, scale, offset);
+            done = loop.Run(currentSize, targetSize) && (written.Place() || notWritten()) && WritePage(findHtml);
             if (done)
                 MakePages(preview);
-            if (!done && loop.Written())
+            if (!done && written.Placed())
                 previous.Restore();
             if (done)
                 previous.RemoveLeftovers();

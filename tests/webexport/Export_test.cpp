@@ -20,6 +20,8 @@
 #include <memory>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 using webtest::Squash;
@@ -390,40 +392,124 @@ TEST_F(ExportRun, AnExporterThatCannotResizeRefusesAnOversizedFileAndKeepsThePre
         }
 }
 
-// The user's name is a link: the file it points to is what is kept and given back, and both names
-// read as before. Without hard links and without room for a copy of the previous file, nothing is
-// written at all.
-TEST_F(ExportRun, ARefusedExportThroughALinkOrWithoutRoomKeepsThePreviousFile)
+// A previous private file real.jpg with a link to it, link.jpg, and the run's environment for a
+// case: the name exported to, whether the file system makes hard links, the room left on it.
+struct PreviousCase
 {
-    const std::string real = folder + "/real.jpg";
-    const std::string link = folder + "/link.jpg";
-    const std::string previous(20000, 'p');
-    const struct
+    const char* name;
+    bool throughLink;
+    bool hardLinks;
+    const char* room;
+};
+
+struct PreviousFileRun : ExportRun
+{
+    void SetUp() override
     {
-        const char* name;
-        std::string target;
-        bool hardLinks;
-        const char* room;
-    } cases[] = {{"link, hard links", link, true, nullptr},
-                 {"link, no hard links", link, false, nullptr},
-                 {"no hard links, no room for a copy", real, false, "10000"},
-                 {"link, no hard links, no room for a copy", link, false, "10000"}};
-    for (const auto& c : cases)
+        ExportRun::SetUp();
+        real = folder + "/real.jpg";
+        link = folder + "/link.jpg";
+    }
+
+    std::map<std::string, std::string> Plant(const PreviousCase& c)
     {
-        SCOPED_TRACE(c.name);
         fs::remove_all(folder);
         fs::create_directories(folder);
         octest::WriteFile(real, previous);
+        fs::permissions(real, kPrivate);
         fs::create_symlink("real.jpg", link);
-        std::map<std::string, std::string> env = {{"OCTEST_TARGET", c.target}};
+        std::map<std::string, std::string> env = {{"OCTEST_TARGET", Target(c)}};
         if (c.room)
             env["OCTEST_ROOM"] = c.room;
         if (!c.hardLinks)
             env["OCTEST_NO_HARD_LINKS"] = "1";
-        EXPECT_EQ(octest::RunRoutine(kOversized, octest::WithFileCalls(env)), 0);
+        return octest::WithFileCalls(env);
+    }
+
+    std::string Target(const PreviousCase& c) const { return c.throughLink ? link : real; }
+
+    // Both names read as before, and the file keeps its mode.
+    void ExpectPrevious() const
+    {
         EXPECT_TRUE(fs::is_symlink(link));
-        EXPECT_EQ(octest::ReadFile(link), previous);
-        EXPECT_EQ(octest::ReadFile(real), previous);
+        EXPECT_TRUE(octest::ReadFile(link) == previous);
+        EXPECT_TRUE(octest::ReadFile(real) == previous);
+        EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, kPrivate);
+    }
+
+    static constexpr fs::perms kPrivate = fs::perms::owner_read | fs::perms::owner_write;
+    std::string real;
+    std::string link;
+    const std::string previous = std::string(20000, 'p');
+};
+
+// The user's name is a link: the file it points to is what is kept and given back, and both names
+// read as before. Without hard links and without room for a copy of the previous file, nothing is
+// written at all.
+TEST_F(PreviousFileRun, ARefusedExportThroughALinkOrWithoutRoomKeepsThePreviousFile)
+{
+    const PreviousCase cases[] = {{"link, hard links", true, true, nullptr},
+                                  {"link, no hard links", true, false, nullptr},
+                                  {"no hard links, no room for a copy", false, false, "10000"},
+                                  {"link, no hard links, no room for a copy", true, false, "10000"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(octest::RunRoutine(kOversized, Plant(c)), 0);
+        ExpectPrevious();
+        EXPECT_EQ(FilesIn(folder), 2u);
+    }
+}
+
+namespace
+{
+// A run that exports a picture to OCTEST_TARGET past a file size limit and stops at the question
+// whether to shrink it, its file written and not yet accepted, having made OCTEST_READY: it waits
+// there to be killed.
+const char kAsking[] = "export-asking";
+class AskingExport : public LimitedExport
+{
+public:
+    wxString TypeNameForResizeError() override
+    {
+        octest::WriteFile(getenv("OCTEST_READY"), "asking");
+        for (;;)
+            pause();
+    }
+};
+const octest::Routine kAskingRoutine(kAsking, [] {
+    webtest::Pictures pictures;
+    AskingExport asking;
+    asking.maxFile = 1;
+    asking.Export(nullptr, pictures.Synthetic(120, 80), wxString::FromUTF8(getenv("OCTEST_TARGET")), nullptr,
+                  Vector2(1, 1), Vector2(0, 0), wxString(), nullptr, nullptr, nullptr, false, 0, 0);
+    return 1;
+});
+}  // namespace
+
+// An export killed while it asks about the size of its new file has not replaced the previous
+// one: both names of a link read as before, its mode is kept, and the next export of that name
+// takes away what the killed one left.
+TEST_F(PreviousFileRun, AnExportKilledAtItsSizeQuestionLeavesThePreviousFile)
+{
+    const PreviousCase cases[] = {
+        {"plain file", false, true, nullptr}, {"link", true, true, nullptr}, {"no hard links", false, false, nullptr}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> env = Plant(c);
+        const std::string ready = octest::MakeTempDir("asking") + "/ready";
+        env["OCTEST_READY"] = ready;
+        {
+            octest::BackgroundRoutine run(kAsking, env);
+            ASSERT_TRUE(run.WaitForFile(ready));
+            run.Kill();
+        }
+        ExpectPrevious();
+
+        ocExport jpeg;
+        ASSERT_TRUE(Run(jpeg, Synthetic(60, 40), Target(c)));
+        EXPECT_EQ(Identify(real).width, 60);
         EXPECT_EQ(FilesIn(folder), 2u);
     }
 }
