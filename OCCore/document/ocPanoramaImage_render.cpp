@@ -194,6 +194,7 @@ void ocPanoramaImage::Render(Choice exposure, Choice correction)
             m_WizSettings.m_Brightness = d->m_Brightness;
     }
     Invalidate();
+    const MemoryWatch watch = WatchMemory();
     m_Busy = true;
     SetImageNumbers();
     if (correction != ChoiceKeep)
@@ -227,8 +228,10 @@ void ocPanoramaImage::Render(Choice exposure, Choice correction)
             imported->SwapOut(true);
     ResetImageNumbers();
     m_Busy = false;
-    m_Lazy = false;
-    MarkWholeValid();
+    // Painted over a photograph refused for memory: the background stands where it belongs.
+    m_Lazy = !ComputedInFull(watch);
+    if (!m_Lazy)
+        MarkWholeValid();
 }
 
 void ocPanoramaImage::PaintAll(ocPaintColumns columns)
@@ -540,7 +543,7 @@ void ocPanoramaImage::LoadRaw(Quality quality)
             }
         return;
     }
-    if (!m_Lazy)
+    if (!m_Lazy || WaitingForMemory())
         return;
     if (!m_FileName.empty())
     {
@@ -556,5 +559,4 @@ void ocPanoramaImage::LoadRaw(Quality quality)
     m_Quality = quality;
     ReallocRaw();
     Render(ChoiceKeep, ChoiceKeep);
-    MarkWholeValid();
 }

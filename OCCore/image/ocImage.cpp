@@ -77,6 +77,7 @@ void ocImage::InitFields()
     m_Busy = false;
     m_FileUnread = false;
     m_MemoryRefused = false;
+    m_SourcesRefused = false;
     m_LeaveUnfilled = false;
     m_OutOfDate = false;
     m_Quality = QualityNormal;

@@ -393,6 +393,9 @@ public:
     // The buffers of the image's size did not fit in memory when last asked for (at
     // m_RefusedAt); the image keeps its size and asks again after a moment.
     bool m_MemoryRefused;
+    // Computed while memory refused a picture it is made from: it holds the background there, so
+    // it is computed again after a moment (from m_RefusedAt) rather than kept as done.
+    bool m_SourcesRefused;
     std::chrono::steady_clock::time_point m_RefusedAt;
     // Set while a loader that writes or fills every row itself sizes the image: the new
     // buffers are then not filled with the background first.
@@ -428,6 +431,19 @@ protected:
     void UseResident();
     // Gives a computed image whose buffer was freed a fresh one before pixels are written.
     void EnsurePixelBuffer();
+    // What a computation has to go on: the refusals for memory and the messages so far.
+    struct MemoryWatch
+    {
+        unsigned long refusals, messages;
+    };
+    static MemoryWatch WatchMemory();
+    // Settles a computation watched since `watch`: true when it may be kept as done. Else a
+    // picture it read was refused for memory, and the image is computed again after a moment;
+    // it says so once, unless the refusal has already been told on the way.
+    bool ComputedInFull(const MemoryWatch& watch);
+    // True while the image waits for the moment to ask for memory again, refused itself or computed
+    // while what it is made from was: whatever is computed from it meanwhile is not done either.
+    bool WaitingForMemory();
     // The document's background: the 16-bit sample and its low byte.
     unsigned short BackgroundSample() const;
     unsigned char BackgroundByte() const;
@@ -464,6 +480,7 @@ private:
     // A refused image asks for memory again only after a moment: samplers ask for every pixel,
     // and the check reads what the process may use.
     bool MemoryRetryDue() const;
+    bool RetryDue(bool refused) const;
     // Somewhere to compute into: none after a refusal for lack of memory.
     bool HasPixelBuffer() const { return m_Raw || m_Raster; }
     // `bytes`: the block asked for, 0 for a size no block can hold.

@@ -33,7 +33,7 @@ const ocColorCorrection& Identity()
 
 void ocImage::LoadRaw(Quality quality)
 {
-    if (m_Lazy && !MemoryRetryDue())
+    if (WaitingForMemory())
         return;
     UseResident();
     if (!m_Lazy && quality <= m_Quality)

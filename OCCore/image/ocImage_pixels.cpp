@@ -11,6 +11,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,10 @@
 
 namespace
 {
+// Every use of a picture refused for memory, from any thread: what was computed from it meanwhile
+// holds the background where its pixels belong.
+std::atomic<unsigned long> gMemoryRefusals{0};
+
 // Picture buffers run to hundreds of megabytes that are written once from end to end: on huge
 // pages the kernel takes one fault per 2 MB instead of one per 4 KB page, and those faults
 // otherwise take a large share of loading a photo. Only whole pages inside the block are
@@ -337,11 +342,49 @@ void ocImage::RefuseForMemory()
     // Lazy, so that the pixels are read or computed again rather than taken for loaded.
     FreeImages(true);
     m_MemoryRefused = true;
+    ++gMemoryRefusals;
 }
 
 bool ocImage::MemoryRetryDue() const
 {
-    return !m_MemoryRefused || std::chrono::steady_clock::now() - m_RefusedAt >= std::chrono::seconds(1);
+    return RetryDue(m_MemoryRefused);
+}
+
+bool ocImage::RetryDue(bool refused) const
+{
+    return !refused || std::chrono::steady_clock::now() - m_RefusedAt >= std::chrono::seconds(1);
+}
+
+ocImage::MemoryWatch ocImage::WatchMemory()
+{
+    return MemoryWatch{gMemoryRefusals, ocImageServices::MessagesShown()};
+}
+
+bool ocImage::ComputedInFull(const MemoryWatch& watch)
+{
+    if (gMemoryRefusals == watch.refusals)
+    {
+        m_SourcesRefused = false;
+        return true;
+    }
+    // Its own buffers refused: it is lazy already and has said so.
+    if (m_MemoryRefused)
+        return false;
+    if (!m_SourcesRefused && ocImageServices::MessagesShown() == watch.messages)
+        ocImageServices::MessageBox(_("Not all of this picture could be computed: the pictures it is made from do not "
+                                      "fit in the memory available. It is computed again once memory allows."),
+                                    wxOK | wxICON_HAND);
+    m_SourcesRefused = true;
+    m_RefusedAt = std::chrono::steady_clock::now();
+    return false;
+}
+
+bool ocImage::WaitingForMemory()
+{
+    const bool waiting = (m_Lazy && !MemoryRetryDue()) || !RetryDue(m_SourcesRefused);
+    if (waiting)
+        ++gMemoryRefusals;
+    return waiting;
 }
 
 void ocImage::OutOfMemory(size_t bytes)
@@ -510,7 +553,7 @@ void ocImage::EnsurePixelBuffer()
 void ocImage::ComputeRaw(int x, int y, int w, int h, int stepX, int stepY)
 {
     EnsurePixelBuffer();
-    if (!HasPixelBuffer())
+    if (!HasPixelBuffer() || WaitingForMemory())
         return;
     GridRequest q = Normalise(x, y, w, h, stepX, stepY, m_Width, m_Height);
     ValidRect& r = m_RawValid;
@@ -521,10 +564,13 @@ void ocImage::ComputeRaw(int x, int y, int w, int h, int stepX, int stepY)
     old.x1 = Up(old.x1, q.sx, old.x0 % q.sx);
     old.y1 = Up(old.y1, q.sy, old.y0 % q.sy);
 
+    const MemoryWatch watch = WatchMemory();
     ComputeRawRect(q.x, q.y, q.X1 - q.x, old.y0 - q.y, q.sx, q.sy);
     ComputeRawRect(q.x, old.y0, old.x0 - q.x, old.y1 - old.y0, q.sx, q.sy);
     ComputeRawRect(old.x1, old.y0, q.X1 - old.x1, old.y1 - old.y0, q.sx, q.sy);
     ComputeRawRect(q.x, old.y1, q.X1 - q.x, q.Y1 - old.y1, q.sx, q.sy);
+    if (!ComputedInFull(watch))
+        return;
 
     const ValidRect now{q.x, q.X1, q.y, q.Y1, q.sx, q.sy};
     if (!Has45BitImage())

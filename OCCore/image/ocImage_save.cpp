@@ -80,16 +80,18 @@ const unsigned short* Row16(ocImage* image, Samples samples, int y)
     return samples == Samples16Uncorrected ? image->ScanLine(y) : image->CorrectedScanLine(y, 0, image->m_Width);
 }
 
+// A picture computed while memory refused what it is made from holds the background there: it is
+// not written.
 bool Prepare16(ocImage* image)
 {
     image->ComputeRaw(0, 0, image->m_Width, image->m_Height, 1, 1);
-    return image->m_Raw != nullptr;
+    return image->m_Raw != nullptr && !image->m_SourcesRefused;
 }
 
 bool Prepare8(ocImage* image)
 {
     image->ComputeRaster();
-    return image->m_Raster != nullptr && image->m_Width > 0 && image->m_Height > 0;
+    return image->m_Raster != nullptr && image->m_Width > 0 && image->m_Height > 0 && !image->m_SourcesRefused;
 }
 } // namespace
 
@@ -112,7 +114,7 @@ bool ocImage::SaveToFile(wxString path, Samples samples, bool internalCopy, cons
         LoadRaw(QualityNormal);
 
     bool written = false;
-    while (!m_MemoryRefused)
+    while (!m_MemoryRefused && !m_SourcesRefused)
     {
         // A write that fails says so once, below; what the library said on the way is traced.
         Cor_LibraryMessagesToTrace quiet;
@@ -131,14 +133,17 @@ bool ocImage::SaveToFile(wxString path, Samples samples, bool internalCopy, cons
             written = SaveToOci(path, samples, internalCopy);
         // The writers never touch the target until their file is complete, so a cancelled save
         // leaves whatever was there before.
-        if (written || m_MemoryRefused || !AskRetry(path))
+        if (written || m_MemoryRefused || m_SourcesRefused || !AskRetry(path))
             break;
     }
     // Pixels that do not fit in memory are no fault of the disk.
-    if (!written && m_MemoryRefused)
+    if (!written && (m_MemoryRefused || m_SourcesRefused))
         ocImageServices::MessageBox(
-            Cor_Message(_("%1 could not be written: its %2 x %3 pixels do not fit in the memory available."), path,
-                        m_Width, m_Height),
+            Cor_Message(m_MemoryRefused
+                            ? _("%1 could not be written: its %2 x %3 pixels do not fit in the memory available.")
+                            : _("%1 could not be written: the pictures it is made from do not fit in the memory "
+                                "available."),
+                        path, m_Width, m_Height),
             wxOK | wxICON_HAND);
     if (app)
         app->EnablePaintInProgress(paint, this);
