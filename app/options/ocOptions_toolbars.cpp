@@ -154,7 +154,8 @@ void ocToolBarOptions::CreateControls()
 
     wxBoxSizer* contents = new wxBoxSizer(wxVERTICAL);
     contents->Add(new wxStaticText(this, wxID_STATIC, _("Toolbar contents")), 0, wxBOTTOM, 3);
-    m_Contents = new ocFieldBox(this, ID_CONTENTS, wxDefaultPosition, wxSize(110, 100), wxVSCROLL | wxSUNKEN_BORDER);
+    m_Contents =
+        new ocFieldBox(this, ID_CONTENTS, wxDefaultPosition, wxSize(110, 100), wxVSCROLL | wxHSCROLL | wxSUNKEN_BORDER);
     SetUpCommandList(m_Contents);
     contents->Add(m_Contents, 1, wxEXPAND);
     columns->Add(contents, 1, wxEXPAND | wxRIGHT, 5);
@@ -173,7 +174,8 @@ void ocToolBarOptions::CreateControls()
         m_Category->Append(ocToolBar::PlainLabel(wxGetTranslation(category.label)), new wxStringClientData(category.label));
     commands->Add(m_Category, 0, wxEXPAND | wxBOTTOM, 5);
     commands->Add(new wxStaticText(this, wxID_STATIC, _("Commands")), 0, wxBOTTOM, 3);
-    m_Commands = new ocFieldBox(this, ID_COMMANDS, wxDefaultPosition, wxSize(110, 100), wxVSCROLL | wxSIMPLE_BORDER);
+    m_Commands =
+        new ocFieldBox(this, ID_COMMANDS, wxDefaultPosition, wxSize(110, 100), wxVSCROLL | wxHSCROLL | wxSIMPLE_BORDER);
     SetUpCommandList(m_Commands);
     commands->Add(m_Commands, 1, wxEXPAND);
     columns->Add(commands, 1, wxEXPAND);

@@ -29,16 +29,39 @@ wxEND_EVENT_TABLE()
 namespace
 {
 const int kDotSize = 9;
+// How far one click on an arrow of the sideways bar moves the rows, in pixels.
+const int kSidewaysStep = 10;
 
 // The offset of something `height` tall within a row: the given offset, or centred for -1.
 int OffsetIn(int offset, int rowHeight, int height)
 {
     return offset == -1 ? (rowHeight - height) / 2 : offset;
 }
+
+// Where a scroll bar event sends a bar now at `current`, whose arrows move by `line`, whose page
+// moves by `page` and whose far end is `end`. The bar itself keeps the answer within its range.
+int ScrollTarget(const wxScrollWinEvent& event, int current, int line, int page, int end)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_SCROLLWIN_TOP)
+        return 0;
+    if (type == wxEVT_SCROLLWIN_BOTTOM)
+        return end;
+    if (type == wxEVT_SCROLLWIN_LINEUP)
+        return current - line;
+    if (type == wxEVT_SCROLLWIN_LINEDOWN)
+        return current + line;
+    if (type == wxEVT_SCROLLWIN_PAGEUP)
+        return current - page;
+    if (type == wxEVT_SCROLLWIN_PAGEDOWN)
+        return current + page;
+    return event.GetPosition();
+}
 }  // namespace
 
 FieldBoxItem::FieldBoxItem(const FieldBoxItem& other)
-    : m_Text(other.m_Text), m_Flags(other.m_Flags), m_SavedFlags(other.m_SavedFlags), m_Fields(other.m_Fields)
+    : m_Text(other.m_Text), m_Flags(other.m_Flags), m_SavedFlags(other.m_SavedFlags), m_TextWidth(other.m_TextWidth),
+      m_Fields(other.m_Fields)
 {
 }
 
@@ -108,7 +131,8 @@ void ocFieldBox::SetString(unsigned int n, const wxString& text)
     if (!IsValidRow(static_cast<int>(n)))
         return;
     m_Items[n].m_Text = text;
-    RefreshItem(static_cast<int>(n));
+    MeasureText(m_Items[n]);
+    RowChanged(static_cast<int>(n));
 }
 
 int ocFieldBox::FindString(const wxString& text, bool) const
@@ -130,7 +154,9 @@ int ocFieldBox::AppendRow(const wxString& text)
         if (index < static_cast<int>(m_Items.GetCount()) && m_Items[index].m_Text == text)
             return -(index + 1);
     }
-    m_Items.Insert(new FieldBoxItem(text), static_cast<size_t>(index));
+    FieldBoxItem* item = new FieldBoxItem(text);
+    MeasureText(*item);
+    m_Items.Insert(item, static_cast<size_t>(index));
     RebuildScrollBar(0);
     RefreshItems(index, IsSorted() ? static_cast<int>(m_Items.GetCount()) - 1 : index);
     return index;
@@ -140,7 +166,9 @@ int ocFieldBox::InsertRow(const wxString& text, int index)
 {
     if (index < 0 || index > static_cast<int>(m_Items.GetCount()))
         return wxNOT_FOUND;
-    m_Items.Insert(new FieldBoxItem(text), static_cast<size_t>(index));
+    FieldBoxItem* item = new FieldBoxItem(text);
+    MeasureText(*item);
+    m_Items.Insert(item, static_cast<size_t>(index));
     RebuildScrollBar(m_Top - 1);
     RefreshItems(index, static_cast<int>(m_Items.GetCount()) - 1);
     return index;
@@ -268,6 +296,7 @@ void ocFieldBox::SetFieldPos(int field, int x, int y)
         return;
     m_FieldX[field] = x;
     m_FieldY[field] = y;
+    RebuildHorizontalBar();
     Refresh();
 }
 
@@ -294,7 +323,7 @@ void ocFieldBox::SetFieldString(int row, int field, const wxString& text)
     {
         info->m_Text = text;
         info->m_Bitmap = ocBitmap();
-        RefreshItem(row);
+        RowChanged(row);
     }
 }
 
@@ -304,7 +333,7 @@ void ocFieldBox::SetFieldBitmap(int row, int field, ocBitmap bitmap)
     {
         info->m_Text.clear();
         info->m_Bitmap = bitmap;
-        RefreshItem(row);
+        RowChanged(row);
     }
 }
 
@@ -315,7 +344,7 @@ void ocFieldBox::SetFieldDot(int row, int field, wxColour colour)
         info->m_Text.clear();
         info->m_Bitmap = ocBitmap();
         info->m_Dot = colour;
-        RefreshItem(row);
+        RowChanged(row);
     }
 }
 
@@ -446,6 +475,56 @@ void ocFieldBox::RebuildScrollBar(int position)
     SetScrollbar(wxVERTICAL, position, VisibleRows(), static_cast<int>(m_Items.GetCount()));
     // The bar keeps its position within 0 to range - visible.
     m_Top = GetScrollPos(wxVERTICAL);
+    RebuildHorizontalBar();
+}
+
+void ocFieldBox::RebuildHorizontalBar()
+{
+    if (!HasFlag(wxHSCROLL))
+        return;
+    // A bar whose thumb covers its whole range hides itself, so rows that fit show no bar.
+    m_BarWidth = GetClientSize().GetWidth();
+    SetScrollbar(wxHORIZONTAL, m_Left, m_BarWidth, ContentWidth());
+    m_Left = GetScrollPos(wxHORIZONTAL);
+}
+
+int ocFieldBox::ContentWidth() const
+{
+    int width = 0;
+    for (size_t i = 0; i < m_Items.GetCount(); ++i)
+        width = std::max(width, RowWidth(m_Items[i]));
+    return width;
+}
+
+int ocFieldBox::RowWidth(const FieldBoxItem& item) const
+{
+    int width = item.m_Text.empty() ? 0 : m_ItemTextX + item.m_TextWidth;
+    const int fields = std::min(GetFieldCount(), static_cast<int>(item.m_Fields.GetCount()));
+    for (int j = 0; j < fields; ++j)
+    {
+        const FieldInfo& field = item.m_Fields[j];
+        int fieldWidth = 0;
+        if (!field.m_Text.empty())
+            fieldWidth = GetTextExtent(field.m_Text).GetWidth();
+        else if (field.m_Bitmap.IsOk())
+            fieldWidth = field.m_Bitmap.GetWidth();
+        else if (field.m_Dot.IsOk())
+            fieldWidth = kDotSize;
+        if (fieldWidth > 0)
+            width = std::max(width, m_FieldX[j] + fieldWidth);
+    }
+    return width;
+}
+
+void ocFieldBox::MeasureText(FieldBoxItem& item) const
+{
+    item.m_TextWidth = item.m_Text.empty() ? 0 : GetTextExtent(item.m_Text).GetWidth();
+}
+
+void ocFieldBox::RowChanged(int row)
+{
+    RebuildHorizontalBar();
+    RefreshItem(row);
 }
 
 void ocFieldBox::ScrollToRow(int first)
@@ -488,25 +567,19 @@ void ocFieldBox::RefreshItems(int a, int b)
 
 void ocFieldBox::OnScrollWin(wxScrollWinEvent& event)
 {
-    if (event.GetOrientation() != wxVERTICAL)
-        return;
-    // The native bar may already have moved; the list's own first row tells where it started.
-    const int visible = VisibleRows();
-    const wxEventType type = event.GetEventType();
-    int first = event.GetPosition();
-    if (type == wxEVT_SCROLLWIN_TOP)
-        first = 0;
-    else if (type == wxEVT_SCROLLWIN_BOTTOM)
-        first = static_cast<int>(m_Items.GetCount()) - visible;
-    else if (type == wxEVT_SCROLLWIN_LINEUP)
-        first = m_Top - 1;
-    else if (type == wxEVT_SCROLLWIN_LINEDOWN)
-        first = m_Top + 1;
-    else if (type == wxEVT_SCROLLWIN_PAGEUP)
-        first = m_Top - visible + 1;
-    else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
-        first = m_Top + visible - 1;
-    ScrollToRow(first);
+    // The native bar may already have moved; the list's own first row and column tell where it
+    // started.
+    if (event.GetOrientation() == wxHORIZONTAL)
+    {
+        const int width = GetClientSize().GetWidth();
+        SetScrollPos(wxHORIZONTAL, ScrollTarget(event, m_Left, kSidewaysStep, width, ContentWidth() - width));
+        m_Left = GetScrollPos(wxHORIZONTAL);
+    }
+    else
+    {
+        const int visible = VisibleRows();
+        ScrollToRow(ScrollTarget(event, m_Top, 1, visible - 1, static_cast<int>(m_Items.GetCount()) - visible));
+    }
     RepaintNow();
 }
 
@@ -540,6 +613,10 @@ void ocFieldBox::OnPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     dc.SetFont(GetFont());
     const wxSize client = GetClientSize();
+    // The theme may change the client width without a size event (a border drawn only once the
+    // list is shown); a bar left wider than the view would keep the widest row's end out of reach.
+    if (m_BarWidth != client.GetWidth())
+        RebuildHorizontalBar();
     int y = 0;
     for (int row = m_Top; row < static_cast<int>(m_Items.GetCount()) && y < client.GetHeight(); ++row)
     {
@@ -567,10 +644,10 @@ void ocFieldBox::DrawRow(wxDC& dc, int row, int y, int width)
     dc.DrawRectangle(0, y, width, m_RowHeight);
     dc.SetTextForeground(text);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.DrawText(item.m_Text, m_ItemTextX, y + OffsetIn(m_ItemTextY, m_RowHeight, m_TextHeight));
+    dc.DrawText(item.m_Text, m_ItemTextX - m_Left, y + OffsetIn(m_ItemTextY, m_RowHeight, m_TextHeight));
     const int fields = std::min(GetFieldCount(), static_cast<int>(item.m_Fields.GetCount()));
     for (int j = 0; j < fields; ++j)
-        DrawField(dc, item.m_Fields[j], m_FieldX[j], m_FieldY[j], y);
+        DrawField(dc, item.m_Fields[j], m_FieldX[j] - m_Left, m_FieldY[j], y);
 }
 
 void ocFieldBox::DrawField(wxDC& dc, const FieldInfo& field, int x, int yOffset, int top)

@@ -3,6 +3,8 @@
 // the item-container interface and the three list-box selection styles (single, multiple,
 // extended) with mouse, Shift and Ctrl, arrow keys, and scrolling while the user drags past an
 // edge, and sends the list-box selection and double-click events. It draws every pixel itself.
+// Created with wxHSCROLL, it also scrolls sideways over its widest row, so a narrow list still
+// lets every row be read whole.
 #pragma once
 
 #include "dialogs/ocBitmap.h"
@@ -42,6 +44,7 @@ public:
     wxString m_Text;
     int m_Flags = 0;       // bit 0: selected
     int m_SavedFlags = 0;  // bit 0: the selection a range gives back to rows outside it
+    int m_TextWidth = 0;   // how wide m_Text draws in the list's font
     ArrayOfFieldInfo m_Fields;
     void* m_ClientData = nullptr;
 };
@@ -63,7 +66,8 @@ public:
     ocFieldBox(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style);
     ~ocFieldBox() override;
 
-    // Styles read: wxLB_SORT, wxLB_MULTIPLE, wxLB_EXTENDED (neither of the last two: single rows).
+    // Styles read: wxLB_SORT, wxLB_MULTIPLE, wxLB_EXTENDED (neither of the last two: single rows),
+    // wxHSCROLL.
     bool Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style);
 
     // --- item container ---
@@ -156,6 +160,13 @@ private:
     const FieldInfo* FindField(int row, int field) const;
     // The scroll bar over the rows, its first visible row at `position` as far as the bar allows.
     void RebuildScrollBar(int position);
+    // The sideways bar over the widest row, kept at its place as far as the new width allows.
+    void RebuildHorizontalBar();
+    int ContentWidth() const;
+    int RowWidth(const FieldBoxItem& item) const;
+    void MeasureText(FieldBoxItem& item) const;
+    // The row's text or fields changed: its width may change the sideways bar.
+    void RowChanged(int row);
     void ScrollToRow(int first);
     void RepaintNow();
     int AppendRow(const wxString& text);
@@ -172,7 +183,9 @@ private:
     ArrayOfFieldBoxItem m_Items;
     wxArrayInt m_FieldX;
     wxArrayInt m_FieldY;
-    int m_Top = 0;  // the first visible row, as the scroll bar last placed it
+    int m_Top = 0;       // the first visible row, as the scroll bar last placed it
+    int m_Left = 0;      // the pixel column drawn at the left edge, as the sideways bar last placed it
+    int m_BarWidth = 0;  // the client width the sideways bar was last built for
     int m_Current = 0;
     int m_Anchor = 0;
     bool m_RangeState = true;

@@ -3,6 +3,7 @@
 #include "views/ocPanoramaWindow.h"
 
 #include "views/ocHistogram.h"
+#include "views/ocScrollRoom.h"
 #include "views/ocViewsTrace.h"
 #include "dialogs/ocColorTool.h"
 #include "frame/ocCommandIds.h"
@@ -86,6 +87,7 @@ ocPanoramaWindow::ocPanoramaWindow(wxWindow* parent, wxWindowID id, const wxPoin
 {
     Init();
     SetScrollbars(1, 1, 50, 50, 0, 0);
+    ocKeepScrollBarsInRoom(this);
     m_LineScroller = new LineScroller(this);
     PushEventHandler(m_LineScroller);
 }

@@ -4,6 +4,7 @@
 
 #include "views/ocHistogram.h"
 #include "views/ocPanoramaWindow.h"
+#include "views/ocScrollRoom.h"
 #include "dialogs/ocColorTool.h"
 #include "frame/ocFrame.h"
 
@@ -34,6 +35,7 @@ ocThumbWindow::ocThumbWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos
     Init();
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetScrollbars(1, 1, 50, 50);
+    ocKeepScrollBarsInRoom(this);
 }
 
 void ocThumbWindow::Init()

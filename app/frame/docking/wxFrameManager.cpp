@@ -350,6 +350,7 @@ void wxFrameManager::Update()
 
     m_frame->SetSizer(sizer);
     m_frame->SetAutoLayout(false);
+    KeepRoomForToolbarRows();
     DoFrameLayout();
 
     for (size_t i = 0; i < m_panes.GetCount(); ++i)
@@ -779,6 +780,17 @@ void wxFrameManager::GetPanePositionsAndSizes(wxDockInfo& dock, std::vector<int>
         positions[i] = std::max(positions[i], offset);
         offset = positions[i] + sizes[i];
     }
+}
+
+void wxFrameManager::KeepRoomForToolbarRows()
+{
+    int rows = 0;
+    for (size_t i = 0; i < m_docks.GetCount(); ++i)
+        if (m_docks[i].toolbar && m_docks[i].IsHorizontal())
+            rows += m_docks[i].size;
+    const wxSize least(m_frame->GetMinSize().x, m_frame->ClientToWindowSize(wxSize(0, rows)).y);
+    if (m_frame->GetMinSize() != least)
+        m_frame->SetMinSize(least);
 }
 
 void wxFrameManager::DoFrameLayout()

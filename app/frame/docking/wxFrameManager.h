@@ -87,6 +87,9 @@ public:
     // With `spacerOnly` the pane windows are stood in for by spacers (trial layouts).
     wxSizer* LayoutAll(wxPaneInfoArray& panes, wxDockInfoArray& docks, wxDockUIPartArray& parts, bool spacerOnly);
     void DoFrameLayout();
+    // The frame may not get shorter than its rows of toolbars along its top and bottom: a toolbar
+    // squeezed below the height of its buttons makes the toolkit complain.
+    void KeepRoomForToolbarRows();
     // Paints through `dc`, or with none refreshes the frame at once.
     void Repaint(wxDC* dc = nullptr);
     void Render(wxDC& dc);

@@ -20,11 +20,14 @@
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
+#include <wx/utils.h>
 
 #include <cstring>
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -334,3 +337,37 @@ TEST_F(Frame, TimersCommandShowsTheTimingWindowWhichGoesWithTheFrame)
     EXPECT_EQ(pTiming->GetWindow(), nullptr);
 }
 }  // namespace
+
+// A window made smaller than its toolbars and its panes' scroll bars need is laid out without the
+// toolkit complaining, empty, with a project and with pictures in its panes, and comes back whole.
+TEST_F(Frame, ShrinkingTheWindowFarLeavesTheToolkitNothingToComplainAbout)
+{
+    octest::MainFrame frame;
+    frame->Show();
+    // Each size is laid out by the toolkit as the user would see it, and what it said is kept.
+    auto complaintsOnTheWay = [&] {
+        ::testing::internal::CaptureStderr();
+        for (const wxSize& size : {wxSize(200, 200), wxSize(300, 400), wxSize(120, 90), wxSize(800, 600)})
+        {
+            frame->SetSize(size);
+            for (int i = 0; i < 10; ++i)
+            {
+                wxMilliSleep(20);
+                wxTheApp->Yield(true);
+            }
+        }
+        std::string complaints;
+        std::istringstream said(::testing::internal::GetCapturedStderr());
+        for (std::string line; std::getline(said, line);)
+            if (line.find("Gtk-CRITICAL") != std::string::npos || line.find("Gtk-WARNING") != std::string::npos)
+                complaints += line + "\n";
+        return complaints;
+    };
+    EXPECT_EQ(complaintsOnTheWay(), "");
+    ocPanoramaDoc* doc = octest::NewProject();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(complaintsOnTheWay(), "");
+    octest::ImportHill(doc);
+    EXPECT_EQ(complaintsOnTheWay(), "");
+    EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
+}

@@ -168,6 +168,39 @@ TEST_F(ToolbarsPage, CommandListsShowEachCategoryBetweenSeparatorsWithPlainLabel
     });
 }
 
+// The dialog keeps to a small screen, so its lists are narrower than their longest entries: both
+// scroll sideways far enough to show each entry whole, and back.
+TEST_F(ToolbarsPage, ListsNarrowerThanTheirEntriesScrollSidewaysToShowEachWhole)
+{
+    Run([&](ocOptions* options, ocToolBarOptions* page) {
+        EXPECT_LE(options->GetSize().x, 800);
+        for (int i = 0; i < options->GetPageCount(); ++i)
+            if (options->GetPage(i) == page)
+                options->SelectPage(i);
+        SelectToolbar(page, "Standard");
+        for (ocFieldBox* list : {page->m_Commands, page->m_Contents})
+        {
+            SCOPED_TRACE(list == page->m_Commands ? "commands" : "contents");
+            // Shown and drawn, as the user sees it.
+            wxTheApp->Yield(true);
+            int right = 0;
+            for (unsigned int i = 0; i < list->GetCount(); ++i)
+                right = std::max(right, list->m_ItemTextX + list->GetTextExtent(list->GetString(i)).GetWidth());
+            const int width = list->GetClientSize().GetWidth();
+            ASSERT_GT(right, width) << "the case needs a list narrower than its longest entry";
+            EXPECT_GE(list->GetScrollRange(wxHORIZONTAL), right);
+            EXPECT_EQ(list->GetScrollThumb(wxHORIZONTAL), width);
+            wxScrollWinEvent toEnd(wxEVT_SCROLLWIN_BOTTOM, 0, wxHORIZONTAL);
+            list->GetEventHandler()->ProcessEvent(toEnd);
+            EXPECT_GE(list->GetScrollPos(wxHORIZONTAL) + width, right);
+            wxScrollWinEvent toStart(wxEVT_SCROLLWIN_TOP, 0, wxHORIZONTAL);
+            list->GetEventHandler()->ProcessEvent(toStart);
+            EXPECT_EQ(list->GetScrollPos(wxHORIZONTAL), 0);
+        }
+        octest::Press(options, wxID_CANCEL);
+    });
+}
+
 TEST_F(ToolbarsPage, AddRemoveAndMoveEditTheToolbarTheFrameShows)
 {
     m_names = {"Mine"};

@@ -1,0 +1,40 @@
+// The toolkit side of scroll bars that show only where their window has room for them.
+#include "views/ocScrollRoom.h"
+
+#include <gtk/gtk.h>
+
+namespace
+{
+// The least size of the window's bar for `orient`, as the toolkit's theme draws it; nothing for a
+// window without one.
+wxSize LeastBar(wxWindow* window, int orient)
+{
+    GtkWidget* widget = window->GetHandle();
+    if (!widget || !GTK_IS_SCROLLED_WINDOW(widget))
+        return wxSize();
+    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(widget);
+    GtkWidget* bar = orient == wxVERTICAL ? gtk_scrolled_window_get_vscrollbar(scrolled)
+                                          : gtk_scrolled_window_get_hscrollbar(scrolled);
+    if (!bar)
+        return wxSize();
+    GtkRequisition least{0, 0};
+    gtk_widget_get_preferred_size(bar, &least, nullptr);
+    return wxSize(least.width, least.height);
+}
+
+wxScrollbarVisibility Fits(int room, int least)
+{
+    return room >= least ? wxSHOW_SB_DEFAULT : wxSHOW_SB_NEVER;
+}
+}  // namespace
+
+void ocKeepScrollBarsInRoom(wxScrolledWindow* window)
+{
+    window->Bind(wxEVT_SIZE, [window](wxSizeEvent& event) {
+        event.Skip();
+        const wxSize size = window->GetSize();
+        const wxSize across = LeastBar(window, wxHORIZONTAL), down = LeastBar(window, wxVERTICAL);
+        // Each bar's length, and the other bar's thickness beside it.
+        window->ShowScrollbars(Fits(size.x, across.x + down.x), Fits(size.y, down.y + across.y));
+    });
+}
