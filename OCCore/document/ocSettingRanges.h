@@ -61,4 +61,11 @@ constexpr ocDecimalRange kFocalLength{1.0, 1000.0};
 constexpr ocDecimalRange kFocalLengthFactor{0.1, 10.0};
 constexpr ocDecimalRange kBarrelAmount{-100.0, 100.0};
 constexpr ocDecimalRange kFalloff{0.0, 100.0};
+
+// The main window in pixels of the desktop, as far and as large as X can place a window, so that
+// no sum of a position and a size overflows. -1 is no stored place or size.
+constexpr ocIntRange kWindowPosition{-32768, 32767};
+constexpr ocIntRange kWindowSize{-1, 32767};
+// Seconds a task runs before its end is sounded.
+constexpr ocIntRange kSoundDelay{1, std::numeric_limits<int>::max()};
 }  // namespace ocSettingRange
