@@ -68,4 +68,7 @@ constexpr ocIntRange kWindowPosition{-32768, 32767};
 constexpr ocIntRange kWindowSize{-1, 32767};
 // Seconds a task runs before its end is sounded.
 constexpr ocIntRange kSoundDelay{1, std::numeric_limits<int>::max()};
+// Software updates: automatic, ask, never; and days between checks, tomorrow or next week.
+constexpr ocIntRange kUpdateSchedule{0, 2};
+constexpr ocIntRange kUpdateDays{1, 7};
 }  // namespace ocSettingRange
