@@ -71,4 +71,6 @@ constexpr ocIntRange kSoundDelay{1, std::numeric_limits<int>::max()};
 // Software updates: automatic, ask, never; and days between checks, tomorrow or next week.
 constexpr ocIntRange kUpdateSchedule{0, 2};
 constexpr ocIntRange kUpdateDays{1, 7};
+// JPEG quality in percent.
+constexpr ocIntRange kJpegQuality{0, 100};
 }  // namespace ocSettingRange
