@@ -66,6 +66,9 @@ constexpr ocDecimalRange kFalloff{0.0, 100.0};
 // no sum of a position and a size overflows. -1 is no stored place or size.
 constexpr ocIntRange kWindowPosition{-32768, 32767};
 constexpr ocIntRange kWindowSize{-1, 32767};
+// Toolbars: a docked one's row among the few a frame has, and its place along the row or a
+// floating one's place on the desktop, as for the main window. -1 is no stored place.
+constexpr ocIntRange kToolBarRow{-1, 100};
 // Seconds a task runs before its end is sounded.
 constexpr ocIntRange kSoundDelay{1, std::numeric_limits<int>::max()};
 // Software updates: automatic, ask, never; and days between checks, tomorrow or next week.
