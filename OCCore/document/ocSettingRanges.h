@@ -61,6 +61,13 @@ constexpr ocDecimalRange kFocalLength{1.0, 1000.0};
 constexpr ocDecimalRange kFocalLengthFactor{0.1, 10.0};
 constexpr ocDecimalRange kBarrelAmount{-100.0, 100.0};
 constexpr ocDecimalRange kFalloff{0.0, 100.0};
+// The wizard's last page: for the internet or for print; the greatest side, the width or the
+// height; pixels, inches or centimetres; and that size, -1 when none is given, no larger than the
+// largest side a panorama can have.
+constexpr ocIntRange kPrepareImage{0, 1};
+constexpr ocIntRange kSpecifyDimension{0, 2};
+constexpr ocIntRange kUnits{0, 2};
+constexpr ocDecimalRange kDimension{-1.0, 1000000.0};
 
 // The main window in pixels of the desktop, as far and as large as X can place a window, so that
 // no sum of a position and a size overflows. -1 is no stored place or size.
