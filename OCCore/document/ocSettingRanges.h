@@ -61,6 +61,10 @@ constexpr ocDecimalRange kFocalLength{1.0, 1000.0};
 constexpr ocDecimalRange kFocalLengthFactor{0.1, 10.0};
 constexpr ocDecimalRange kBarrelAmount{-100.0, 100.0};
 constexpr ocDecimalRange kFalloff{0.0, 100.0};
+// Print layout: fit page, full size, fit height, fit width; margins in inches or centimetres, past
+// any paper.
+constexpr ocIntRange kPrintLayout{0, 3};
+constexpr ocDecimalRange kPrintMargin{0.0, 1000.0};
 // The wizard's last page: for the internet or for print; the greatest side, the width or the
 // height; pixels, inches or centimetres; and that size, -1 when none is given, no larger than the
 // largest side a panorama can have.

@@ -141,6 +141,7 @@ TEST(SettingRanges, EveryProjectNumberAtEveryHostileValueIsReadAndLeavesAStitchT
         Project p;
         for (int ocPanoramaDoc::*field : NumberFields<int>())
             (*p.doc).*field = value;
+        p.doc->m_Landscape = p.doc->m_PrintUnits = value;
         ocWizSettings& w = p.doc->m_WizSettings;
         w.m_FinishSet = true;
         for (int* field : {&w.m_SharpenAmount, &w.m_PrepareImage, &w.m_SpecifyDimension, &w.m_Units})
@@ -151,6 +152,9 @@ TEST(SettingRanges, EveryProjectNumberAtEveryHostileValueIsReadAndLeavesAStitchT
             EXPECT_EQ(read.m_PrepareImage, ocSettingRange::kPrepareImage.Clamp(value));
             EXPECT_EQ(read.m_SpecifyDimension, ocSettingRange::kSpecifyDimension.Clamp(value));
             EXPECT_EQ(read.m_Units, ocSettingRange::kUnits.Clamp(value));
+            EXPECT_EQ(doc->m_PrintLayout, ocSettingRange::kPrintLayout.Clamp(value));
+            EXPECT_EQ(doc->m_Landscape, value == 1 ? 1 : 0);
+            EXPECT_EQ(doc->m_PrintUnits, value == 1 ? 1 : 0);
             ExpectStitchEnds(*doc, "project integers at " + std::to_string(value));
         }
     }
@@ -191,6 +195,9 @@ TEST(SettingRanges, EveryProjectNumberAtEveryHostileValueIsReadAndLeavesAStitchT
         if (std::unique_ptr<ocPanoramaDoc> doc = Reopened(p, Record(p)))
         {
             EXPECT_EQ(doc->m_WizSettings.m_Dimension, ocSettingRange::kDimension.Clamp(value));
+            for (double margin : {doc->m_PrintMarginLeft, doc->m_PrintMarginRight, doc->m_PrintMarginTop,
+                                  doc->m_PrintMarginBottom})
+                EXPECT_EQ(margin, ocSettingRange::kPrintMargin.Clamp(value));
             ExpectStitchEnds(*doc, "project reals at " + std::to_string(value));
         }
     }
