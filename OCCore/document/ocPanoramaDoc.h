@@ -136,9 +136,10 @@ public:
     // Move the whole settings block between the document and the profile at `profile`
     // ("Profiles/<name>"). Neither marks the document modified nor tells the views.
     void ProfileLoad(wxString profile);
-    // Brings every number of the settings into the range its dialog allows: what a profile or a
-    // project holds may be anything.
+    // Bring every number of the settings, and of a project's print layout, into the range its
+    // dialog allows: what a profile or a project holds may be anything.
     void KeepSettingsInRange();
+    void KeepPrintLayoutInRange();
     void ProfileSave(wxString profile);
 
     // The built-in profiles every start makes sure of.

@@ -268,6 +268,17 @@ void ocPanoramaDoc::TransferPrintLayout(ocProjectFile& file)
                      m_PrintRegistrationMarks);
 }
 
+// The page layout dialog's choices; two-way choices keep the meaning the printout gives any number.
+void ocPanoramaDoc::KeepPrintLayoutInRange()
+{
+    using namespace ocSettingRange;
+    m_Landscape = m_Landscape == 1 ? 1 : 0;
+    m_PrintUnits = m_PrintUnits == 1 ? 1 : 0;
+    m_PrintLayout = kPrintLayout.Clamp(m_PrintLayout);
+    for (double* margin : {&m_PrintMarginLeft, &m_PrintMarginRight, &m_PrintMarginTop, &m_PrintMarginBottom})
+        *margin = kPrintMargin.Clamp(*margin);
+}
+
 // Fifteen integers: paper size in tenths of a millimetre (not read back), a unit flag, the paper in
 // thousandths of an inch or hundredths of a millimetre, orientation, layout, margins in those units
 // and two flags.

@@ -492,4 +492,6 @@ void ocPanoramaDoc::TransferBody(ocProjectFile& file)
         TransferPrintLayout(file);
     else if (v > 18)
         TransferOlderPrintLayout(file);
+    if (!file.IsStoring())
+        KeepPrintLayoutInRange();
 }

@@ -61,4 +61,30 @@ constexpr ocDecimalRange kFocalLength{1.0, 1000.0};
 constexpr ocDecimalRange kFocalLengthFactor{0.1, 10.0};
 constexpr ocDecimalRange kBarrelAmount{-100.0, 100.0};
 constexpr ocDecimalRange kFalloff{0.0, 100.0};
+// Print layout: fit page, full size, fit height, fit width; margins in inches or centimetres, past
+// any paper.
+constexpr ocIntRange kPrintLayout{0, 3};
+constexpr ocDecimalRange kPrintMargin{0.0, 1000.0};
+// The wizard's last page: for the internet or for print; the greatest side, the width or the
+// height; pixels, inches or centimetres; and that size, -1 when none is given, no larger than the
+// largest side a panorama can have.
+constexpr ocIntRange kPrepareImage{0, 1};
+constexpr ocIntRange kSpecifyDimension{0, 2};
+constexpr ocIntRange kUnits{0, 2};
+constexpr ocDecimalRange kDimension{-1.0, 1000000.0};
+
+// The main window in pixels of the desktop, as far and as large as X can place a window, so that
+// no sum of a position and a size overflows. -1 is no stored place or size.
+constexpr ocIntRange kWindowPosition{-32768, 32767};
+constexpr ocIntRange kWindowSize{-1, 32767};
+// Toolbars: a docked one's row among the few a frame has, and its place along the row or a
+// floating one's place on the desktop, as for the main window. -1 is no stored place.
+constexpr ocIntRange kToolBarRow{-1, 100};
+// Seconds a task runs before its end is sounded.
+constexpr ocIntRange kSoundDelay{1, std::numeric_limits<int>::max()};
+// Software updates: automatic, ask, never; and days between checks, tomorrow or next week.
+constexpr ocIntRange kUpdateSchedule{0, 2};
+constexpr ocIntRange kUpdateDays{1, 7};
+// JPEG quality in percent.
+constexpr ocIntRange kJpegQuality{0, 100};
 }  // namespace ocSettingRange

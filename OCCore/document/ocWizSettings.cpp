@@ -108,6 +108,10 @@ void ocWizSettings::KeepInRange()
     m_FocalLengthFactor = kFocalLengthFactor.Clamp(m_FocalLengthFactor);
     m_Brightness = kBrightness.Clamp(m_Brightness);
     m_SharpenAmount = kSharpenAmount.Clamp(m_SharpenAmount);
+    m_PrepareImage = kPrepareImage.Clamp(m_PrepareImage);
+    m_SpecifyDimension = kSpecifyDimension.Clamp(m_SpecifyDimension);
+    m_Units = kUnits.Clamp(m_Units);
+    m_Dimension = kDimension.Clamp(m_Dimension);
 }
 
 bool ocWizSettings::CameraChanged(const ocWizSettings& b) const

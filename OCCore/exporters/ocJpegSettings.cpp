@@ -2,6 +2,7 @@
 
 #include "dialogs/ocNumberValidator.h"
 #include "dialogs/ocTextCtrl.h"
+#include "document/ocSettingRanges.h"
 #include "services/ocApp.h"
 
 #include <wx/intl.h>
@@ -26,7 +27,7 @@ const char* const kSection = "Settings/JPEG";
 
 int StoredQuality()
 {
-    return app->GetProfileInt(kSection, "quality", 75);
+    return ocSettingRange::kJpegQuality.Clamp(app->GetProfileInt(kSection, "quality", 75));
 }
 }  // namespace
 
@@ -66,8 +67,9 @@ void ocJpegSettings::CreateControls()
     left->Add(new wxStaticText(this, wxID_STATIC, wxEmptyString), 0, wxALL, 3);
     m_QualityText = new ocTextCtrl(this, ID_QUALITY_TEXT, wxEmptyString, wxDefaultPosition, wxSize(50, -1),
                                    wxTE_PROCESS_ENTER,
-                                   ocNumberValidator(&m_TextQuality, ocVALIDATE_MINIMUM | ocVALIDATE_MAXIMUM, 0,
-                                                     100, nullptr));
+                                   ocNumberValidator(&m_TextQuality, ocVALIDATE_MINIMUM | ocVALIDATE_MAXIMUM,
+                                                     ocSettingRange::kJpegQuality.low,
+                                                     ocSettingRange::kJpegQuality.high, nullptr));
     left->Add(m_QualityText, 0, wxALL, 3);
     row->Add(left, 0, wxRIGHT, 10);
 

@@ -3,6 +3,7 @@
 #include "decorations/ocDecoration.h"
 #include "dialogs/ocTiming.h"
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 #include "stages/ocStagePixels.h"
 
 #include <algorithm>
@@ -273,5 +274,11 @@ void ocFilterImage::Serialize(ocProjectFile& file)
                 file >> weight;
         }
     if (!file.IsStoring())
+    {
+        m_FilterGeneration = ocSettingRange::kGenerator.Clamp(m_FilterGeneration);
+        for (auto& row : m_Kernel)
+            for (double& weight : row)
+                weight = ocSettingRange::kKernel.Clamp(weight);
         m_Lazy = true;
+    }
 }

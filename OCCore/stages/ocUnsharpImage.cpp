@@ -2,6 +2,7 @@
 
 #include "dialogs/ocTiming.h"
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 #include "stages/ocStagePixels.h"
 
 #include <algorithm>
@@ -64,6 +65,10 @@ void ocUnsharpImage::Serialize(ocProjectFile& file)
         return;
     }
     file >> m_Amount >> m_Radius >> m_Threshold;
+    // The record may hold any number; the stage sharpens as the dialog could have asked.
+    m_Amount = ocSettingRange::kSharpenAmount.Clamp(m_Amount);
+    m_Radius = ocSettingRange::kSharpenRadius.Clamp(m_Radius);
+    m_Threshold = ocSettingRange::kSharpenThreshold.Clamp(m_Threshold);
     m_Lazy = true;
 }
 

@@ -19,6 +19,7 @@
 #include "dialogs/ocTiming.h"
 #include "document/ocPanoramaDoc.h"
 #include "document/ocPanoramaImage.h"
+#include "document/ocSettingRanges.h"
 #include "services/ocApp.h"
 #include "stages/ocCropImage.h"
 #include "stages/ocFilterImage.h"
@@ -364,7 +365,8 @@ void ocFrame::CreateWizardPages()
 
 void ocFrame::AddWizardPane()
 {
-    wxPoint floating(app->GetProfileInt(BarSection, "left", 100), app->GetProfileInt(BarSection, "top", 100));
+    wxPoint floating(ocSettingRange::kWindowPosition.Clamp(app->GetProfileInt(BarSection, "left", 100)),
+                     ocSettingRange::kWindowPosition.Clamp(app->GetProfileInt(BarSection, "top", 100)));
     const wxSize floatSize = m_Wizard->m_Size[WizardLayoutFloating];
     // At least 100 pixels of the bar stay on the display it is most on.
     const ocRect screen = app->GetScreenRect(

@@ -2,11 +2,13 @@
 // toolbar with its visibility, placement and contents as stable command words.
 #include "frame/ocToolBar.h"
 
+#include "document/ocSettingRanges.h"
 #include "services/ocApp.h"
 
 #include <wx/config.h>
 #include <wx/tokenzr.h>
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -67,10 +69,10 @@ void ReadState(ocToolBarState* state)
     state->m_visible = app->GetProfileBool(group, wxS("visible"), state->m_visible);
     state->m_docked = app->GetProfileBool(group, wxS("docked"), state->m_docked);
     state->m_side = SideOfWord(app->GetProfileString(group, wxS("dock at"), Missing), state->m_side);
-    state->m_row = app->GetProfileInt(group, wxS("row"), state->m_row);
-    state->m_position = app->GetProfileInt(group, wxS("position"), state->m_position);
-    state->m_left = app->GetProfileInt(group, wxS("left"), state->m_left);
-    state->m_top = app->GetProfileInt(group, wxS("top"), state->m_top);
+    state->m_row = ocSettingRange::kToolBarRow.Clamp(app->GetProfileInt(group, wxS("row"), state->m_row));
+    for (auto [place, key] : {std::pair{&state->m_position, wxS("position")}, {&state->m_left, wxS("left")},
+                              {&state->m_top, wxS("top")}})
+        *place = ocSettingRange::kWindowPosition.Clamp(app->GetProfileInt(group, key, *place));
 
     wxString contents = app->GetProfileString(group, wxS("contents"), Missing);
     if (contents == Missing)

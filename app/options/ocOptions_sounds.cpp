@@ -7,6 +7,7 @@
 #include "dialogs/ocNumberValidator.h"
 #include "dialogs/ocRadioValidator.h"
 #include "dialogs/ocTextCtrl.h"
+#include "document/ocSettingRanges.h"
 #include "services/Cor_Format.h"
 #include "services/ocApp.h"
 
@@ -75,8 +76,9 @@ void ocSoundOptions::CreateControls()
                             wxDefaultSize, 0, wxGenericValidator(&m_Play)),
              0, wxALL, 5);
     wxBoxSizer* seconds = new wxBoxSizer(wxHORIZONTAL);
-    seconds->Add(ocDialogLayout::CreateNumberField(this, ID_SECONDS,
-                                                   ocNumberValidator(&m_Seconds, ocVALIDATE_MINIMUM, 1, nullptr)),
+    seconds->Add(ocDialogLayout::CreateNumberField(
+                     this, ID_SECONDS,
+                     ocNumberValidator(&m_Seconds, ocVALIDATE_MINIMUM, ocSettingRange::kSoundDelay.low, nullptr)),
                  0, wxALL, 5);
     seconds->Add(new wxStaticText(this, wxID_STATIC, _("seconds")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     top->Add(seconds, 0, wxLEFT, 20);
@@ -97,7 +99,7 @@ void ocSoundOptions::CreateControls()
 void ocSoundOptions::InitDialog()
 {
     m_Play = app->GetProfileBool(kSoundsSection, "play completion sound", true);
-    m_Seconds = app->GetProfileInt(kSoundsSection, "after seconds", 30);
+    m_Seconds = ocSettingRange::kSoundDelay.Clamp(app->GetProfileInt(kSoundsSection, "after seconds", 30));
     m_SoundFile = app->GetProfileString(kSoundsSection, "sound file", wxString());
     m_BrowseFolder = FolderOf(m_SoundFile);
     m_Specified = !m_SoundFile.empty();

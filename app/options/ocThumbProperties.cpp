@@ -16,6 +16,8 @@
 #include <wx/stattext.h>
 #include <wx/valgen.h>
 
+#include <algorithm>
+
 wxIMPLEMENT_CLASS(ocThumbProperties, ocLocalizedDialog);
 
 wxBEGIN_EVENT_TABLE(ocThumbProperties, ocLocalizedDialog)
@@ -45,10 +47,13 @@ ocThumbProperties::ocThumbProperties(ocPanoramaDoc*, wxWindow* parent)
     : ocLocalizedDialog(ID_DIALOG), m_Method(-1), m_Insert(-1), m_Height(0), m_Width(0), m_Selection(-1)
 {
     m_Template.m_Name = app->GetProfileString(kWizard, "thumbnail template", "Simple index");
-    m_Method = app->GetProfileInt(kWizard, "thumbnail method", 0);
-    m_Insert = app->GetProfileInt(kWizard, "thumbnail insert", 0);
-    m_Width = app->GetProfileInt(kWizard, "thumbnail width", 120);
-    m_Height = app->GetProfileInt(kWizard, "thumbnail height", 80);
+    // The settings file may hold any number; the dialog opens with the nearest it offers.
+    m_Method = std::clamp(app->GetProfileInt(kWizard, "thumbnail method", 0), int(ThumbMethodFitHeightAndCrop),
+                          int(ThumbMethodFit));
+    m_Insert = std::clamp(app->GetProfileInt(kWizard, "thumbnail insert", 0), int(ThumbInsertFirst),
+                          int(ThumbInsertLast));
+    m_Width = std::clamp(app->GetProfileInt(kWizard, "thumbnail width", 120), ThumbnailSideMin, ThumbnailSideMax);
+    m_Height = std::clamp(app->GetProfileInt(kWizard, "thumbnail height", 80), ThumbnailSideMin, ThumbnailSideMax);
     m_NewIndex = true;
     Create(parent, ID_DIALOG, "Thumbnail index properties", wxDefaultPosition, wxDefaultSize,
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);

@@ -145,6 +145,8 @@ public:
     // it; the default position (-1, -1) and size 800 x 600 when the stored one is unusable.
     static wxRect RestoredFrameRect(const wxRect& stored, const wxRect& display, bool enforceMinimum,
                                     bool enforceVisible);
+    // A rectangle read from the settings file, brought into the range a window can take.
+    static wxRect FrameRectInRange(const wxRect& stored);
     ocFrame* CreateMainFrame();
     void CreatePopupMenus();
     void CreateTimingWindow();

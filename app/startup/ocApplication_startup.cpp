@@ -15,6 +15,7 @@
 
 #include "dialogs/ocTiming.h"
 #include "document/ocPanoramaDoc.h"
+#include "document/ocSettingRanges.h"
 #include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
 #include "services/Cor_Trace.h"
@@ -245,11 +246,19 @@ wxRect ocApplication::RestoredFrameRect(const wxRect& stored, const wxRect& disp
     return rect;
 }
 
+wxRect ocApplication::FrameRectInRange(const wxRect& stored)
+{
+    using namespace ocSettingRange;
+    return wxRect(kWindowPosition.Clamp(stored.x), kWindowPosition.Clamp(stored.y), kWindowSize.Clamp(stored.width),
+                  kWindowSize.Clamp(stored.height));
+}
+
 ocFrame* ocApplication::CreateMainFrame()
 {
     const int maximized = GetProfileInt(kMainWindow, "maximized", 0);
-    const wxRect stored(GetProfileInt(kMainWindow, "left", -1), GetProfileInt(kMainWindow, "top", -1),
-                        GetProfileInt(kMainWindow, "width", -1), GetProfileInt(kMainWindow, "height", -1));
+    const wxRect stored = FrameRectInRange(
+        wxRect(GetProfileInt(kMainWindow, "left", -1), GetProfileInt(kMainWindow, "top", -1),
+               GetProfileInt(kMainWindow, "width", -1), GetProfileInt(kMainWindow, "height", -1)));
     const ocRect screen = GetScreenRect(ocRect(stored.x, stored.x + stored.width, stored.y, stored.y + stored.height));
     const wxRect display(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top);
     const wxRect rect = RestoredFrameRect(stored, display, GetProfileBool(kMainWindow, "enforce minimum size", true),
@@ -318,7 +327,7 @@ void ocApplication::AskLanguage()
 void ocApplication::ReadCoreSettings()
 {
     m_soundEnabled = GetProfileBool("Settings/Sounds", "play completion sound", true);
-    m_soundDelay = GetProfileInt("Settings/Sounds", "after seconds", 30);
+    m_soundDelay = ocSettingRange::kSoundDelay.Clamp(GetProfileInt("Settings/Sounds", "after seconds", 30));
     m_soundFile = GetProfileString("Settings/Sounds", "sound file", wxString());
     m_autoBlendOverlap = GetProfileBool("Settings/Blending", "automatic", true);
     m_autoRecovery = GetProfileBool("Settings/Automatic recovery", "enabled", true);

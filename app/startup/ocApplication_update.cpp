@@ -7,6 +7,7 @@
 #include "startup/ocSoftwareUpdate.h"
 #include "startup/ocUpdateRequest.h"
 
+#include "document/ocSettingRanges.h"
 #include "services/Cor_Format.h"
 
 #include <wx/filename.h>
@@ -190,8 +191,8 @@ bool ocApplication::ScheduledUpdateCheck()
         return false;
     const wxString group = m_majorVersion;
     const wxString last = GetProfileString(group, "last check for updates", wxString());
-    const int schedule = GetProfileInt(group, "schedule check for updates", 0);
-    const int days = GetProfileInt(group, "days until next check for updates", 7);
+    const int schedule = ocSettingRange::kUpdateSchedule.Clamp(GetProfileInt(group, "schedule check for updates", 0));
+    const int days = ocSettingRange::kUpdateDays.Clamp(GetProfileInt(group, "days until next check for updates", 7));
     if (last.empty())
     {
         RunUpdateDialog(UpdateInstructions, wxString());

@@ -3,6 +3,7 @@
 #include "dialogs/ocDialogLayout.h"
 
 #include "dialogs/ocRadioValidator.h"
+#include "document/ocSettingRanges.h"
 #include "services/Cor_Format.h"
 #include "services/ocApp.h"
 #include "services/ocApp_help.h"
@@ -153,7 +154,7 @@ void ocSoftwareUpdate::InitDialog()
     const wxString last = app->GetProfileString(group, kLastCheck, wxString());
     m_CheckNow = true;
     m_CheckTomorrow = app->GetProfileInt(group, kDays, kWeek) < kWeek;
-    m_Schedule = app->GetProfileInt(group, kSchedule, 0);
+    m_Schedule = ocSettingRange::kUpdateSchedule.Clamp(app->GetProfileInt(group, kSchedule, 0));
     if (!last.empty())
     {
         const int days = DaysSince(last);

@@ -8,6 +8,7 @@
 #include "dialogs/ocDialogLayout.h"
 #include "dialogs/ocNumberValidator.h"
 #include "dialogs/ocRadioValidator.h"
+#include "document/ocSettingRanges.h"
 #include "dialogs/ocTextCtrl.h"
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImageInfo.h"
@@ -85,10 +86,10 @@ ocWizFinish::ocWizFinish(ocFrame* frame, ocWizard* wizard)
       m_TipText3(nullptr)
 {
     m_TipKey = wxS("Instructions for Create your panorama");
-    m_Dimension = GetProfileFloat("dimension", -1.0);
-    m_PrepareImage = GetProfileInt("prepare image", 1);
-    m_Units = GetProfileInt("units", 0);
-    m_SpecifyDimension = GetProfileInt("specify dimension", 0);
+    m_Dimension = ocSettingRange::kDimension.Clamp(GetProfileFloat("dimension", -1.0));
+    m_PrepareImage = ocSettingRange::kPrepareImage.Clamp(GetProfileInt("prepare image", 1));
+    m_Units = ocSettingRange::kUnits.Clamp(GetProfileInt("units", 0));
+    m_SpecifyDimension = ocSettingRange::kSpecifyDimension.Clamp(GetProfileInt("specify dimension", 0));
     m_ShowSourceImages = false;
     m_HideComputedThumbnails = false;
     m_ShowComputedThumbnails = false;

@@ -46,10 +46,10 @@ ocWizSettings Filled()
     s.m_360DegreePanorama = true;
     s.m_Projection = ProjectionCylindrical;
     s.m_FinishSet = true;
-    s.m_PrepareImage = 2;
+    s.m_PrepareImage = 1;
     s.m_SpecifyDimension = 1;
     s.m_Dimension = 1200.0;
-    s.m_Units = 3;
+    s.m_Units = 2;
     return s;
 }
 
@@ -212,7 +212,7 @@ TEST(WizSettings, RecordRoundTripsInBothForms)
         EXPECT_EQ(read.m_StitchingMethod, StitchManual);
         EXPECT_EQ(read.m_FocalLengthConfidence, ConfidencePrettySure);
         EXPECT_EQ(read.m_Dimension, 1200.0);
-        EXPECT_EQ(read.m_Units, 3);
+        EXPECT_EQ(read.m_Units, 2);
         ExpectAnswers(Ask(read, Filled()), kNone, "read back");
     }
 }
@@ -276,7 +276,7 @@ TEST(WizSettings, OlderFilesLackTheLaterFields)
         EXPECT_FALSE(read.m_AutoFalloffCorrection) << c.version;
         EXPECT_FALSE(read.m_AutoCorrection) << c.version;
         EXPECT_EQ(read.m_Projection, ProjectionFlat) << c.version;
-        EXPECT_EQ(read.m_Units, 3) << c.version;
+        EXPECT_EQ(read.m_Units, 2) << c.version;
     }
 }
 

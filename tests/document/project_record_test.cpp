@@ -84,6 +84,7 @@ struct Fields
         d.m_Use45BitPixels = 1;
         d.m_Landscape = 1;
         d.m_PrintUnits = 1;
+        d.m_PrintLayout = 2;
         d.m_Projection = ProjectionCylindrical;
         d.m_FilmPlane = FilmPlaneSwing;
         d.m_FocalLengthConfidence = ConfidenceGuess;

@@ -141,9 +141,22 @@ TEST(SettingRanges, EveryProjectNumberAtEveryHostileValueIsReadAndLeavesAStitchT
         Project p;
         for (int ocPanoramaDoc::*field : NumberFields<int>())
             (*p.doc).*field = value;
-        p.doc->m_WizSettings.m_SharpenAmount = value;
+        p.doc->m_Landscape = p.doc->m_PrintUnits = value;
+        ocWizSettings& w = p.doc->m_WizSettings;
+        w.m_FinishSet = true;
+        for (int* field : {&w.m_SharpenAmount, &w.m_PrepareImage, &w.m_SpecifyDimension, &w.m_Units})
+            *field = value;
         if (std::unique_ptr<ocPanoramaDoc> doc = Reopened(p, Record(p)))
+        {
+            const ocWizSettings& read = doc->m_WizSettings;
+            EXPECT_EQ(read.m_PrepareImage, ocSettingRange::kPrepareImage.Clamp(value));
+            EXPECT_EQ(read.m_SpecifyDimension, ocSettingRange::kSpecifyDimension.Clamp(value));
+            EXPECT_EQ(read.m_Units, ocSettingRange::kUnits.Clamp(value));
+            EXPECT_EQ(doc->m_PrintLayout, ocSettingRange::kPrintLayout.Clamp(value));
+            EXPECT_EQ(doc->m_Landscape, value == 1 ? 1 : 0);
+            EXPECT_EQ(doc->m_PrintUnits, value == 1 ? 1 : 0);
             ExpectStitchEnds(*doc, "project integers at " + std::to_string(value));
+        }
     }
     // A choice no dialog offers is damage, as a projection of no kind is: each is found in the
     // record after a number of its own that marks the place.
@@ -175,10 +188,17 @@ TEST(SettingRanges, EveryProjectNumberAtEveryHostileValueIsReadAndLeavesAStitchT
         for (double ocPanoramaDoc::*field : NumberFields<double>())
             (*p.doc).*field = value;
         ocWizSettings& w = p.doc->m_WizSettings;
+        w.m_FinishSet = true;
         for (double* field : {&w.m_FilmHeight, &w.m_FilmWidth, &w.m_HFOV, &w.m_FocalLength, &w.m_FocalLengthFactor,
                               &w.m_Brightness, &w.m_Dimension})
             *field = value;
         if (std::unique_ptr<ocPanoramaDoc> doc = Reopened(p, Record(p)))
+        {
+            EXPECT_EQ(doc->m_WizSettings.m_Dimension, ocSettingRange::kDimension.Clamp(value));
+            for (double margin : {doc->m_PrintMarginLeft, doc->m_PrintMarginRight, doc->m_PrintMarginTop,
+                                  doc->m_PrintMarginBottom})
+                EXPECT_EQ(margin, ocSettingRange::kPrintMargin.Clamp(value));
             ExpectStitchEnds(*doc, "project reals at " + std::to_string(value));
+        }
     }
 }

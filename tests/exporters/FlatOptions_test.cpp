@@ -19,6 +19,7 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 
+#include <climits>
 #include <filesystem>
 #include <memory>
 
@@ -109,6 +110,19 @@ TEST_F(Options, JpegRefusesAQualityOutsideTheRangeAndCancelWritesNothing)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Please enter an integer between 0 and 100\n");
     EXPECT_FALSE(Stored("Settings/JPEG", "quality"));
     EXPECT_FALSE(ocJpegSettings().GetHandle()) << "without a parent no window is made";
+}
+
+// A quality in the settings file that the dialog could not have stored opens it at its nearest end.
+TEST_F(Options, JpegQualityFromTheSettingsFileIsOneTheDialogAllows)
+{
+    for (const auto& [stored, quality] :
+         {std::pair{INT_MIN, 0}, {-1, 0}, {0, 0}, {100, 100}, {101, 100}, {INT_MAX, 100}})
+    {
+        app->WriteProfileInt("Settings/JPEG", "quality", stored);
+        ocJpegSettings dialog;
+        EXPECT_EQ(dialog.m_SliderQuality, quality) << stored;
+        EXPECT_EQ(dialog.m_TextQuality, quality) << stored;
+    }
 }
 
 // The PNG and TIFF dialogs differ only in their section.

@@ -6,6 +6,7 @@
 #include "support/project_bytes.h"
 
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 #include "services/ocException.h"
 #include "stages/ocColorCorrection.h"
 #include "stages/ocConvertedImage.h"
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -172,6 +175,33 @@ TEST(StageRecords, FieldsOutOfRangeAreRefused)
     ocUnsharpImage sharpened;
     const std::string bytes = WrittenImage(&sharpened);
     EXPECT_FALSE(ReadImage(bytes.substr(0, bytes.size() - 4)));
+}
+
+// Numbers a dialog could not have set come back at its nearest bound; what is no number as the
+// dialog's zero would be, and no weight is left infinite.
+TEST(StageRecords, SettingsOutsideTheDialogsComeIntoTheirRange)
+{
+    const int integers[] = {INT_MIN, -1, 0, 1, 255, 256, 500, 501, INT_MAX};
+    const double reals[] = {-HUGE_VAL, -1, 0, 0.1, 3, 50, 51, HUGE_VAL, std::nan("")};
+    for (size_t i = 0; i < WXSIZEOF(integers); ++i)
+    {
+        ocUnsharpImage sharpened;
+        sharpened.m_Amount = sharpened.m_Threshold = integers[i];
+        sharpened.m_Radius = reals[i];
+        auto u = RoundTrip(sharpened);
+        ASSERT_TRUE(u);
+        EXPECT_EQ(u->m_Amount, ocSettingRange::kSharpenAmount.Clamp(integers[i])) << integers[i];
+        EXPECT_EQ(u->m_Threshold, ocSettingRange::kSharpenThreshold.Clamp(integers[i])) << integers[i];
+        EXPECT_EQ(u->m_Radius, ocSettingRange::kSharpenRadius.Clamp(reals[i])) << reals[i];
+
+        ocFilterImage filtered;
+        filtered.m_FilterGeneration = reals[i];
+        filtered.m_Kernel[2][2] = reals[i];
+        auto f = RoundTrip(filtered);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->m_FilterGeneration, ocSettingRange::kGenerator.Clamp(reals[i])) << reals[i];
+        EXPECT_TRUE(std::isfinite(f->m_Kernel[2][2])) << reals[i];
+    }
 }
 
 // A style from a later or damaged file is kept as it is and computes as the default does: the size

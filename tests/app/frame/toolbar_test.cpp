@@ -130,6 +130,29 @@ TEST_F(StoreFixture, ContentsWordsAreReadWithSeparatorsDroppedWordsAndUnknownCom
     EXPECT_EQ(ocToolBar::GetByName(wxS("Standard"))->m_commands->size(), 17u);
 }
 
+// Places no layout could have stored come into the range a toolbar can take, so that no row after
+// the last and no edge past a place is computed beyond the integers.
+TEST_F(StoreFixture, PlacesBeyondAnyLayoutComeIntoRange)
+{
+    const struct
+    {
+        const char* stored;
+        int row, place;
+    } cases[] = {{"-2147483648", -1, -32768}, {"-1", -1, -1}, {"0", 0, 0}, {"100", 100, 100},
+                 {"32768", 100, 32767}, {"2147483647", 100, 32767}};
+    for (const auto& c : cases)
+    {
+        for (const wxString key : {wxS("row"), wxS("position"), wxS("left"), wxS("top")})
+            app->WriteProfileString(wxS("Settings/Toolbars/View"), key, c.stored);
+        ocToolBar::ReadStatesFromStore();
+        const ocToolBarState* view = ocToolBar::GetByName(wxS("View"));
+        EXPECT_EQ(view->m_row, c.row) << c.stored;
+        EXPECT_EQ(view->m_position, c.place) << c.stored;
+        EXPECT_EQ(view->m_left, c.place) << c.stored;
+        EXPECT_EQ(view->m_top, c.place) << c.stored;
+    }
+}
+
 TEST_F(StoreFixture, AnUnknownDockingWordKeepsTheToolbarsSide)
 {
     const struct

@@ -10,6 +10,8 @@
 #include <wx/combobox.h>
 #include <wx/config.h>
 
+#include <climits>
+
 namespace
 {
 class ThumbPropertiesTest : public ::testing::Test
@@ -124,6 +126,26 @@ TEST_F(ThumbPropertiesTest, OnlyAcceptedSizesBecomeTheNextDefaults)
         EXPECT_EQ(app->GetProfileString("Wizard", "thumbnail template", ""),
                   c.accepted ? IndexTemplate().m_Name : wxString("Simple index"))
             << c.width;
+    }
+}
+
+// Numbers the dialog could not have stored open it at the nearest it offers.
+TEST_F(ThumbPropertiesTest, StoredNumbersOpenTheDialogWithinItsChoices)
+{
+    const struct
+    {
+        int stored, side, method, insert;
+    } cases[] = {{INT_MIN, 1, 0, 0}, {-1, 1, 0, 0}, {0, 1, 0, 0}, {1, 1, 1, 1},
+                 {1000, 1000, 2, 1}, {1001, 1000, 2, 1}, {INT_MAX, 1000, 2, 1}};
+    for (const auto& c : cases)
+    {
+        for (const char* key : {"thumbnail width", "thumbnail height", "thumbnail method", "thumbnail insert"})
+            app->WriteProfileInt("Wizard", key, c.stored);
+        ocThumbProperties dialog(nullptr, nullptr);
+        EXPECT_EQ(dialog.m_Width, c.side) << c.stored;
+        EXPECT_EQ(dialog.m_Height, c.side) << c.stored;
+        EXPECT_EQ(dialog.m_Method, c.method) << c.stored;
+        EXPECT_EQ(dialog.m_Insert, c.insert) << c.stored;
     }
 }
 

@@ -22,6 +22,7 @@
 #include <wx/listbook.h>
 #include <wx/statbmp.h>
 
+#include <climits>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -53,9 +54,18 @@ TEST(MainWindowRect, StoredRectangleIsUsedOnlyWhenEnoughOfItIsOnItsDisplay)
         {{100, 1005, 400, 300}, false, false, defaults},
         {{-1, -1, -1, -1}, true, true, defaults},
         {{100, 100, 0, 600}, true, true, defaults},
+        // Numbers no window has, as a damaged settings file holds them: first brought into what X
+        // can place, so that no edge is computed past the integers.
+        {{100, 100, INT_MAX, INT_MAX}, false, true, {0, 0, 32767, 32767}},
+        {{INT_MAX, INT_MAX, 400, 300}, true, true, defaults},
+        {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, true, true, defaults},
+        {{0, 0, INT_MIN, INT_MIN}, true, true, defaults},
+        {{-1, -1, 0, 0}, false, false, defaults},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ocApplication::RestoredFrameRect(c.stored, display, c.enforceMinimum, c.enforceVisible), c.expected)
+        EXPECT_EQ(ocApplication::RestoredFrameRect(ocApplication::FrameRectInRange(c.stored), display,
+                                                   c.enforceMinimum, c.enforceVisible),
+                  c.expected)
             << c.stored.x << "," << c.stored.y << " " << c.stored.width << "x" << c.stored.height;
 }
 
@@ -171,6 +181,13 @@ TEST(StartupSettings, LanguageDefaultsToEnglishAndTheCoreTakesSoundBlendingAndRe
     EXPECT_EQ(app->m_soundFile, "/tmp/done.wav");
     EXPECT_FALSE(app->m_autoBlendOverlap);
     EXPECT_FALSE(app->m_autoRecovery);
+    // A delay the sounds page could not have set is brought to its nearest end.
+    for (const auto& [stored, delay] : {std::pair{INT_MIN, 1}, {-1, 1}, {0, 1}, {1, 1}, {INT_MAX, INT_MAX}})
+    {
+        app->WriteProfileInt("Settings/Sounds", "after seconds", stored);
+        application.ReadCoreSettings();
+        EXPECT_EQ(app->m_soundDelay, delay) << stored;
+    }
 
     wxConfigBase::Get()->DeleteGroup("/Settings/Sounds");
     wxConfigBase::Get()->DeleteGroup("/Settings/Blending");

@@ -289,13 +289,15 @@ TEST_F(Update, ReminderCountsTheDaysAndTheChoicesComeFromTheSettings)
 
 TEST_F(Update, StartUpShowsTheDialogOnlyWhenTheScheduleAndTheServiceCallForIt)
 {
-    octest::LocalHttpServer server({{200, "[uptodate]\n"}, {200, "[version update] 5.3\n"}});
+    octest::LocalHttpServer server(
+        {{200, "[uptodate]\n"}, {200, "[version update] 5.3\n"}, {200, "[version update] 5.3\n"}});
     struct Case
     {
         const char* what;
         bool service;
         int schedule, daysAgo;  // daysAgo < 0: never checked
         int shown;              // the mode shown, or -1 for none
+        int days = 7;           // between checks
     } cases[] = {
         {"no service: nothing to offer", false, 0, -1, -1},
         {"first start", true, 0, -1, UpdateInstructions},
@@ -304,6 +306,12 @@ TEST_F(Update, StartUpShowsTheDialogOnlyWhenTheScheduleAndTheServiceCallForIt)
         {"automatic, due and an update", true, 0, 8, UpdateAvailable},
         {"ask each time, due", true, 1, 8, UpdateReminder},
         {"never", true, 2, 30, -1},
+        // Numbers the dialog could not have stored come to its nearest choice: a schedule below
+        // them is automatic, above them never; days past a week are a week, and none a day.
+        {"schedule below the choices", true, INT_MIN, 8, UpdateAvailable},
+        {"schedule above the choices", true, INT_MAX, 30, -1},
+        {"days past a week", true, 1, 8, UpdateReminder, INT_MAX},
+        {"no days at all", true, 1, 0, -1, INT_MIN},
     };
     for (const Case& c : cases)
     {
@@ -311,6 +319,7 @@ TEST_F(Update, StartUpShowsTheDialogOnlyWhenTheScheduleAndTheServiceCallForIt)
         if (c.service)
             Serve(server);
         app->WriteProfileInt("5", "schedule check for updates", c.schedule);
+        app->WriteProfileInt("5", "days until next check for updates", c.days);
         if (c.daysAgo >= 0)
             app->WriteProfileString("5", "last check for updates", DaysAgo(c.daysAgo));
         // The dialog comes at once, or from a silent check once its reply has come: a timer, which

@@ -20,8 +20,11 @@
 #include "views/ocThumbWindow.h"
 
 #include <wx/button.h>
+#include <wx/config.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
+
+#include <climits>
 
 namespace
 {
@@ -81,6 +84,27 @@ TEST_F(WizardTest, NextAndBackWalkTheFullyAutomaticRouteWithStepCaptions)
     EXPECT_EQ(Caption(), "3/7 - Control image quality ");
     Press(Back);
     EXPECT_EQ(ActiveId(), ocWiz::MethodPage);
+}
+
+// A floating place in the settings file that no display has is brought onto the frame's display,
+// with no edge computed past the integers.
+TEST_F(WizardTest, AStoredFloatingPlaceFarOffEveryDisplayLandsOnTheFramesDisplay)
+{
+    const wxRect frameRect = Frame()->GetRect();
+    const ocRect screen = app->GetScreenRect(
+        ocRect(frameRect.x, frameRect.GetRight() + 1, frameRect.y, frameRect.GetBottom() + 1));
+    for (int stored : {INT_MIN, INT_MAX})
+    {
+        app->WriteProfileInt("Settings/Wizard bar", "left", stored);
+        app->WriteProfileInt("Settings/Wizard bar", "top", stored);
+        Start();
+        const wxPoint at = Frame()->m_Manager.GetPane(Wizard()).float_pos;
+        EXPECT_GE(at.x, screen.left) << stored;
+        EXPECT_LE(at.x, screen.right - 100) << stored;
+        EXPECT_GE(at.y, screen.top) << stored;
+        EXPECT_LE(at.y, screen.bottom - 100) << stored;
+    }
+    wxConfigBase::Get()->DeleteGroup("/Settings/Wizard bar");
 }
 
 TEST_F(WizardTest, CreatePageBuildsThePanoramaOfTheHillPhotographsAtTheWidthAsked)
