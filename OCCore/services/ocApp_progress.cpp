@@ -69,7 +69,9 @@ int ocApp::PositionOf(double fraction) const
 {
     if (m_progressSteps < 1)
         return 0;
-    return static_cast<int>((m_progressSteps + 1) * fraction);
+    // In double: the settings file may hold any step count, and one past the last must not wrap.
+    const double position = (m_progressSteps + 1.0) * fraction;
+    return position < INT_MAX ? static_cast<int>(position) : INT_MAX;
 }
 
 // After Cancel, the gauge cycles one step per second while the operation winds down.

@@ -4,6 +4,7 @@
 #include "services/Cor_Trace.h"
 #include "services/ocApp.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -101,6 +102,20 @@ TEST_F(ProgressStackTest, FractionsBecomeGaugePositions)
         app->UpdateProgress(c.fraction, L"step");
         EXPECT_EQ(app->m_gaugePosition, c.position) << c.fraction;
         EXPECT_EQ(Gauge(), std::min(c.position, 100)) << "one past the range shows a full gauge";
+    }
+    app->HideProgress();
+}
+
+// The settings file may hold any step count: the largest still gives positions in order.
+TEST_F(ProgressStackTest, TheLargestStepCountGivesPositionsInOrder)
+{
+    app->m_progressSteps = INT_MAX;
+    app->ShowProgress(0, L"start");
+    for (const auto& [fraction, position] : {std::pair{0.0, 0}, std::pair{0.5, 1073741824}, std::pair{1.0, INT_MAX}})
+    {
+        Advance(500);
+        app->UpdateProgress(fraction, L"step");
+        EXPECT_EQ(app->m_gaugePosition, position) << fraction;
     }
     app->HideProgress();
 }
