@@ -407,7 +407,7 @@ void Journey::AnswerDialogOnTop(const UiState& ui)
     {
         if (!top || top->cls != answer.first)
             continue;
-        const UiWidget* button = ui.Find(answer.second, top->label);
+        const UiWidget* button = ui.FindIn(answer.second, *top);
         if (Settled(ui, button, &m_answerTarget))
         {
             const octest::WindowRect& rect = m_answerTarget.rect;

@@ -112,6 +112,15 @@ const UiWidget* UiState::Find(const std::string& label, const std::string& withi
     return First([&](const UiWidget& w) { return w.label == label; }, within);
 }
 
+const UiWidget* UiState::FindIn(const std::string& label, const UiWidget& window) const
+{
+    const int top = static_cast<int>(&window - widgets.data());
+    for (const UiWidget& w : widgets)
+        if (w.top == top && w.depth > 0 && w.label == label)
+            return &w;
+    return nullptr;
+}
+
 const UiWidget* UiState::FindHolding(const std::string& part, const std::string& within) const
 {
     return First([&](const UiWidget& w) { return w.label.find(part) != std::string::npos; }, within);

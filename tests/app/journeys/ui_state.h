@@ -60,6 +60,9 @@ struct UiState
     // The first widget labelled exactly `label`, inside the top-level window titled beginning with
     // `within` when that is not empty; null when none is shown.
     const UiWidget* Find(const std::string& label, const std::string& within = {}) const;
+    // The first widget labelled exactly `label` inside `window`, one of this state's top-level
+    // windows: dialogs of one title (tips, message boxes) stack, and only the top one takes input.
+    const UiWidget* FindIn(const std::string& label, const UiWidget& window) const;
     // The text in the location field of the file dialog titled beginning with `title`; null
     // when no such dialog is open.
     const std::string* ChooserLocation(const std::string& title) const;
