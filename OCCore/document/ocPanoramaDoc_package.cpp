@@ -11,6 +11,7 @@
 #include "services/Cor_Libraries.h"
 #include "services/Cor_Path.h"
 #include "services/ocSafeFile.h"
+#include "services/Cor_Text.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -122,7 +123,7 @@ bool ReadDirectory(void* zip, std::vector<Entry>& entries)
                                       nullptr, 0) != UNZ_OK)
             return false;
         Entry e;
-        e.name = info.flag & kUtf8Name ? wxString::FromUTF8(raw.data(), raw.size())
+        e.name = info.flag & kUtf8Name ? Cor_FromUtf8(raw.data(), raw.size())
                                        : wxString(raw.data(), wxConvLocal, raw.size());
         if (e.name.empty() && !raw.empty())
             e.name = wxString(raw.data(), wxConvISO8859_1, raw.size());

@@ -4,6 +4,7 @@
 #include "services/Cor_Memory.h"
 #include "services/Cor_Multibyte.h"
 #include "services/ocException.h"
+#include "services/Cor_Text.h"
 
 #include <wx/datstrm.h>
 #include <wx/log.h>
@@ -52,7 +53,7 @@ constexpr wchar_t kWindows1252High[32] = {
 // valid UTF-8 are read as UTF-8, anything else as Windows-1252, so no text is lost.
 wxString DecodeOlderText(const std::string& bytes)
 {
-    const wxString utf8 = wxString::FromUTF8(bytes.data(), bytes.size());
+    const wxString utf8 = Cor_FromUtf8(bytes.data(), bytes.size());
     if (!utf8.empty() || bytes.empty())
         return utf8;
     std::wstring text;
@@ -411,7 +412,7 @@ ocProjectFile& ocProjectFile::operator>>(wxString& v)
     Need(n);
     std::string bytes(n, '\0');
     ReadBytes(bytes.data(), n);
-    v = wxString::FromUTF8(bytes.data(), bytes.size());
+    v = Cor_FromUtf8(bytes.data(), bytes.size());
     return *this;
 }
 

@@ -3,6 +3,7 @@
 #include "image/ocColorWorld.h"
 #include "services/Cor_Memory.h"
 #include "services/ocApp.h"
+#include "services/Cor_Text.h"
 
 #include <wx/arrimpl.cpp>
 #include <wx/display.h>
@@ -507,7 +508,7 @@ wxString ocColorProfile::Stringify(int code)
     const unsigned int bits = static_cast<unsigned int>(code);
     char text[5] = {static_cast<char>(bits >> 24), static_cast<char>(bits >> 16), static_cast<char>(bits >> 8),
                     static_cast<char>(bits), 0};
-    return wxString::FromUTF8(text);
+    return Cor_FromUtf8(text);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "services/Cor_Trace.h"
 #include "services/ocWorkerPool.h"
+#include "services/Cor_Text.h"
 
 #include <cstring>
 #include <limits>
@@ -20,7 +21,7 @@ LibraryError g_lastError;
 void OnLibraryError(cmsContext, cmsUInt32Number code, const char* text)
 {
     g_lastError.code = code;
-    g_lastError.text = wxString::FromUTF8(text ? text : "");
+    g_lastError.text = Cor_FromUtf8(text);
     ocColorWorld::Trace("cms", g_lastError.text);
 }
 

@@ -13,6 +13,7 @@
 #include "services/Cor_Memory.h"
 #include "services/Cor_Trace.h"
 #include "services/ocApp.h"
+#include "services/Cor_Text.h"
 
 #include <wx/intl.h>
 
@@ -741,7 +742,7 @@ void my_output_message(jpeg_common_struct* info)
     char buffer[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, buffer);
     // The library's text is shown as it is, never read as a message template.
-    const wxString text = wxString::FromUTF8(buffer);
+    const wxString text = Cor_FromUtf8(buffer);
     if (!Cor_TraceLibraryMessage(text))
         ocImageServices::MessageBox(text, wxOK | wxICON_HAND);
 }
@@ -754,7 +755,7 @@ void my_jpeg_emit_message(jpeg_common_struct* info, int level)
     ++err->num_warnings;
     char buffer[JMSG_LENGTH_MAX];
     (*err->format_message)(info, buffer);
-    Cor_Trace(kTraceImageFiles, "jpeg", L"%s", wxString::FromUTF8(buffer).wc_str());
+    Cor_Trace(kTraceImageFiles, "jpeg", L"%s", Cor_FromUtf8(buffer).wc_str());
     // Extraneous bytes, an odd progression or colour transform leave the picture whole.
     switch (err->msg_code)
     {
@@ -775,7 +776,7 @@ void my_png_error(png_struct_def* png, char const* message)
 {
     {
         const wxString* name = static_cast<const wxString*>(png_get_error_ptr(png));
-        const wxString text = wxString::Format(wxS("%s: %s"), name ? *name : wxString(), wxString::FromUTF8(message));
+        const wxString text = wxString::Format(wxS("%s: %s"), name ? *name : wxString(), Cor_FromUtf8(message));
         if (!Cor_TraceLibraryMessage(text))
             ocImageServices::MessageBox(text, wxOK | wxICON_HAND);
     }
@@ -787,7 +788,7 @@ void my_png_warning(png_struct_def* png, char const* message)
     // libpng warns about many harmless chunks of real-world files: the trace hears them, the
     // user does not.
     const wxString* name = static_cast<const wxString*>(png_get_error_ptr(png));
-    const wxString text = wxString::Format(wxS("%s: %s"), name ? *name : wxString(), wxString::FromUTF8(message));
+    const wxString text = wxString::Format(wxS("%s: %s"), name ? *name : wxString(), Cor_FromUtf8(message));
     Cor_Trace(kTraceImageFiles, "png", L"%s", text.wc_str());
 }
 

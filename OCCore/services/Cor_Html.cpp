@@ -396,7 +396,7 @@ wxString Decode(const std::string& bytes, const wxString& charsetName, const wxS
     if (!conv.IsOk())
         return latin1;
     const wxString text(bytes.c_str(), conv);
-    return text.empty() && !latin1.empty() ? latin1 : text;
+    return (text.empty() || !Cor_IsUnicode(text)) && !latin1.empty() ? latin1 : text;
 }
 }  // namespace
 

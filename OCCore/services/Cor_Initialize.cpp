@@ -2,6 +2,7 @@
 
 #include "services/Cor_Trace.h"
 #include "services/ocApp.h"
+#include "services/Cor_Text.h"
 
 #include <tiffio.h>
 
@@ -52,7 +53,7 @@ void Cor_TiffMessageHandler(const char*, const char* format, va_list args)
         return;
     std::vector<char> buffer(static_cast<size_t>(length) + 1);
     std::vsnprintf(buffer.data(), buffer.size(), format, args);
-    wxString text = wxString::FromUTF8(buffer.data());
+    wxString text = Cor_FromUtf8(buffer.data());
     if (text.empty() && length > 0)
         text = wxString(buffer.data(), wxConvISO8859_1);
     // A finished text: the library's message is never read as a template.

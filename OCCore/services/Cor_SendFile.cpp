@@ -4,6 +4,7 @@
 #include "services/Cor_Html.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
+#include "services/Cor_Text.h"
 
 #include <wx/base64.h>
 #include <wx/datetime.h>
@@ -140,7 +141,7 @@ wxString ReadReply(wxInputStream& in)
             break;
         bytes.append(buffer, in.LastRead());
     }
-    const wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+    const wxString text = Cor_FromUtf8(bytes.data(), bytes.size());
     return text.empty() ? wxString(bytes.data(), wxConvISO8859_1, bytes.size()) : text;
 }
 

@@ -1,8 +1,10 @@
 #include "services/Cor_Text.h"
 
 #include <wx/crt.h>
+#include <wx/convauto.h>
 #include <wx/intl.h>
 
+#include <cstring>
 #include <cwctype>
 
 namespace
@@ -89,6 +91,64 @@ int Cor_ReverseIFind(const wxString& text, const wchar_t* sub, unsigned long sta
         if (MatchesAt(text, static_cast<size_t>(pos), pattern))
             return static_cast<int>(pos);
     return -1;
+}
+
+namespace
+{
+bool IsUnicode(wxUniChar::value_type value)
+{
+    return value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
+}
+
+class UnicodeOnlyConv : public wxMBConv
+{
+public:
+    size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen = wxNO_LEN) const override
+    {
+        const size_t length = m_inner.ToWChar(dst, dstLen, src, srcLen);
+        if (dst && length != wxCONV_FAILED)
+            for (size_t i = 0; i < length; ++i)
+                if (!IsUnicode(static_cast<wxUniChar::value_type>(dst[i])))
+                    dst[i] = 0xFFFD;
+        return length;
+    }
+    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen = wxNO_LEN) const override
+    {
+        return m_inner.FromWChar(dst, dstLen, src, srcLen);
+    }
+    size_t GetMBNulLen() const override { return m_inner.GetMBNulLen(); }
+    wxMBConv* Clone() const override { return new UnicodeOnlyConv; }
+
+private:
+    wxConvAuto m_inner;
+};
+}  // namespace
+
+bool Cor_IsUnicode(const wxString& text)
+{
+    for (const wxUniChar c : text)
+        if (!IsUnicode(c.GetValue()))
+            return false;
+    return true;
+}
+
+const wxMBConv& Cor_HandEditedTextConv()
+{
+    static const UnicodeOnlyConv conv;
+    return conv;
+}
+
+wxString Cor_FromUtf8(const char* bytes, size_t length)
+{
+    if (!bytes || length == 0)
+        return wxString();
+    const wxString text = wxString::FromUTF8(bytes, length);
+    return Cor_IsUnicode(text) ? text : wxString();
+}
+
+wxString Cor_FromUtf8(const char* text)
+{
+    return Cor_FromUtf8(text, text ? strlen(text) : 0);
 }
 
 wxString Cor_SafeString(wxString text, wxString allowed, wxString replacement)

@@ -5,6 +5,7 @@
 #include "services/ocCoreApi.h"
 
 #include <wx/string.h>
+#include <wx/strconv.h>
 
 class wxComboBox;
 
@@ -26,6 +27,19 @@ inline bool Cor_IsSpace(wchar_t c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
+
+// `bytes` read as UTF-8, or empty when they are not valid UTF-8. The toolkit's own decoder takes
+// surrogate halves and values beyond U+10FFFF, which no encoder gives back: a text holding one
+// fails (with a developer's assertion) wherever it is shown, written or used as a file name. Every
+// text read from outside files, libraries or servers comes in through here.
+OCCORE_API wxString Cor_FromUtf8(const char* bytes, size_t length);
+OCCORE_API wxString Cor_FromUtf8(const char* text);
+// Whether `text` holds only Unicode scalar values (no surrogate, nothing beyond U+10FFFF).
+OCCORE_API bool Cor_IsUnicode(const wxString& text);
+// The decoder for text files edited by hand (the settings): UTF-8, or the file's own encoding where
+// a byte-order mark names one, with every character no encoder could give back read as U+FFFD, so
+// that one stray sequence neither loses the file nor stops its next write.
+OCCORE_API const wxMBConv& Cor_HandEditedTextConv();
 
 // Index of the first occurrence of `sub` at or after `start`, letter case ignored; -1 when none.
 OCCORE_API int Cor_IFind(const wxString& text, const wchar_t* sub, unsigned long start);

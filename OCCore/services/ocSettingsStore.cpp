@@ -1,6 +1,7 @@
 #include "services/ocSettingsStore.h"
 
 #include "services/Cor_Format.h"
+#include "services/Cor_Text.h"
 #include "services/ocApp.h"
 #include "services/ocSafeFile.h"
 
@@ -10,7 +11,7 @@
 
 ocSettingsStore::ocSettingsStore(const wxString& path)
     : wxFileConfig(wxTheApp ? wxTheApp->GetAppName() : wxString(), wxTheApp ? wxTheApp->GetVendorName() : wxString(),
-                   path, wxString(), wxCONFIG_USE_LOCAL_FILE),
+                   path, wxString(), wxCONFIG_USE_LOCAL_FILE, Cor_HandEditedTextConv()),
       m_path(path)
 {
     // "$" in stored paths stays literal.

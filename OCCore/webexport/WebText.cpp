@@ -101,7 +101,7 @@ wxString UrlUnescape(const wxString& text)
     if (!wide)
         return bytes;
     const wxScopedCharBuffer raw = bytes.mb_str(wxConvISO8859_1);
-    const wxString utf8 = wxString::FromUTF8(raw.data(), raw.length());
+    const wxString utf8 = Cor_FromUtf8(raw.data(), raw.length());
     return utf8.empty() ? bytes : utf8;
 }
 

@@ -56,7 +56,7 @@ wxString TemplateText(const wxString& text, const wxString& charset)
     if (charset.empty() || wxCSConv(charset).IsOk())
         return text;
     const wxScopedCharBuffer bytes = text.mb_str(wxConvISO8859_1);
-    const wxString utf8 = wxString::FromUTF8(bytes.data(), bytes.length());
+    const wxString utf8 = Cor_FromUtf8(bytes.data(), bytes.length());
     return utf8.empty() ? text : utf8;
 }
 

@@ -217,7 +217,7 @@ void ForEachLine(const std::string& bytes, const std::function<void(const wxStri
         size_t end = bytes.find_first_of("\r\n", start);
         if (end == std::string::npos)
             end = bytes.size();
-        const wxString text = wxString::FromUTF8(bytes.data() + start, end - start);
+        const wxString text = Cor_FromUtf8(bytes.data() + start, end - start);
         line(end == start || !text.empty() ? &text : nullptr);
         start = end + ((end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ? 2 : 1);
     }

@@ -9,6 +9,7 @@
 
 #include "document/ocSettingRanges.h"
 #include "services/Cor_Format.h"
+#include "services/Cor_Text.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -52,7 +53,7 @@ wxString ReplyText(const ocUpdateReply& reply)
         break;
     }
     wxString text;
-    const wxString body = wxString::FromUTF8(reply.body.data(), reply.body.size());
+    const wxString body = Cor_FromUtf8(reply.body.data(), reply.body.size());
     wxStringTokenizer lines(body, "\n", wxTOKEN_RET_EMPTY);
     while (lines.HasMoreTokens())
     {

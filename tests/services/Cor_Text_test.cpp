@@ -112,3 +112,38 @@ INSTANTIATE_TEST_SUITE_P(Locales, CorFloat, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "German" : "C";
                          });
+
+// Text from outside comes in only as Unicode: what the toolkit's decoder would take but no encoder
+// gives back (surrogate halves, values beyond U+10FFFF) is refused like any other damaged UTF-8.
+TEST(CorFromUtf8, TakesOnlyWhatCanBeWrittenBack)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"plain", L"plain"},
+        {"caf\xC3\xA9", L"caf\u00E9"},
+        {"\xF4\x8F\xBF\xBF", std::wstring(1, wchar_t(0x10FFFF))},  // the last value there is
+        {"a\xF4\x90\x80\x80", L""},                                // one beyond it
+        {"a\xF4\xBE\x9C\x92" "b", L""},
+        {"a\xED\xA0\x80" "b", L""},  // a surrogate half
+        {"a\xED\xBF\xBF", L""},
+        {"a\xC0\x80", L""},  // overlong
+        {"a\xC3", L""},      // cut inside a character
+        {"", L""},
+    };
+    for (const Case& c : cases)
+    {
+        const wxString text = Cor_FromUtf8(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(text.ToStdWstring(), c.expected) << c.bytes;
+        EXPECT_TRUE(Cor_IsUnicode(text));
+        // What came in goes out again as the same bytes, without the toolkit's complaint.
+        if (!text.empty())
+        {
+            EXPECT_EQ(text.utf8_string(), c.bytes);
+        }
+    }
+    EXPECT_EQ(Cor_FromUtf8(nullptr).ToStdWstring(), L"");
+}

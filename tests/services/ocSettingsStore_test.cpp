@@ -3,6 +3,7 @@
 // every idle moment.
 #include "support/octest.h"
 
+#include "services/Cor_Text.h"
 #include "services/ocSettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,29 @@ TEST(SettingsFile, ChangesReachTheFileInOneRenameAndOnlyWhenThereAreAny)
     }
     EXPECT_EQ(ReadBack(path, "Group/number"), 14) << "a store that goes writes its changes";
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// A file edited by hand may hold a sequence the toolkit decodes to no character at all; writing it
+// back would stop on the toolkit's assertion. It reads as a replacement character, and the rest of
+// the file, its other values and its next write hold.
+TEST(SettingsFile, ACharacterNoEncoderCanWriteIsReadAsAReplacementAndTheFileStaysWritable)
+{
+    const std::string folder = octest::MakeTempDir("settings");
+    const std::string path = folder + "/oculith.conf";
+    octest::WriteFile(path, "[Group]\nbeyond=a\xF4\x90\x80\x80z\nhalf=a\xED\xA0\x80z\nnumber=7\nname=caf\xC3\xA9\n");
+    {
+        ocSettingsStore store(wxString::FromUTF8(path));
+        EXPECT_EQ(store.Read("Group/beyond", wxString()).ToStdWstring(), L"a\uFFFDz");
+        EXPECT_TRUE(Cor_IsUnicode(store.Read("Group/half", wxString())));
+        EXPECT_EQ(store.ReadLong("Group/number", -1), 7);
+        EXPECT_EQ(store.Read("Group/name", wxString()).ToStdWstring(), L"caf\u00E9");
+        store.Write("Group/number", 8L);
+        ASSERT_TRUE(store.Flush());
+    }
+    EXPECT_EQ(ReadBack(path, "Group/number"), 8);
+    const std::string written = octest::ReadFile(path);
+    EXPECT_TRUE(Cor_IsUnicode(wxString::FromUTF8(written.data(), written.size())));
+    EXPECT_NE(written.find("name=caf\xC3\xA9"), std::string::npos) << written;
 }
 
 TEST(SettingsFile, AFullDiskIsToldOnceUntilAWriteSucceeds)

@@ -334,7 +334,7 @@ TEST_F(CameraDatabase, MissingListGivesOnlyTheNotInListEntry)
 
 TEST_F(CameraDatabase, HostileListsAreReportedAndTheirGoodLinesKept)
 {
-    // Absurd numbers, a line that is not UTF-8, and a file cut inside its last character.
+    // Absurd numbers, lines that are not UTF-8 (one the toolkit alone would take), and a file cut inside its last character.
     UseCameraFile("Acme\tGood\t\t28\t140\n"
                   "Acme\tOverflow\t\t99999999999999999999\t50\n"
                   "Acme\tEndless\t\t28\t2000000\n"
@@ -342,10 +342,12 @@ TEST_F(CameraDatabase, HostileListsAreReportedAndTheirGoodLinesKept)
                   "Acme\tInfinite\tDSLR\t\t\tinf\t15\n"
                   "Acme\tTiny crop\tDSLR\t\t\t0.000001\n"
                   "Acme\tBad \xff\xfe text\t\t28\t50\n"
+                  "Acme\tBeyond \xf4\x90\x80\x80\t\t28\t50\n"
+                  "Acme\tHalf \xed\xa0\x80\t\t28\t50\n"
                   "Acme\tAlso good\tDSLR\t\t\t23.6\t15.8\n"
                   "Acme\tCut \xc3");
     const std::string messages = octest::Messages([] { ocCameraProperties::Manufacturers(); });
-    EXPECT_NE(messages.find("7 lines of the camera list"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("9 lines of the camera list"), std::string::npos) << messages;
     EXPECT_NE(messages.find("could not be used"), std::string::npos) << messages;
     const DigitalCameraManufacturer* acme = Make("Acme");
     ASSERT_NE(acme, nullptr);
