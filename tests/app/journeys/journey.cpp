@@ -29,6 +29,11 @@ const int kSettleMilliseconds = 250;
 const double kPictureSpread = 20;
 // How long after a click its press may still be on the way to the program.
 const int kUnreceivedMilliseconds = 1500;
+// How long a double click that the program took as two single ones (its halves came further apart
+// than the toolkit's double-click time, on a busy machine) may take to show its effect.
+const int kUndoubledMilliseconds = 5000;
+// How long a program may take to come up on a busy machine before it shows anything.
+const int kProgramStartSeconds = 120;
 // How long a key may take to open a menu or select an item in it, on a busy machine.
 const int kMenuSeconds = 10;
 // How often a walk through the menus starts again after its keys went nowhere.
@@ -148,6 +153,14 @@ void Journey::SeedReturningUser(bool wizard)
         Home());
     if (m_program->Pid() <= 0)
         return ::testing::AssertionFailure() << "the program did not start";
+    // The waits that follow are for what a user sees once the program is up, not for its start.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kProgramStartSeconds);
+    while (!fs::exists(m_probe) && !ProgramEnded())
+    {
+        if (Clock::now() > deadline)
+            return ::testing::AssertionFailure() << "the program showed nothing in " << kProgramStartSeconds << " s";
+        Sleep(kPollMilliseconds);
+    }
     return ::testing::AssertionSuccess();
 }
 
@@ -307,7 +320,7 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
 ::testing::AssertionResult Journey::ClickFoundUntil(const std::function<const UiWidget*(const UiState&)>& find,
                                                    const std::function<bool(const UiState&)>& done,
                                                    const std::function<void(const octest::WindowRect&)>& click,
-                                                   const std::string& what, int seconds)
+                                                   const std::string& what, int seconds, bool repeatUnheeded)
 {
     Target target;
     int answeredAtClick = -1;
@@ -323,7 +336,9 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
             const bool unanswered = m_answered != answeredAtClick;
             const bool unreceived = ui.presses == pressesAtClick &&
                                     Clock::now() - clickedAt >= std::chrono::milliseconds(kUnreceivedMilliseconds);
-            if ((unanswered || unreceived) && Settled(ui, find(ui), &target))
+            const bool unheeded = repeatUnheeded && !ui.TopModal() &&
+                                  Clock::now() - clickedAt >= std::chrono::milliseconds(kUndoubledMilliseconds);
+            if ((unanswered || unreceived || unheeded) && Settled(ui, find(ui), &target))
             {
                 answeredAtClick = m_answered;
                 pressesAtClick = ui.presses;
@@ -376,7 +391,8 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
                                                   const std::string& what)
 {
     return ClickFoundUntil([&](const UiState& ui) { return ui.Thumbnail(type, nth); }, done,
-                           [&](const octest::WindowRect& rect) { DoubleClickAt(rect); }, what, kWaitSeconds);
+                           [&](const octest::WindowRect& rect) { DoubleClickAt(rect); }, what, kWaitSeconds,
+                           true);
 }
 
 ::testing::AssertionResult Journey::ClickId(int id, const std::string& within, int seconds)

@@ -186,11 +186,14 @@ private:
     bool Settled(const UiState& ui, const UiWidget* widget, Target* target);
     ::testing::AssertionResult ClickFound(const std::function<const UiWidget*(const UiState&)>& find,
                                           const std::string& what, int seconds);
-    // Clicks what `find` finds until `done` holds; once more only after a dialog was answered.
+    // Clicks what `find` finds until `done` holds; once more only after a dialog was answered or
+    // when the program never got the press, and with `repeatUnheeded` (for clicks that may come
+    // again harmlessly) also when the program got it but showed nothing for a while.
     ::testing::AssertionResult ClickFoundUntil(const std::function<const UiWidget*(const UiState&)>& find,
                                                const std::function<bool(const UiState&)>& done,
                                                const std::function<void(const octest::WindowRect&)>& click,
-                                               const std::string& what, int seconds);
+                                               const std::string& what, int seconds,
+                                               bool repeatUnheeded = false);
     // Clicks the button that answers the dialog on top, when one of the standing answers fits it.
     void AnswerDialogOnTop(const UiState& ui);
     ::testing::AssertionResult ProgramEnded() const;
