@@ -14,10 +14,49 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include <cerrno>
 #include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
+// The name a file is about to be written under, claimed by making it (Cor_ClaimName). Held open,
+// the claim keeps its identity: no file made later under the name is taken for it.
+class ClaimedName
+{
+public:
+    ClaimedName() = default;
+    ~ClaimedName()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    ClaimedName(const ClaimedName&) = delete;
+    ClaimedName& operator=(const ClaimedName&) = delete;
+
+    int Claim(const wxString& path)
+    {
+        m_path = path;
+        return Cor_ClaimName(path, &m_fd);
+    }
+
+    // After a write that failed: only the empty claim, untouched, is still ours. A write that got
+    // as far as its file has removed it again, and the name may be another copy's claim by now.
+    void GiveUp()
+    {
+        struct stat claim, now;
+        if (m_fd >= 0 && fstat(m_fd, &claim) == 0 && lstat(m_path.fn_str(), &now) == 0 &&
+            now.st_dev == claim.st_dev && now.st_ino == claim.st_ino)
+            unlink(m_path.fn_str());
+    }
+
+private:
+    wxString m_path;
+    int m_fd = -1;
+};
+
 // Files the core created itself; only these are deleted when an image lets go of them.
 std::set<wxString>& CoreFiles()
 {
@@ -243,15 +282,29 @@ bool ocImage::WriteSwapFile()
     }
     const bool wide = Has45BitImage();
     const wxString suffix = wide ? wxS("$.tiff$") : wxS("$.bmp$");
-    const wxString name = FreeFileName(base, suffix, nullptr, false);
+    // Another running copy of the program may pick the same name at the same moment: projects never
+    // saved share the user's temporary folder. A name someone claimed first is passed over.
+    ClaimedName claim;
+    wxString name;
+    int claimed = EEXIST;
+    while (claimed == EEXIST)
+    {
+        name = FreeFileName(base, suffix, nullptr, false);
+        claimed = name.empty() ? ENOENT : claim.Claim(name);
+    }
+    if (claimed != 0)
+        return false;
 
     m_FileInternal = false;
     m_FileInProjectFolder = true;
     const wxColour white = *wxWHITE;
     ocImageWriters::ScratchWrite scratch;
-    if (name.empty() || !SaveToFile(name, wide ? Samples16Uncorrected : Samples8, true, nullptr, 0, white, 0, white,
-                                    0, *m_ImageCapNone, 0, *m_ImageCapNone))
+    if (!SaveToFile(name, wide ? Samples16Uncorrected : Samples8, true, nullptr, 0, white, 0, white, 0,
+                    *m_ImageCapNone, 0, *m_ImageCapNone))
+    {
+        claim.GiveUp();
         return false;
+    }
     m_FileName = name;
     NoteCoreFile(name);
     // The file holds the pixels already turned.

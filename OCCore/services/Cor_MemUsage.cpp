@@ -164,14 +164,15 @@ std::string MemoryMap()
     return out;
 }
 
-// The listing file, rewritten by every report and left in place for support to read.
-void WriteListing(const std::string& path)
+// The listing file, rewritten by every report and left in place for support to read. The report
+// takes the text returned, never the file: another running copy may have rewritten that already.
+std::string WriteListing(const std::string& path)
 {
-    ReportFile listing(path, false);
-    if (!listing.get())
-        return;
     const std::string text = SystemVersion() + MemoryMap();
-    std::fwrite(text.data(), 1, text.size(), listing.get());
+    ReportFile listing(path, false);
+    if (listing.get())
+        std::fwrite(text.data(), 1, text.size(), listing.get());
+    return text;
 }
 
 bool ReadHex(const std::string& text, size_t from, size_t to, unsigned long long* value)
@@ -288,13 +289,8 @@ void Cor_MemUsageReport(const wchar_t* file, const wchar_t* title, bool append, 
     }
 
     if (!folder.empty())
-        WriteListing(folder + kListingName);
-    std::ifstream listing(folder + kListingName, std::ios::binary);
-    if (!folder.empty() && listing)
     {
-        std::ostringstream text;
-        text << listing.rdbuf();
-        const std::string marked = Cor_MarkFreeGaps(text.str());
+        const std::string marked = Cor_MarkFreeGaps(WriteListing(folder + kListingName));
         std::fwrite(marked.data(), 1, marked.size(), out);
     }
 

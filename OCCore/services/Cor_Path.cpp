@@ -27,17 +27,6 @@ bool EndsWithSeparator(const wxString& path)
     return !path.empty() && wxFileName::IsPathSeparator(path.Last());
 }
 
-// Creates `path` only if nothing of that name exists; a symbolic link there is never followed.
-// Returns errno's value on failure, 0 on success.
-int CreateExclusively(const wxString& path)
-{
-    const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno;
-    close(fd);
-    return 0;
-}
-
 wxString TempNameInPrivateFolder(const wxString& prefix, const wxString& extension)
 {
     const wxString folder = Cor_UserTempFolder();
@@ -160,6 +149,18 @@ wxString Cor_RelativePath(wxString from, bool fromIsFolder, wxString to, bool to
     return target.GetFullPath(slashes ? wxPATH_UNIX : wxPATH_NATIVE);
 }
 
+int Cor_ClaimName(const wxString& path, int* held)
+{
+    const int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    if (held)
+        *held = fd;
+    else
+        close(fd);
+    return 0;
+}
+
 wxString Cor_TempNam(const wchar_t* folder, const wchar_t* prefix, const wchar_t* extension)
 {
     const wxString ext = extension ? extension : L"";
@@ -173,7 +174,7 @@ wxString Cor_TempNam(const wchar_t* folder, const wchar_t* prefix, const wchar_t
     for (;;)
     {
         const wxString candidate = stem + wxString::Format("%d", ++fn) + ext;
-        const int error = CreateExclusively(candidate);
+        const int error = Cor_ClaimName(candidate);
         if (error == 0)
             return candidate;
         // Anything but a name taken (a link there counts as taken) means no name can be claimed.

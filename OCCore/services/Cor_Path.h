@@ -44,6 +44,12 @@ OCCORE_API wxString Cor_CrashFolder();
 OCCORE_API wxString Cor_TempNam(const wchar_t* folder, const wchar_t* prefix,
                                 const wchar_t* extension = L"");
 
+// Claims `path` by making it an empty file, only when nothing of that name exists (a symbolic link
+// there counts as taken and is never followed). Another running copy of the program that picks
+// the same name cannot claim it too. 0 when the name is now the caller's, else errno's value
+// (EEXIST: taken). With `held`, the new file's descriptor is left open there for the caller to close.
+OCCORE_API int Cor_ClaimName(const wxString& path, int* held = nullptr);
+
 // Opens `path` for reading without waiting on it: a FIFO or a device would hold the program until
 // someone else writes to it. The descriptor of a regular file, in blocking mode; -1 otherwise,
 // with `notFile` set when something other than a regular file has that name.

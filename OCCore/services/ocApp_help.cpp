@@ -8,6 +8,7 @@
 #include "services/Cor_Html.h"
 #include "services/Cor_Path.h"
 #include "services/Cor_Text.h"
+#include "services/ocSafeFile.h"
 
 #include <wx/dir.h>
 #include <wx/file.h>
@@ -312,14 +313,32 @@ bool RetryWrite(const wxString& path)
     return app->MessageBox(nullptr, text, kRetryStyle, wxID_CANCEL) != wxID_CANCEL;
 }
 
+// Each file of the copy is written beside its place and put there whole in one step: another
+// running copy of the program may be showing these pages, or writing the same copy, meanwhile.
 // Failures are reported by the caller's own message, not by the toolkit's log.
-bool WriteUtf8(const wxString& path, const wxString& text)
+bool WriteWhole(const wxString& path, const void* bytes, size_t size)
 {
     wxLogNull quiet;
+    ocSafeFile file(path);
+    return file.Write(bytes, size) && file.Commit();
+}
+
+bool WriteUtf8(const wxString& path, const wxString& text)
+{
     const wxScopedCharBuffer bytes = text.utf8_str();
-    wxFile file;
-    return file.Create(path, true) && file.Write(bytes.data(), bytes.length()) == bytes.length() &&
-           file.Close();
+    return WriteWhole(path, bytes.data(), bytes.length());
+}
+
+bool CopyWhole(const wxString& from, const wxString& to)
+{
+    wxLogNull quiet;
+    wxFile in;
+    const wxFileOffset size = in.Open(from) ? in.Length() : wxInvalidOffset;
+    if (size == wxInvalidOffset)
+        return false;
+    std::vector<char> bytes(static_cast<size_t>(size));
+    return in.Read(bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+           WriteWhole(to, bytes.data(), bytes.size());
 }
 
 bool IsTextFile(const wxString& ext)
@@ -374,8 +393,7 @@ Outcome LocalizeFile(const wxString& input, const wxString& targetFolder, const 
     const wxString output = targetFolder + kSeparator + name + ext;
     if (IsTextFile(ext))
         return LocalizeTextFile(input, output, name, ext, language, index);
-    wxLogNull quiet;
-    while (!wxCopyFile(input, output, true))
+    while (!CopyWhole(input, output))
         if (!RetryWrite(output))
             return Outcome::Cancelled;
     return Outcome::Done;

@@ -95,6 +95,15 @@ int OpenUnique(const wxString& folder, const wxString& prefix, const wxString& s
     }
     return -1;
 }
+
+// Opens a new file beside `target` under the name FreshFileTarget reads back; -1 when none can be made.
+int OpenFresh(const wxString& target, wxString* path)
+{
+    wxString folder, name, ext;
+    Cor_SplitPath(target, &folder, &name, &ext);
+    return OpenUnique(folder, wxS(".") + name + ext + wxS("."), kFreshSuffix, path);
+}
+
 // The target whose writes wait to be accepted; writes of other files may complete on any thread.
 std::mutex heldMutex;
 ocHeldTarget* held = nullptr;
@@ -121,8 +130,8 @@ wxString ocSafeFile::FreshFileTarget(const wxString& name)
 ocSafeFile::ocSafeFile(const wxString& target)
     : m_target(IsOwnFileName(target) ? target : FileBehind(target)), m_own(IsOwnFileName(target))
 {
-    wxString folder, name, ext;
-    Cor_SplitPath(m_target, &folder, &name, &ext);
+    wxString name, ext;
+    Cor_SplitPath(m_target, nullptr, &name, &ext);
     if (name.empty() && ext.empty())
         return;
     if (m_own)
@@ -131,22 +140,33 @@ ocSafeFile::ocSafeFile(const wxString& target)
         return;
     }
     wxString temp;
-    m_fd = OpenUnique(folder, wxS(".") + name + ext + wxS("."), kFreshSuffix, &temp);
+    m_fd = OpenFresh(m_target, &temp);
     if (m_fd < 0)
         return;
     m_temp = std::string(temp.fn_str());
     TakeModeOf(m_target, m_fd);
 }
 
-// Nothing is ever written through a name in the way: a link or a file there goes, and the file
-// is made anew; a folder there fails the write.
+// Nothing is ever written through a name in the way: a link or a file there is replaced by the
+// file made anew; a folder there fails the write. The replacement is one rename, so the name is
+// never free meanwhile: it may be a claim that another running copy must not take.
 void ocSafeFile::OpenOwnFile()
 {
     const wxCharBuffer path = m_target.fn_str();
     struct stat about;
-    if (lstat(path, &about) == 0 && !S_ISDIR(about.st_mode))
-        unlink(path);
-    m_fd = OpenExclusive(m_target);
+    if (lstat(path, &about) != 0)
+        m_fd = OpenExclusive(m_target);
+    else if (!S_ISDIR(about.st_mode))
+    {
+        wxString fresh;
+        m_fd = OpenFresh(m_target, &fresh);
+        if (m_fd >= 0 && std::rename(fresh.fn_str(), path) != 0)
+        {
+            close(m_fd);
+            m_fd = -1;
+            unlink(fresh.fn_str());
+        }
+    }
     if (m_fd >= 0)
         m_temp = std::string(path);
 }

@@ -17,7 +17,8 @@ public:
     // target names, through any symbolic links, with that file's permission bits, or mode 0666
     // less the umask when there is none; IsOpen tells whether that succeeded. A target that is
     // one of the program's own files (IsOwnFileName) is never reached through a link: it is made
-    // anew under its own name, exclusively, and written there.
+    // anew, exclusively, and written under its own name, which whatever was there gives up in the
+    // same step.
     explicit ocSafeFile(const wxString& target);
     ~ocSafeFile();
     ocSafeFile(const ocSafeFile&) = delete;

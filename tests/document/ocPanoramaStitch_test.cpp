@@ -146,8 +146,9 @@ TEST(Stitch, GuessedFocalLengthIsRefinedOnTheCentralPair)
 
 namespace
 {
-// The names of the files that appear complete in a folder while `run` runs: the safe writer
-// renames a file into place when it is whole, and closes a scratch file of its own name.
+// The names of the files that appear complete in a folder while `run` runs, each once: the safe
+// writer renames a file into place when it is whole, and closes a scratch file of its own name,
+// which shows once more when its empty claim is closed.
 std::vector<std::string> FilesWrittenDuring(const std::string& folder, const std::function<void()>& run)
 {
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -163,7 +164,7 @@ std::vector<std::string> FilesWrittenDuring(const std::string& folder, const std
             // A file written beside its final name shows when it is moved there; one made under its
             // own name, when it is closed.
             const bool fresh = event->len > 0 && std::string(event->name).find(".part") != std::string::npos;
-            if (event->len > 0 && !fresh)
+            if (event->len > 0 && !fresh && std::find(names.begin(), names.end(), event->name) == names.end())
                 names.push_back(event->name);
             at += sizeof(inotify_event) + event->len;
         }

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <filesystem>
 #include <regex>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -440,6 +443,52 @@ TEST_F(LocalizeFixture, UnwritableCopyIsCancelled)
     // A language code that would name another folder is never localised.
     EXPECT_FALSE(app->HelpLocalize(wxString::FromUTF8(m_english), "../fr"));
     EXPECT_TRUE(ocLocalHelpFolder("../fr").empty());
+}
+
+// Another running copy of the program that writes the same local help (a second copy started
+// with the same language) never lets a page or a picture be seen part way written or missing.
+const char kLocalizeAgain[] = "localize-help-again";
+const octest::Routine kLocalizeAgainRoutine(kLocalizeAgain, [] {
+    const wxString english = wxString::FromUTF8(std::getenv("OCTEST_ENGLISH_HELP"));
+    // Each pass done is told by a file of its number.
+    for (int pass = 1;; ++pass)
+    {
+        if (!app->HelpLocalize(english, "fr"))
+            return 1;
+        octest::WriteFile(std::string(std::getenv("OCTEST_PASSES")) + "/" + std::to_string(pass), "");
+    }
+});
+
+TEST_F(LocalizeFixture, AnotherCopyWritingTheSameHelpNeverShowsAPartOfAFile)
+{
+    octest::WriteFile(m_english + "long.html",
+                      "<html><head><title>Long</title></head><body><p>" + std::string(1 << 21, 'w') + "</p></body></html>\n");
+    octest::WriteFile(m_english + "picture.png", std::string(1 << 21, 'p'));
+    ASSERT_TRUE(app->HelpLocalize(wxString::FromUTF8(m_english), "fr"));
+    const std::map<std::string, std::string> whole{{"long.html", Localized("long.html")},
+                                                   {"picture.png", Localized("picture.png")}};
+
+    const std::string passes = octest::MakeTempDir("help-copies");
+    octest::BackgroundRoutine other(kLocalizeAgain, {{"OCTEST_ENGLISH_HELP", m_english}, {"OCTEST_PASSES", passes}});
+    ASSERT_TRUE(other.WaitForFile(passes + "/1"));
+    int parts = 0;
+    for (int round = 0; !fs::exists(passes + "/20") && round < 20000; ++round)
+        for (const auto& [name, bytes] : whole)
+        {
+            std::string seen;
+            try
+            {
+                seen = Localized(name);
+            }
+            catch (const std::runtime_error&)
+            {
+                seen = "(missing)";
+            }
+            if (seen != bytes && ++parts <= 3)
+                ADD_FAILURE() << name << " seen with " << seen.size() << " of its " << bytes.size() << " bytes";
+        }
+    EXPECT_EQ(parts, 0);
+    EXPECT_TRUE(fs::exists(passes + "/20")) << "the other copy wrote the help again and again meanwhile";
 }
 
 std::vector<std::pair<std::string, bool>> opened;

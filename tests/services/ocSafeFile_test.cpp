@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -235,4 +236,25 @@ TEST(SafeFile, TheProgramsOwnFilesAreNeverWrittenThroughALink)
         EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
     }
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{});
+}
+
+// An own file written where its name is already taken (by the empty file that claimed the name
+// for it) takes the name over in one step: killed at any moment, the run never leaves the name
+// free for another running copy of the program to claim.
+TEST(SafeFile, AnOwnFileTakesItsNameOverWithoutEverLeavingItFree)
+{
+    const std::string folder = octest::MakeTempDir("safefile-takeover");
+    const std::string target = folder + "/warped_1$.tiff$";
+    const std::map<std::string, std::string> env{{"OCTEST_TARGET", target}, {"OCTEST_WRITER", "file"}};
+    octest::WriteFile(target, "");
+    const octest::ChangeRun whole = octest::RunKilledAtChange(kReplace, env, folder, 0);
+    ASSERT_EQ(whole.status, 0);
+    EXPECT_EQ(octest::ReadFile(target), "new");
+    for (int change = 1; change <= whole.changes; ++change)
+    {
+        fs::remove(target);
+        octest::WriteFile(target, "");
+        EXPECT_TRUE(octest::RunKilledAtChange(kReplace, env, folder, change).killed) << change;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(target))) << "killed before change " << change;
+    }
 }

@@ -1,0 +1,163 @@
+// Several copies of the program running at once, as one user with the same temporary folder: the
+// files each makes there are never taken, replaced, removed or read as its own by another copy.
+// Each case runs the same work in two child processes started together; each child then checks
+// that everything it made is still its own.
+#include "probe.h"
+
+#include "services/Cor_MemUsage.h"
+#include "support/octest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const char kCopy[] = "running-copy";
+const char kWork[] = "OCTEST_COPY_WORK";
+const char kMark[] = "OCTEST_COPY_MARK";
+const char kMeeting[] = "OCTEST_COPY_MEETING";
+
+int CopyMark()
+{
+    return std::atoi(std::getenv(kMark));
+}
+
+// Waits until both copies have come to `step`: each leaves a file for it in the meeting folder.
+void Meet(const std::string& step)
+{
+    const std::string folder = std::getenv(kMeeting);
+    octest::WriteFile(folder + "/" + step + "-" + std::to_string(CopyMark()), "");
+    const std::string other = folder + "/" + step + "-" + std::to_string(3 - CopyMark());
+    for (int tenths = 0; !fs::exists(other) && tenths < 600; ++tenths)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// An image whose pixels tell which copy and which of its images computed them.
+class MarkedImage : public ProbeImage
+{
+public:
+    MarkedImage(ocPanoramaDoc* doc, int index) : ProbeImage(doc, kSide, kSide), m_index(index) {}
+
+    unsigned short Expected(int x, int y, int k) const
+    {
+        return static_cast<unsigned short>((CopyMark() * 5000 + m_index * 3 + x * 11 + y * 17 + k) * 2);
+    }
+
+    void ComputeRawRect(int x, int y, int w, int h, int sx, int sy) override
+    {
+        ++computed;
+        for (int py = y; py < y + h; py += sy)
+            for (int px = x; px < x + w; px += sx)
+                for (int k = 0; k < 3; ++k)
+                    m_Raw->m_Pixels[(static_cast<size_t>(py) * m_Width + px) * 3 + k] = Expected(px, py, k);
+    }
+
+    static const int kSide = 6;
+    int computed = 0;
+
+private:
+    int m_index;
+};
+
+// Swap files of a project never saved: both copies' projects have the same name and swap into
+// the same folder, one image after another.
+int SwapFilesOfAProjectNeverSaved()
+{
+    const int kImages = 300;
+    ocPanoramaDoc doc;
+    MakeProbeDocument(doc, true);
+    doc.SetFilename(wxS("unnamed1"));
+    std::vector<std::unique_ptr<MarkedImage>> images;
+    Meet("start");
+    for (int i = 0; i < kImages; ++i)
+    {
+        images.push_back(std::make_unique<MarkedImage>(&doc, i));
+        images.back()->ComputeRaster();
+        images.back()->SwapOut(true);
+    }
+    Meet("written");
+    int faults = 0;
+    for (int i = 0; i < kImages; ++i)
+    {
+        MarkedImage& image = *images[i];
+        const int computed = image.computed;
+        image.LoadRaw(QualityNormal);
+        bool own = image.m_Raw && image.computed == computed && !image.m_FileName.empty();
+        for (int p = 0; own && p < MarkedImage::kSide * MarkedImage::kSide * 3; ++p)
+            own = image.m_Raw->m_Pixels[p] == image.Expected(p / 3 % MarkedImage::kSide, p / 3 / MarkedImage::kSide, p % 3);
+        if (!own && ++faults <= 3)
+            std::fprintf(stderr, "copy %d: image %d does not read back its own pixels from %s\n", CopyMark(), i,
+                         octest::Str(image.m_FileName).c_str());
+    }
+    Meet("checked");
+    return faults == 0 ? 0 : 1;
+}
+
+// Memory reports: each copy's report shows its own memory map, which here maps a file named
+// after the copy.
+int MemoryReports()
+{
+    const std::string folder = std::getenv(kMeeting);
+    const std::string marker = "mapped-by-copy-" + std::to_string(CopyMark());
+    const std::string markerPath = folder + "/" + marker;
+    octest::WriteFile(markerPath, std::string(4096, 'm'));
+    const int fd = open(markerPath.c_str(), O_RDONLY);
+    void* mapped = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (mapped == MAP_FAILED)
+        return 2;
+    const std::string report = folder + "/report-" + std::to_string(CopyMark()) + ".txt";
+    int faults = 0;
+    Meet("start");
+    for (int round = 0; round < 300; ++round)
+    {
+        Cor_MemUsageReport(wxString::FromUTF8(report).wc_str(), nullptr, false, true);
+        const std::string text = octest::ReadFile(report);
+        if ((octest::Count(text, marker) != 1 || octest::Count(text, "mapped-by-copy-") != 1) && ++faults <= 3)
+            std::fprintf(stderr, "copy %d: report %d does not show its own memory map alone\n", CopyMark(), round);
+    }
+    Meet("checked");
+    munmap(mapped, 4096);
+    return faults == 0 ? 0 : 1;
+}
+
+const octest::Routine kCopyRoutine(kCopy, [] {
+    const std::string work = std::getenv(kWork);
+    return work == "swap" ? SwapFilesOfAProjectNeverSaved() : work == "report" ? MemoryReports() : 2;
+});
+}  // namespace
+
+TEST(RunningCopies, NeitherTakesReplacesRemovesNorReadsTheOthersFiles)
+{
+    for (const char* work : {"swap", "report"})
+    {
+        SCOPED_TRACE(work);
+        const std::string meeting = octest::MakeTempDir(std::string("copies-") + work);
+        std::fflush(nullptr);
+        pid_t copies[2];
+        for (int mark = 1; mark <= 2; ++mark)
+            if ((copies[mark - 1] = fork()) == 0)
+                octest::ExecRoutine(kCopy, {{kWork, work}, {kMark, std::to_string(mark)}, {kMeeting, meeting}});
+        for (int mark = 1; mark <= 2; ++mark)
+        {
+            int status = 0;
+            ASSERT_EQ(waitpid(copies[mark - 1], &status, 0), copies[mark - 1]);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "copy " << mark << " status " << status;
+        }
+    }
+}
