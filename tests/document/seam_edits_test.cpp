@@ -282,3 +282,33 @@ TEST(SeamEdits, TheEditedPanoramaSavedAndReopenedIsTheSame)
         EXPECT_EQ(Differing(edited, Pixels(reopened)), 0u) << log.str();
     }
 }
+
+// One wrapper's body or one pair's blend painted again over the edited panorama changes no byte
+// of what a full render gives.
+TEST(SeamEdits, OnePassPaintedAgainEqualsAFullRender)
+{
+    for (const Plane& kind : kPlanes)
+        for (unsigned seed : {3u, 8u})
+        {
+            SCOPED_TRACE(std::string(kind.name) + ", seed " + std::to_string(seed));
+            Stitched s(kind);
+            Editor editor(s, seed);
+            std::ostringstream log;
+            for (int step = 0; step < 6; ++step)
+                editor.Next(log);
+            s.panorama->RenderChangedSeams();
+            std::mt19937 random(seed);
+            for (int pass = 0; pass < 6; ++pass)
+            {
+                const int i = 1 + static_cast<int>(random() % (kPhotos - 1));
+                const bool blend = random() % 2 != 0;
+                log << "\n" << (blend ? "blend " : "body ") << i;
+                const wxString error = blend ? s.panorama->RenderBlend(s.wrappers[i - 1], s.wrappers[i])
+                                             : s.panorama->Render(s.wrappers[i]);
+                ASSERT_TRUE(error.empty()) << error;
+            }
+            const std::vector<unsigned char> inPlace = Pixels(s.panorama);
+            s.panorama->Render(ChoiceKeep, ChoiceKeep);
+            EXPECT_EQ(Differing(inPlace, Pixels(s.panorama)), 0u) << log.str();
+        }
+}
