@@ -243,9 +243,9 @@ void ocAlignImage::SetOffset(int dx, int dy, bool check)
     m_Right->m_DeltaY = dy;
     m_Right->m_ReferenceMidpoint = m_Left->ToSource(Vector2(dx / 2.0, dy / 2.0));
     m_Right->m_SourceMidpoint = m_Right->ToSource(Vector2(-dx / 2.0, -dy / 2.0));
-    // Only where the right image was or now is.
-    InvalidateRaster(std::min(oldX, dx), std::min(oldY, dy), std::abs(dx - oldX) + m_Right->m_Width,
-                     std::abs(dy - oldY) + m_Right->m_Height);
+    // Only the columns where the right image was or now is, but over every row: the rows it does
+    // not reach are white as far as its right edge and grey beyond.
+    InvalidateRaster(std::min(oldX, dx), 0, std::abs(dx - oldX) + m_Right->m_Width, m_Height);
     Modified();
 }
 

@@ -286,12 +286,14 @@ void ocAlignableFlatSourceImage::ResetLeftRightX()
 
 void ocAlignableFlatSourceImage::ComputeRaw(int x, int y, int w, int h, int stepX, int stepY)
 {
+    DropStaleWarp();
     CheckAlignableSize();
     ocImage::ComputeRaw(x, y, w, h, stepX, stepY);
 }
 
 void ocAlignableFlatSourceImage::ComputeRaster(int x, int y, int w, int h, int stepX, int stepY)
 {
+    DropStaleWarp();
     CheckAlignableSize();
     ocImage::ComputeRaster(x, y, w, h, stepX, stepY);
 }

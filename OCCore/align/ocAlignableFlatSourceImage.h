@@ -104,6 +104,9 @@ public:
 
 private:
     void InitFields();
+    // Drops the pixels, their file and the spans when they were warped with other lens values than
+    // the image now holds: a warp valid in part must not keep that part.
+    void DropStaleWarp();
     bool SpansUsable() const;
     void ReadSpans(ocProjectFile& file);
     template <typename Mode>

@@ -404,15 +404,19 @@ void ocAlignableFlatSourceImage::ComputeRawRect(int x, int y, int w, int h, int 
     m_Busy = false;
 }
 
+void ocAlignableFlatSourceImage::DropStaleWarp()
+{
+    if (!WarpStateStale())
+        return;
+    InvalidateRaw();
+    InvalidateRaster();
+    ForgetSavedFile();
+    spanRows = 0;
+}
+
 void ocAlignableFlatSourceImage::LoadRaw(Quality quality)
 {
-    if (WarpStateStale())
-    {
-        InvalidateRaw();
-        InvalidateRaster();
-        ForgetSavedFile();
-        spanRows = 0;
-    }
+    DropStaleWarp();
     if (quality > QualityNormal)
     {
         // The point sampler turns through the warp state: it must match the lens values.

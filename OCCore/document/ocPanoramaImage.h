@@ -116,7 +116,8 @@ public:
     ocSeam* GetSeam(ocAlignableImage* left, ocAlignableImage* right);
     // Links every wrapper to its seams and to the wrapper after it.
     void MakeSeamsValid();
-    // Paints one wrapper's body again, or the blend zone of one pair; an error text or empty.
+    // Paints one wrapper's body again, or the blend zone of one pair, with every pass that reaches
+    // its columns; an error text or empty.
     wxString Render(ocAlignableImage* wrapper);
     wxString RenderBlend(ocAlignableImage* first, ocAlignableImage* second);
 

@@ -283,14 +283,11 @@ wxString ocPanoramaImage::Render(ocAlignableImage* wrapper)
 {
     if (!m_Rendered)
         return _("Must render before re-rendering");
+    // A pass painted alone would cover what later passes paint over it: every pass that reaches
+    // the body's columns paints them again, in order.
     const std::vector<ocAlignableImage*> w = Wrappers();
-    for (size_t i = 0; i < w.size(); ++i)
-        if (w[i] == wrapper)
-        {
-            const ocPoint p = GetPosition(wrapper);
-            wrapper->RenderIntoAt(this, p.x, p.y, SeamOf(this, i > 0 ? w[i - 1] : nullptr, wrapper),
-                                  SeamOf(this, wrapper, i + 1 < w.size() ? w[i + 1] : nullptr));
-        }
+    if (std::find(w.begin(), w.end(), wrapper) != w.end())
+        PaintAll(BodyColumns(wrapper));
     if (m_Document && m_Document->m_Use45BitPixels)
         InvalidateRaster();
     return wxString();
@@ -317,15 +314,11 @@ wxString ocPanoramaImage::RenderBlend(ocAlignableImage* first, ocAlignableImage*
     const wxString error = CheckPair(first, second, &later);
     if (!error.empty())
         return error;
+    // As for a body: every pass that reaches the blend's columns paints them again, in order.
     const std::vector<ocAlignableImage*> w = Wrappers();
     for (size_t i = 1; i < w.size(); ++i)
         if (w[i] == later)
-        {
-            const ocPoint p = GetPosition(later);
-            later->RenderBlendIntoAt(this, p.x, p.y, SeamOf(this, i > 1 ? w[i - 2] : nullptr, w[i - 1]),
-                                     SeamOf(this, w[i - 1], later),
-                                     SeamOf(this, later, i + 1 < w.size() ? w[i + 1] : nullptr));
-        }
+            PaintAll(BlendColumns(later, SeamOf(this, w[i - 1], later)));
     if (m_Document && m_Document->m_Use45BitPixels)
         InvalidateRaster();
     return wxString();

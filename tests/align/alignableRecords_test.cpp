@@ -132,5 +132,13 @@ TEST(AlignableRecords, SpansOfOlderLensValuesAreNotStored)
     ocAlignableFlatSourceImage* reopened = SavedAndReopened(p, back);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->m_Pitch, 8);
-    EXPECT_EQ(reopened->spanRows, 0);
+    // Spans may come back only as the present lens values warp the photograph: a save that warps
+    // again stores the new ones, never those of the earlier pitch.
+    const int rows = reopened->spanRows;
+    ASSERT_TRUE(rows == 0 || rows == projtest::Project::kHeight) << rows;
+    for (int row = 0; row < rows; ++row)
+    {
+        EXPECT_EQ(reopened->spanLeft[row], warped->GetLeftX(row)) << row;
+        EXPECT_EQ(reopened->spanRight[row], warped->GetRightX(row)) << row;
+    }
 }

@@ -1,117 +1,21 @@
 // Seam edits rendered in place: after any sequence of edits the panorama holds, byte for byte, what
 // a full render of the same seams and settings gives, and so does the project saved and reopened.
-#include "project_support.h"
+#include "stitched_support.h"
 
-#include "align/ocAlignableFlatSourceImage.h"
 #include "decorations/ocSeam.h"
 #include "stages/ocCropImage.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
 
-using namespace projtest;
+using namespace stitchtest;
 
 namespace
 {
-constexpr int kPhotos = 4;
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
-
-// Offsets of each photograph from the one before it: a small step makes three pictures meet.
-constexpr int kDeltaX[kPhotos] = {0, 40, 20, 36};
-constexpr int kDeltaY[kPhotos] = {0, -2, 1, 2};
-constexpr double kRatio[kPhotos] = {1.0, 0.9, 1.1, 1.0};
-
-struct Plane
-{
-    const char* name;
-    FilmPlane plane;
-    bool wide;
-    // The flat film plane's lens: a short one bends the pictures' edges, so that rows differ in
-    // where pictures start.
-    double focalLength;
-};
-
-// Four photographs read from BMP files under a panorama of the film plane's wrappers, rendered.
-struct Stitched
-{
-    explicit Stitched(const Plane& kind) : dir(octest::MakeTempDir("seamedits")), doc(new ocPanoramaDoc)
-    {
-        doc->m_SwapOutImages = false;
-        doc->m_Use45BitPixels = kind.wide ? 1 : 0;
-        doc->m_ColorCorrection.Compute();
-        panorama = new ocPanoramaImage;
-        panorama->SetDocument(doc.get());
-        panorama->SetColor(&doc->m_ColorCorrection);
-        panorama->m_Type = wxS("stitched");
-        panorama->m_FilmPlane = kind.plane;
-        ocAlignableImage* previous = nullptr;
-        for (int i = 0; i < kPhotos; ++i)
-        {
-            ocImage* photo = ImportBmp(*doc, dir + "/photo" + std::to_string(i) + ".bmp", i, kWidth, kHeight);
-            ocAlignableImage* wrapper = Wrapper(kind, photo, previous);
-            wrapper->m_ExposureTable = panorama->m_ExposureTable;
-            wrapper->m_DeltaX = kDeltaX[i];
-            wrapper->m_DeltaY = kDeltaY[i];
-            wrapper->m_ExposureRatio = kRatio[i];
-            panorama->m_Sources.Append(wrapper);
-            doc->AddImageToList(wrapper, &doc->m_AllImages);
-            wrappers.push_back(wrapper);
-            previous = wrapper;
-        }
-        doc->AddImageToList(panorama, &doc->m_ResultImages);
-        doc->m_WizardPanorama = doc->m_BuiltPanorama = panorama;
-        panorama->Render(ChoiceKeep, ChoiceKeep);
-    }
-
-    ocAlignableImage* Wrapper(const Plane& kind, ocImage* photo, ocAlignableImage* previous)
-    {
-        if (kind.plane == FilmPlaneSwing)
-            return aligntest::Wrap<ocAlignableFullFilterImage>(*doc, photo, previous).release();
-        ocAlignableImage* flat = aligntest::Wrap<ocAlignableFlatSourceImage>(*doc, photo, previous).release();
-        flat->m_FocalLength = kind.focalLength;
-        // The lens model in the document's spherical projection under a flat panorama, as the
-        // manual document stitch leaves them.
-        flat->SetProjection(ProjectionSpherical);
-        return flat;
-    }
-
-    std::string dir;
-    std::unique_ptr<ocPanoramaDoc> doc;
-    ocPanoramaImage* panorama;
-    std::vector<ocAlignableImage*> wrappers;
-};
-
-// The bytes an image holds: its 16-bit buffer, or its 8-bit raster in 8-bit documents.
-std::vector<unsigned char> Pixels(ocImage* p)
-{
-    p->LoadRaw(QualityNormal);
-    const bool wide = p->Has45BitImage();
-    const size_t row = static_cast<size_t>(p->m_Width) * (wide ? 6 : 4);
-    std::vector<unsigned char> bytes(row * p->m_Height);
-    for (int y = 0; y < p->m_Height; ++y)
-    {
-        const void* line = wide ? static_cast<const void*>(p->ScanLine(y)) : p->RasterLine(y);
-        std::memcpy(bytes.data() + row * y, line, row);
-    }
-    return bytes;
-}
-
-size_t Differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
-    if (a.size() != b.size())
-        return std::max(a.size(), b.size());
-    size_t n = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        n += a[i] != b[i];
-    return n;
-}
-
 std::vector<std::pair<int, int>> Lines(ocSeam* seam)
 {
     std::vector<std::pair<int, int>> lines;
@@ -377,4 +281,34 @@ TEST(SeamEdits, TheEditedPanoramaSavedAndReopenedIsTheSame)
         reopened->Render(ChoiceKeep, ChoiceKeep);
         EXPECT_EQ(Differing(edited, Pixels(reopened)), 0u) << log.str();
     }
+}
+
+// One wrapper's body or one pair's blend painted again over the edited panorama changes no byte
+// of what a full render gives.
+TEST(SeamEdits, OnePassPaintedAgainEqualsAFullRender)
+{
+    for (const Plane& kind : kPlanes)
+        for (unsigned seed : {3u, 8u})
+        {
+            SCOPED_TRACE(std::string(kind.name) + ", seed " + std::to_string(seed));
+            Stitched s(kind);
+            Editor editor(s, seed);
+            std::ostringstream log;
+            for (int step = 0; step < 6; ++step)
+                editor.Next(log);
+            s.panorama->RenderChangedSeams();
+            std::mt19937 random(seed);
+            for (int pass = 0; pass < 6; ++pass)
+            {
+                const int i = 1 + static_cast<int>(random() % (kPhotos - 1));
+                const bool blend = random() % 2 != 0;
+                log << "\n" << (blend ? "blend " : "body ") << i;
+                const wxString error = blend ? s.panorama->RenderBlend(s.wrappers[i - 1], s.wrappers[i])
+                                             : s.panorama->Render(s.wrappers[i]);
+                ASSERT_TRUE(error.empty()) << error;
+            }
+            const std::vector<unsigned char> inPlace = Pixels(s.panorama);
+            s.panorama->Render(ChoiceKeep, ChoiceKeep);
+            EXPECT_EQ(Differing(inPlace, Pixels(s.panorama)), 0u) << log.str();
+        }
 }
