@@ -155,24 +155,28 @@ void ocPanoramaDoc::KeepSettingsInRange()
     keep(kFieldOfView, {&m_HFOV});
     keep(kFocalLength, {&m_FocalLength});
     keep(kFocalLengthFactor, {&m_FocalLengthFactor});
-    keep(kBarrelAmount, {&m_BarrelAmount});
-    keep(kFalloff, {&m_FalloffAmount, &m_FalloffSize});
+    // The lens corrections are fractions here and percentages in the dialog.
+    keep(kBarrelAmount.Scaled(0.01), {&m_BarrelAmount});
+    keep(kFalloff.Scaled(0.01), {&m_FalloffAmount, &m_FalloffSize});
     keep(kProjection, {&m_Projection, &m_NewProjection});
     keep(kTrimmedSize, {&m_TrimmedHeight, &m_TrimmedWidth});
+    keep(kTrimmingTool, {&m_TrimmingTool});
     keep(kTrimMargin, {&m_BottomMargin, &m_LeftMargin, &m_RightMargin, &m_TopMargin});
+    keep(kCropStyle, {&m_CropStyle});
     keep(kLowResSize, {&m_LowResSize});
     keep(kSearchRange, {&m_SearchRange});
     keep(kOverlap, {&m_MinOverlap, &m_MaxOverlap});
     keep(kMaxOffset, {&m_MaxOffset});
-    // Two-way choices keep the meaning the stitch gives any number.
-    m_TileType = m_TileType == 1 ? 1 : 0;
-    m_TileMethod = m_TileMethod != 0 ? 1 : 0;
+    m_TileType = TileType(m_TileType);
+    m_TileMethod = TileMethod(m_TileMethod);
     keep(kTileParam, {&m_TileParam});
     keep(kBrightness, {&m_Brightness});
     keep(kNewSize, {&m_NewHeight, &m_NewWidth});
+    keep(kAspectStyle, {&m_AspectStyle});
     keep(kSharpenAmount, {&m_SharpenAmount});
     keep(kSharpenRadius, {&m_SharpenRadius});
     keep(kSharpenThreshold, {&m_SharpenThreshold});
+    keep(kFilterType, {&m_FilterType});
     keep(kGenerator, {&m_Generator});
     for (auto& row : m_Kernel)
         for (double& k : row)

@@ -3,6 +3,8 @@
 // reads into them, so that no file hands the program a number the user could not have set.
 #pragma once
 
+#include "document/ocPanoramaEnums.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -22,6 +24,10 @@ struct ocDecimalRange
 
     // What is no number at all counts as zero.
     double Clamp(double v) const { return std::clamp(std::isnan(v) ? 0.0 : v, low, high); }
+
+    // The same range counted in other units, each bound times `factor`: a percentage that a
+    // dialog shows and the document keeps as a fraction.
+    constexpr ocDecimalRange Scaled(double factor) const { return {low * factor, high * factor}; }
 };
 
 namespace ocSettingRange
@@ -33,24 +39,41 @@ constexpr ocIntRange kOverlap{1, 100};
 constexpr ocIntRange kMaxOffset{0, 50};
 // Fine tuning: a tile count or a tile size.
 constexpr ocIntRange kTileParam{8, 200};
+// Its two-way choices keep the meaning the stitch gives any number: only 1 is the second tile
+// type, any number but 0 the second tile method.
+inline int TileType(int v) { return v == 1 ? 1 : 0; }
+inline int TileMethod(int v) { return v != 0 ? 1 : 0; }
 // Trimming, in pixels and in percent of a picture.
 constexpr ocIntRange kTrimmedSize{0, 1000000};
 constexpr ocIntRange kTrimMargin{-100, 100};
+// The trimming tool: margins, a rectangle, a fixed size, corners, corners that crop.
+constexpr ocIntRange kTrimmingTool{0, 4};
+// Cropping: a plain rectangle or a perspective view.
+constexpr ocIntRange kCropStyle{0, 1};
 // Resizing: zero leaves the size to the aspect ratio.
 constexpr ocIntRange kNewSize{0, 1000000};
+// Resizing: both sides given, the width, or the height.
+constexpr ocIntRange kAspectStyle{0, 2};
 // Blending: the exposure of the whole panorama, a fraction of the full scale.
 constexpr ocDecimalRange kBrightness{0.0, 1.0};
 // Sharpening.
 constexpr ocIntRange kSharpenAmount{1, 500};
 constexpr ocDecimalRange kSharpenRadius{0.1, 50.0};
 constexpr ocIntRange kSharpenThreshold{0, 255};
-// The filter: its generator slider, and any number a kernel cell takes.
+// The filter: a 3 x 3 or 5 x 5 kernel or sharpening; its generator, which the slider shows in
+// hundredths; and any number a kernel cell takes.
+constexpr ocIntRange kFilterType{0, 2};
 constexpr ocDecimalRange kGenerator{0.0, 3.0};
+constexpr ocIntRange kGeneratorSlider{static_cast<int>(kGenerator.low * 100), static_cast<int>(kGenerator.high * 100)};
 constexpr ocDecimalRange kKernel{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
 // Rendering intents of colour management: perceptual, relative, saturation, absolute.
 constexpr ocIntRange kIntent{0, 3};
-// Projections, of the camera and of a conversion.
+// Projections, of the camera and of a conversion; the wizard's kind page offers spherical,
+// cylindrical and a perspective view.
 constexpr ocIntRange kProjection{0, 5};
+constexpr ocIntRange kWizardProjection{0, 2};
+// How a panorama is stitched.
+constexpr ocIntRange kStitchingMethod{StitchAutomatic, StitchManualDocument};
 // The bounding boxes of thumbnails, in pixels.
 constexpr ocIntRange kThumbnailSize{10, 1000};
 // Camera: film in millimetres, field of view in degrees (zero: not given), lens corrections in
@@ -61,6 +84,9 @@ constexpr ocDecimalRange kFocalLength{1.0, 1000.0};
 constexpr ocDecimalRange kFocalLengthFactor{0.1, 10.0};
 constexpr ocDecimalRange kBarrelAmount{-100.0, 100.0};
 constexpr ocDecimalRange kFalloff{0.0, 100.0};
+// How sure the user is of the focal length, and a flat or a swinging film.
+constexpr ocIntRange kConfidence{ConfidenceDetect, ConfidenceMeasured};
+constexpr ocIntRange kFilmPlane{FilmPlaneFlat, FilmPlaneSwing};
 // Print layout: fit page, full size, fit height, fit width; margins in inches or centimetres, past
 // any paper.
 constexpr ocIntRange kPrintLayout{0, 3};

@@ -161,7 +161,7 @@ void ocBlendingProperties::ExchangeProfile(ocProfileKeys& keys)
 {
     keys.Flag("auto exposure", m_AutoExposure);
     keys.Flag("auto correction", m_AutoCorrection);
-    keys.Decimal("brightness", m_Brightness);
+    keys.Decimal("brightness", m_Brightness, ocSettingRange::kBrightness);
 }
 
 void ocBlendingProperties::LoadFromProfile(wxString profile)

@@ -657,23 +657,30 @@ void ocCameraProperties::LoadFromProfile(wxString profile)
     m_EnglishFormat = GetProfileString(section, "camera format", m_EnglishFormat);
     const wxString make = GetProfileString(section, "camera manufacturer", m_Manufacturer);
     const wxString model = GetProfileString(section, "camera model", m_Model);
-    m_FilmWidth = GetProfileFloat(section, "width", m_FilmWidth);
-    m_FilmHeight = GetProfileFloat(section, "height", m_FilmHeight);
-    m_HFOV = GetProfileFloat(section, "hfov", m_DocumentStitching ? 0.0 : m_HFOV);
-    m_FocalLength = GetProfileFloat(section, "focal length", m_FocalLength);
+    // Each number comes into what its field takes; the lens corrections are stored as fractions.
+    const auto decimal = [&](const char* key, double value, const ocDecimalRange& range, double scale = 1.0) {
+        return range.Clamp(GetProfileFloat(section, key, value / scale) * scale);
+    };
+    const auto integer = [&](const char* key, int value, const ocIntRange& range) {
+        return range.Clamp(GetProfileInt(section, key, value));
+    };
+    m_FilmWidth = decimal("width", m_FilmWidth, kFilmSize);
+    m_FilmHeight = decimal("height", m_FilmHeight, kFilmSize);
+    m_HFOV = decimal("hfov", m_DocumentStitching ? 0.0 : m_HFOV, kFieldOfView);
+    m_FocalLength = decimal("focal length", m_FocalLength, kFocalLength);
     m_Converter = GetProfileBool(section, "focal length converter", m_Converter);
-    m_ConverterFactor = GetProfileFloat(section, "focal length factor", m_ConverterFactor);
-    m_Confidence = GetProfileInt(section, "focal length confidence", m_Confidence);
+    m_ConverterFactor = decimal("focal length factor", m_ConverterFactor, kFocalLengthFactor);
+    m_Confidence = integer("focal length confidence", m_Confidence, kConfidence);
     if (!GetProfileBool(section, "refine focal length", true))
         m_Confidence = ConfidenceCertain;
-    m_BarrelAmount = GetProfileFloat(section, "barrel amount", m_BarrelAmount / 100.0) * 100.0;
+    m_BarrelAmount = decimal("barrel amount", m_BarrelAmount, kBarrelAmount, 100.0);
     m_AutoBarrel = GetProfileBool(section, "auto barrel correction", m_AutoBarrel);
-    m_FalloffAmount = GetProfileFloat(section, "falloff amount", m_FalloffAmount / 100.0) * 100.0;
-    m_FalloffSize = GetProfileFloat(section, "falloff size", m_FalloffSize / 100.0) * 100.0;
+    m_FalloffAmount = decimal("falloff amount", m_FalloffAmount, kFalloff, 100.0);
+    m_FalloffSize = decimal("falloff size", m_FalloffSize, kFalloff, 100.0);
     m_AutoFalloff = GetProfileBool(section, "auto falloff correction", m_AutoFalloff);
     const bool swing = TypeOfFormat(CameraFormatForEnglish(m_EnglishFormat)) == CameraTypeSwingLens;
-    m_FilmPlane = GetProfileInt(section, "film plane", swing ? FilmPlaneSwing : FilmPlaneFlat);
-    m_Projection = GetProfileInt(section, "projection", m_Projection);
+    m_FilmPlane = integer("film plane", swing ? FilmPlaneSwing : FilmPlaneFlat, kFilmPlane);
+    m_Projection = integer("projection", m_Projection, kProjection);
     m_Manufacturer = FixManufacturerName(make);
     m_Model = FixModelName(m_Manufacturer, model);
     DeriveLoadedValues();

@@ -302,11 +302,11 @@ void ocColorManagement::ExchangeProfile(ocProfileKeys& keys)
 {
     keys.Flag("enable color management", m_State.enable);
     keys.Text("working profile", m_State.workingName);
-    keys.Integer("conversion intent", m_State.conversionIntent);
+    keys.Integer("conversion intent", m_State.conversionIntent, ocSettingRange::kIntent);
     keys.Text("assign profile", m_State.assignName);
     keys.Flag("enable soft proofing", m_State.softProofing);
     keys.Text("proofing profile", m_State.proofingName);
-    keys.Integer("proofing intent", m_State.proofingIntent);
+    keys.Integer("proofing intent", m_State.proofingIntent, ocSettingRange::kIntent);
 }
 
 void ocColorManagement::LoadFromProfile(wxString profile)

@@ -111,7 +111,9 @@ void ocConvertPanorama::SaveToDocument(ocPanoramaDoc* doc)
 
 void ocConvertPanorama::LoadFromProfile(wxString profile)
 {
-    ocProfileKeys::Load(this, profile, [this](ocProfileKeys& keys) { keys.Integer("new projection", m_NewProjection); });
+    ocProfileKeys::Load(this, profile, [this](ocProfileKeys& keys) {
+        keys.Integer("new projection", m_NewProjection, ocSettingRange::kProjection);
+    });
 }
 
 void ocConvertPanorama::SaveToProfile(wxString profile)

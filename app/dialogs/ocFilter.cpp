@@ -414,8 +414,8 @@ void ocFilter::ExchangeProfile(ocProfileKeys& keys)
     keys.Flag("vertically symmetric", m_VerticallySymmetric);
     keys.Flag("separable", m_Separable);
     keys.Flag("normalize", m_Normalize);
-    keys.Integer("generator", m_Generator);
-    keys.Integer("type", m_Type);
+    keys.Integer("generator", m_Generator, ocSettingRange::kGeneratorSlider);
+    keys.Integer("type", m_Type, ocSettingRange::kFilterType);
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j)
             keys.Decimal(wxString::Format("K%d%d", i, j), m_Kernel[i][j]);

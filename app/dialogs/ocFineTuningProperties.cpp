@@ -106,6 +106,8 @@ void ocFineTuningProperties::ExchangeProfile(ocProfileKeys& keys)
     keys.Integer("tile param", m_TileParam, ocSettingRange::kTileParam);
     keys.Integer("tile method", m_TileMethod);
     keys.Flag("auto fine tune", m_AutoFineTune);
+    m_TileType = ocSettingRange::TileType(m_TileType);
+    m_TileMethod = ocSettingRange::TileMethod(m_TileMethod);
 }
 
 void ocFineTuningProperties::LoadFromProfile(wxString profile)

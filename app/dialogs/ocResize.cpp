@@ -234,7 +234,7 @@ void ocResize::ExchangeProfile(ocProfileKeys& keys)
 {
     keys.Integer("new height", m_NewHeight, ocSettingRange::kNewSize);
     keys.Integer("new width", m_NewWidth, ocSettingRange::kNewSize);
-    keys.Integer("aspect style", m_AspectStyle);
+    keys.Integer("aspect style", m_AspectStyle, ocSettingRange::kAspectStyle);
     m_KeepAspectRatio = m_AspectStyle != 0;
 }
 

@@ -386,15 +386,16 @@ ocFrame::~ocFrame()
 
 void ocFrame::ReadImportRotation()
 {
-    m_ImportRotation = app->GetProfileInt("Settings/Import", "rotation", 0);
-    // A rotation outside the four selects the first entry.
+    const int stored = app->GetProfileInt("Settings/Import", "rotation", 0);
+    // A rotation outside the four selects the first entry, and imports with it.
     m_ImportRotationIndex = 0;
     for (int i = 0; i < 4; ++i)
-        if (m_aImportRotationDropdown[i] == m_ImportRotation)
+        if (m_aImportRotationDropdown[i] == stored)
         {
             m_ImportRotationIndex = i;
             break;
         }
+    m_ImportRotation = m_aImportRotationDropdown[m_ImportRotationIndex];
     m_LockRotation = app->GetProfileBool("Settings/Import", "lock rotation", false);
 }
 

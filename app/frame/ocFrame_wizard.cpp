@@ -279,7 +279,7 @@ void ocFrame::WizardSetupForPanoramaImage(ocWizSettings* settings, bool)
             perspective != (settings->m_Projection == 2))
             settings->m_Projection = perspective ? 2 : panorama->m_Projection;
         SizeFromResults(*settings, chain, last);
-        settings->m_SharpenAmount = app->GetProfileInt(WizardSection, "sharpen amount", 100);
+        settings->m_SharpenAmount = ocSettingRange::kSharpenAmount.Clamp(app->GetProfileInt(WizardSection, "sharpen amount", 100));
         settings->m_Sharpen = chain.sharpened != nullptr;
         if (ocUnsharpImage* unsharp = dynamic_cast<ocUnsharpImage*>(chain.sharpened))
             settings->m_SharpenAmount = unsharp->m_Amount;

@@ -88,17 +88,16 @@ ocWizCamera::ocWizCamera(ocFrame* frame, ocWizard* wizard)
     m_FocalLength = ocSettingRange::kFocalLength.Clamp(GetProfileFloat("focal length", 40));
     m_Converter = GetProfileBool("focal length converter", false);
     m_ConverterFactor = ocSettingRange::kFocalLengthFactor.Clamp(GetProfileFloat("focal length factor", 1));
-    m_Confidence = std::clamp(GetProfileInt("focal length confidence", ConfidenceDetect), static_cast<int>(ConfidenceDetect),
-                              static_cast<int>(ConfidenceMeasured));
+    m_Confidence = ocSettingRange::kConfidence.Clamp(GetProfileInt("focal length confidence", ConfidenceDetect));
     if (!GetProfileBool("refine focal length", true))
         m_Confidence = ConfidenceCertain;
     m_AutoFocal = m_Confidence == ConfidenceDetect;
     m_ManualConfidence = m_Confidence == ConfidenceDetect ? ConfidenceGuess : m_Confidence;
     m_AutoBarrel = GetProfileBool("auto barrel correction", false);
     m_AutoFalloff = GetProfileBool("auto falloff correction", false);
-    m_FilmWidth = GetProfileFloat("width", 36);
-    m_FilmHeight = GetProfileFloat("height", 24);
-    m_Hfov = GetProfileFloat("hfov", 0);
+    m_FilmWidth = ocSettingRange::kFilmSize.Clamp(GetProfileFloat("width", 36));
+    m_FilmHeight = ocSettingRange::kFilmSize.Clamp(GetProfileFloat("height", 24));
+    m_Hfov = ocSettingRange::kFieldOfView.Clamp(GetProfileFloat("hfov", 0));
     m_DocumentStitching = m_Hfov <= 0;
     m_FormatName = GetProfileString("camera format", CP::Format[0].m_Name);
     m_FormatLabel = wxGetTranslation(m_FormatName);

@@ -10,6 +10,7 @@
 #include "dialogs/ocNamedBitmap.h"
 #include "dialogs/ocRadioValidator.h"
 #include "document/ocPanoramaDoc.h"
+#include "document/ocSettingRanges.h"
 #include "services/ocApp.h"
 #include "webexport/ocExport.h"
 
@@ -91,7 +92,7 @@ ocWizKind::ocWizKind(ocFrame* frame, ocWizard* wizard)
     }
     else
         m_Panorama360 = circle != 0;
-    m_Projection = GetProfileInt("projection", 0);
+    m_Projection = ocSettingRange::kWizardProjection.Clamp(GetProfileInt("projection", 0));
     if (GetProfileInt("crop style", 0) == 1)
         m_Projection = 2;
     Create(wizard, KindPage);

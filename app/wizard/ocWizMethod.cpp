@@ -6,6 +6,7 @@
 #include "dialogs/ocRadioValidator.h"
 #include "document/ocPanoramaDoc.h"
 #include "document/ocPanoramaImage.h"
+#include "document/ocSettingRanges.h"
 
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -57,7 +58,7 @@ wxEND_EVENT_TABLE()
 ocWizMethod::ocWizMethod(ocFrame* frame, ocWizard* wizard) : ocWiz(frame, wizard), m_TipText(nullptr)
 {
     m_TipKey = wxS("Instructions for Choose stitching method");
-    m_Method = GetProfileInt("stitching method", 0);
+    m_Method = ocSettingRange::kStitchingMethod.Clamp(GetProfileInt("stitching method", 0));
     SetExtraStyle(wxWS_EX_VALIDATE_RECURSIVELY);
     Create(wizard, MethodPage);
 }

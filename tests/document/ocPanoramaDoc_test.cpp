@@ -85,6 +85,13 @@ void ChangeEverySetting(ocPanoramaDoc& d)
     c.m_Monochrome = true;
     c.m_Negative = true;
     d.m_Generator = 2.5;
+    d.m_TrimmingTool = 2;
+    d.m_CropStyle = 1;
+    d.m_AspectStyle = 2;
+    d.m_FilterType = 1;
+    d.m_BarrelAmount = -0.25;
+    d.m_FalloffAmount = 0.375;
+    d.m_FalloffSize = 0.625;
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j)
             d.m_Kernel[i][j] = i * 0.5 - j * 0.125;

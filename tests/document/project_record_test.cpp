@@ -76,6 +76,13 @@ struct Fields
         d.m_FocalLengthFactor = 1.5;
         d.m_Brightness = 0.625;
         d.m_Generator = 2.25;
+        d.m_TrimmingTool = 2;
+        d.m_CropStyle = 1;
+        d.m_AspectStyle = 2;
+        d.m_FilterType = 1;
+        d.m_BarrelAmount = -0.25;
+        d.m_FalloffAmount = 0.375;
+        d.m_FalloffSize = 0.625;
         for (size_t i = 0; i < strings.size(); ++i)
             d.*strings[i] = wxString::Format(L"value %d \u00e9\u20ac", static_cast<int>(i));
         for (int r = 0; r < 5; ++r)

@@ -59,6 +59,35 @@ const std::vector<int> kHostileIntegers = {INT_MIN, -1, 0, 1, 2, 8, 50, 100, 101
 const std::vector<double> kHostileReals = {
     -HUGE_VAL, -1e308, -1, 0, 0.1, 1, 100, 1000, 10000, 1e308, HUGE_VAL, std::nan("")};
 
+// The document's numbers that its dialogs show each lie where the dialog's field or choice can
+// put them; the lens corrections are kept as fractions of the dialog's percentages.
+void ExpectWhatTheDialogsShow(const ocPanoramaDoc& d, const std::string& what)
+{
+    using namespace ocSettingRange;
+    const struct
+    {
+        const char* name;
+        int value;
+        ocIntRange range;
+    } choices[] = {{"trimming tool", d.m_TrimmingTool, kTrimmingTool}, {"crop style", d.m_CropStyle, kCropStyle},
+                   {"aspect style", d.m_AspectStyle, kAspectStyle},    {"filter type", d.m_FilterType, kFilterType},
+                   {"tile type", d.m_TileType, {0, 1}},                 {"tile method", d.m_TileMethod, {0, 1}},
+                   {"new projection", d.m_NewProjection, kProjection}};
+    for (const auto& c : choices)
+        EXPECT_EQ(c.value, c.range.Clamp(c.value)) << what << ": " << c.name;
+    const struct
+    {
+        const char* name;
+        double value;
+        ocDecimalRange range;
+    } numbers[] = {{"barrel amount", d.m_BarrelAmount * 100, kBarrelAmount},
+                   {"falloff amount", d.m_FalloffAmount * 100, kFalloff},
+                   {"falloff size", d.m_FalloffSize * 100, kFalloff},
+                   {"generator", d.m_Generator, kGenerator}};
+    for (const auto& n : numbers)
+        EXPECT_TRUE(n.value >= n.range.low && n.value <= n.range.high) << what << ": " << n.name << " " << n.value;
+}
+
 // Two of the photographs stitched: a panorama, or a message that says why there is none.
 void ExpectStitchEnds(ocPanoramaDoc& doc, const std::string& what)
 {
@@ -130,6 +159,7 @@ TEST(SettingRanges, EveryProfileNumberAtEveryHostileValueLeavesAStitchThatEnds)
             wxConfigBase::Get()->Write(wxString("/") + kProfile + "/" + group + "/" + key, wxString(value));
         p.doc->ProfileLoad(kProfile);
         wxConfigBase::Get()->DeleteGroup(wxString("/") + kProfile);
+        ExpectWhatTheDialogsShow(*p.doc, "profile at " + value);
         ExpectStitchEnds(*p.doc, "profile at " + value);
     }
 }
@@ -153,6 +183,7 @@ TEST(SettingRanges, EveryProjectNumberAtEveryHostileValueIsReadAndLeavesAStitchT
             EXPECT_EQ(read.m_SpecifyDimension, ocSettingRange::kSpecifyDimension.Clamp(value));
             EXPECT_EQ(read.m_Units, ocSettingRange::kUnits.Clamp(value));
             EXPECT_EQ(doc->m_PrintLayout, ocSettingRange::kPrintLayout.Clamp(value));
+            ExpectWhatTheDialogsShow(*doc, "project integers at " + std::to_string(value));
             EXPECT_EQ(doc->m_Landscape, value == 1 ? 1 : 0);
             EXPECT_EQ(doc->m_PrintUnits, value == 1 ? 1 : 0);
             ExpectStitchEnds(*doc, "project integers at " + std::to_string(value));
@@ -198,6 +229,7 @@ TEST(SettingRanges, EveryProjectNumberAtEveryHostileValueIsReadAndLeavesAStitchT
             for (double margin : {doc->m_PrintMarginLeft, doc->m_PrintMarginRight, doc->m_PrintMarginTop,
                                   doc->m_PrintMarginBottom})
                 EXPECT_EQ(margin, ocSettingRange::kPrintMargin.Clamp(value));
+            ExpectWhatTheDialogsShow(*doc, "project reals at " + std::to_string(value));
             ExpectStitchEnds(*doc, "project reals at " + std::to_string(value));
         }
     }

@@ -22,6 +22,7 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include <climits>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -116,19 +117,25 @@ TEST_F(Frame, BuildsItsControlsAndStoresNoGeometryWhileBeingBuilt)
 
 TEST_F(Frame, ImportRotationAndItsToolPictureComeFromTheSettings)
 {
+    const int kNothing = -1;
     struct Case
     {
-        int stored;  // -1: nothing stored
+        int stored;
         bool lock;
         int rotation, index;
         const wchar_t* icon;
     } cases[] = {
-        {-1, false, 0, 0, L"import_images"}, {1, false, 1, 1, L"import_right_90"}, {3, true, 3, 2, L"import_left_90"},
-        {2, false, 2, 3, L"import_180"},     {7, false, 7, 0, L"import_images"},
+        // A number that is no rotation imports as the entry the drop-down then shows.
+        {kNothing, false, 0, 0, L"import_images"}, {1, false, 1, 1, L"import_right_90"},
+        {3, true, 3, 2, L"import_left_90"},        {2, false, 2, 3, L"import_180"},
+        {7, false, 0, 0, L"import_images"},        {INT_MAX, false, 0, 0, L"import_images"},
+        {INT_MIN, false, 0, 0, L"import_images"},  {-3, false, 0, 0, L"import_images"},
     };
     for (const Case& c : cases)
     {
-        if (c.stored >= 0)
+        if (c.stored == kNothing)
+            wxConfigBase::Get()->DeleteEntry("/Settings/Import/rotation");
+        else
             app->WriteProfileInt("Settings/Import", "rotation", c.stored);
         app->WriteProfileBool("Settings/Import", "lock rotation", c.lock);
         octest::MainFrame frame;

@@ -9,6 +9,7 @@
 #include "wizard/ocWizFinish.h"
 #include "wizard/ocWizSave.h"
 #include "wizard/ocWizImport.h"
+#include "wizard/ocWizKind.h"
 #include "wizard/ocWizMethod.h"
 #include "wizard/ocWizQuality.h"
 #include "wizard/ocWizardQ.h"
@@ -17,6 +18,7 @@
 #include "services/ocApp.h"
 
 #include "document/ocPanoramaImage.h"
+#include "document/ocSettingRanges.h"
 #include "views/ocThumbWindow.h"
 
 #include <wx/button.h>
@@ -105,6 +107,54 @@ TEST_F(WizardTest, AStoredFloatingPlaceFarOffEveryDisplayLandsOnTheFramesDisplay
         EXPECT_LE(at.y, screen.bottom - 100) << stored;
     }
     wxConfigBase::Get()->DeleteGroup("/Settings/Wizard bar");
+}
+
+// Numbers in the wizard's settings that no page could have stored open the pages within what
+// their fields and choices offer.
+TEST_F(WizardTest, StoredNumbersOpenThePagesWithinTheirChoices)
+{
+    using namespace ocSettingRange;
+    const char* const keys[] = {"stitching method", "projection", "width", "height", "hfov", "focal length",
+                                "focal length factor", "brightness", "sharpen amount", "prepare image",
+                                "specify dimension", "dimension", "units"};
+    for (const char* stored :
+         {"-2147483648", "-1", "0", "1", "2", "3", "4", "6", "501", "10001", "2147483647", "nan", "inf", "-inf"})
+    {
+        for (const char* key : keys)
+            wxConfigBase::Get()->Write(wxString("/Wizard/") + key, stored);
+        Start();
+        const ocFrame* f = Frame();
+        const struct
+        {
+            const char* name;
+            int value;
+            ocIntRange range;
+        } integers[] = {{"method", f->m_WizMethod->m_Method, kStitchingMethod},
+                        {"projection", f->m_WizKind->m_Projection, kWizardProjection},
+                        {"confidence", f->m_WizCamera->m_Confidence, kConfidence},
+                        {"sharpen amount", f->m_WizQuality->m_SharpenAmount, kSharpenAmount},
+                        {"prepare image", f->m_WizFinish->m_PrepareImage, kPrepareImage},
+                        {"specify dimension", f->m_WizFinish->m_SpecifyDimension, kSpecifyDimension},
+                        {"units", f->m_WizFinish->m_Units, kUnits}};
+        for (const auto& c : integers)
+            EXPECT_EQ(c.value, c.range.Clamp(c.value)) << c.name << " from " << stored;
+        const struct
+        {
+            const char* name;
+            double value;
+            ocDecimalRange range;
+        } decimals[] = {{"film width", f->m_WizCamera->m_FilmWidth, kFilmSize},
+                        {"film height", f->m_WizCamera->m_FilmHeight, kFilmSize},
+                        {"field of view", f->m_WizCamera->m_Hfov, kFieldOfView},
+                        {"focal length", f->m_WizCamera->m_FocalLength, kFocalLength},
+                        {"converter factor", f->m_WizCamera->m_ConverterFactor, kFocalLengthFactor},
+                        {"multiplier", f->m_WizCamera->m_Multiplier, {36.0 / kFilmSize.high, 36.0 / kFilmSize.low}},
+                        {"brightness", f->m_WizQuality->m_Brightness, kBrightness},
+                        {"dimension", f->m_WizFinish->m_Dimension, kDimension}};
+        for (const auto& c : decimals)
+            EXPECT_TRUE(c.value >= c.range.low && c.value <= c.range.high) << c.name << " " << c.value << " from " << stored;
+    }
+    wxConfigBase::Get()->DeleteGroup("/Wizard");
 }
 
 TEST_F(WizardTest, CreatePageBuildsThePanoramaOfTheHillPhotographsAtTheWidthAsked)
