@@ -4,8 +4,10 @@
 #include <wx/convauto.h>
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <string>
 
 namespace
 {
@@ -124,12 +126,106 @@ private:
 };
 }  // namespace
 
+// The length of the sequence at `p` that the toolkit's decoder takes although it is no UTF-8 (a
+// surrogate half, a value beyond U+10FFFF); 0 when there is none there.
+size_t UnwritableSequence(const unsigned char* p, size_t left)
+{
+    const auto continuation = [](unsigned char c) { return c >= 0x80 && c <= 0xBF; };
+    if (left >= 3 && p[0] == 0xED && p[1] >= 0xA0 && p[1] <= 0xBF && continuation(p[2]))
+        return 3;
+    if (left >= 4 && p[0] == 0xF4 && p[1] >= 0x90 && p[1] <= 0xBF && continuation(p[2]) && continuation(p[3]))
+        return 4;
+    return 0;
+}
+
+// The toolkit's reading of file names, with the sequences it would take wrongly read as the stray
+// bytes they are: each maps to the private-use value the toolkit gives any stray byte, and back.
+class WholeFileNameConv : public wxMBConv
+{
+public:
+    WholeFileNameConv(const wxMBConv& inner, wchar_t byteBase) : m_inner(inner.Clone()), m_byteBase(byteBase) {}
+    ~WholeFileNameConv() override { delete m_inner; }
+    WholeFileNameConv(const WholeFileNameConv&) = delete;
+    WholeFileNameConv& operator=(const WholeFileNameConv&) = delete;
+
+    size_t ToWChar(wchar_t* dst, size_t dstLen, const char* src, size_t srcLen = wxNO_LEN) const override
+    {
+        const bool terminated = srcLen == wxNO_LEN;
+        const size_t length = terminated ? std::strlen(src) : srcLen;
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(src);
+        size_t at = 0;
+        while (at < length && !UnwritableSequence(bytes + at, length - at))
+            ++at;
+        if (at == length)
+            return m_inner->ToWChar(dst, dstLen, src, srcLen);
+        std::wstring text;
+        size_t start = 0;
+        while (start < length)
+        {
+            size_t end = start;
+            size_t stray = 0;
+            while (end < length && !(stray = UnwritableSequence(bytes + end, length - end)))
+                ++end;
+            if (end > start && !Append(src + start, end - start, &text))
+                return wxCONV_FAILED;
+            for (size_t i = 0; i < stray; ++i)
+                text += static_cast<wchar_t>(m_byteBase + bytes[end + i]);
+            start = end + stray;
+        }
+        if (terminated)
+            text += L'\0';
+        if (dst)
+        {
+            if (dstLen < text.size())
+                return wxCONV_FAILED;
+            std::copy(text.begin(), text.end(), dst);
+        }
+        return text.size();
+    }
+    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen = wxNO_LEN) const override
+    {
+        return m_inner->FromWChar(dst, dstLen, src, srcLen);
+    }
+    size_t GetMBNulLen() const override { return m_inner->GetMBNulLen(); }
+    wxMBConv* Clone() const override { return new WholeFileNameConv(*m_inner, m_byteBase); }
+
+private:
+    bool Append(const char* src, size_t length, std::wstring* text) const
+    {
+        const size_t count = m_inner->ToWChar(nullptr, 0, src, length);
+        if (count == wxCONV_FAILED)
+            return false;
+        std::wstring part(count, L'\0');
+        if (count && m_inner->ToWChar(&part[0], count, src, length) == wxCONV_FAILED)
+            return false;
+        *text += part;
+        return true;
+    }
+
+    wxMBConv* m_inner;
+    wchar_t m_byteBase;
+};
+
 bool Cor_IsUnicode(const wxString& text)
 {
     for (const wxUniChar c : text)
         if (!IsUnicode(c.GetValue()))
             return false;
     return true;
+}
+
+void Cor_ReadFileNamesWhole()
+{
+    static WholeFileNameConv* installed = nullptr;
+    if (installed || !wxConvFileName)
+        return;
+    // Where the toolkit reads a stray byte as a private-use value of its own, the same mapping
+    // serves the sequences it would take wrongly; otherwise it has no readable form for them.
+    wchar_t stray[2] = {};
+    if (wxConvFileName->ToWChar(stray, 2, "\xFF", 1) != 1 || stray[0] <= 0xFF)
+        return;
+    installed = new WholeFileNameConv(*wxConvFileName, static_cast<wchar_t>(stray[0] - 0xFF));
+    wxConvFileName = installed;
 }
 
 const wxMBConv& Cor_HandEditedTextConv()

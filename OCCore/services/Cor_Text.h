@@ -41,6 +41,12 @@ OCCORE_API bool Cor_IsUnicode(const wxString& text);
 // that one stray sequence neither loses the file nor stops its next write.
 OCCORE_API const wxMBConv& Cor_HandEditedTextConv();
 
+// From now on a file name whose bytes the toolkit would decode to a value no encoder gives back
+// (a surrogate half, beyond U+10FFFF) is read byte by byte, as the toolkit reads any other byte
+// that is no UTF-8, so that such a name lists, opens and shows like the rest. Called once the
+// toolkit has chosen how it reads file names.
+OCCORE_API void Cor_ReadFileNamesWhole();
+
 // Index of the first occurrence of `sub` at or after `start`, letter case ignored; -1 when none.
 OCCORE_API int Cor_IFind(const wxString& text, const wchar_t* sub, unsigned long start);
 

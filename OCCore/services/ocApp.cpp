@@ -1,4 +1,5 @@
 #include "services/ocApp.h"
+#include "services/Cor_Text.h"
 
 #include "decorations/ocActivatedWindow.h"
 #include "dialogs/ocLocalizedDialog.h"
@@ -135,6 +136,14 @@ void ocApp::FreeTemplates()
     for (ExportTemplateInfo* info : m_indexTemplates)
         delete info;
     m_indexTemplates.clear();
+}
+
+bool ocApp::Initialize(int& argc, wxChar** argv)
+{
+    if (!wxApp::Initialize(argc, argv))
+        return false;
+    Cor_ReadFileNamesWhole();
+    return true;
 }
 
 bool ocApp::OnInit()

@@ -44,6 +44,7 @@ public:
     ocApp();
     ~ocApp() override;
 
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     int OnRun() override;
     int OnExit() override;

@@ -9,6 +9,7 @@
 #include "services/Cor_Path.h"
 #include "services/ocException.h"
 #include "support/fifo_release.h"
+#include "services/Cor_Text.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -430,8 +431,8 @@ TEST_F(OpenFiles, AnythingButARegularFileIsRefusedAtOnceAsDamaged)
     EXPECT_FALSE(wxFileName::Exists(wxString::FromUTF8(dir + "/copy.bmp")));
 }
 
-// Names the file system holds in no encoding of the locale (Latin-1 bytes under C and C.UTF-8):
-// a file found by a folder listing opens by the name the listing gave, as a BMP and a TIFF (each
+// Names the file system holds in no encoding of the locale (Latin-1 bytes under C and C.UTF-8,
+// and sequences the toolkit alone would take for characters no encoder gives back): a file found by a folder listing opens by the name the listing gave, as a BMP and a TIFF (each
 // opened by a different call), and a package of that kind of name opens too.
 const char* const kForeignNames = "foreign names";
 const octest::Routine kForeignNamesRoutine(kForeignNames, [] {
@@ -447,15 +448,16 @@ const octest::Routine kForeignNamesRoutine(kForeignNames, [] {
         image.m_Document = &doc;
         const bool package = path.EndsWith(".zip");
         void* zip = package ? Cor_unzOpen(path.wc_str()) : nullptr;
-        if (package ? !zip : !image.OpenFile(path, false) || image.m_Width != 9)
+        // Every name can be shown as well: the toolkit's displays take only Unicode.
+        if (!Cor_IsUnicode(path) || (package ? !zip : !image.OpenFile(path, false) || image.m_Width != 9))
         {
-            fprintf(stderr, "cannot open %s\n", static_cast<const char*>(path.utf8_str()));
+            fprintf(stderr, "cannot open %s\n", static_cast<const char*>(path.fn_str()));
             ++failures;
         }
         if (zip)
             Cor_unzClose(zip);
     }
-    return listed.size() == 3 && failures == 0 ? 0 : 1;
+    return listed.size() == 5 && failures == 0 ? 0 : 1;
 });
 
 TEST_F(OpenFiles, NamesInNoEncodingOfTheLocaleOpenAsListed)
@@ -465,6 +467,11 @@ TEST_F(OpenFiles, NamesInNoEncodingOfTheLocaleOpenAsListed)
     files::Convert({source, dir + "/a.tif"});
     ASSERT_EQ(rename((dir + "/a.bmp").c_str(), (foreign + "_1.bmp").c_str()), 0);
     ASSERT_EQ(rename((dir + "/a.tif").c_str(), (foreign + "_2.tif").c_str()), 0);
+    // Bytes the toolkit alone would read as a value beyond Unicode, and as a surrogate half.
+    WriteBmp(dir + "/a.bmp", 9, 5, 24);
+    ASSERT_EQ(rename((dir + "/a.bmp").c_str(), (dir + "/beyond\xF4\x90\x80\x80_3.bmp").c_str()), 0);
+    WriteBmp(dir + "/a.bmp", 9, 5, 24);
+    ASSERT_EQ(rename((dir + "/a.bmp").c_str(), (dir + "/half\xED\xA0\x80_4.bmp").c_str()), 0);
     {
         wxFFileOutputStream out(wxString::FromUTF8(dir + "/a.zip"));
         wxZipOutputStream zip(out);
