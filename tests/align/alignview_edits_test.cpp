@@ -3,6 +3,7 @@
 // between the edits, the raster composed in place holds, byte for byte, what a new view of the same
 // pair composes.
 #include "view_support.h"
+#include "support/image_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,6 @@ std::vector<unsigned char> Composed(ocAlignImage* view)
     view->ComputeRaster();
     const unsigned char* p = view->m_Raster;
     return std::vector<unsigned char>(p, p + static_cast<size_t>(view->m_Width) * view->m_Height * 4);
-}
-
-size_t Differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
-    if (a.size() != b.size())
-        return std::max(a.size(), b.size());
-    size_t n = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        n += a[i] != b[i];
-    return n;
 }
 
 // What the user does in the overlap tool, drawn from one seed; each edit is applied as the tool
@@ -108,7 +99,7 @@ TEST(AlignViewEdits, ComposedInPlaceEqualsANewViewAfterEveryEdit)
                 const std::vector<unsigned char> inPlace = Composed(s.view);
                 ocAlignImage fresh(&s.doc, s.panorama, s.view->m_Left, s.view->m_Right);
                 fresh.SetView(s.view->m_View);
-                ASSERT_EQ(Differing(inPlace, Composed(&fresh)), 0u) << log.str();
+                ASSERT_EQ(octest::Differing(inPlace, Composed(&fresh)), 0u) << log.str();
             }
         }
 }

@@ -4,6 +4,7 @@
 // the warp computed in place holds, byte for byte, what computing it afresh gives.
 #include "align/ocAlignableFlatSourceImage.h"
 #include "document/panorama_support.h"
+#include "support/image_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,32 +15,6 @@ namespace
 {
 constexpr int kWidth = 40;
 constexpr int kHeight = 30;
-
-// The whole warp, computed now: its 16-bit samples where it keeps them, and its raster.
-std::vector<unsigned char> Whole(ocImage* image)
-{
-    image->ComputeRaster();
-    std::vector<unsigned char> bytes;
-    const size_t pixels = static_cast<size_t>(image->m_Width) * image->m_Height;
-    if (image->Has45BitImage() && image->m_Raw)
-    {
-        const unsigned char* raw = reinterpret_cast<const unsigned char*>(image->m_Raw->m_Pixels);
-        bytes.assign(raw, raw + pixels * 6);
-    }
-    if (image->m_Raster)
-        bytes.insert(bytes.end(), image->m_Raster, image->m_Raster + pixels * 4);
-    return bytes;
-}
-
-size_t Differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
-    if (a.size() != b.size())
-        return std::max(a.size(), b.size());
-    size_t n = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        n += a[i] != b[i];
-    return n;
-}
 } // namespace
 
 TEST(WarpEdits, ComputedInPartsEqualsAFreshWarpAfterEveryEdit)
@@ -98,10 +73,10 @@ TEST(WarpEdits, ComputedInPartsEqualsAFreshWarpAfterEveryEdit)
                 }
                 if (draw(3) != 0)
                     continue;
-                const std::vector<unsigned char> inPlace = Whole(warp);
+                const std::vector<unsigned char> inPlace = octest::WholeImage(warp);
                 warp->InvalidateRaw();
                 warp->InvalidateRaster();
-                ASSERT_EQ(Differing(inPlace, Whole(warp)), 0u) << log.str();
+                ASSERT_EQ(octest::Differing(inPlace, octest::WholeImage(warp)), 0u) << log.str();
             }
         }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "project_support.h"
+#include "support/image_bytes.h"
 
 #include "align/ocAlignableFlatSourceImage.h"
 
@@ -16,6 +17,7 @@
 namespace stitchtest
 {
 using namespace projtest;
+using octest::Differing;
 
 constexpr int kPhotos = 4;
 constexpr int kWidth = 64;
@@ -101,13 +103,4 @@ inline std::vector<unsigned char> Pixels(ocImage* p)
     return bytes;
 }
 
-inline size_t Differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
-    if (a.size() != b.size())
-        return std::max(a.size(), b.size());
-    size_t n = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        n += a[i] != b[i];
-    return n;
-}
 } // namespace stitchtest

@@ -3,6 +3,7 @@
 // source changes come between the window's paints, the stage's pixels then hold, byte for byte,
 // what a new stage of the same settings computes over the whole image.
 #include "stage_support.h"
+#include "support/image_bytes.h"
 
 #include "stages/ocColorCorrection.h"
 #include "stages/ocFilterImage.h"
@@ -100,32 +101,6 @@ std::unique_ptr<ocImage> Made(ocPanoramaDoc& doc, const Kind& kind, ocImage* sou
     return stage;
 }
 
-// The whole image computed now: its 16-bit samples where it keeps them, and its display raster.
-std::vector<unsigned char> Whole(ocImage* image)
-{
-    image->ComputeRaster();
-    std::vector<unsigned char> bytes;
-    const size_t pixels = static_cast<size_t>(image->m_Width) * image->m_Height;
-    if (image->Has45BitImage() && image->m_Raw)
-    {
-        const unsigned char* raw = reinterpret_cast<const unsigned char*>(image->m_Raw->m_Pixels);
-        bytes.assign(raw, raw + pixels * 6);
-    }
-    if (image->m_Raster)
-        bytes.insert(bytes.end(), image->m_Raster, image->m_Raster + pixels * 4);
-    return bytes;
-}
-
-size_t Differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
-    if (a.size() != b.size())
-        return std::max(a.size(), b.size());
-    size_t n = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        n += a[i] != b[i];
-    return n;
-}
-
 // A photograph's samples, shifted by `phase` so that a source change moves every sample.
 PixelFunction Photo(int phase)
 {
@@ -190,9 +165,9 @@ TEST(StageEdits, ComputedInPartsEqualsANewStageAfterEveryEdit)
                     }
                     if (draw(4) != 0)
                         continue;
-                    const std::vector<unsigned char> inPlace = Whole(stage.get());
+                    const std::vector<unsigned char> inPlace = octest::WholeImage(stage.get());
                     std::unique_ptr<ocImage> fresh = Made(doc, kind, &source);
-                    ASSERT_EQ(Differing(inPlace, Whole(fresh.get())), 0u) << log.str();
+                    ASSERT_EQ(octest::Differing(inPlace, octest::WholeImage(fresh.get())), 0u) << log.str();
                 }
             }
 }
