@@ -363,7 +363,9 @@ TEST(ProjectStorage, AFifoInPlaceOfAPhotographIsRefusedAtOnce)
         Open(folder);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    const std::string said = m.Text();
+    // Messages are wrapped where their line runs long, and the temporary folder's name varies.
+    std::string said = m.Text();
+    std::replace(said.begin(), said.end(), '\n', ' ');
     EXPECT_EQ(octest::Count(said, "imported_2.bmp is damaged or incomplete."), 1u) << said;
 }
 
