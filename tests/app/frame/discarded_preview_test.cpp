@@ -1,6 +1,7 @@
 // A tool that previews its settings on a kept stage, closed without keeping them: the project,
 // the stage's pixels and everything made from them while the preview showed are as before.
 #include "commands_fixture.h"
+#include "app/dialogs/tool_driver.h"
 #include "dialogs/dialog_driver.h"
 
 #include "dialogs/ocColorTool.h"
@@ -10,7 +11,6 @@
 #include "frame/ocFrame.h"
 #include "views/ocThumbWindow.h"
 
-#include "dialogs/ocTextCtrl.h"
 #include "document/ocPanoramaDoc.h"
 #include "stages/ocColorCorrection.h"
 #include "support/octest.h"
@@ -32,25 +32,6 @@ std::string Pixels(ocImage* image)
         return "no pixels";
     return std::string(reinterpret_cast<const char*>(image->m_Raster),
                        static_cast<size_t>(image->m_Width) * image->m_Height * 4);
-}
-
-// Enter in a field of a tool, as the user types a value and applies it.
-void TypeInto(wxWindow* tool, int id, const wxString& value)
-{
-    ASSERT_NE(tool, nullptr);
-    wxTextCtrl* field = dynamic_cast<wxTextCtrl*>(tool->FindWindow(id));
-    ASSERT_NE(field, nullptr) << id;
-    field->ChangeValue(value);
-    if (ocTextCtrl* own = dynamic_cast<ocTextCtrl*>(field))
-        own->MarkDirty();
-    wxCommandEvent changed(wxEVT_TEXT, id);
-    changed.SetEventObject(field);
-    changed.SetString(value);
-    field->GetEventHandler()->ProcessEvent(changed);
-    wxCommandEvent enter(wxEVT_TEXT_ENTER, id);
-    enter.SetEventObject(field);
-    enter.SetString(value);
-    field->GetEventHandler()->ProcessEvent(enter);
 }
 
 class DiscardedPreviews : public CommandFixture
@@ -185,7 +166,7 @@ TEST_F(DiscardedPreviews, CancelOrTheCloseBoxAfterAPreviewLeavesTheStageAndWhatI
 
             wxWindow* tool = t.open(stage);
             ASSERT_NE(tool, nullptr);
-            TypeInto(tool, t.field, t.value);
+            octest::TypeAndEnter(tool, t.field, t.value);
             viewstest::Flush();
             // While the preview shows, the strip and the views make what they show of it.
             const Seen previewed = Look(stage, later);
