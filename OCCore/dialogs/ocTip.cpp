@@ -283,12 +283,11 @@ int ocTip::ShowModal()
 {
     if (!WouldShow(m_tipId))
         return m_suppressedAnswer;
-    // The toolkit focuses the first button of the row, which is Help: Return must press the
-    // default button instead, as it does in every message box.
-    CallAfter([this] {
-        if (wxWindow* answer = GetDefaultItem())
-            answer->SetFocus();
-    });
+    // Shown without a focus, the toolkit focuses the first button of the row, which is Help, and a
+    // Return pressed as the box appears would press it: the default answer holds the keyboard
+    // before the box is shown, as in every message box.
+    if (wxWindow* answer = GetDefaultItem())
+        answer->SetFocus();
     const int result = ocLocalizedDialog::ShowModal();
     if (m_tipId.empty() || !m_dontShowAgain)
         return result;

@@ -12,6 +12,8 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <gtk/gtk.h>
+
 #include <vector>
 
 namespace
@@ -192,6 +194,29 @@ TEST(TipAnswer, ButtonsAnswerWithTheirIds)
     {
         octest::PressWhenModal(c.press);
         EXPECT_EQ(app->MessageBox("Question?", c.style, 0), c.answer) << c.style << " " << c.press;
+    }
+}
+
+// A key pressed the moment a box appears, before its first idle time, reaches the widget the
+// toolkit focused on showing it: that must be the default answer, never Help.
+TEST(TipAnswer, TheDefaultAnswerHoldsTheKeyboardFromTheMomentTheBoxShows)
+{
+    octest::Interactive interactive;
+    for (const long style : {long(wxOK), long(wxYES | wxNO), long(wxYES | wxNO | wxNO_DEFAULT), long(wxOK | wxCANCEL)})
+    {
+        SCOPED_TRACE(style);
+        bool checked = false;
+        octest::WhenModal([&](wxDialog* box) {
+            checked = true;
+            GtkWidget* focused = gtk_window_get_focus(GTK_WINDOW(box->GetHandle()));
+            wxWindow* answer = box->GetDefaultItem();
+            ASSERT_NE(answer, nullptr);
+            EXPECT_EQ(focused, answer->GetHandle()) << "focus is on " << (GTK_IS_BUTTON(focused) ? gtk_button_get_label(GTK_BUTTON(focused)) : "no button");
+            octest::Press(box, answer->GetId());
+        });
+        ocTip tip("Go on?", "", nullptr, 12, style, wxID_CANCEL);
+        tip.ShowModal();
+        EXPECT_TRUE(checked);
     }
 }
 
