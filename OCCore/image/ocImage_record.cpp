@@ -325,7 +325,9 @@ void ocImage::WriteFileReference(ocProjectFile& file)
     m_StorePixels = StoreFlag(file);
     m_PackageName.clear();
     const ocPanoramaDoc* doc = Doc(file);
-    if (RecoveryOfSavedProject(doc))
+    // A record written to a stream alone, with no project file to store pixels beside, names the
+    // files the images have: a name made from no name would be a file in the working folder.
+    if (RecoveryOfSavedProject(doc) || BasePath(file).empty())
         WriteFileTail(file, m_Rotation, m_FileName, m_FileInternal, m_FileInProjectFolder, m_FileFlags);
     else if (m_StorePixels == 1 && !Packing(doc))
         StoreIntoProject(file);

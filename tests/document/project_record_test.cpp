@@ -301,6 +301,41 @@ TEST(ProjectRecord, ADeletedWizardPanoramaIsNeitherSavedNorMissed)
     EXPECT_EQ(back->m_WizardPanorama, nullptr);
 }
 
+// A record asked of the document alone, outside a save, has no project storage to put pixels in:
+// it writes no file anywhere, neither in the working folder nor beside the document's name, and
+// names the photographs where they are.
+TEST(ProjectRecord, ARecordWrittenToAStreamAloneWritesNoFile)
+{
+    Project p;
+    const std::string work = octest::MakeTempDir("work");
+    struct BackAtTheEnd
+    {
+        wxString folder = wxGetCwd();
+        ~BackAtTheEnd() { wxSetWorkingDirectory(folder); }
+    } formerWork;
+    ASSERT_TRUE(wxSetWorkingDirectory(W(work)));
+    const std::vector<std::string> before = FilesIn(p.dir);
+    for (const bool folderProject : {false, true})
+    {
+        SCOPED_TRACE(folderProject);
+        p.doc->m_FolderProject = folderProject;
+        p.doc->SetFilename(W(p.dir + "/Named.ocp"), false);
+        wxMemoryOutputStream out;
+        p.doc->SaveObject(out);
+        EXPECT_GT(out.GetSize(), 0u);
+        EXPECT_EQ(FilesIn(work), std::vector<std::string>());
+        EXPECT_EQ(FilesIn(p.dir), before);
+
+        std::string bytes(out.GetSize(), '\0');
+        out.CopyTo(bytes.data(), bytes.size());
+        ocPanoramaDoc back;
+        ASSERT_TRUE(ReadBytes(back, bytes, p.dir + "/Named.ocp"));
+        ASSERT_EQ(back.m_ImportedImages.GetCount(), p.photos.size());
+        for (size_t i = 0; i < p.photos.size(); ++i)
+            EXPECT_EQ(back.m_ImportedImages.Item(i)->GetData()->m_FileName, p.photos[i]->m_FileName) << i;
+    }
+}
+
 TEST(ProjectRecord, AlignableImagesComeBackPlacedWithTheirLensAndStitchingPoints)
 {
     Project p;
