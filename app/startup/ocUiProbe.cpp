@@ -85,6 +85,13 @@ void ocUiProbe::Exit(wxDialog* dialog)
     m_Modal.erase(std::remove(m_Modal.begin(), m_Modal.end(), dialog), m_Modal.end());
 }
 
+// The class and id of the window an event reached.
+wxString ocUiProbe::Receiver(const wxEvent& event)
+{
+    wxWindow* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    return window ? wxString::Format("%s\t%d", window->GetClassInfo()->GetClassName(), window->GetId()) : wxString();
+}
+
 int ocUiProbe::FilterEvent(wxEvent& event)
 {
     if (event.GetEventType() == wxEVT_MENU_HIGHLIGHT)
@@ -93,7 +100,10 @@ int ocUiProbe::FilterEvent(wxEvent& event)
         m_Highlighted = static_cast<wxMenuEvent&>(event).GetMenuId();
     }
     else if (event.GetEventType() == wxEVT_LEFT_DOWN)
+    {
         ++m_Presses;
+        m_LastPress = Receiver(event);
+    }
     else if (event.GetEventType() == wxEVT_MENU_OPEN)
         ++m_MenuOpens;
     else if (event.GetEventType() == wxEVT_MENU_CLOSE)
@@ -185,6 +195,7 @@ wxString ocUiProbe::Describe() const
 {
     wxString text = wxString::Format("highlight\t%d\t%d\npresses\t%d\nmenus\t%d\t%d\n", m_Highlights, m_Highlighted,
                                      m_Presses, m_MenuOpens, m_MenuCloses);
+    text += "lastpress\t" + m_LastPress + "\n";
     if (wxWindow* focus = wxWindow::FindFocus())
         text += "focus\t" + wxString(focus->GetClassInfo()->GetClassName()) + "\t" + Field(Label(focus)) + "\n";
     for (wxWindow* top : wxTopLevelWindows)

@@ -4,8 +4,8 @@
 // tools (as windows of class "tool", labelled by their tooltips), the strips' thumbnails (class
 // "thumb", labelled by their image's type, "1" when selected) and the main frames' menu items
 // (enabled and checked states, id, path of labels, accelerator; the item selected last in an open
-// menu), how many menus opened and closed so far, the left-button presses that reached a window,
-// and the text in the location field of each open file dialog. Programs that drive the real
+// menu), how many menus opened and closed so far, the left-button presses that reached a window
+// and the class and id of the window the last one reached, and the text in the location field of each open file dialog. Programs that drive the real
 // program through the X display find their buttons there. Without the variable nothing is made
 // and nothing runs.
 #pragma once
@@ -47,6 +47,7 @@ private:
     static void DescribeMenu(wxMenu* menu, const wxString& path, wxString* text);
     // The text in the toolkit file dialog's location field; empty when the field is not shown.
     static wxString ChooserLocation(wxWindow* dialog);
+    static wxString Receiver(const wxEvent& event);
 
     wxString m_Path;
     std::vector<wxDialog*> m_Modal;
@@ -54,8 +55,10 @@ private:
     // Counts the selections, so that a reader sees a new one even of the same item.
     int m_Highlights = 0;
     int m_Highlighted = wxID_NONE;
-    // Tells a driving program whether its click reached the program at all.
+    // Tells a driving program whether its click reached the program at all, and which window the
+    // last press reached: one aimed at a widget that moved from under the pointer reached another.
     int m_Presses = 0;
+    wxString m_LastPress;
     // Tell a driving program whether the key that should open a menu reached it, and whether a
     // menu it walks through is still open.
     int m_MenuOpens = 0;

@@ -330,15 +330,18 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
         [&](const UiState& ui) {
             if (done(ui))
                 return true;
-            // A click goes again once a dialog that popped up may have swallowed it, or when the
-            // program never got its press: a modal that came and went in that moment, say. A
-            // press it got but has not answered yet is never repeated.
+            // A click goes again once a dialog that popped up may have swallowed it, when the
+            // program never got its press (a modal that came and went in that moment, say), or
+            // when the press reached the window around the widget, which moved from under it. A
+            // press the widget got but has not answered yet is never repeated.
             const bool unanswered = m_answered != answeredAtClick;
-            const bool unreceived = ui.presses == pressesAtClick &&
+            const UiWidget* aimed = find(ui);
+            const bool missed = ui.presses > pressesAtClick && aimed && ui.PressLandedAround(*aimed);
+            const bool unreceived = (ui.presses == pressesAtClick || missed) &&
                                     Clock::now() - clickedAt >= std::chrono::milliseconds(kUnreceivedMilliseconds);
             const bool unheeded = repeatUnheeded && !ui.TopModal() &&
                                   Clock::now() - clickedAt >= std::chrono::milliseconds(kUndoubledMilliseconds);
-            if ((unanswered || unreceived || unheeded) && Settled(ui, find(ui), &target))
+            if ((unanswered || unreceived || unheeded) && Settled(ui, aimed, &target))
             {
                 answeredAtClick = m_answered;
                 pressesAtClick = ui.presses;

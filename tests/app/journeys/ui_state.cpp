@@ -69,6 +69,11 @@ UiState UiState::Read(const std::string& path)
             state.choosers.emplace_back(f[1], f[2]);
         else if (f[0] == "presses" && f.size() >= 2)
             state.presses = std::stoi(f[1]);
+        else if (f[0] == "lastpress" && f.size() >= 3)
+        {
+            state.pressClass = f[1];
+            state.pressId = std::stoi(f[2]);
+        }
         else if (f[0] == "menus" && f.size() >= 3)
         {
             state.menuOpens = std::stoi(f[1]);
@@ -81,6 +86,23 @@ UiState UiState::Read(const std::string& path)
         }
     }
     return state;
+}
+
+bool UiState::PressLandedAround(const UiWidget& widget) const
+{
+    if (widget.cls == "tool" || widget.cls == "thumb" || widgets.empty())
+        return false;
+    int depth = widget.depth;
+    for (auto w = widgets.begin() + (&widget - widgets.data()); depth > 0 && w != widgets.begin();)
+    {
+        --w;
+        if (w->depth >= depth)
+            continue;
+        depth = w->depth;
+        if (w->cls == pressClass && w->id == pressId)
+            return true;
+    }
+    return false;
 }
 
 const UiWidget* UiState::Window(const std::string& title) const

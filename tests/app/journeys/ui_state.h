@@ -43,8 +43,11 @@ struct UiState
     // Menu items selected so far in open menus, and the id of the last (-1: none).
     int highlights = 0;
     int highlighted = -1;
-    // Left-button presses that reached a window of the program so far.
+    // Left-button presses that reached a window of the program so far, and the class and id of
+    // the window the last one reached.
     int presses = 0;
+    std::string pressClass;
+    int pressId = 0;
     // Menus opened and closed so far.
     int menuOpens = 0, menuCloses = 0;
     std::vector<UiWidget> widgets;
@@ -76,6 +79,11 @@ struct UiState
     const UiWidget* FindId(int id, const std::string& within = {}) const;
     // The `nth` (from 0) thumbnail shown of an image of type `type` ("imported", "stitched").
     const UiWidget* Thumbnail(const std::string& type, int nth) const;
+    // Whether the last press reached a window that holds `widget` (one of this state's) rather
+    // than the widget: it moved from under the pointer as its window was laid out again, when the
+    // window manager sized it, say. Tools and thumbnails are painted by the window that holds
+    // them, which takes their presses.
+    bool PressLandedAround(const UiWidget& widget) const;
     // The first widget of class `cls`; null when none is shown.
     const UiWidget* OfClass(const std::string& cls) const;
     const UiMenuItem* Menu(const std::string& path) const;
