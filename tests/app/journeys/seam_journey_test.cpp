@@ -15,11 +15,13 @@ namespace journey
 {
 namespace
 {
-// A seam's outline as the panorama window draws it: the colour of shown decorations, and that of
-// a selected one.
+// A seam's outline as the panorama window draws it: the red of shown decorations and the deeper
+// red of a selected one, or a blend of either with the picture, as a slanting stretch is drawn
+// smoothed across the pixels it passes. The hill's rock, snow, sky and grass are nowhere near.
 bool SeamColour(const unsigned char* rgb)
 {
-    return rgb[0] == 255 && (rgb[1] == 112 || rgb[1] == 16) && rgb[2] == rgb[1];
+    const int red = rgb[0], green = rgb[1], blue = rgb[2];
+    return red - (green + blue) / 2 >= 90 && std::abs(green - blue) <= 20;
 }
 
 // Whether a seam line lies within two pixels of screen column `x`.
