@@ -5,9 +5,9 @@
 // "thumb", labelled by their image's type, "1" when selected) and the main frames' menu items
 // (enabled and checked states, id, path of labels, accelerator; the item selected last in an open
 // menu), how many menus opened and closed so far, the left-button presses that reached a window
-// and the class and id of the window the last one reached, and the text in the location field of each open file dialog. Programs that drive the real
-// program through the X display find their buttons there. Without the variable nothing is made
-// and nothing runs.
+// and the class and id of the window the last one reached, and the text in the location field of
+// each open file dialog. Programs that drive the real program through the X display find their
+// buttons there. Without the variable nothing is made and nothing runs.
 #pragma once
 
 #include <wx/eventfilter.h>

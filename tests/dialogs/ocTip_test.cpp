@@ -211,7 +211,8 @@ TEST(TipAnswer, TheDefaultAnswerHoldsTheKeyboardFromTheMomentTheBoxShows)
             GtkWidget* focused = gtk_window_get_focus(GTK_WINDOW(box->GetHandle()));
             wxWindow* answer = box->GetDefaultItem();
             ASSERT_NE(answer, nullptr);
-            EXPECT_EQ(focused, answer->GetHandle()) << "focus is on " << (GTK_IS_BUTTON(focused) ? gtk_button_get_label(GTK_BUTTON(focused)) : "no button");
+            EXPECT_EQ(focused, answer->GetHandle())
+                << "focus is on " << (GTK_IS_BUTTON(focused) ? gtk_button_get_label(GTK_BUTTON(focused)) : "no button");
             octest::Press(box, answer->GetId());
         });
         ocTip tip("Go on?", "", nullptr, 12, style, wxID_CANCEL);
