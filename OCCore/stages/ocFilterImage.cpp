@@ -71,38 +71,35 @@ void ocFilterImage::CloneInitFrom(ocImage* from)
 
 void ocFilterImage::SetCircularlySymmetric(bool on)
 {
-    InvalidateRaw();
-    m_CircularlySymmetric = on;
+    SetParameter(m_CircularlySymmetric, on);
 }
 
 void ocFilterImage::SetFilterGeneration(double strength)
 {
-    InvalidateRaw();
-    m_FilterGeneration = strength;
+    SetParameter(m_FilterGeneration, strength);
 }
 
 void ocFilterImage::SetHorizontallySymmetric(bool on)
 {
-    InvalidateRaw();
-    m_HorizontallySymmetric = on;
+    SetParameter(m_HorizontallySymmetric, on);
 }
 
 void ocFilterImage::SetKernel(double (*kernel)[5])
 {
+    if (std::equal(&kernel[0][0], &kernel[0][0] + 25, &m_Kernel[0][0]))
+        return;
     InvalidateRaw();
     std::copy(&kernel[0][0], &kernel[0][0] + 25, &m_Kernel[0][0]);
 }
 
 void ocFilterImage::SetNormalize(bool on)
 {
-    InvalidateRaw();
-    m_Normalize = on;
+    SetParameter(m_Normalize, on);
 }
 
 void ocFilterImage::SetSeparable(bool on)
 {
-    InvalidateRaw();
-    m_Separable = on;
+    SetParameter(m_Separable, on);
 }
 
 void ocFilterImage::SetSharpen(double a)
@@ -117,14 +114,12 @@ void ocFilterImage::SetSharpen(double a)
 
 void ocFilterImage::SetStyle(FilterStyle style)
 {
-    InvalidateRaw();
-    m_Style = style;
+    SetParameter(m_Style, style);
 }
 
 void ocFilterImage::SetVerticallySymmetric(bool on)
 {
-    InvalidateRaw();
-    m_VerticallySymmetric = on;
+    SetParameter(m_VerticallySymmetric, on);
 }
 
 void ocFilterImage::ComputeRawRect(int x, int y, int w, int h, int, int)

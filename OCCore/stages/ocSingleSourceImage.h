@@ -67,6 +67,16 @@ protected:
     // The creation shared by the sharpen and filter stages: lazy, no buffers, dependents lazy,
     // the source's size.
     bool CreateLazyFromSource();
+    // A parameter given the value it has keeps the pixels computed with it: a panel approved
+    // unchanged sets every parameter again, and a large image would be computed anew for nothing.
+    template <typename T>
+    void SetParameter(T& parameter, const T& value)
+    {
+        if (parameter == value)
+            return;
+        InvalidateRaw();
+        parameter = value;
+    }
     // True when the stage keeps only its 8-bit raster and reads its source's raster.
     bool EightBit() { return !Has45BitImage(); }
     // The source's rows as this stage's sample mode reads them (the raster's in 8-bit mode, which

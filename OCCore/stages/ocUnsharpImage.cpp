@@ -84,20 +84,17 @@ void ocUnsharpImage::SetSourceImage(ocImage* source)
 
 void ocUnsharpImage::SetAmount(int amount)
 {
-    InvalidateRaw();
-    m_Amount = amount;
+    SetParameter(m_Amount, amount);
 }
 
 void ocUnsharpImage::SetRadius(double radius)
 {
-    InvalidateRaw();
-    m_Radius = radius;
+    SetParameter(m_Radius, radius);
 }
 
 void ocUnsharpImage::SetThreshold(int threshold)
 {
-    InvalidateRaw();
-    m_Threshold = threshold;
+    SetParameter(m_Threshold, threshold);
 }
 
 std::vector<int> ocUnsharpImage::Kernel(double radius)

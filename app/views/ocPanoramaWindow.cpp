@@ -269,18 +269,15 @@ bool ocPanoramaWindow::MayPreview(ocCompletion* dialog)
     return dialog && dialog->GetWindow() == this && dialog->ShowsPreviewRect() && dialog->IsShown();
 }
 
-void ocPanoramaWindow::UsePreviewImage(ocImage* image)
-{
-    m_PreviewRect.SetPreviewImage(image);
-    image->InvalidateRaw();
-}
-
 void ocPanoramaWindow::SetResultImage(ocImage* image)
 {
     m_ResultImage = image;
+    // The preview's pixels are kept: a stage drops them itself when a setting changes, and a result
+    // opened again for a look and approved unchanged would otherwise be computed anew and saved as
+    // pixels to compute again rather than the file that holds them.
     if (image && GetFrame() && MayPreview(GetCompletionDialog()) && PreviewRectShown())
     {
-        UsePreviewImage(image);
+        m_PreviewRect.SetPreviewImage(image);
         DetachTools(false);
         AttachTools();
         return;
@@ -296,7 +293,7 @@ void ocPanoramaWindow::ShowPreviewRect(bool show)
         return;
     }
     if (m_ResultImage && MayPreview(GetCompletionDialog()))
-        UsePreviewImage(m_ResultImage);
+        m_PreviewRect.SetPreviewImage(m_ResultImage);
     if (m_CurrentImage)
     {
         const ocPoint s = GetScroll();

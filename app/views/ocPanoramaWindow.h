@@ -172,7 +172,6 @@ private:
     ocRect WindowRectOf(const ocRect& image);
     wxPoint PointerInClient() const;
     bool MayPreview(ocCompletion* dialog);
-    void UsePreviewImage(ocImage* image);
     // Binds the frame's colour tool and histogram to this window; `measure` has the histogram
     // measure again.
     void AttachTools();

@@ -130,7 +130,7 @@ TEST(StageEdits, ComputedInPartsEqualsANewStageAfterEveryEdit)
                 for (int step = 0; step < 24; ++step)
                 {
                     log << "\n" << step << ":";
-                    switch (draw(6))
+                    switch (draw(7))
                     {
                     case 0:
                     case 1:
@@ -152,6 +152,11 @@ TEST(StageEdits, ComputedInPartsEqualsANewStageAfterEveryEdit)
                         log << " photograph";
                         source.SetFunction(Photo(++phase));
                         break;
+                    case 4:
+                        // The panel approved with the settings it opened with.
+                        log << " same settings";
+                        kind.apply(stage.get());
+                        break;
                     default:
                         // Only the window's paints.
                         break;
@@ -170,4 +175,30 @@ TEST(StageEdits, ComputedInPartsEqualsANewStageAfterEveryEdit)
                     ASSERT_EQ(octest::Differing(inPlace, octest::WholeImage(fresh.get())), 0u) << log.str();
                 }
             }
+}
+
+// Approving a panel unchanged hands every setting over again: what is computed stays, as a large
+// image would otherwise be computed again for nothing, while any one new value starts anew.
+TEST(StageEdits, SettingsHandedOverAgainKeepWhatIsComputed)
+{
+    for (const Kind& kind : kKinds)
+        for (bool wide : {false, true})
+        {
+            SCOPED_TRACE(std::string(kind.name) + (wide ? " 16-bit" : " 8-bit"));
+            ocPanoramaDoc doc;
+            MakeDocument(doc, wide);
+            FunctionImage source(&doc, kWidth, kHeight, Photo(0));
+            std::mt19937 random(7);
+            const Draw draw = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+            std::ostringstream log;
+            kind.draw(draw, log);
+            std::unique_ptr<ocImage> stage = Made(doc, kind, &source);
+            const std::vector<unsigned char> computed = octest::WholeImage(stage.get());
+            kind.apply(stage.get());
+            EXPECT_TRUE(stage->m_RawValid.IsWhole(kWidth, kHeight)) << log.str();
+            EXPECT_EQ(octest::Differing(computed, octest::WholeImage(stage.get())), 0u);
+            kind.draw(draw, log);
+            kind.apply(stage.get());
+            EXPECT_FALSE(stage->m_RawValid.IsWhole(kWidth, kHeight)) << log.str();
+        }
 }

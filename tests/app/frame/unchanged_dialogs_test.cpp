@@ -16,6 +16,7 @@
 
 #include <wx/config.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -146,6 +147,20 @@ protected:
             Command(ocID_APPROVE);
     }
 
+    // The images whose pixels are computed whole: a save stores those and names the others to be
+    // computed again.
+    std::vector<ocImage*> ComputedWhole() const
+    {
+        std::vector<ocImage*> whole;
+        for (ocImage* image : doc->m_AllImages)
+        {
+            const ValidRect& valid = image->Has45BitImage() ? image->m_RawValid : image->m_RasterValid;
+            if (!image->Lazy() && valid.IsWhole(image->m_Width, image->m_Height))
+                whole.push_back(image);
+        }
+        return whole;
+    }
+
     ocImage* m_panorama = nullptr;
     std::string m_project;
 };
@@ -197,10 +212,17 @@ TEST_F(UnchangedDialogs, OkWithoutAChangeLeavesTheSavedProjectAsItWas)
         viewstest::Flush();
         const std::string before = ProjectBytes();
         ASSERT_EQ(Difference(before, ProjectBytes()), "") << "a save alone changes the project";
+        const std::vector<ocImage*> computed = ComputedWhole();
         wxString asked;
         {
             EveryDialogOk questions;
             row.openAndOk();
+            // Looked at before the window paints: a paint computes the shown image again, in the
+            // X server's own time, and would hide pixels thrown away only from the next save.
+            const std::vector<ocImage*> now = ComputedWhole();
+            for (ocImage* image : computed)
+                EXPECT_NE(std::find(now.begin(), now.end(), image), now.end())
+                    << "the " << image->m_Type << " image to be computed again";
             viewstest::Flush();
             for (const wxString& text : questions.texts)
                 asked += "\n" + text;

@@ -276,6 +276,8 @@ TEST_F(Help, EveryDialogPageAndTipHasATopicTheShippedHelpHolds)
         const std::string html = octest::ReadFile((shipped + "help/" + page).ToStdString());
         EXPECT_FALSE(html.empty()) << page;
         if (!anchor.empty())
+        {
             EXPECT_NE(html.find("id=\"" + anchor.ToStdString() + "\""), std::string::npos) << topic;
+        }
     }
 }
