@@ -65,10 +65,31 @@ done
 start_load "while :; do for p in ${others[*]}; do '$display' \$p; done; done"
 start_load "while :; do for p in $(printf '%s\n' "${others[@]}" | tac | tr '\n' ' '); do '$display' \$p; done; done"
 
+# A program that ctest runs in parts is run here in the same parts, each within the same limit.
+parts_of() {
+  local count
+  count=$(cd "$build" && ctest -N -R "^app_${1#test_app_}_part[0-9]+\$" | grep -c 'Test *#')
+  echo $((count > 0 ? count : 1))
+}
+
+# Runs every part of a test program in turn, appending to one log; false when any part failed.
+run_parts() {
+  local program=$1 log=$2
+  shift 2
+  local parts part failed=0
+  parts=$(parts_of "$(basename "$program")")
+  : >"$log"
+  for part in $(seq 0 $((parts - 1))); do
+    GTEST_TOTAL_SHARDS=$parts GTEST_SHARD_INDEX=$part timeout "$limit" "$@" "$display" "$program" \
+      ${gtest_args:-} >>"$log" 2>&1 || failed=1
+  done
+  return $failed
+}
+
 passed=0
 for run in $(seq "$runs"); do
   log="$logs/journeys-$run.log"
-  if timeout "$limit" taskset -c "$cores" "$display" "$build/bin/test_app_journeys" >"$log" 2>&1; then
+  if run_parts "$build/bin/test_app_journeys" "$log" taskset -c "$cores"; then
     passed=$((passed + 1))
     echo "journeys run $run: passed"
   else
@@ -82,14 +103,14 @@ stop_load
 shuffle() {
   local program=$1 seed=$2
   local log="$logs/$(basename "$program")-seed$seed.log"
-  if timeout "$limit" "$display" "$program" --gtest_shuffle --gtest_random_seed="$seed" >"$log" 2>&1; then
+  if gtest_args="--gtest_shuffle --gtest_random_seed=$seed" run_parts "$program" "$log"; then
     echo "PASS $(basename "$program") seed $seed"
   else
     echo "FAIL $(basename "$program") seed $seed, see $log"
   fi
 }
-export -f shuffle
-export display logs limit
+export -f shuffle run_parts parts_of
+export build display logs limit
 shuffled=$(for seed in $seeds; do
   printf '%s\n' "${programs[@]}" | sed "s/\$/ $seed/"
 done | xargs -P "${OC_SOAK_JOBS:-3}" -L 1 bash -c 'shuffle "$0" "$1"')
