@@ -171,12 +171,13 @@ TEST_F(UnchangedDialogs, OkWithoutAChangeLeavesTheSavedProjectAsItWas)
     std::map<int, ocImage*> results;
     for (int stage : {ocID_CROP, ocID_RESIZE, ocID_SHARPEN, ocID_CONVERT_PANORAMA, ocID_ENHANCE})
         results[stage] = Result(stage);
-    // The thumbnails as the upper strip makes them when it paints, which happens in the X server's
-    // own time: painting one between two saves changes nothing the user did.
+    // The thumbnails, pixels and all, as the upper strip makes them when it paints, which happens
+    // in the X server's own time (on a busy machine, the last one well into the rows below):
+    // painting one between two saves changes nothing the user did.
     ocThumbWindow* strip = frame->UpperStrip();
     ASSERT_NE(strip, nullptr);
     for (const auto& made : results)
-        made.second->Thumbnail(strip->ThumbWidth(), strip->ThumbHeight(), strip->Fit());
+        made.second->Thumbnail(strip->ThumbWidth(), strip->ThumbHeight(), strip->Fit())->LoadRaw(QualityNormal);
     ShowPanorama();
     const struct
     {
