@@ -287,6 +287,9 @@ public:
     bool GetSize(int* width, int* height, ImageResolutionUnits* unit, double* xResolution,
                  double* yResolution, bool search, bool abortLoad);
     SampleSize GetSampleSize();
+    // Whether every pixel is computed at full size in the buffer it is kept in: what a project
+    // save stores as pixels rather than as a stage to compute again.
+    bool IsWholeAtFullResolution();
     wxString GetLocalizedType() const { return GetLocalizedType(m_Type); }
     static wxString GetLocalizedType(const wxString& type);
 

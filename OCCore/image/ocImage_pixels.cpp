@@ -429,6 +429,13 @@ bool ocImage::Has45BitImage()
     return !m_Document->m_Imported8Bit && m_Type == wxS("imported");
 }
 
+bool ocImage::IsWholeAtFullResolution()
+{
+    const ValidRect& valid = Has45BitImage() ? m_RawValid : m_RasterValid;
+    const bool held = Has45BitImage() ? m_Raw != nullptr : m_Raster != nullptr;
+    return !Lazy() && held && valid.IsWhole(m_Width, m_Height);
+}
+
 SampleSize ocImage::GetSampleSize()
 {
     if (!m_FileName.empty())

@@ -118,13 +118,6 @@ wxString Suffix(const wxString& name)
     return suffix.Lower();
 }
 
-bool IsWholeAtFullResolution(ocImage& image)
-{
-    const ValidRect& valid = image.Has45BitImage() ? image.m_RawValid : image.m_RasterValid;
-    const bool held = image.Has45BitImage() ? image.m_Raw != nullptr : image.m_Raster != nullptr;
-    return !image.Lazy() && held && valid.IsWhole(image.m_Width, image.m_Height);
-}
-
 // The images made while one image record was read: a failed read deletes them again, except
 // thumbnails, which go with their image, and forgets every object read since.
 void DeleteImagesMadeSince(ocProjectFile& file, size_t first)
@@ -387,7 +380,7 @@ void ocImage::StoreIntoProject(ocProjectFile& file)
         }
         const bool formerInternal = m_FileInternal;
         m_FileInternal = false;
-        if (IsWholeAtFullResolution(*this))
+        if (IsWholeAtFullResolution())
         {
             if (!WriteStagedPixels(fresh))
             {
@@ -456,7 +449,7 @@ void ocImage::WriteUnstored(ocProjectFile& file)
     else if (m_StorePixels == 1)
     {
         wxString suffix;
-        if (m_FileName.empty() && !m_Lazy && IsWholeAtFullResolution(*this))
+        if (m_FileName.empty() && IsWholeAtFullResolution())
         {
             suffix = Has45BitImage() ? wxS(".tiff") : wxS(".bmp");
             const wxString folder = app ? app->m_tempFolder : wxString();

@@ -153,11 +153,8 @@ protected:
     {
         std::vector<ocImage*> whole;
         for (ocImage* image : doc->m_AllImages)
-        {
-            const ValidRect& valid = image->Has45BitImage() ? image->m_RawValid : image->m_RasterValid;
-            if (!image->Lazy() && valid.IsWhole(image->m_Width, image->m_Height))
+            if (image->IsWholeAtFullResolution())
                 whole.push_back(image);
-        }
         return whole;
     }
 
