@@ -4,9 +4,12 @@
 #include "journey.h"
 
 #include "journey_files.h"
+#include "managed_screen.h"
 #include "support/octest.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -89,5 +92,51 @@ TEST_F(Journey, ColourManagementClosedWithOkKeepsTheWorkingSpaceOfTheSavedImage)
     ASSERT_EQ(octest::Run({"convert", saved, profile}), 0) << "no colour profile in the file";
     // The colour space of an ICC profile is named in bytes 16 to 19 of its header.
     EXPECT_EQ(octest::ReadFile(profile).substr(16, 4), "RGB ");
+}
+
+// A sharpened panorama opened again through Show source and approved without a change: the project
+// saved afterwards is byte for byte the project saved before, its pixels kept as they were. On a
+// small screen, which shows the panorama only in part, as most panoramas are shown on any screen.
+TEST_F(SmallScreenJourney, ASharpenedPanoramaOpenedAgainAndApprovedUnchangedSavesTheSameProject)
+{
+    Answer("ocTip", "OK");
+    SeedReturningUser(false);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(ImportPhotos(HillPhotos()));
+    ASSERT_TRUE(Stitch());
+    ASSERT_TRUE(ChooseMenu("New image>Sharpen"));
+    ASSERT_TRUE(WaitForWindow("Sharpen image"));
+    ASSERT_TRUE(ChooseMenu("Image>Approve"));
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("sharpened", 0); }, "the sharpened panorama"));
+    ASSERT_TRUE(WaitForWindowGone("Sharpen image"));
+
+    // Saved as two projects, before and after: a save in place writes nothing when nothing changed.
+    auto saveAs = [&](const std::string& name) -> ::testing::AssertionResult {
+        const std::string project = Home() + "/" + name + ".ocp";
+        if (auto chosen = ChooseMenu("File>Save project as..."); !chosen)
+            return chosen;
+        if (auto named = ChooseFile("Save As", project); !named)
+            return named;
+        if (auto written = WaitForFile(project + "/OCP.ocp"); !written)
+            return written;
+        return WaitFor([&](const UiState& ui) { return ui.Window("The Oculith - " + name + ".ocp"); }, "the title");
+    };
+    ASSERT_TRUE(saveAs("saved1"));
+    ASSERT_TRUE(ChooseMenu("Image>Show source"));
+    ASSERT_TRUE(WaitForWindow("Sharpen image"));
+    ASSERT_TRUE(ChooseMenu("Image>Approve"));
+    ASSERT_TRUE(WaitForWindowGone("Sharpen image"));
+    ASSERT_TRUE(saveAs("saved2"));
+    // The project names the files it holds by their paths: the folders' names, of one length, aside.
+    std::string before = octest::ReadFile(Home() + "/saved1.ocp/OCP.ocp");
+    for (size_t at = before.find("saved1.ocp"); at != std::string::npos; at = before.find("saved1.ocp", at))
+        before.replace(at, 10, "saved2.ocp");
+    const std::string after = octest::ReadFile(Home() + "/saved2.ocp/OCP.ocp");
+    EXPECT_GT(before.size(), 0u);
+    EXPECT_TRUE(before == after) << "the projects differ from byte "
+                                 << std::mismatch(before.begin(), before.end(), after.begin(), after.end()).first -
+                                        before.begin();
+    ASSERT_TRUE(ChooseMenu("File>Exit"));
+    EXPECT_EQ(WaitForExit(), 0);
 }
 }  // namespace journey

@@ -78,17 +78,9 @@ std::map<std::string, bool> WizardControls(const UiState& ui, const octest::Wind
     return controls;
 }
 
-class FirstContact : public ManagedScreen, public Journey
+class FirstContact : public SmallScreenJourney
 {
 protected:
-    FirstContact() : ManagedScreen(800, 600) {}
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(ScreenReady()) << "no X server with a window manager";
-        Journey::SetUp();
-    }
-
     static bool Shows(const UiState& ui, const std::string& caption)
     {
         const UiWidget* title = ui.FindId(kPageTitleId);

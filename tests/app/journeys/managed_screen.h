@@ -1,15 +1,10 @@
 // A screen of its own for one journey: an X server of a chosen size with a window manager on it,
 // as a user's desktop has, where the program's windows are stacked and placed by the manager.
 // A fixture lists it as a base before `Journey`, so the journey's display connection and the
-// program it starts use this screen:
-//
-//     class SmallScreen : public ManagedScreen, public Journey
-//     {
-//     protected:
-//         SmallScreen() : ManagedScreen(800, 600) {}
-//     };
+// program it starts use this screen, as `SmallScreenJourney` does.
 #pragma once
 
+#include "journey.h"
 #include "support/app/octest_program.h"
 
 #include <memory>
@@ -33,5 +28,18 @@ private:
     bool m_ready = false;
     std::unique_ptr<octest::Program> m_server;
     std::unique_ptr<octest::Program> m_manager;
+};
+
+// A journey on the smallest screen the program is made for, 800x600.
+class SmallScreenJourney : public ManagedScreen, public Journey
+{
+protected:
+    SmallScreenJourney() : ManagedScreen(800, 600) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ScreenReady()) << "no X server with a window manager";
+        Journey::SetUp();
+    }
 };
 }  // namespace journey
