@@ -2,9 +2,12 @@
 // the page of the last run or preview in the browser.
 #include "webexport/ocExport.h"
 
+#include "image/ocImage.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
 #include "webexport/ExportTemplateInfo.h"
+
+#include <map>
 
 namespace
 {
@@ -22,9 +25,23 @@ const SampleEntry SampleEntries[] = {
     {"sample5", "vel illum dolore"},
 };
 
+// Every copy of the program shares the temporary folder, so each previews a template in a page
+// of its own, claimed once and reused for the copy's later previews of it, and removed when the
+// copy ends: two copies previewing one template never write or show each other's page.
 wxString SamplePageName(const wxString& stem)
 {
-    return app->m_tempFolder + "_oc_" + stem + ".html";
+    static std::map<wxString, wxString> claimed;
+    const wxString base = app->m_tempFolder + "_oc_" + stem;
+    wxString& page = claimed[base];
+    if (page.empty())
+    {
+        page = Cor_TempNam(app->m_tempFolder.wc_str(), ("_oc_" + stem + "_").wc_str(), L".html");
+        if (page.empty())
+            // A folder that cannot be written: the page's writer says so under the plain name.
+            return base + ".html";
+        ocImage::NoteCoreFile(page);
+    }
+    return page;
 }
 }  // namespace
 

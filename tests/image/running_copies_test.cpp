@@ -5,7 +5,10 @@
 #include "probe.h"
 
 #include "services/Cor_MemUsage.h"
+#include "services/ocApp.h"
 #include "support/octest.h"
+#include "webexport/ExportTemplateInfo.h"
+#include "webexport/ocExport.h"
 
 #include <gtest/gtest.h>
 
@@ -136,15 +139,53 @@ int MemoryReports()
     return faults == 0 ? 0 : 1;
 }
 
+// Web page previews: both copies preview the same template over and over, each with an image of
+// its own size, and each page shows that size.
+int PagePreviews()
+{
+    const std::string folder = std::getenv(kMeeting);
+    app->m_tempFolder = wxString::FromUTF8(folder + "/");
+    ExportTemplateInfo page;
+    if (!ocExport::ParseTemplate(wxString::FromUTF8(OC_SOURCE_DIR "/resources/templates/Plain.html"), &page,
+                                 "<!--webtemplate", wxString(), false))
+        return 2;
+    ocPanoramaDoc doc;
+    MakeProbeDocument(doc, true);
+    ProbeImage image(&doc, 100 + CopyMark(), 50);
+    const std::string own = "width=\"" + std::to_string(image.m_Width) + "\"";
+    int faults = 0;
+    wxString shown;
+    Meet("start");
+    for (int round = 0; round < 200; ++round)
+    {
+        ocExport preview;
+        shown = preview.ExportSampleHtml(nullptr, &image, &page);
+        if (octest::Count(octest::ReadFile(shown.utf8_string()), own) != 1 && ++faults <= 3)
+            std::fprintf(stderr, "copy %d: preview %d does not show its own image's size\n", CopyMark(), round);
+    }
+    octest::WriteFile(folder + "/page-" + std::to_string(CopyMark()), shown.utf8_string());
+    Meet("written");
+    if (octest::ReadFile(folder + "/page-" + std::to_string(3 - CopyMark())) == shown.utf8_string())
+    {
+        std::fprintf(stderr, "copy %d: both copies preview in %s\n", CopyMark(), octest::Str(shown).c_str());
+        ++faults;
+    }
+    Meet("checked");
+    return faults == 0 ? 0 : 1;
+}
+
 const octest::Routine kCopyRoutine(kCopy, [] {
     const std::string work = std::getenv(kWork);
-    return work == "swap" ? SwapFilesOfAProjectNeverSaved() : work == "report" ? MemoryReports() : 2;
+    return work == "swap"     ? SwapFilesOfAProjectNeverSaved()
+           : work == "report" ? MemoryReports()
+           : work == "preview" ? PagePreviews()
+                              : 2;
 });
 }  // namespace
 
 TEST(RunningCopies, NeitherTakesReplacesRemovesNorReadsTheOthersFiles)
 {
-    for (const char* work : {"swap", "report"})
+    for (const char* work : {"swap", "report", "preview"})
     {
         SCOPED_TRACE(work);
         const std::string meeting = octest::MakeTempDir(std::string("copies-") + work);

@@ -373,7 +373,7 @@ TEST_F(IndexPage, SampleIndexShowsFiveEntries)
 
     ocExport preview;
     const wxString page = preview.ExportSampleIndex(nullptr, nullptr, &templ);
-    EXPECT_EQ(page, app->m_tempFolder + "_oc_Thumbnails.html");
+    EXPECT_TRUE(page.StartsWith(app->m_tempFolder + "_oc_Thumbnails_") && page.EndsWith(".html")) << page;
     EXPECT_EQ(preview.m_IndexTemplate, nullptr);
     EXPECT_TRUE(preview.Preview());
     ASSERT_EQ(opened.size(), 1u);

@@ -232,7 +232,8 @@ TEST_F(WebPage, SamplePageAndPreview)
     ocExport jpeg;
     jpeg.m_IndexFile = "/somewhere/index.html";
     const wxString sample = jpeg.ExportSampleHtml(nullptr, nullptr, &page);
-    EXPECT_EQ(sample, app->m_tempFolder + "_oc_Gallery.html");
+    // A page of this copy's own in the temporary folder, named after the template.
+    EXPECT_TRUE(sample.StartsWith(app->m_tempFolder + "_oc_Gallery_") && sample.EndsWith(".html")) << sample;
     EXPECT_TRUE(jpeg.m_IndexFile.empty());
     EXPECT_EQ(jpeg.HtmlPreviewFilename(), sample);
     EXPECT_EQ(jpeg.m_PageTemplate, nullptr);
@@ -255,9 +256,10 @@ TEST_F(WebPage, SamplePageAndPreview)
     ASSERT_EQ(g_openedPages.size(), 1u);
     EXPECT_EQ(g_openedPages[0], sample);
 
-    // An image gives the sample its size; a template that is gone gives no page and no preview.
+    // An image gives the sample its size, in the same page; a template that is gone gives no page
+    // and no preview.
     ocImage* image = pictures.Synthetic(30, 20);
-    jpeg.ExportSampleHtml(nullptr, image, &page);
+    EXPECT_EQ(jpeg.ExportSampleHtml(nullptr, image, &page), sample);
     EXPECT_EQ(StartTags(Probe(sample.utf8_string(), "iso-8859-1"), "img")[0].attrs.at("width"), "30");
     ExportTemplateInfo gone = page;
     gone.m_Path = W(folder + "/templates/Gone.html");
