@@ -23,11 +23,11 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-const char* const kSection = "Settings/JPEG";
+const char* const kJpegSection = "Settings/JPEG";
 
 int StoredQuality()
 {
-    return ocSettingRange::kJpegQuality.Clamp(app->GetProfileInt(kSection, "quality", 75));
+    return ocSettingRange::kJpegQuality.Clamp(app->GetProfileInt(kJpegSection, "quality", 75));
 }
 }  // namespace
 
@@ -148,6 +148,6 @@ void ocJpegSettings::OnOk(wxCommandEvent& event)
 {
     if (!Validate() || !TransferDataFromWindow())
         return;
-    app->WriteProfileInt(kSection, "quality", m_TextQuality);
+    app->WriteProfileInt(kJpegSection, "quality", m_TextQuality);
     event.Skip();
 }

@@ -30,7 +30,7 @@ MapStringToInt ocMTiffSettings::m_MapPresetDefined;
 
 namespace
 {
-const ocExportSettings kSettings("Settings/Multiple TIFF");
+const ocExportSettings kMTiffSettings("Settings/Multiple TIFF");
 const char* const kAlphaKey = "associated alpha";
 const char* const kPresetKey = "preset";
 
@@ -188,12 +188,12 @@ void ocMTiffSettings::InitDialog()
     m_PresetList->Append(_("--none--"));
     ReadPresets();
 
-    m_48Bit = HasDeepSamples(m_Image) && kSettings.BitsPerPixel() > 24;
-    m_Uncropped = kSettings.Flag(ocExportSettings::Uncropped);
-    m_Unblended = kSettings.Flag(ocExportSettings::Unblended);
-    m_AssociatedAlpha = kSettings.Flag(kAlphaKey);
-    m_Uncorrected = kSettings.Flag(ocExportSettings::Uncorrected);
-    m_Preset = app->GetProfileString(kSettings.Section(), kPresetKey, wxEmptyString);
+    m_48Bit = HasDeepSamples(m_Image) && kMTiffSettings.BitsPerPixel() > 24;
+    m_Uncropped = kMTiffSettings.Flag(ocExportSettings::Uncropped);
+    m_Unblended = kMTiffSettings.Flag(ocExportSettings::Unblended);
+    m_AssociatedAlpha = kMTiffSettings.Flag(kAlphaKey);
+    m_Uncorrected = kMTiffSettings.Flag(ocExportSettings::Uncorrected);
+    m_Preset = app->GetProfileString(kMTiffSettings.Section(), kPresetKey, wxEmptyString);
 
     m_CheckedBitmap = GetBitmapResource(wxS("icons/checked.xpm"));
     m_BlankBitmap = BlankBitmap();
@@ -252,11 +252,11 @@ void ocMTiffSettings::OnOk(wxCommandEvent& event)
 {
     if (!TransferDataFromWindow())
         return;
-    kSettings.SetBitsPerPixel(m_48Bit ? 48 : 24);
-    kSettings.SetFlag(ocExportSettings::Uncropped, m_Uncropped);
-    kSettings.SetFlag(ocExportSettings::Unblended, m_Unblended);
-    kSettings.SetFlag(kAlphaKey, m_AssociatedAlpha);
-    kSettings.SetFlag(ocExportSettings::Uncorrected, m_Uncorrected);
-    app->WriteProfileString(kSettings.Section(), kPresetKey, m_Preset);
+    kMTiffSettings.SetBitsPerPixel(m_48Bit ? 48 : 24);
+    kMTiffSettings.SetFlag(ocExportSettings::Uncropped, m_Uncropped);
+    kMTiffSettings.SetFlag(ocExportSettings::Unblended, m_Unblended);
+    kMTiffSettings.SetFlag(kAlphaKey, m_AssociatedAlpha);
+    kMTiffSettings.SetFlag(ocExportSettings::Uncorrected, m_Uncorrected);
+    app->WriteProfileString(kMTiffSettings.Section(), kPresetKey, m_Preset);
     event.Skip();
 }

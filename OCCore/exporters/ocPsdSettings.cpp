@@ -15,7 +15,7 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-const ocExportSettings kSettings("Settings/PSD");
+const ocExportSettings kPsdSettings("Settings/PSD");
 }  // namespace
 
 ocPsdSettings::ocPsdSettings(wxWindow* parent, ocImage* image)
@@ -47,10 +47,10 @@ void ocPsdSettings::CreateControls()
 
 void ocPsdSettings::InitDialog()
 {
-    m_48Bit = HasDeepSamples(m_Image) && kSettings.BitsPerPixel() > 24;
-    m_Uncropped = kSettings.Flag(ocExportSettings::Uncropped);
-    m_Unblended = kSettings.Flag(ocExportSettings::Unblended);
-    m_Uncorrected = kSettings.Flag(ocExportSettings::Uncorrected);
+    m_48Bit = HasDeepSamples(m_Image) && kPsdSettings.BitsPerPixel() > 24;
+    m_Uncropped = kPsdSettings.Flag(ocExportSettings::Uncropped);
+    m_Unblended = kPsdSettings.Flag(ocExportSettings::Unblended);
+    m_Uncorrected = kPsdSettings.Flag(ocExportSettings::Uncorrected);
     ocLocalizedDialog::InitDialog();
 }
 
@@ -64,9 +64,9 @@ void ocPsdSettings::OnOk(wxCommandEvent& event)
 {
     if (!TransferDataFromWindow())
         return;
-    kSettings.SetBitsPerPixel(m_48Bit ? 48 : 24);
-    kSettings.SetFlag(ocExportSettings::Uncropped, m_Uncropped);
-    kSettings.SetFlag(ocExportSettings::Unblended, m_Unblended);
-    kSettings.SetFlag(ocExportSettings::Uncorrected, m_Uncorrected);
+    kPsdSettings.SetBitsPerPixel(m_48Bit ? 48 : 24);
+    kPsdSettings.SetFlag(ocExportSettings::Uncropped, m_Uncropped);
+    kPsdSettings.SetFlag(ocExportSettings::Unblended, m_Unblended);
+    kPsdSettings.SetFlag(ocExportSettings::Uncorrected, m_Uncorrected);
     event.Skip();
 }

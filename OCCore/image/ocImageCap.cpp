@@ -24,12 +24,12 @@ const char* const kFill = "Fill with color";
 // pole; a bound keeps a degenerate geometry from recursing without end.
 const int kMaxHandOvers = 64;
 
-bool BlueFirst(ocImage::ColorFormat format)
+bool RowBlueFirst(ocImage::ColorFormat format)
 {
     return format != ocImage::ColorFormatRGB && format != ocImage::ColorFormatRGBX;
 }
 
-int PixelBytes(ocImage::ColorFormat format)
+int RowPixelBytes(ocImage::ColorFormat format)
 {
     return format == ocImage::ColorFormatRGBX || format == ocImage::ColorFormatBGRX ? 4 : 3;
 }
@@ -217,8 +217,8 @@ void ocImage::CapBelow(unsigned char* out, ColorFormat format, double y, CapInfo
 void ocImage::CapRow(unsigned char* out, ColorFormat format, double y, CapInfo* info, bool above, int handOvers)
 {
     const ocImageCap* cap = above ? info->top : info->bottom;
-    const int bytes = PixelBytes(format);
-    const bool blueFirst = BlueFirst(format);
+    const int bytes = RowPixelBytes(format);
+    const bool blueFirst = RowBlueFirst(format);
     const int W = m_Width, H = m_Height, D = info->fullHeight;
     const int T = info->topHeight, B = info->bottomHeight;
     const int count = info->left + W + info->right;
