@@ -97,6 +97,7 @@ void ocPanoramaDoc::Reset(bool loadDefaults)
     m_ReleasedProjectFiles.Clear();
     DeleteReleasedFiles();
     RemoveTempFile();
+    m_StorageLocks.ReleaseAll();
 
     m_CurrentImage = nullptr;
     m_WizardPanorama = nullptr;

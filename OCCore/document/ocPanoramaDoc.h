@@ -2,6 +2,7 @@
 // settings of every tool, which settings profiles copy in and out as a whole.
 #pragma once
 
+#include "document/ocFolderLocks.h"
 #include "document/ocHint.h"
 #include "document/ocPanoramaEnums.h"
 #include "document/ocRecoveryLock.h"
@@ -184,6 +185,9 @@ public:
     // Held while the document has its recovery copy, so that no other running copy of the program
     // offers, deletes or takes the copy's name.
     ocRecoveryLock m_AutoSaveLock;
+    // Held on every folder the document has put files of its own in since it was last emptied,
+    // so that no other running copy's save takes them for what a killed run left.
+    ocFolderLocks m_StorageLocks;
     MapStringToString m_FileNames;
     MapStringToString m_PackedNames;
     wxArrayString m_RemovedFiles;

@@ -164,6 +164,9 @@ bool ocPanoramaDoc::DoSaveDocument(const wxString& path)
 // the name the user chose.
 bool ocPanoramaDoc::WriteProjectStream(const wxString& path)
 {
+    wxString folder;
+    Cor_SplitPath(path, &folder, nullptr, nullptr);
+    m_StorageLocks.Hold(folder);
     ocSafeFile target(path);
     if (!target.IsOpen())
         throw ocException(ocExceptionAbandon);

@@ -290,6 +290,12 @@ bool ocImage::WriteSwapFile()
     while (claimed == EEXIST)
     {
         name = FreeFileName(base, suffix, nullptr, false);
+        if (!name.empty())
+        {
+            wxString folder;
+            Cor_SplitPath(name, &folder, nullptr, nullptr);
+            doc->m_StorageLocks.Hold(folder);
+        }
         claimed = name.empty() ? ENOENT : claim.Claim(name);
     }
     if (claimed != 0)

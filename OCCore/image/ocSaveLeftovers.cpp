@@ -109,6 +109,9 @@ void ocRemoveSaveLeftovers(const ocPanoramaDoc* doc, const wxString& projectFile
 {
     wxString folder;
     Cor_SplitPath(projectFile, &folder, nullptr, nullptr);
+    // Another copy at work in the folder leaves files there that look like a killed run's.
+    if (doc->m_StorageLocks.OthersHold(folder))
+        return;
     wxDir dir(folder);
     if (!ocImage::EveryImage || !dir.IsOpened())
         return;

@@ -1,7 +1,7 @@
 // Several copies of the program running at once, as one user with the same temporary folder: the
 // files each makes there are never taken, replaced, removed or read as its own by another copy.
-// Each case runs the same work in two child processes started together; each child then checks
-// that everything it made is still its own.
+// Each case runs in two child processes started together, both doing the same work or each one
+// side of it; each child then checks that everything it made is still its own.
 #include "probe.h"
 
 #include "services/Cor_MemUsage.h"
@@ -77,6 +77,18 @@ private:
     int m_index;
 };
 
+// A swapped-out image loaded again: the pixels this copy computed, from its file, not computed
+// anew.
+bool ReadsBackItsOwnPixels(MarkedImage& image)
+{
+    const int computed = image.computed;
+    image.LoadRaw(QualityNormal);
+    bool own = image.m_Raw && image.computed == computed && !image.m_FileName.empty();
+    for (int p = 0; own && p < MarkedImage::kSide * MarkedImage::kSide * 3; ++p)
+        own = image.m_Raw->m_Pixels[p] == image.Expected(p / 3 % MarkedImage::kSide, p / 3 / MarkedImage::kSide, p % 3);
+    return own;
+}
+
 // Swap files of a project never saved: both copies' projects have the same name and swap into
 // the same folder, one image after another.
 int SwapFilesOfAProjectNeverSaved()
@@ -96,17 +108,9 @@ int SwapFilesOfAProjectNeverSaved()
     Meet("written");
     int faults = 0;
     for (int i = 0; i < kImages; ++i)
-    {
-        MarkedImage& image = *images[i];
-        const int computed = image.computed;
-        image.LoadRaw(QualityNormal);
-        bool own = image.m_Raw && image.computed == computed && !image.m_FileName.empty();
-        for (int p = 0; own && p < MarkedImage::kSide * MarkedImage::kSide * 3; ++p)
-            own = image.m_Raw->m_Pixels[p] == image.Expected(p / 3 % MarkedImage::kSide, p / 3 / MarkedImage::kSide, p % 3);
-        if (!own && ++faults <= 3)
+        if (!ReadsBackItsOwnPixels(*images[i]) && ++faults <= 3)
             std::fprintf(stderr, "copy %d: image %d does not read back its own pixels from %s\n", CopyMark(), i,
-                         octest::Str(image.m_FileName).c_str());
-    }
+                         octest::Str(images[i]->m_FileName).c_str());
     Meet("checked");
     return faults == 0 ? 0 : 1;
 }
@@ -136,6 +140,48 @@ int MemoryReports()
     }
     Meet("checked");
     munmap(mapped, 4096);
+    return faults == 0 ? 0 : 1;
+}
+
+// The same project open in both copies: the first keeps swap files in the project's folder, the
+// second saves the project meanwhile. The first still reads its own pixels back.
+int SwapFilesBesideAProjectSavedByTheOther()
+{
+    const std::string project = std::string(std::getenv(kMeeting)) + "/shared.ocp";
+    const int kImages = 40;
+    ocPanoramaDoc doc;
+    MakeProbeDocument(doc, true);
+    std::vector<std::unique_ptr<MarkedImage>> images;
+    if (CopyMark() == 1)
+    {
+        if (!doc.OnSaveDocument(wxString::FromUTF8(project)))
+            return 2;
+        for (int i = 0; i < kImages; ++i)
+        {
+            images.push_back(std::make_unique<MarkedImage>(&doc, i));
+            images.back()->ComputeRaster();
+            images.back()->SwapOut(true);
+            if (!images.back()->Lazy() || !fs::exists(images.back()->m_FileName.utf8_string()))
+                return 3;
+        }
+    }
+    Meet("swapped");
+    if (CopyMark() == 2)
+    {
+        // A project with an image of its own, as the same project opened again has.
+        MarkedImage own(&doc, 0);
+        own.ComputeRaster();
+        doc.Modify(true);
+        if (!doc.OnSaveDocument(wxString::FromUTF8(project)))
+            return 2;
+    }
+    Meet("saved");
+    int faults = 0;
+    for (int i = 0; i < static_cast<int>(images.size()); ++i)
+        if (!ReadsBackItsOwnPixels(*images[i]) && ++faults <= 3)
+            std::fprintf(stderr, "copy %d: image %d does not read back its own pixels from %s\n", CopyMark(), i,
+                         octest::Str(images[i]->m_FileName).c_str());
+    Meet("checked");
     return faults == 0 ? 0 : 1;
 }
 
@@ -176,16 +222,17 @@ int PagePreviews()
 
 const octest::Routine kCopyRoutine(kCopy, [] {
     const std::string work = std::getenv(kWork);
-    return work == "swap"     ? SwapFilesOfAProjectNeverSaved()
-           : work == "report" ? MemoryReports()
+    return work == "swap"        ? SwapFilesOfAProjectNeverSaved()
+           : work == "beside"  ? SwapFilesBesideAProjectSavedByTheOther()
+           : work == "report"  ? MemoryReports()
            : work == "preview" ? PagePreviews()
-                              : 2;
+                               : 2;
 });
 }  // namespace
 
 TEST(RunningCopies, NeitherTakesReplacesRemovesNorReadsTheOthersFiles)
 {
-    for (const char* work : {"swap", "report", "preview"})
+    for (const char* work : {"swap", "beside", "report", "preview"})
     {
         SCOPED_TRACE(work);
         const std::string meeting = octest::MakeTempDir(std::string("copies-") + work);

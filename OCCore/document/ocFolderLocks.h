@@ -1,0 +1,35 @@
+// The marks a running copy of the program keeps on the folders where a document keeps files of
+// its own (swap files, files of a save under way), for as long as the document holds them: a
+// shared lock on each folder, which the system lets go of however the process ends. A save tidies
+// up what a killed run left in its folder only while no one else marks it, since the files of a
+// copy at work there look just like those of a copy that is gone.
+#pragma once
+
+#include "services/ocCoreApi.h"
+
+#include <wx/string.h>
+
+#include <sys/types.h>
+
+#include <map>
+#include <utility>
+
+class OCCORE_API ocFolderLocks
+{
+public:
+    ocFolderLocks() = default;
+    ~ocFolderLocks();
+    ocFolderLocks(const ocFolderLocks&) = delete;
+    ocFolderLocks& operator=(const ocFolderLocks&) = delete;
+
+    // Marks `folder` as in use; a folder marked already keeps its mark.
+    void Hold(const wxString& folder);
+    // Whether anyone but these marks (another running copy, or another document) marks `folder`.
+    // False where the system keeps no such locks: the folder is then taken to be this copy's alone.
+    bool OthersHold(const wxString& folder) const;
+    void ReleaseAll();
+
+private:
+    typedef std::pair<dev_t, ino_t> FolderId;
+    std::map<FolderId, int> m_held;
+};
