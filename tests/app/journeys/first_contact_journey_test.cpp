@@ -40,11 +40,25 @@ bool IsContainer(const UiWidget& w)
     return w.cls == "wxPanel" || w.cls == "wxWindow" || w.cls == "wxScrolledWindow" || w.cls.rfind("ocWiz", 0) == 0;
 }
 
-// The wizard's controls as one reading shows them: what each is called, and whether all of it is
-// on the screen and inside every window it lies in.
-std::map<std::string, bool> WizardControls(const UiState& ui, const octest::WindowRect& screen)
+std::string Described(const octest::WindowRect& r)
 {
-    std::map<std::string, bool> controls;
+    std::ostringstream out;
+    out << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+    return out.str();
+}
+
+// A control as one reading shows it: whether all of it is on the screen and inside every window it
+// lies in, where it is, and the part of the screen those windows show.
+struct ControlView
+{
+    bool reachable = false;
+    octest::WindowRect rect, shown;
+};
+
+// The wizard's controls as one reading shows them, by what each is called.
+std::map<std::string, ControlView> WizardControls(const UiState& ui, const octest::WindowRect& screen)
+{
+    std::map<std::string, ControlView> controls;
     std::vector<octest::WindowRect> clip;  // the visible rectangle at each depth below the panel
     int panelDepth = -1;
     for (const UiWidget& w : ui.widgets)
@@ -73,7 +87,10 @@ std::map<std::string, bool> WizardControls(const UiState& ui, const octest::Wind
         name << w.cls << " " << w.id << " \"" << w.label << "\"";
         // A control squeezed to nothing is as lost as one off the screen.
         const bool whole = w.rect.width > 0 && w.rect.height > 0;
-        controls[name.str()] = controls[name.str()] || (whole && Inside(w.rect, around) && Inside(w.rect, screen));
+        ControlView& view = controls[name.str()];
+        view.reachable = view.reachable || (whole && Inside(w.rect, around) && Inside(w.rect, screen));
+        view.rect = w.rect;
+        view.shown = around;
     }
     return controls;
 }
@@ -175,7 +192,9 @@ protected:
     ::testing::AssertionResult EveryControlReachable(const std::string& step)
     {
         std::map<std::string, bool> seen;
+        std::map<std::string, ControlView> last;  // where each was in the last reading
         std::optional<octest::WindowRect> scrolled;
+        std::string ended = "the notches ran out";
         for (int notches = 0; notches <= kMaxNotches; ++notches)
         {
             UiState ui;
@@ -183,8 +202,9 @@ protected:
             if (!WaitFor([&](const UiState& now) { return Shows(ui = now, step) && !now.TopModal(); },
                          "the step " + step))
                 return ::testing::AssertionFailure() << "the step " << step << " went";
-            for (const auto& control : WizardControls(ui, ScreenRect()))
-                seen[control.first] = seen[control.first] || control.second;
+            last = WizardControls(ui, ScreenRect());
+            for (const auto& [name, view] : last)
+                seen[name] = seen[name] || view.reachable;
             const UiWidget* page = PageOf(ui);
             if (page && !scrolled)
             {
@@ -192,10 +212,20 @@ protected:
                 ScrollToTop(*scrolled);
                 continue;
             }
-            if (!page || std::all_of(seen.begin(), seen.end(), [](const auto& c) { return c.second; }) ||
-                !WheelPage(*scrolled, 1))
+            if (!page || std::all_of(seen.begin(), seen.end(), [](const auto& c) { return c.second; }))
+            {
+                ended = page ? "every control was seen" : "no page";
                 break;
+            }
+            if (!WheelPage(*scrolled, 1))
+            {
+                ended = "two notches moved the page no more";
+                break;
+            }
         }
+        // Where the controls out of reach were when the scrolling ended, on the screen and in words.
+        const bool lost = std::any_of(seen.begin(), seen.end(), [](const auto& c) { return !c.second; });
+        const std::string shot = lost ? Screenshot("out-of-reach-on-" + step.substr(0, 1)) : std::string();
         // Back at the top, where the user finds the page next time.
         if (scrolled)
             ScrollToTop(*scrolled);
@@ -206,8 +236,16 @@ protected:
             if (!control.second)
             {
                 all = ::testing::AssertionFailure();
-                all << "\n  out of reach on " << step << ": " << control.first;
+                all << "\n  out of reach on " << step << ": " << control.first << " at "
+                    << Described(last[control.first].rect) << ", shown " << Described(last[control.first].shown);
             }
+        if (lost)
+        {
+            all << "\n  when " << ended;
+            if (scrolled)
+                all << ", in the page at " << Described(*scrolled);
+            all << "; the screen then: " << shot;
+        }
         return all;
     }
 
