@@ -104,6 +104,8 @@ int ocUiProbe::FilterEvent(wxEvent& event)
         ++m_Presses;
         m_LastPress = Receiver(event);
     }
+    else if (event.GetEventType() == wxEVT_MOUSEWHEEL)
+        ++m_Wheels;
     else if (event.GetEventType() == wxEVT_MENU_OPEN)
         ++m_MenuOpens;
     else if (event.GetEventType() == wxEVT_MENU_CLOSE)
@@ -196,6 +198,7 @@ wxString ocUiProbe::Describe() const
     wxString text = wxString::Format("highlight\t%d\t%d\npresses\t%d\nmenus\t%d\t%d\n", m_Highlights, m_Highlighted,
                                      m_Presses, m_MenuOpens, m_MenuCloses);
     text += "lastpress\t" + m_LastPress + "\n";
+    text += wxString::Format("wheels\t%d\n", m_Wheels);
     if (wxWindow* focus = wxWindow::FindFocus())
         text += "focus\t" + wxString(focus->GetClassInfo()->GetClassName()) + "\t" + Field(Label(focus)) + "\n";
     for (wxWindow* top : wxTopLevelWindows)

@@ -59,6 +59,9 @@ private:
     // last press reached: one aimed at a widget that moved from under the pointer reached another.
     int m_Presses = 0;
     wxString m_LastPress;
+    // Tells a driving program whether a turn of the mouse wheel reached the program: a busy program
+    // takes it late, and a page that has not moved yet may still move.
+    int m_Wheels = 0;
     // Tell a driving program whether the key that should open a menu reached it, and whether a
     // menu it walks through is still open.
     int m_MenuOpens = 0;

@@ -148,16 +148,18 @@ protected:
     }
 
     // Turns the wheel over the page's scroll bar (a list or field under the pointer would take the
-    // wheel itself) until the page moves: a busy program takes a notch late, and a page read
-    // before it shows the notch is read as one that did not move. False when two notches moved
-    // nothing: the page is at its end.
+    // wheel itself) until the page moves. A busy program takes a notch late, so the page is judged
+    // only once the notch reached the program. False when two notches moved nothing: the page is
+    // at its end.
     bool WheelPage(const octest::WindowRect& page, int notch)
     {
         for (int tries = 0; tries < 2; ++tries)
         {
-            const std::vector<int> before = Places(Ui());
+            const UiState before = Ui();
+            const std::vector<int> places = Places(before);
             Wheel(page.x + page.width - 3, page.y + page.height / 2, notch);
-            if (WaitFor([&](const UiState& ui) { return Places(ui) != before; }, "the page to scroll", kScrollSeconds))
+            if (WaitFor([&](const UiState& ui) { return ui.wheels > before.wheels; }, "the notch to reach the program") &&
+                WaitFor([&](const UiState& ui) { return Places(ui) != places; }, "the page to scroll", kScrollSeconds))
                 return true;
         }
         return false;

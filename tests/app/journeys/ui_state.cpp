@@ -69,6 +69,8 @@ UiState UiState::Read(const std::string& path)
             state.choosers.emplace_back(f[1], f[2]);
         else if (f[0] == "presses" && f.size() >= 2)
             state.presses = std::stoi(f[1]);
+        else if (f[0] == "wheels" && f.size() >= 2)
+            state.wheels = std::stoi(f[1]);
         else if (f[0] == "lastpress" && f.size() >= 3)
         {
             state.pressClass = f[1];

@@ -48,6 +48,8 @@ struct UiState
     int presses = 0;
     std::string pressClass;
     int pressId = 0;
+    // Turns of the mouse wheel that reached a window of the program so far.
+    int wheels = 0;
     // Menus opened and closed so far.
     int menuOpens = 0, menuCloses = 0;
     std::vector<UiWidget> widgets;
