@@ -89,6 +89,17 @@ bool ReadsBackItsOwnPixels(MarkedImage& image)
     return own;
 }
 
+// How many of the images do not read back their own pixels; the first few are told.
+int ImagesNotReadBack(const std::vector<std::unique_ptr<MarkedImage>>& images)
+{
+    int faults = 0;
+    for (size_t i = 0; i < images.size(); ++i)
+        if (!ReadsBackItsOwnPixels(*images[i]) && ++faults <= 3)
+            std::fprintf(stderr, "copy %d: image %zu does not read back its own pixels from %s\n", CopyMark(), i,
+                         octest::Str(images[i]->m_FileName).c_str());
+    return faults;
+}
+
 // Swap files of a project never saved: both copies' projects have the same name and swap into
 // the same folder, one image after another.
 int SwapFilesOfAProjectNeverSaved()
@@ -106,11 +117,7 @@ int SwapFilesOfAProjectNeverSaved()
         images.back()->SwapOut(true);
     }
     Meet("written");
-    int faults = 0;
-    for (int i = 0; i < kImages; ++i)
-        if (!ReadsBackItsOwnPixels(*images[i]) && ++faults <= 3)
-            std::fprintf(stderr, "copy %d: image %d does not read back its own pixels from %s\n", CopyMark(), i,
-                         octest::Str(images[i]->m_FileName).c_str());
+    const int faults = ImagesNotReadBack(images);
     Meet("checked");
     return faults == 0 ? 0 : 1;
 }
@@ -176,11 +183,7 @@ int SwapFilesBesideAProjectSavedByTheOther()
             return 2;
     }
     Meet("saved");
-    int faults = 0;
-    for (int i = 0; i < static_cast<int>(images.size()); ++i)
-        if (!ReadsBackItsOwnPixels(*images[i]) && ++faults <= 3)
-            std::fprintf(stderr, "copy %d: image %d does not read back its own pixels from %s\n", CopyMark(), i,
-                         octest::Str(images[i]->m_FileName).c_str());
+    const int faults = ImagesNotReadBack(images);
     Meet("checked");
     return faults == 0 ? 0 : 1;
 }
