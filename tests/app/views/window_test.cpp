@@ -80,7 +80,9 @@ TEST_F(WindowTest, ScrollStaysOnTheImage)
 
 TEST_F(WindowTest, ZoomKeepsThePointUnderThePointer)
 {
-    Show(MakeImage(doc, 800, 600, Rgb16{0, 0, 0}));
+    // Twice the window's size, so that no scale's scroll sits at its limit: there a late change of
+    // the window's size by a few pixels would move the image and read as a fault of the zoom.
+    Show(MakeImage(doc, 1600, 1200, Rgb16{0, 0, 0}));
     window->ScrollTo(ocPoint(100, 80));
     const wxPoint pointer(70, 90);
     PointerTo(pointer);
