@@ -13,7 +13,8 @@
 #    a test that depends on what an earlier one left behind fails the same way every time.
 #
 # OC_SOAK_CORES (default 0,1) picks the two cores, OC_SOAK_SEEDS (default "1 2 3") the seeds. A run
-# that hangs is stopped after the time ctest gives a test program and counts as failed.
+# that hangs is stopped after the time ctest gives a test program and counts as failed; where gdb is
+# at hand, the stacks of its threads go to its log first.
 # Logs go to <build>/Testing/soak/; the figures are printed at the end, and the exit status is 0
 # only when every run passed.
 set -uo pipefail
@@ -72,6 +73,51 @@ parts_of() {
   echo $((count > 0 ? count : 1))
 }
 
+# The processes below `pid`, one per line.
+descendants() {
+  local child
+  for child in $(ps -o pid= --ppid "$1"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+
+# Writes where every thread of each test program below `pid` waits, when gdb is at hand: a run
+# that hangs once in fifty tells nothing otherwise.
+stacks_below() {
+  command -v gdb >/dev/null || return 0
+  local pid
+  for pid in $(descendants "$1"); do
+    case $(ps -o comm= -p "$pid") in
+      test_*)
+        echo "=== still running after $((limit - 30)) s: the threads of $(ps -o args= -p "$pid")"
+        gdb -p "$pid" -batch -ex 'thread apply all bt' 2>&1 | grep -E '^(Thread|#)'
+        ;;
+    esac
+  done
+}
+
+# Runs a command within the limit, appending its output to `log`; one that is still running shortly
+# before the limit has its stacks written there first.
+run_limited() {
+  local log=$1
+  shift
+  timeout "$limit" "$@" >>"$log" 2>&1 &
+  local runner=$!
+  (
+    for _ in $(seq $((limit - 30))); do
+      kill -0 "$runner" 2>/dev/null || exit 0
+      sleep 1
+    done
+    stacks_below "$runner" >>"$log"
+  ) &
+  local watchdog=$!
+  wait "$runner"
+  local status=$?
+  wait "$watchdog"
+  return $status
+}
+
 # Runs every part of a test program in turn, appending to one log; false when any part failed.
 run_parts() {
   local program=$1 log=$2
@@ -80,8 +126,8 @@ run_parts() {
   parts=$(parts_of "$(basename "$program")")
   : >"$log"
   for part in $(seq 0 $((parts - 1))); do
-    GTEST_TOTAL_SHARDS=$parts GTEST_SHARD_INDEX=$part timeout "$limit" "$@" "$display" "$program" \
-      ${gtest_args:-} >>"$log" 2>&1 || failed=1
+    GTEST_TOTAL_SHARDS=$parts GTEST_SHARD_INDEX=$part run_limited "$log" "$@" "$display" "$program" \
+      ${gtest_args:-} || failed=1
   done
   return $failed
 }
@@ -109,7 +155,7 @@ shuffle() {
     echo "FAIL $(basename "$program") seed $seed, see $log"
   fi
 }
-export -f shuffle run_parts parts_of
+export -f shuffle run_parts parts_of run_limited stacks_below descendants
 export build display logs limit
 shuffled=$(for seed in $seeds; do
   printf '%s\n' "${programs[@]}" | sed "s/\$/ $seed/"
