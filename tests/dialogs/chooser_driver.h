@@ -56,11 +56,31 @@ inline void ChoosePath(wxFileDialog* chooser, const wxString& path)
     EXPECT_EQ(chooser->GetPath(), path);
 }
 
+// Accepts what a file chooser shows, as its own button would. The chooser answers only once its
+// own check of the name is done, and it drops the press without a word while it is still taking
+// the folder it was sent to, which on a busy machine can outlast the name showing in full: one
+// still open after a while is pressed again, as its user would.
+inline void Accept(wxDialog* chooser)
+{
+    const wxLongLong deadline = wxGetLocalTimeMillis() + 60000;
+    do
+    {
+        Respond(chooser, ChooserAccept);
+        const wxLongLong again = wxGetLocalTimeMillis() + 10000;
+        while (chooser->IsModal() && wxGetLocalTimeMillis() < again)
+        {
+            wxYield();
+            wxMilliSleep(2);
+        }
+    } while (chooser->IsModal() && wxGetLocalTimeMillis() < deadline);
+    EXPECT_FALSE(chooser->IsModal()) << "the chooser took no answer";
+}
+
 // Chooses `path` in a file chooser and accepts it.
 inline void AcceptPath(wxFileDialog* chooser, const wxString& path)
 {
     ChoosePath(chooser, path);
-    Respond(chooser, ChooserAccept);
+    Accept(chooser);
 }
 
 // Sets the colour a colour chooser shows, as a user's pick would.

@@ -304,7 +304,7 @@ TEST_F(CapsDialog, BrowseTakesTheChosenFileAndRemembersFolderAndFilterForBothCap
             octest::ChoosePath(shown, pictures + "/sky.png");
             shown->SetFilterIndex(4);
             EXPECT_EQ(shown->GetFilterIndex(), 4);
-            octest::Respond(shown, octest::ChooserAccept);
+            octest::Accept(shown);
         })
         .Then([&](ocFileDialog* shown) {
             EXPECT_EQ(shown->GetMessage(), "Image file for bottom cap");
