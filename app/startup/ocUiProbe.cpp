@@ -204,6 +204,12 @@ wxString ocUiProbe::Describe() const
     for (wxWindow* top : wxTopLevelWindows)
         if (top->IsShown())
             DescribeWindow(top, 0, &text);
+    // The modal loops in the order they began, each with whether it still runs and its dialog is
+    // shown: a loop asked to end waits for every loop begun inside it.
+    for (wxDialog* dialog : m_Modal)
+        text += wxString::Format("modalloop\t%s\t%d\t%d\t", dialog->GetClassInfo()->GetClassName(),
+                                 dialog->IsModal() ? 1 : 0, dialog->IsShown() ? 1 : 0) +
+                Field(Label(dialog)) + "\n";
     // A path typed into a file dialog can come out changed by the dialog's own completion: the
     // driving program reads it back before it accepts the path.
     for (wxDialog* dialog : m_Modal)

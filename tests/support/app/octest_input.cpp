@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <thread>
 
@@ -78,8 +79,30 @@ void Display::MovePointer(int x, int y)
     Pause();
 }
 
+void Display::Note(const std::string& input)
+{
+    constexpr size_t kKept = 20;
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_opened).count();
+    std::ostringstream line;
+    line << ms / 1000 << "." << std::setfill('0') << std::setw(3) << ms % 1000 << " s: " << input;
+    m_inputs.push_back(line.str());
+    if (m_inputs.size() > kKept)
+        m_inputs.pop_front();
+}
+
+std::string Display::RecentInputs() const
+{
+    std::string text;
+    for (const std::string& input : m_inputs)
+        text += input + "\n";
+    return text;
+}
+
 void Display::Click(int x, int y, int button)
 {
+    Note("button " + std::to_string(button) + " at " + std::to_string(x) + "," + std::to_string(y) + " on \"" +
+         Title(TopLevelAt(x, y)) + "\"");
     MovePointer(x, y);
     XTestFakeButtonEvent(m_display, static_cast<unsigned>(button), True, CurrentTime);
     XSync(m_display, False);
@@ -106,6 +129,8 @@ void Display::DoubleClick(int x, int y)
 
 void Display::Drag(int fromX, int fromY, int toX, int toY)
 {
+    Note("drag from " + std::to_string(fromX) + "," + std::to_string(fromY) + " to " + std::to_string(toX) + "," +
+         std::to_string(toY));
     constexpr int kSteps = 8;
     MovePointer(fromX, fromY);
     XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
@@ -154,6 +179,7 @@ void Display::PressKey(unsigned long keysym, const std::vector<unsigned long>& m
 
 void Display::Key(const std::string& combination)
 {
+    Note("key " + combination);
     std::vector<unsigned long> modifiers;
     std::istringstream parts(combination);
     std::string part, last;
@@ -169,6 +195,7 @@ void Display::Key(const std::string& combination)
 
 void Display::Type(const std::string& text)
 {
+    Note("type \"" + text + "\"");
     for (char c : text)
         PressKey(CharacterKeysym(c), {});
 }

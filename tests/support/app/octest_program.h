@@ -4,6 +4,8 @@
 // the test instead of hanging it.
 #pragma once
 
+#include <chrono>
+#include <deque>
 #include <map>
 #include <ostream>
 #include <string>
@@ -123,8 +125,12 @@ public:
     ScreenPixels Grab(const WindowRect& rect);
     // The whole screen as a binary PPM file; false when it could not be written.
     bool Screenshot(const std::string& path);
+    // The last inputs sent, one a line, oldest first, each with its time and, for a click, the
+    // window on top where it went: what a failed journey did just before it failed.
+    std::string RecentInputs() const;
 
 private:
+    void Note(const std::string& input);
     // The top-level windows from the bottom of the stack to the top: the root's children, or the
     // client windows inside them when a window manager frames them.
     std::vector<unsigned long> TopLevels();
@@ -142,5 +148,7 @@ private:
     bool WaitForEvent(Program& program, int milliseconds);
 
     ::_XDisplay* m_display = nullptr;
+    std::chrono::steady_clock::time_point m_opened = std::chrono::steady_clock::now();
+    std::deque<std::string> m_inputs;
 };
 }  // namespace octest
