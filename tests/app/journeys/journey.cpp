@@ -90,6 +90,7 @@ void Journey::TearDown()
     {
         const std::string shot = Screenshot("failure");
         std::cerr << "Screenshot of the failure: " << shot << "\n";
+        std::cerr << "The last inputs:\n" << m_display.RecentInputs();
         if (m_program)
             std::cerr << "The program's error output:\n" << m_program->Errors() << "\n";
         std::error_code ignored;
@@ -332,11 +333,11 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
                 return true;
             // A click goes again once a dialog that popped up may have swallowed it, when the
             // program never got its press (a modal that came and went in that moment, say), or
-            // when the press reached the window around the widget, which moved from under it. A
-            // press the widget got but has not answered yet is never repeated.
+            // when the press reached another window, as the widget moved from under it. A press
+            // the widget got but has not answered yet is never repeated.
             const bool unanswered = m_answered != answeredAtClick;
             const UiWidget* aimed = find(ui);
-            const bool missed = ui.presses > pressesAtClick && aimed && ui.PressLandedAround(*aimed);
+            const bool missed = ui.presses > pressesAtClick && aimed && ui.PressMissed(*aimed);
             const bool unreceived = (ui.presses == pressesAtClick || missed) &&
                                     Clock::now() - clickedAt >= std::chrono::milliseconds(kUnreceivedMilliseconds);
             const bool unheeded = repeatUnheeded && !ui.TopModal() &&

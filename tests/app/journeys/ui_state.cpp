@@ -90,21 +90,23 @@ UiState UiState::Read(const std::string& path)
     return state;
 }
 
-bool UiState::PressLandedAround(const UiWidget& widget) const
+bool UiState::PressMissed(const UiWidget& widget) const
 {
-    if (widget.cls == "tool" || widget.cls == "thumb" || widgets.empty())
-        return false;
-    int depth = widget.depth;
-    for (auto w = widgets.begin() + (&widget - widgets.data()); depth > 0 && w != widgets.begin();)
+    const auto pressed = [this](const UiWidget& w) { return w.cls == pressClass && w.id == pressId; };
+    const size_t index = static_cast<size_t>(&widget - widgets.data());
+    if (widget.cls == "tool" || widget.cls == "thumb")
     {
-        --w;
-        if (w->depth >= depth)
-            continue;
-        depth = w->depth;
-        if (w->cls == pressClass && w->id == pressId)
-            return true;
+        for (size_t i = index; i-- > 0;)
+            if (widgets[i].depth < widget.depth)
+                return !pressed(widgets[i]);
+        return true;
     }
-    return false;
+    if (pressed(widget))
+        return false;
+    for (size_t i = index + 1; i < widgets.size() && widgets[i].depth > widget.depth; ++i)
+        if (pressed(widgets[i]))
+            return false;
+    return true;
 }
 
 const UiWidget* UiState::Window(const std::string& title) const

@@ -81,11 +81,11 @@ struct UiState
     const UiWidget* FindId(int id, const std::string& within = {}) const;
     // The `nth` (from 0) thumbnail shown of an image of type `type` ("imported", "stitched").
     const UiWidget* Thumbnail(const std::string& type, int nth) const;
-    // Whether the last press reached a window that holds `widget` (one of this state's) rather
-    // than the widget: it moved from under the pointer as its window was laid out again, when the
-    // window manager sized it, say. Tools and thumbnails are painted by the window that holds
-    // them, which takes their presses.
-    bool PressLandedAround(const UiWidget& widget) const;
+    // Whether the last press reached another window than `widget` (one of this state's) or one
+    // inside it: the widget moved from under the pointer as its window was laid out again after
+    // the program last told where it was, when the window manager sized it, say. Tools and
+    // thumbnails are painted by the window that holds them, which takes their presses.
+    bool PressMissed(const UiWidget& widget) const;
     // The first widget of class `cls`; null when none is shown.
     const UiWidget* OfClass(const std::string& cls) const;
     const UiMenuItem* Menu(const std::string& path) const;
