@@ -75,14 +75,16 @@ ocUiProbe::ocUiProbe(const wxString& path) : m_Path(path)
 int ocUiProbe::Enter(wxDialog* dialog)
 {
     // A dialog's modal loop may tell its start twice, through its own class and its base.
-    if (std::find(m_Modal.begin(), m_Modal.end(), dialog) == m_Modal.end())
-        m_Modal.push_back(dialog);
+    const auto same = [dialog](const ModalLoop& loop) { return loop.dialog == dialog; };
+    if (std::none_of(m_Modal.begin(), m_Modal.end(), same))
+        m_Modal.push_back({dialog, ++m_ModalsBegun});
     return wxID_NONE;
 }
 
 void ocUiProbe::Exit(wxDialog* dialog)
 {
-    m_Modal.erase(std::remove(m_Modal.begin(), m_Modal.end(), dialog), m_Modal.end());
+    const auto same = [dialog](const ModalLoop& loop) { return loop.dialog == dialog; };
+    m_Modal.erase(std::remove_if(m_Modal.begin(), m_Modal.end(), same), m_Modal.end());
 }
 
 // The class and id of the window an event reached.
@@ -206,14 +208,15 @@ wxString ocUiProbe::Describe() const
             DescribeWindow(top, 0, &text);
     // The modal loops in the order they began, each with whether it still runs and its dialog is
     // shown: a loop asked to end waits for every loop begun inside it.
-    for (wxDialog* dialog : m_Modal)
-        text += wxString::Format("modalloop\t%s\t%d\t%d\t", dialog->GetClassInfo()->GetClassName(),
-                                 dialog->IsModal() ? 1 : 0, dialog->IsShown() ? 1 : 0) +
-                Field(Label(dialog)) + "\n";
+    for (const ModalLoop& loop : m_Modal)
+        text += wxString::Format("modalloop\t%d\t%s\t%d\t%d\t", loop.serial,
+                                 loop.dialog->GetClassInfo()->GetClassName(), loop.dialog->IsModal() ? 1 : 0,
+                                 loop.dialog->IsShown() ? 1 : 0) +
+                Field(Label(loop.dialog)) + "\n";
     // A path typed into a file dialog can come out changed by the dialog's own completion: the
     // driving program reads it back before it accepts the path.
-    for (wxDialog* dialog : m_Modal)
-        if (wxFileDialog* chooser = dynamic_cast<wxFileDialog*>(dialog))
+    for (const ModalLoop& loop : m_Modal)
+        if (wxFileDialog* chooser = dynamic_cast<wxFileDialog*>(loop.dialog))
             text += "chooser\t" + Field(chooser->GetMessage()) + "\t" + Field(ChooserLocation(chooser)) + "\n";
     for (wxWindow* top : wxTopLevelWindows)
     {

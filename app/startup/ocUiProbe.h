@@ -49,8 +49,17 @@ private:
     static wxString ChooserLocation(wxWindow* dialog);
     static wxString Receiver(const wxEvent& event);
 
+    // A modal loop running, with its place in the count of loops begun: a dialog that closes
+    // slowly is told from the next one shown in its place.
+    struct ModalLoop
+    {
+        wxDialog* dialog;
+        int serial;
+    };
+
     wxString m_Path;
-    std::vector<wxDialog*> m_Modal;
+    std::vector<ModalLoop> m_Modal;
+    int m_ModalsBegun = 0;
     wxString m_Written;
     // Counts the selections, so that a reader sees a new one even of the same item.
     int m_Highlights = 0;

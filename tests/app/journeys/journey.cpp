@@ -326,26 +326,35 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
     Target target;
     int answeredAtClick = -1;
     int pressesAtClick = -1;
+    bool heard = false, reached = false;
     Clock::time_point clickedAt;
     return WaitFor(
         [&](const UiState& ui) {
             if (done(ui))
                 return true;
-            // A click goes again once a dialog that popped up may have swallowed it, when the
-            // program never got its press (a modal that came and went in that moment, say), or
-            // when the press reached another window, as the widget moved from under it. A press
-            // the widget got but has not answered yet is never repeated.
-            const bool unanswered = m_answered != answeredAtClick;
             const UiWidget* aimed = find(ui);
-            const bool missed = ui.presses > pressesAtClick && aimed && ui.PressMissed(*aimed);
-            const bool unreceived = (ui.presses == pressesAtClick || missed) &&
-                                    Clock::now() - clickedAt >= std::chrono::milliseconds(kUnreceivedMilliseconds);
+            // The first press the program counts after a click is the click's own, and nothing
+            // else clicks before it is read: whether it reached the widget is known from then on.
+            if (pressesAtClick >= 0 && !heard && ui.presses > pressesAtClick)
+            {
+                heard = true;
+                reached = aimed && !ui.PressMissed(*aimed);
+            }
+            // A click goes again when its press did not reach the widget: once a dialog that
+            // popped up may have swallowed it, and when the program never got it (a modal that
+            // came and went in that moment, say) or it reached another window, as the widget moved
+            // from under it. A press the widget got is never repeated, though a dialog it opened
+            // was answered, unless `repeatUnheeded` asks for it.
+            const bool swallowed = !reached && m_answered != answeredAtClick;
+            const bool lost =
+                !reached && Clock::now() - clickedAt >= std::chrono::milliseconds(kUnreceivedMilliseconds);
             const bool unheeded = repeatUnheeded && !ui.TopModal() &&
                                   Clock::now() - clickedAt >= std::chrono::milliseconds(kUndoubledMilliseconds);
-            if ((unanswered || unreceived || unheeded) && Settled(ui, aimed, &target))
+            if ((swallowed || lost || unheeded) && Settled(ui, aimed, &target))
             {
                 answeredAtClick = m_answered;
                 pressesAtClick = ui.presses;
+                heard = reached = false;
                 clickedAt = Clock::now();
                 click(target.rect);
                 target = Target();
@@ -428,8 +437,18 @@ void Journey::AnswerDialogOnTop(const UiState& ui)
         if (!top || top->cls != answer.first)
             continue;
         const UiWidget* button = ui.FindIn(answer.second, *top);
+        // A dialog answered a moment ago may still show as it closes, and a second click would
+        // reach whatever is under it then: it is answered again only when the press went astray.
+        const bool heard = ui.presses > m_pressesBeforeAnswer;
+        const bool lost = heard ? button && ui.PressMissed(*button)
+                                : Clock::now() - m_answeredAt >= std::chrono::milliseconds(kUnreceivedMilliseconds);
+        if (ui.topModalSerial == m_answeredModal && !lost)
+            return;
         if (Settled(ui, button, &m_answerTarget))
         {
+            m_answeredModal = ui.topModalSerial;
+            m_pressesBeforeAnswer = ui.presses;
+            m_answeredAt = Clock::now();
             const octest::WindowRect& rect = m_answerTarget.rect;
             m_display.Click(rect.x + rect.width / 2, rect.y + rect.height / 2);
             m_answerTarget = Target();

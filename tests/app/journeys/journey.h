@@ -213,6 +213,11 @@ private:
     std::vector<std::pair<std::string, std::string>> m_answers;
     Target m_answerTarget;
     int m_answered = 0;  // dialogs answered so far
+    // The last answer's dialog (its modal loop's place in the count), the presses the program had
+    // counted before it and when it was given.
+    int m_answeredModal = 0;
+    int m_pressesBeforeAnswer = 0;
+    std::chrono::steady_clock::time_point m_answeredAt;
     std::filesystem::file_time_type m_lastClick;
 };
 }  // namespace journey

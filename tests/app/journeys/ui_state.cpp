@@ -71,6 +71,8 @@ UiState UiState::Read(const std::string& path)
             state.presses = std::stoi(f[1]);
         else if (f[0] == "wheels" && f.size() >= 2)
             state.wheels = std::stoi(f[1]);
+        else if (f[0] == "modalloop" && f.size() >= 4 && f[3] == "1")
+            state.topModalSerial = std::stoi(f[1]);
         else if (f[0] == "lastpress" && f.size() >= 3)
         {
             state.pressClass = f[1];

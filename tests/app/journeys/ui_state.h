@@ -50,6 +50,9 @@ struct UiState
     int pressId = 0;
     // Turns of the mouse wheel that reached a window of the program so far.
     int wheels = 0;
+    // The place in the count of modal loops begun of the innermost one still running (0: none):
+    // it tells a dialog that closes slowly from the next one shown in its place.
+    int topModalSerial = 0;
     // Menus opened and closed so far.
     int menuOpens = 0, menuCloses = 0;
     std::vector<UiWidget> widgets;
