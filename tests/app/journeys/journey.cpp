@@ -300,15 +300,53 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
                ui.widgets[w->top].label;
 }
 
+Journey::Aim::Aim(const UiState& ui, const UiWidget& widget, int answered) :
+    m_ui(ui),
+    m_widget(static_cast<size_t>(&widget - ui.widgets.data())),
+    m_presses(ui.presses),
+    m_answered(answered),
+    m_modal(ui.topModalSerial),
+    m_at(Clock::now())
+{
+}
+
+bool Journey::Aim::Reached(const UiState& now)
+{
+    if (Sent() && !m_heard && now.presses > m_presses)
+    {
+        m_heard = true;
+        m_reached = m_ui.PressReached(m_ui.widgets[m_widget], now.pressClass, now.pressId);
+    }
+    return m_reached;
+}
+
+bool Journey::Aim::Lost(const UiState& now)
+{
+    return !Reached(now) && Age() >= std::chrono::milliseconds(kUnreceivedMilliseconds);
+}
+
 ::testing::AssertionResult Journey::ClickFound(const std::function<const UiWidget*(const UiState&)>& find,
                                               const std::string& what, int seconds)
 {
     Target target;
-    ::testing::AssertionResult found =
-        WaitFor([&](const UiState& ui) { return Settled(ui, find(ui), &target); }, what, seconds);
-    if (found)
-        ClickAt(target.rect);
-    return found;
+    Aim aim;
+    return WaitFor(
+        [&](const UiState& ui) {
+            const UiWidget* widget = find(ui);
+            // Done once the press reached the widget, or the widget went with it, as a dialog's
+            // button that closed it does, or a dialog that opened since takes the input, as one
+            // the widget opens does.
+            if (aim.Sent() && (aim.Reached(ui) || !widget || aim.ModalSince(ui)))
+                return true;
+            if ((!aim.Sent() || aim.Lost(ui)) && Settled(ui, widget, &target))
+            {
+                aim = Aim(ui, *widget, m_answered);
+                ClickAt(target.rect);
+                target = Target();
+            }
+            return false;
+        },
+        what, seconds);
 }
 
 ::testing::AssertionResult Journey::Click(const std::string& label, const std::string& within, int seconds)
@@ -324,38 +362,23 @@ bool Journey::Settled(const UiState& ui, const UiWidget* w, Target* target)
                                                    const std::string& what, int seconds, bool repeatUnheeded)
 {
     Target target;
-    int answeredAtClick = -1;
-    int pressesAtClick = -1;
-    bool heard = false, reached = false;
-    Clock::time_point clickedAt;
+    Aim aim;
     return WaitFor(
         [&](const UiState& ui) {
             if (done(ui))
                 return true;
-            const UiWidget* aimed = find(ui);
-            // The first press the program counts after a click is the click's own, and nothing
-            // else clicks before it is read: whether it reached the widget is known from then on.
-            if (pressesAtClick >= 0 && !heard && ui.presses > pressesAtClick)
-            {
-                heard = true;
-                reached = aimed && !ui.PressMissed(*aimed);
-            }
             // A click goes again when its press did not reach the widget: once a dialog that
             // popped up may have swallowed it, and when the program never got it (a modal that
             // came and went in that moment, say) or it reached another window, as the widget moved
             // from under it. A press the widget got is never repeated, though a dialog it opened
             // was answered, unless `repeatUnheeded` asks for it.
-            const bool swallowed = !reached && m_answered != answeredAtClick;
-            const bool lost =
-                !reached && Clock::now() - clickedAt >= std::chrono::milliseconds(kUnreceivedMilliseconds);
+            const bool swallowed = !aim.Reached(ui) && aim.AnsweredSince(m_answered);
             const bool unheeded = repeatUnheeded && !ui.TopModal() &&
-                                  Clock::now() - clickedAt >= std::chrono::milliseconds(kUndoubledMilliseconds);
-            if ((swallowed || lost || unheeded) && Settled(ui, aimed, &target))
+                                  aim.Age() >= std::chrono::milliseconds(kUndoubledMilliseconds);
+            const UiWidget* aimed = find(ui);
+            if ((swallowed || aim.Lost(ui) || unheeded) && Settled(ui, aimed, &target))
             {
-                answeredAtClick = m_answered;
-                pressesAtClick = ui.presses;
-                heard = reached = false;
-                clickedAt = Clock::now();
+                aim = Aim(ui, *aimed, m_answered);
                 click(target.rect);
                 target = Target();
             }
@@ -438,16 +461,13 @@ void Journey::AnswerDialogOnTop(const UiState& ui)
             continue;
         const UiWidget* button = ui.FindIn(answer.second, *top);
         // A dialog answered a moment ago may still show as it closes, and a second click would
-        // reach whatever is under it then: it is answered again only when the press went astray.
-        const bool heard = ui.presses > m_pressesBeforeAnswer;
-        const bool lost = heard ? button && ui.PressMissed(*button)
-                                : Clock::now() - m_answeredAt >= std::chrono::milliseconds(kUnreceivedMilliseconds);
-        if (ui.topModalSerial == m_answeredModal && !lost)
+        // reach whatever is under it then: it is answered again only once it stayed a while.
+        if (ui.topModalSerial == m_answeredModal &&
+            Clock::now() - m_answeredAt < std::chrono::milliseconds(kUnreceivedMilliseconds))
             return;
         if (Settled(ui, button, &m_answerTarget))
         {
             m_answeredModal = ui.topModalSerial;
-            m_pressesBeforeAnswer = ui.presses;
             m_answeredAt = Clock::now();
             const octest::WindowRect& rect = m_answerTarget.rect;
             m_display.Click(rect.x + rect.width / 2, rect.y + rect.height / 2);

@@ -184,6 +184,34 @@ private:
         std::chrono::steady_clock::time_point since;
     };
     bool Settled(const UiState& ui, const UiWidget* widget, Target* target);
+    // A click sent and what became of its press. The first press the program counts after the
+    // click is the click's own, as nothing else clicks before that is read: it either reached the
+    // widget aimed at or went elsewhere.
+    class Aim
+    {
+    public:
+        Aim() = default;
+        Aim(const UiState& ui, const UiWidget& widget, int answered);
+        bool Sent() const { return m_presses >= 0; }
+        // Whether the press reached the widget, once the program counted it in `now`.
+        bool Reached(const UiState& now);
+        // Whether it went nowhere or elsewhere, for long enough that it is not on its way.
+        bool Lost(const UiState& now);
+        // Whether a dialog was answered since the click.
+        bool AnsweredSince(int answered) const { return answered != m_answered; }
+        // Whether a modal dialog that opened since the click takes the input now.
+        bool ModalSince(const UiState& now) const { return now.topModalSerial > m_modal; }
+        std::chrono::steady_clock::duration Age() const { return std::chrono::steady_clock::now() - m_at; }
+
+    private:
+        UiState m_ui;
+        size_t m_widget = 0;
+        int m_presses = -1;
+        int m_answered = -1;
+        int m_modal = 0;
+        bool m_heard = false, m_reached = false;
+        std::chrono::steady_clock::time_point m_at;
+    };
     ::testing::AssertionResult ClickFound(const std::function<const UiWidget*(const UiState&)>& find,
                                           const std::string& what, int seconds);
     // Clicks what `find` finds until `done` holds; once more only after a dialog was answered or
@@ -213,11 +241,9 @@ private:
     std::vector<std::pair<std::string, std::string>> m_answers;
     Target m_answerTarget;
     int m_answered = 0;  // dialogs answered so far
-    // The last answer's dialog (its modal loop's place in the count), the presses the program had
-    // counted before it and when it was given.
-    int m_answeredModal = 0;
-    int m_pressesBeforeAnswer = 0;
+    // When the last answer was given, and its dialog (its modal loop's place in the count).
     std::chrono::steady_clock::time_point m_answeredAt;
+    int m_answeredModal = 0;
     std::filesystem::file_time_type m_lastClick;
 };
 }  // namespace journey

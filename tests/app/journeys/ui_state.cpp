@@ -71,8 +71,12 @@ UiState UiState::Read(const std::string& path)
             state.presses = std::stoi(f[1]);
         else if (f[0] == "wheels" && f.size() >= 2)
             state.wheels = std::stoi(f[1]);
-        else if (f[0] == "modalloop" && f.size() >= 4 && f[3] == "1")
+        else if (f[0] == "modalloop" && f.size() >= 6 && f[3] == "1")
+        {
             state.topModalSerial = std::stoi(f[1]);
+            state.topModalClass = f[2];
+            state.topModalTitle = f[5];
+        }
         else if (f[0] == "lastpress" && f.size() >= 3)
         {
             state.pressClass = f[1];
@@ -92,23 +96,21 @@ UiState UiState::Read(const std::string& path)
     return state;
 }
 
-bool UiState::PressMissed(const UiWidget& widget) const
+bool UiState::PressReached(const UiWidget& widget, const std::string& cls, int id) const
 {
-    const auto pressed = [this](const UiWidget& w) { return w.cls == pressClass && w.id == pressId; };
+    const auto pressed = [&](const UiWidget& w) { return w.cls == cls && w.id == id; };
     const size_t index = static_cast<size_t>(&widget - widgets.data());
     if (widget.cls == "tool" || widget.cls == "thumb")
     {
         for (size_t i = index; i-- > 0;)
             if (widgets[i].depth < widget.depth)
-                return !pressed(widgets[i]);
-        return true;
-    }
-    if (pressed(widget))
+                return pressed(widgets[i]);
         return false;
-    for (size_t i = index + 1; i < widgets.size() && widgets[i].depth > widget.depth; ++i)
+    }
+    for (size_t i = index; i < widgets.size() && (i == index || widgets[i].depth > widget.depth); ++i)
         if (pressed(widgets[i]))
-            return false;
-    return true;
+            return true;
+    return false;
 }
 
 const UiWidget* UiState::Window(const std::string& title) const
@@ -178,7 +180,9 @@ const UiWidget* UiState::TopModal() const
 bool UiState::Blocked(const UiWidget& widget) const
 {
     const UiWidget* modal = TopModal();
-    return modal && modal != &widgets[widget.top];
+    const UiWidget& window = widgets[widget.top];
+    return (modal && modal != &window) ||
+           (topModalSerial != 0 && (topModalClass != window.cls || topModalTitle != window.label));
 }
 
 const UiWidget* UiState::OfClass(const std::string& cls) const

@@ -50,9 +50,11 @@ struct UiState
     int pressId = 0;
     // Turns of the mouse wheel that reached a window of the program so far.
     int wheels = 0;
-    // The place in the count of modal loops begun of the innermost one still running (0: none):
-    // it tells a dialog that closes slowly from the next one shown in its place.
+    // The place in the count of modal loops begun of the innermost one still running (0: none),
+    // which tells a dialog that closes slowly from the next one shown in its place, and the class
+    // and title of its dialog: the toolkit's file dialogs are no windows the probe describes.
     int topModalSerial = 0;
+    std::string topModalClass, topModalTitle;
     // Menus opened and closed so far.
     int menuOpens = 0, menuCloses = 0;
     std::vector<UiWidget> widgets;
@@ -84,11 +86,12 @@ struct UiState
     const UiWidget* FindId(int id, const std::string& within = {}) const;
     // The `nth` (from 0) thumbnail shown of an image of type `type` ("imported", "stitched").
     const UiWidget* Thumbnail(const std::string& type, int nth) const;
-    // Whether the last press reached another window than `widget` (one of this state's) or one
-    // inside it: the widget moved from under the pointer as its window was laid out again after
-    // the program last told where it was, when the window manager sized it, say. Tools and
-    // thumbnails are painted by the window that holds them, which takes their presses.
-    bool PressMissed(const UiWidget& widget) const;
+    // Whether a press that reached the window of class `cls` and id `id` reached `widget` (one of
+    // this state's) or one inside it, rather than another window: the widget may move from under
+    // the pointer as its window is laid out again after the program last told where it was, when
+    // the window manager sizes it, say. Tools and thumbnails are painted by the window that holds
+    // them, which takes their presses.
+    bool PressReached(const UiWidget& widget, const std::string& cls, int id) const;
     // The first widget of class `cls`; null when none is shown.
     const UiWidget* OfClass(const std::string& cls) const;
     const UiMenuItem* Menu(const std::string& path) const;
