@@ -335,8 +335,9 @@ bool Journey::Aim::Lost(const UiState& now)
             const UiWidget* widget = find(ui);
             // Done once the press reached the widget, or the widget went with it, as a dialog's
             // button that closed it does, or a dialog that opened since takes the input, as one
-            // the widget opens does.
-            if (aim.Sent() && (aim.Reached(ui) || !widget || aim.ModalSince(ui)))
+            // the widget opens does, or the program ended, as a button that quits it does before
+            // it tells of the press.
+            if (aim.Sent() && (aim.Reached(ui) || !widget || aim.ModalSince(ui) || ProgramEnded()))
                 return true;
             if ((!aim.Sent() || aim.Lost(ui)) && Settled(ui, widget, &target))
             {
