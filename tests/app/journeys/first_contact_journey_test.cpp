@@ -284,9 +284,31 @@ protected:
         return done ? Click("OK", kLicence) : done;
     }
 
-    // Every top-level window the program shows lies whole within the screen.
+    // Every top-level window the program shows lies whole within the screen, once the windows
+    // have come to rest: a dialog that just opened reads at the toolkit's default place until
+    // the window manager has placed it.
     ::testing::AssertionResult EveryWindowOnTheScreen(const std::string& when)
     {
+        const auto tops = [](const UiState& ui) {
+            std::vector<octest::WindowRect> rects;
+            for (const UiWidget& w : ui.widgets)
+                if (w.depth == 0)
+                    rects.push_back(w.rect);
+            return rects;
+        };
+        std::vector<octest::WindowRect> last;
+        Clock::time_point since;
+        WaitFor(
+            [&](const UiState& ui) {
+                const std::vector<octest::WindowRect> now = tops(ui);
+                if (now != last)
+                {
+                    last = now;
+                    since = Clock::now();
+                }
+                return Clock::now() - since >= std::chrono::milliseconds(kRestMilliseconds);
+            },
+            "the windows at rest", 10);
         ::testing::AssertionResult all = ::testing::AssertionSuccess();
         for (const UiWidget& w : Ui().widgets)
             if (w.depth == 0 && !Inside(w.rect, ScreenRect()))
