@@ -241,7 +241,9 @@ int ocLocalizedDialog::ShowModal()
     // anything stacks them below the focused one: once shown, the dialog asks to come up.
     CallAfter([this] {
         // Raised late, the dialog would cover a dialog it opened meanwhile, such as a file dialog.
-        if (!ModalDialogShown(this))
+        // Answered before this ran, it is hidden: raising shows it again, and, its loop still
+        // running under a dialog opened since, it takes the toolkit's input from that one.
+        if (IsModal() && !ModalDialogShown(this))
             Raise();
     });
     const int result = wxDialog::ShowModal();

@@ -16,6 +16,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/settings.h>
+#include <wx/timer.h>
 #include <wx/translation.h>
 
 #include <cstdlib>
@@ -291,4 +292,28 @@ TEST(LocalizedDialog, ModalRunLendsItsDefaultButtonToTheMainFrame)
     }
     app->DestroyingFrame(frame);
     frame->Destroy();
+}
+
+// A dialog answered at once, before it was ever idle, and a second dialog opened before the first
+// one's loop has returned (as a timer's tip may be): the first stays closed. Brought back, it would
+// take the toolkit's input from the second and answer nothing itself, and the user could not go on.
+TEST(LocalizedDialog, AnAnsweredDialogStaysClosedWhileTheNextOneIsOpen)
+{
+    NumberDialog first;
+    bool firstShown = true;
+    bool secondAnswered = false;
+    octest::WhenModal([&](wxDialog* shown) {
+        octest::Press(shown, wxID_CANCEL);
+        NumberDialog second;
+        wxTimer look;
+        look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            firstShown = first.IsShown();
+            second.EndModal(wxID_CANCEL);
+        });
+        octest::WhenModal([&](wxDialog*) { look.StartOnce(500); });
+        secondAnswered = second.ShowModal() == wxID_CANCEL;
+    });
+    EXPECT_EQ(first.ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(secondAnswered);
+    EXPECT_FALSE(firstShown);
 }
