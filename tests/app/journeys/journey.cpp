@@ -95,8 +95,20 @@ void Journey::TearDown()
             std::cerr << "The program's error output:\n" << m_program->Errors() << "\n";
         std::error_code ignored;
         fs::copy_file(m_probe, shot + ".probe.txt", fs::copy_options::overwrite_existing, ignored);
+        WriteStacks(shot + ".stacks.txt");
     }
     m_program.reset();
+}
+
+// A program that took no input shows why only in its stacks: which dialog's loop runs inside which.
+void Journey::WriteStacks(const std::string& path) const
+{
+    if (!m_program || m_program->Pid() <= 0 || ProgramEnded() || std::system("command -v gdb >/dev/null") != 0)
+        return;
+    const std::string command = "gdb -p " + std::to_string(m_program->Pid()) +
+                                " -batch -ex 'thread apply all bt' 2>&1 | grep -E '^(Thread|#)' > '" + path + "'";
+    if (std::system(command.c_str()) == 0)
+        std::cerr << "The program's stacks: " << path << "\n";
 }
 
 // Web pages and files the program opens go to a script that only writes down its arguments: the

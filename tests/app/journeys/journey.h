@@ -176,6 +176,8 @@ protected:
     octest::ScreenPixels Grab(const octest::WindowRect& rect);
 
 private:
+    // The running program's stacks, where gdb is at hand, written to `path` after a failure.
+    void WriteStacks(const std::string& path) const;
     // A widget about to be clicked: it counts once it has kept its place for a moment and
     // nothing covers it on the screen.
     struct Target
