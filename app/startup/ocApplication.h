@@ -171,6 +171,9 @@ public:
     ocFrame* GetFrame() const;
     // The process's application object as the program's own class; null when another class made it.
     static ocApplication* Get();
+    // The user is at the mouse or the keyboard: a mouse button is held, or a button or a key went
+    // down or up a moment ago. A window that comes up on its own waits for this to end.
+    static bool UserAtWork();
 
     // Screen capture: the capture key's timer photographs the window under the pointer.
     void CaptureScreen(wxTimerEvent& event);

@@ -1,7 +1,8 @@
 // The application-wide event filter: every event of the program passes here before any window
 // sees it. It stops the program's own events once memory has run out, drives the capture and
 // trace keys, tracks the held drag and zoom hotkeys, and makes Return and leaving a tracked text
-// field commit its value.
+// field commit its value. It also notes when the user last pressed or released a mouse button or
+// a key.
 #include "startup/ocApplication.h"
 #include "frame/ocFrame.h"
 #include "views/ocPanoramaWindow.h"
@@ -15,6 +16,8 @@
 #include <wx/docview.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/time.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 namespace
@@ -25,6 +28,18 @@ bool fKeyDown = false;
 bool fUpdateTrace = false;
 // A text-enter event is being handed to its own field.
 bool fInTextEnter = false;
+
+// When the user last pressed or released a mouse button or a key, in milliseconds.
+wxLongLong fLastInput = 0;
+// How long after the last press or release the user still counts as at work: longer than the
+// pause between the press and the release of a click, or between keys typed in a row.
+const int kAtWorkMilliseconds = 500;
+
+bool IsPressOrRelease(wxEventType type)
+{
+    return type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP || type == wxEVT_MIDDLE_DOWN || type == wxEVT_MIDDLE_UP ||
+           type == wxEVT_RIGHT_DOWN || type == wxEVT_RIGHT_UP || type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP;
+}
 
 const int kCaptureDelayShifted = 10000;
 const int kCaptureDelay = 1;
@@ -44,6 +59,8 @@ int ocApplication::FilterEvent(wxEvent& event)
     if (m_outOfMemory)
         return ocIsOwnEventType(type) ? Event_Ignore : Event_Skip;
 
+    if (IsPressOrRelease(type))
+        fLastInput = wxGetLocalTimeMillis();
     if (type == wxEVT_KEY_DOWN)
         fKeyDown = true;
     else if (type == wxEVT_CHAR)
@@ -69,6 +86,14 @@ int ocApplication::FilterEvent(wxEvent& event)
     if (type == wxEVT_KILL_FOCUS)
         return FilterLostFocus(static_cast<wxFocusEvent&>(event));
     return Event_Skip;
+}
+
+bool ocApplication::UserAtWork()
+{
+    // The toolkit may see a click's press before a timer and its release after it: a dialog the
+    // timer opened in between takes the release, and the click the user began goes nowhere.
+    return wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY) ||
+           wxGetLocalTimeMillis() - fLastInput < kAtWorkMilliseconds;
 }
 
 int ocApplication::FilterKey(wxKeyEvent& key)

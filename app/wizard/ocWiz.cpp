@@ -1,6 +1,7 @@
 #include "wizard/ocWiz.h"
 
 #include "frame/ocFrame.h"
+#include "startup/ocApplication.h"
 #include "views/ocThumbWindow.h"
 #include "wizard/ocWizImport.h"
 #include "wizard/ocWizMethod.h"
@@ -437,6 +438,12 @@ void ocWiz::TryPopupTip()
     if (!doc || doc->m_ImportedImages.GetCount() < 2)
     {
         RetryTipIn(1000);
+        return;
+    }
+    // Popping up under a click or among typed keys, the tip would take them from the page.
+    if (ocApplication::UserAtWork())
+    {
+        RetryTipIn(100);
         return;
     }
     PopupTip(Tip());

@@ -485,6 +485,35 @@ TEST_F(WizardTest, QuickTipWaitsForTwoImportedImagesAndStopsWhenSwitchedOff)
     EXPECT_EQ(tips.ids.size(), 2u);
 }
 
+// A tip that popped up between a click's press and its release would take the release from the
+// page, and the click would go nowhere; so would keys typed as it came up.
+TEST_F(WizardTest, AQuickTipWaitsUntilTheUserIsNoLongerClickingOrTyping)
+{
+    Start();
+    Dock(4);
+    ocWiz* page = Active();
+    TipRecorder tips;
+    auto tick = [&] {
+        page->m_Timer.Stop();
+        wxTimerEvent event(page->m_Timer);
+        page->GetEventHandler()->ProcessEvent(event);
+    };
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    for (wxEvent* down : {static_cast<wxEvent*>(&click), static_cast<wxEvent*>(&key)})
+    {
+        wxMilliSleep(600);
+        down->SetEventObject(page);
+        page->GetEventHandler()->ProcessEvent(*down);
+        tick();
+        EXPECT_TRUE(tips.ids.empty());
+        EXPECT_TRUE(page->m_Timer.IsRunning());
+    }
+    wxMilliSleep(600);
+    tick();
+    EXPECT_EQ(tips.ids.size(), 1u);
+}
+
 TEST_F(WizardTest, CancelEndsTheWizardFromTheFramesQueue)
 {
     Start();
