@@ -131,6 +131,10 @@ public:
     void ReplaceWrappers(int projection);
     // The roll (degrees, within 5 either way) that makes the summed offsets of a row level.
     static double RollFromDrift(double sumX, double sumY);
+    // Whether the aligned wrappers can make the circle the connected ends ask for: joined, no
+    // rectilinear photograph spans half a turn or more and the panorama is no more than half a
+    // turn high. True when the ends are not connected.
+    bool ClosesTheCircle();
 
     // --- fields ---
     bool m_SeamsValid;
@@ -200,6 +204,11 @@ private:
     void ExposureChain();
     bool ComputeExposureRatios(Choice exposure);
     void LayOut();
+    // The size of the box around the wrappers as they are placed.
+    ocSize LaidOutSize(const std::vector<ocAlignableImage*>& wrappers);
+    // The columns from the first wrapper to the repeat of its photograph at the end of the list,
+    // in a panorama `width` columns wide.
+    double TurnColumns(const std::vector<ocAlignableImage*>& wrappers, double width);
     void MakeSeams();
     // Every wrapper's blend and body, in list order, written only in `columns`; the passes that
     // cannot reach them are skipped.
@@ -228,6 +237,13 @@ private:
     int RefineCentralPair(ocAlignableImage* left, ocAlignableImage* right, Confidence confidence, bool refineBarrel,
                           bool refineFalloff, const LensValues& lens);
     wxString EndStitch(bool showsProgress);
+    // Black levels, roll, the central pair's lens, then every wrapper warped and aligned; false
+    // when the user stopped the stitch.
+    bool AlignAll(Confidence confidence, bool refineBarrel, bool refineFalloff);
+    wxString WarpStep();
+    // Asks whether photographs that do not close the circle are stitched as a partial panorama
+    // and, when so, drops the repeat of the first photograph; false when the user cancels.
+    bool OfferPartialStitch();
     void TuneAfterAlign(ocAlignableImage* w);
     void TuneEveryPair(const std::function<void(ocAlignableImage*)>& tune);
 

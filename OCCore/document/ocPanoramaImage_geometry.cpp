@@ -68,6 +68,34 @@ void ocPanoramaImage::MakeSeamsValid()
     m_SeamsValid = true;
 }
 
+double ocPanoramaImage::TurnColumns(const std::vector<ocAlignableImage*>& wrappers, double width)
+{
+    // The repeat of the first photograph lies one turn from it.
+    if (m_FilmPlane == FilmPlaneSwing)
+        return width - wrappers.front()->m_Width;
+    return GetPosition(wrappers.back()).x - GetPosition(wrappers.front()).x;
+}
+
+bool ocPanoramaImage::ClosesTheCircle()
+{
+    const std::vector<ocAlignableImage*> wrappers = Wrappers();
+    if (!m_ConnectEnds || wrappers.size() < 2)
+        return true;
+    const ocSize size = LaidOutSize(wrappers);
+    const double turn = TurnColumns(wrappers, size.width);
+    if (turn <= 0)
+        return false;
+    const double degrees = 360.0 / turn;
+    // A rectilinear photograph spans less than half a turn, whatever its lens.
+    if (m_FilmPlane == FilmPlaneFlat)
+        for (ocAlignableImage* w : wrappers)
+            if (w->AlignableWidth() * degrees >= 180)
+                return false;
+    // A spherical panorama's rows are degrees as its columns are; a cylinder's height never
+    // reaches half a turn.
+    return m_Projection != ProjectionSpherical || size.height * degrees <= 180;
+}
+
 void ocPanoramaImage::ComputeFOV()
 {
     const std::vector<ocAlignableImage*> wrappers = Wrappers();
@@ -76,8 +104,7 @@ void ocPanoramaImage::ComputeFOV()
     if (!wrappers.empty() && m_FilmPlane == FilmPlaneSwing)
     {
         ocAlignableImage* F = wrappers.front();
-        // The repeat of the first photograph lies one turn from it.
-        const double turn = m_ConnectEnds ? W - F->m_Width : F->m_Width;
+        const double turn = m_ConnectEnds ? TurnColumns(wrappers, W) : F->m_Width;
         if (turn > 0)
             hfov = m_ConnectEnds ? W * 360.0 / turn : W * F->m_HFov / turn;
         m_VFovAbove = m_VFovBelow = VFOVfromHFOV(hfov, m_Projection, F->m_Height * 0.5);
@@ -101,7 +128,10 @@ void ocPanoramaImage::ComputeFOV()
         }
         const double below = H - above;
         if (m_ConnectEnds)
-            hfov = pG.x > pF.x ? W * 360.0 / (pG.x - pF.x) : 0.0;
+        {
+            const double turn = TurnColumns(wrappers, W);
+            hfov = turn > 0 ? W * 360.0 / turn : 0.0;
+        }
         else if (m_FocalLength > 0)
             hfov = W * 360.0 / (2 * M_PI * m_FocalLength);
         m_VFovAbove = VFOVfromHFOV(hfov, m_Projection, above);

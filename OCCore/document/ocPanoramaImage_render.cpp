@@ -121,7 +121,7 @@ void ocPanoramaImage::LayOut()
     if (wrappers.empty())
         return;
     SetDelta(nullptr, wrappers.front(), 0, 0, false);
-    int minX = 0, minY = 0, width = 0, height = 0;
+    int minX = 0, minY = 0;
     for (ocAlignableImage* w : wrappers)
     {
         const ocPoint p = GetPosition(w);
@@ -129,13 +129,25 @@ void ocPanoramaImage::LayOut()
         minY = std::min(minY, p.y);
     }
     SetDelta(nullptr, wrappers.front(), -minX, -minY, false);
+    const ocSize size = LaidOutSize(wrappers);
+    SetWidthAndHeight(size.width, size.height);
+}
+
+ocSize ocPanoramaImage::LaidOutSize(const std::vector<ocAlignableImage*>& wrappers)
+{
+    if (wrappers.empty())
+        return ocSize(0, 0);
+    int minX = std::numeric_limits<int>::max(), minY = minX;
+    int maxX = std::numeric_limits<int>::min(), maxY = maxX;
     for (ocAlignableImage* w : wrappers)
     {
         const ocPoint p = GetPosition(w);
-        width = std::max(width, p.x + w->AlignableWidth());
-        height = std::max(height, p.y + w->AlignableHeight());
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x + w->AlignableWidth());
+        maxY = std::max(maxY, p.y + w->AlignableHeight());
     }
-    SetWidthAndHeight(width, height);
+    return ocSize(maxX - minX, maxY - minY);
 }
 
 void ocPanoramaImage::MakeSeams()

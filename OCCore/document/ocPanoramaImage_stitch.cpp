@@ -1,6 +1,7 @@
 // The stitch: wrapping the photographs, black levels, camera roll, lens refinement on the central
-// pair, alignment and fine tuning of every pair, the exposure chain and the render; and the
-// single stages that repeat part of it over every pair.
+// pair, alignment and fine tuning of every pair, the partial stitch of photographs that do not
+// close the circle asked for, the exposure chain and the render; and the single stages that
+// repeat part of it over every pair.
 #include "document/ocPanoramaImage.h"
 
 #include "align/ocAlignableFlatSourceImage.h"
@@ -45,6 +46,27 @@ bool Stopped()
 bool Cancelled()
 {
     return app->Progress() == 2;
+}
+
+// The lens values a stitch refines, as the panorama or its document holds them.
+struct RefinedLens
+{
+    double focalLength, barrel, falloffAmount, falloffSize;
+};
+
+template <typename Holder>
+RefinedLens LensOf(const Holder& h)
+{
+    return RefinedLens{h.m_FocalLength, h.m_BarrelAmount, h.m_FalloffAmount, h.m_FalloffSize};
+}
+
+template <typename Holder>
+void Restore(Holder& h, const RefinedLens& lens)
+{
+    h.m_FocalLength = lens.focalLength;
+    h.m_BarrelAmount = lens.barrel;
+    h.m_FalloffAmount = lens.falloffAmount;
+    h.m_FalloffSize = lens.falloffSize;
 }
 } // namespace
 
@@ -321,23 +343,16 @@ void ocPanoramaImage::TuneAfterAlign(ocAlignableImage* w)
     w->FineTuneFromDecorations();
 }
 
-wxString ocPanoramaImage::Stitch(bool useDocumentCamera, Confidence confidence, bool refineBarrel,
-                                 bool refineFalloff)
+wxString ocPanoramaImage::WarpStep()
+{
+    return m_Document->m_AutoFineTune ? Step(_("Warp, align, fine tune")) : Step(_("Warp, align"));
+}
+
+bool ocPanoramaImage::AlignAll(Confidence confidence, bool refineBarrel, bool refineFalloff)
 {
     ocPanoramaDoc* d = m_Document;
-    if (!d)
-        return wxString();
     const StitchingMethod m = m_StitchingMethod;
-    RecordStitchSettings(useDocumentCamera);
-    if (useDocumentCamera || m == StitchAutomatic)
-        SetFilmPlane(d->m_FilmPlane);
-    WrapPhotographs();
-    if (m != StitchManualDocument && !SameSizedPhotographs())
-        return _("For photo stitching, the images must all be the same size.");
-
     SetImageNumbers();
-    pTiming->Start(kStitchStage);
-    app->ShowProgress(0.0, _("Stitching").wc_str(), 0, wxString(), wxString());
     const std::vector<ocAlignableImage*> wrappers = Wrappers();
     const size_t n = wrappers.size();
     ocAlignableImage* left = n >= 2 ? wrappers[n / 2 - 1] : nullptr;
@@ -345,7 +360,7 @@ wxString ocPanoramaImage::Stitch(bool useDocumentCamera, Confidence confidence, 
 
     LensValues lens;
     if (!BlackLevels(left, right, lens.black))
-        return EndStitch(true);
+        return false;
 
     lens.autoExposure = d->m_AutoExposure;
     bool detectRoll = d->m_FilmPlane == FilmPlaneFlat;
@@ -376,11 +391,10 @@ wxString ocPanoramaImage::Stitch(bool useDocumentCamera, Confidence confidence, 
     else if (RefineCentralPair(left, right, confidence, refineBarrel, refineFalloff, lens) == wxID_CANCEL)
     {
         app->CancelProgress();
-        return EndStitch(true);
+        return false;
     }
 
-    const wxString warpStep = d->m_AutoFineTune ? Step(_("Warp, align, fine tune")) : Step(_("Warp, align"));
-    app->StartProgressStep(warpStep);
+    app->StartProgressStep(WarpStep());
     m_AutoExposure = d->m_AutoExposure;
     lens.autoExposure = m_AutoExposure;
     lens.barrel = m_BarrelAmount;
@@ -406,7 +420,7 @@ wxString ocPanoramaImage::Stitch(bool useDocumentCamera, Confidence confidence, 
         if (Cancelled())
         {
             Release(previous);
-            return EndStitch(true);
+            return false;
         }
         w->m_HFov = d->m_HFOV;
         ApplyLens(w, lens);
@@ -418,7 +432,69 @@ wxString ocPanoramaImage::Stitch(bool useDocumentCamera, Confidence confidence, 
         previous = w;
     }
     Release(previous);
+    return true;
+}
 
+bool ocPanoramaImage::OfferPartialStitch()
+{
+    const int answer = app->MessageBox(
+        Cor_Message(_("These photographs do not close a full circle: joined into a 360 degree panorama, they would "
+                      "need a lens at which one photograph spans half the circle or more, or make a panorama more "
+                      "than 180 degrees high. Stitch them as a partial panorama?\n\nYes -- Stitch a partial "
+                      "panorama.\nNo -- Cancel stitching.")),
+        wxYES_NO | wxICON_QUESTION, wxID_YES);
+    if (answer != wxID_YES)
+        return false;
+    // The repeat of the first photograph goes, and with it what the pair it closed kept in the
+    // last photograph's list.
+    const std::vector<ocAlignableImage*> wrappers = Wrappers();
+    ocAlignableImage* repeat = wrappers.back();
+    m_Sources.DeleteObject(repeat);
+    wrappers[wrappers.size() - 2]->SetDecorations(nullptr);
+    m_Document->DeleteImage(repeat);
+    SetConnectEnds(false);
+    m_WizSettings.m_360DegreePanorama = false;
+    return true;
+}
+
+wxString ocPanoramaImage::Stitch(bool useDocumentCamera, Confidence confidence, bool refineBarrel,
+                                 bool refineFalloff)
+{
+    ocPanoramaDoc* d = m_Document;
+    if (!d)
+        return wxString();
+    const StitchingMethod m = m_StitchingMethod;
+    RecordStitchSettings(useDocumentCamera);
+    if (useDocumentCamera || m == StitchAutomatic)
+        SetFilmPlane(d->m_FilmPlane);
+    WrapPhotographs();
+    if (m != StitchManualDocument && !SameSizedPhotographs())
+        return _("For photo stitching, the images must all be the same size.");
+
+    pTiming->Start(kStitchStage);
+    app->ShowProgress(0.0, _("Stitching").wc_str(), 0, wxString(), wxString());
+    const RefinedLens panoramaLens = LensOf(*this), documentLens = LensOf(*d);
+    const double wizardFocalLength = m_WizSettings.m_FocalLength;
+    if (!AlignAll(confidence, refineBarrel, refineFalloff))
+        return EndStitch(true);
+    // Correlation finds some overlap for the pair that closes the circle, whether the photographs
+    // go round or not; the fully automatic stitch has no stitching points that would say so.
+    if (m == StitchAutomatic && !ClosesTheCircle())
+    {
+        if (!OfferPartialStitch())
+        {
+            app->CancelProgress();
+            return EndStitch(true);
+        }
+        // The closing pair led the roll and the lens astray: the partial stitch starts afresh.
+        Restore(*this, panoramaLens);
+        Restore(*d, documentLens);
+        m_WizSettings.m_FocalLength = wizardFocalLength;
+        if (!AlignAll(confidence, refineBarrel, refineFalloff))
+            return EndStitch(true);
+    }
+
+    const wxString warpStep = WarpStep();
     ExposureChain();
     ResetImageNumbers();
     SetDecorations(nullptr);

@@ -533,6 +533,9 @@ private:
     WizardStageSet WizardStages() const;
     // The camera, quality and kind pages' choices become the document's project properties.
     void WizardCopyChoicesToDocument();
+    // After a fully automatic stitch that dropped the closure: the kind page asks for a partial
+    // panorama for the rest of this run.
+    void WizardTakePartialStitch();
     // The groups of values that a project property dialog and the wizard's pages both edit.
     enum WizardValues
     {

@@ -91,6 +91,18 @@ bool ocFrame::WizardCreatePanoramaImage(const ListOfImages* images)
     return m_Doc->m_WizardPanorama != nullptr;
 }
 
+void ocFrame::WizardTakePartialStitch()
+{
+    // Photographs that do not close a circle were stitched as the partial panorama the user
+    // agreed to: this run of the wizard goes on with a partial panorama, so that a rebuild keeps
+    // it and asks no more. The stored default stays.
+    if (!m_WizKind || !m_WizKind->m_Panorama360)
+        return;
+    m_WizKind->m_Panorama360 = false;
+    m_WizKind->TransferDataToWindow();
+    m_Doc->m_WizSettings.m_360DegreePanorama = false;
+}
+
 // ---- the build ----
 
 bool ocFrame::WizardBuildProject()
@@ -200,6 +212,8 @@ bool ocFrame::WizardBuildProject()
         }
         if (m_WizSave)
             m_WizSave->m_PresetFileType = true;
+        if (method == StitchAutomatic && !panorama->GetConnectEnds())
+            WizardTakePartialStitch();
     }
     if (stages.fineTune)
     {

@@ -123,7 +123,8 @@ inline PixelFunction SphereView(const Camera& c)
         const double rx = x * std::cos(r) - y * std::sin(r), ry = x * std::sin(r) + y * std::cos(r);
         const double wx = rx, wy = ry * std::cos(p) - c.focalLength * std::sin(p);
         const double wz = ry * std::sin(p) + c.focalLength * std::cos(p);
-        const double longitude = std::atan2(wx, wz) + c.heading * kPi / 180;
+        // The same sphere after a full turn: a set of headings can go round it.
+        const double longitude = std::remainder(std::atan2(wx, wz) + c.heading * kPi / 180, 2 * kPi);
         const double latitude = std::atan2(wy, std::sqrt(wx * wx + wz * wz));
         return static_cast<int>(Texture(longitude * c.focalLength + 5000, latitude * c.focalLength + 5000, k) * light) &
                ~1;

@@ -12,6 +12,7 @@
 #include "services/ocWorkerPool.h"
 #include "stages/ocCropImage.h"
 #include "stages/ocUnsharpImage.h"
+#include "support/image_bytes.h"
 #include "support/octest.h"
 #include "support/pool_threads.h"
 
@@ -246,6 +247,86 @@ TEST(Stitch, FullCircleRepeatsTheFirstPhotographOnce)
     EXPECT_EQ(p->m_Sources.GetCount(), 4u);
 }
 
+namespace
+{
+// What an unattended question about photographs that do not close a circle writes.
+const char kNoCircle[] = "do not close a full circle";
+
+struct RingStitch
+{
+    ocPanoramaImage* panorama;
+    std::string said;
+};
+
+// A stitch of the photographs as a 360 degree panorama, and what its message boxes wrote.
+RingStitch StitchRing(ocPanoramaDoc& doc, ListOfImages& photos)
+{
+    testing::internal::CaptureStderr();
+    ocPanoramaImage* p = doc.Stitch(&photos, true);
+    return RingStitch{p, testing::internal::GetCapturedStderr()};
+}
+} // namespace
+
+TEST(Stitch, PhotographsGoingRoundCloseTheCircleOneTurnAfterTheFirst)
+{
+    // Six photographs of 84 degrees, 60 degrees apart.
+    SphereRow row(200, 0.0, 60, 6);
+    const RingStitch ring = StitchRing(row.doc, row.selection);
+    ocPanoramaImage* p = ring.panorama;
+    ASSERT_TRUE(p);
+    EXPECT_EQ(ring.said.find(kNoCircle), std::string::npos) << ring.said;
+    EXPECT_TRUE(p->m_ConnectEnds);
+    const std::vector<ocAlignableImage*> w = WrappersOf(p);
+    ASSERT_EQ(w.size(), 7u);
+    EXPECT_EQ(w[6]->m_Source, w[0]->m_Source);
+    // A turn of the spherical projection is 2 pi focal lengths; the rows are degrees as the
+    // columns are.
+    EXPECT_NEAR(p->GetPosition(w[6]).x - p->GetPosition(w[0]).x, 2 * kPi * 200, 2 * kPi * 200 * 0.01);
+    EXPECT_NEAR(p->m_VFovAbove + p->m_VFovBelow, p->m_Height * 180 / (kPi * 200), 1.0);
+}
+
+// Correlation finds an overlap for the pair that would close the circle whatever the photographs
+// show: a row that does not go round is stitched as the partial panorama it is, its lens and
+// field of view those of the camera that took it.
+TEST(Stitch, PhotographsThatDoNotGoRoundAreStitchedAsAPartialPanorama)
+{
+    const struct
+    {
+        const char* name;
+        double focal, step;
+        int count;
+        Confidence confidence;
+    } cases[] = {{"two photographs, lens known", 500, 24, 2, ConfidenceCertain},
+                 {"three photographs, lens guessed", 450, 20, 3, ConfidenceGuess}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SphereRow row(c.focal, 0.0, c.step, c.count);
+        row.doc.m_FocalLengthConfidence = c.confidence;
+        if (c.confidence == ConfidenceGuess)
+            row.doc.m_FocalLength = row.Millimetres(c.focal) * 1.25;
+        const size_t before = row.doc.m_AllImages.GetCount();
+        const RingStitch ring = StitchRing(row.doc, row.selection);
+        ocPanoramaImage* p = ring.panorama;
+        ASSERT_TRUE(p);
+        EXPECT_NE(ring.said.find(kNoCircle), std::string::npos) << ring.said;
+        EXPECT_FALSE(p->m_ConnectEnds);
+        EXPECT_FALSE(p->m_WizSettings.m_360DegreePanorama);
+        const std::vector<ocAlignableImage*> w = WrappersOf(p);
+        ASSERT_EQ(w.size(), static_cast<size_t>(c.count));
+        // The repeat of the first photograph is gone from the document too.
+        EXPECT_EQ(row.doc.m_AllImages.GetCount(), before + c.count + 1);
+        EXPECT_NEAR(p->m_FocalLength, c.focal, c.focal * 0.03);
+        for (int i = 1; i < c.count; ++i)
+        {
+            EXPECT_NEAR(w[i]->m_DeltaX, row.Step(c.step), 3.0) << i;
+            EXPECT_NEAR(w[i]->m_DeltaY, 0, 2.0) << i;
+        }
+        EXPECT_NEAR(p->m_HFov, p->m_Width * 180 / (kPi * c.focal), p->m_HFov * 0.03);
+        EXPECT_NEAR(p->m_VFovAbove + p->m_VFovBelow, p->m_Height * 180 / (kPi * c.focal), 1.0);
+    }
+}
+
 TEST(Stitch, RollFromSummedOffsets)
 {
     EXPECT_NEAR(ocPanoramaImage::RollFromDrift(2000, -70), 2.0, 0.01);
@@ -336,6 +417,41 @@ TEST(Stitch, HillPhotographsMakeAPlausiblePanoramaThatImageMagickReads)
     std::string out;
     ASSERT_EQ(octest::Run({"identify", "-format", "%w %h", path}, &out), 0);
     EXPECT_EQ(out, std::to_string(p->m_Width) + " " + std::to_string(p->m_Height));
+}
+
+// Two or three hill photographs under the 360 degree default give the partial panorama the same
+// photographs give without the closure, pixel for pixel: the lens is refined afresh, from where
+// the stitch began.
+TEST(Stitch, HillPhotographsUnderThe360DegreeDefaultMakeThePartialPanorama)
+{
+    for (Confidence confidence : {ConfidenceDetect, ConfidenceGuess})
+    for (int count : {2, 3})
+    {
+        SCOPED_TRACE(testing::Message() << count << " photographs, confidence " << confidence);
+        auto select = [count, confidence](Scene& s) {
+            s.doc.m_FocalLengthConfidence = confidence;
+            ListOfImages photos = ImportHill(s);
+            while (static_cast<int>(photos.GetCount()) > count)
+                photos.DeleteNode(photos.GetLast());
+            return photos;
+        };
+        Scene partial, circle;
+        ListOfImages some = select(partial), all = select(circle);
+        ocPanoramaImage* expected = partial.doc.Stitch(&some, false);
+        ASSERT_TRUE(expected);
+        const RingStitch ring = StitchRing(circle.doc, all);
+        ocPanoramaImage* p = ring.panorama;
+        ASSERT_TRUE(p);
+        EXPECT_NE(ring.said.find(kNoCircle), std::string::npos) << ring.said;
+        EXPECT_FALSE(p->m_ConnectEnds);
+        EXPECT_EQ(p->m_Width, expected->m_Width);
+        EXPECT_EQ(p->m_Height, expected->m_Height);
+        EXPECT_DOUBLE_EQ(p->m_HFov, expected->m_HFov);
+        // A row of ordinary photographs spans less than half a turn.
+        EXPECT_LT(p->m_HFov, 180);
+        EXPECT_DOUBLE_EQ(circle.doc.m_FocalLength, partial.doc.m_FocalLength);
+        EXPECT_EQ(octest::Differing(octest::WholeImage(p), octest::WholeImage(expected)), 0u);
+    }
 }
 
 namespace
@@ -631,3 +747,4 @@ TEST(Stitch, AMovedSeamRenderedAgainLooksAsAFullRender)
             EXPECT_EQ(samples, 0);
         }
 }
+

@@ -455,6 +455,13 @@ TEST_F(FirstContact, AFirstStartOnASmallScreenReachesASavedPanorama)
                     return box && box->value == "1";
                 },
                 "the web size chosen"));
+            // The hill photographs do not go round: the default 360 degree panorama is questioned,
+            // and the user takes the partial panorama offered.
+            ASSERT_TRUE(ClickUntil(
+                "Next >", {},
+                [](const UiState& ui) { return ui.FindHolding("do not close a full circle") != nullptr; },
+                "the question whether the photographs close a circle", 120));
+            ASSERT_TRUE(Click("Yes"));
         }
         ASSERT_TRUE(Move("Next >", step));
         EXPECT_TRUE(EveryControlReachable(step));
@@ -479,6 +486,12 @@ TEST_F(FirstContact, AFirstStartOnASmallScreenReachesASavedPanorama)
     {
         ASSERT_TRUE(Move("< Back", *step));
         EXPECT_TRUE(EveryControlReachable(*step));
+        if (*step == "5/7")
+        {
+            const UiWidget* partial = Ui().Find("Partial panorama");
+            ASSERT_TRUE(partial);
+            EXPECT_EQ(partial->value, "1") << "the panorama built is partial";
+        }
     }
     ASSERT_TRUE(Move("< Back", first));
     EXPECT_TRUE(EveryControlReachable(first));

@@ -8,6 +8,7 @@
 #include "frame/ocFrame.h"
 #include "wizard/ocWiz.h"
 #include "wizard/ocWizFinish.h"
+#include "wizard/ocWizKind.h"
 #include "wizard/ocWizard.h"
 
 #include "dialogs/ocTip.h"
@@ -67,13 +68,19 @@ protected:
         return update.GetSetEnabled() && update.GetEnabled();
     }
 
-    // Walks the automatic route from the start to the create page; false when a page refused.
-    bool WalkToCreatePage()
+    // Walks the automatic route from the start to the create page, asking the kind page for a
+    // partial panorama unless `fullCircle` keeps its default; false when a page refused.
+    bool WalkToCreatePage(bool fullCircle = true)
     {
         Start();
         for (int page : {ocWiz::MethodPage, ocWiz::CameraPage, ocWiz::QualityPage, ocWiz::KindPage,
                          ocWiz::FinishPage})
         {
+            if (ActiveId() == ocWiz::KindPage && !fullCircle)
+            {
+                Frame()->m_WizKind->m_Panorama360 = false;
+                Frame()->m_WizKind->TransferDataToWindow();
+            }
             Press(wxID_FORWARD);
             if (ActiveId() != page)
                 return false;

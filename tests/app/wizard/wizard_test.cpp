@@ -186,6 +186,60 @@ TEST_F(WizardTest, CreatePageBuildsThePanoramaOfTheHillPhotographsAtTheWidthAske
     EXPECT_EQ(app->GetProfileFloat("Wizard", "dimension", 0), 900);
 }
 
+// The hill photographs do not go round, and the kind page's default is a 360 degree panorama:
+// the build asks, No builds nothing, Yes builds the partial panorama the document's own stitch
+// makes of them, and a rebuild keeps it without asking again. The stored default stays.
+TEST_F(WizardTest, PhotographsThatDoNotGoRoundAreOfferedThePartialPanorama)
+{
+    ASSERT_TRUE(WalkToCreatePage());
+    ASSERT_TRUE(Frame()->m_WizKind->m_Panorama360);
+    int answer = wxID_NO, asked = 0;
+    Messages shown;
+    octest::AnswerDialogs question([&](wxDialog* dialog) {
+        ocTip* tip = dynamic_cast<ocTip*>(dialog);
+        for (size_t i = 0; tip && i < tip->m_items->GetCount(); ++i)
+            if (tip->m_items->Item(i).m_text.Contains("do not close a full circle"))
+            {
+                ++asked;
+                return answer;
+            }
+        return static_cast<int>(wxID_OK);
+    });
+    BuildForTheInternet(900);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ActiveId(), ocWiz::FinishPage);
+    EXPECT_EQ(doc->m_BuiltPanorama, nullptr);
+
+    // The cancelled stitch ends when the program is idle again, before the user can answer.
+    octest::Idle();
+    answer = wxID_YES;
+    BuildForTheInternet(900);
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(ActiveId(), ocWiz::SavePage);
+    ocPanoramaImage* built = doc->m_BuiltPanorama;
+    ASSERT_NE(built, nullptr);
+    EXPECT_FALSE(built->GetConnectEnds());
+    EXPECT_EQ(built->m_Sources.GetCount(), photos.size());
+    EXPECT_FALSE(Frame()->m_WizKind->m_Panorama360);
+    EXPECT_EQ(app->GetProfileInt("Wizard", "360 degree panorama", -1), 1);
+
+    Press(Back);
+    BuildForTheInternet(900);
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(ActiveId(), ocWiz::SavePage);
+    ASSERT_EQ(doc->m_BuiltPanorama, built);
+
+    ListOfImages sources;
+    for (ocImage* photo : photos)
+        sources.Append(photo);
+    const ocPanoramaImage* own = doc->Stitch(&sources, false);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(built->m_Width, own->m_Width);
+    EXPECT_EQ(built->m_Height, own->m_Height);
+    EXPECT_DOUBLE_EQ(built->m_HFov, own->m_HFov);
+    EXPECT_LT(built->m_HFov, 180);
+}
+
 TEST_F(WizardTest, TheSourcesFollowTheStripsResultsFirstThenTheImportedPhotographs)
 {
     Start();
@@ -204,7 +258,8 @@ TEST_F(WizardTest, TheSourcesFollowTheStripsResultsFirstThenTheImportedPhotograp
 
 TEST_F(WizardTest, SizesBeyondWhatAnImageMayHoldAreRefusedAndAnEmptyStageFailsTheBuild)
 {
-    ASSERT_TRUE(WalkToCreatePage());
+    // The hill photographs make a partial panorama: no question about a circle comes between.
+    ASSERT_TRUE(WalkToCreatePage(false));
     // No image is that wide: the page says so and stays, before anything is built.
     for (double width : {3e9, 2e6})
     {
