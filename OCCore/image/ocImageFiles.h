@@ -8,6 +8,7 @@
 #include <cstddef>
 
 class ocPanoramaDoc;
+typedef struct tiff TIFF;
 
 namespace ocImageFiles
 {
@@ -18,6 +19,9 @@ void ReportDamaged(const wxString& path);
 // them and the display raster) fit in the memory the process can still get beside the `held`
 // bytes of buffers it already has; tells the user when they do not and `tell` is set.
 bool FitsInMemory(ocImage* image, int width, int height, unsigned long long held, bool tell);
+// Whether one of the TIFF loader's ways of reading can decode the samples of `tif`: a picture of
+// floating-point samples, say, has none.
+bool TiffReadable(TIFF* tif);
 // The profile the document works in: the chosen one, or the default one when none is named.
 const ocColorProfile* WorkingProfile(const ocPanoramaDoc* document);
 // The bytes of one row of the core's raw format at `bits` per sample, and of its mask row.

@@ -300,8 +300,20 @@ struct TiffLayout
     uint16_t samples = 1;
     uint16_t photometric = 0;
     uint16_t planar = PLANARCONFIG_CONTIG;
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     bool hasPhotometric = false;
 };
+
+TiffLayout LayoutOf(TIFF* tif)
+{
+    TiffLayout t;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &t.bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &t.samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &t.planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &t.sampleFormat);
+    t.hasPhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &t.photometric) != 0;
+    return t;
+}
 
 // How the rows of one file are read: 16-bit lines into the 16-bit buffer (A), 8-bit RGB lines
 // into the raster (B), or libtiff's RGBA reader for everything else (C). 16-bit RGB and grey
@@ -317,13 +329,15 @@ enum class TiffPath
 
 TiffPath ChoosePath(const TiffLayout& t, bool wide)
 {
-    const bool planarKnown = t.planar == PLANARCONFIG_CONTIG || t.planar == PLANARCONFIG_SEPARATE;
+    // The line readers take unsigned integers; libtiff's RGBA reader judges every other sample.
+    const bool lines = t.sampleFormat == SAMPLEFORMAT_UINT &&
+                       (t.planar == PLANARCONFIG_CONTIG || t.planar == PLANARCONFIG_SEPARATE);
     const bool rgb = t.samples == 3 && t.hasPhotometric && t.photometric == PHOTOMETRIC_RGB;
     const bool grey = t.samples == 1 && t.hasPhotometric &&
                       (t.photometric == PHOTOMETRIC_MINISWHITE || t.photometric == PHOTOMETRIC_MINISBLACK);
-    if (planarKnown && t.bits == 16 && (rgb || grey))
+    if (lines && t.bits == 16 && (rgb || grey))
         return wide ? TiffPath::Lines16 : TiffPath::Lines16To8;
-    if (planarKnown && rgb && t.bits == 8)
+    if (lines && rgb && t.bits == 8)
         return TiffPath::Lines8;
     return TiffPath::Rgba;
 }
@@ -482,6 +496,14 @@ ocRowLoad::Outcome ReadTiffRgba(TIFF* tif, ocRowLoad& load, bool* damaged)
 }
 } // namespace
 
+bool ocImageFiles::TiffReadable(TIFF* tif)
+{
+    if (ChoosePath(LayoutOf(tif), true) != TiffPath::Rgba)
+        return true;
+    char message[1024];
+    return TIFFRGBAImageOK(tif, message) != 0;
+}
+
 void ocImage::LoadRawBmp(ocImageInfo* info)
 {
     const ocBmpInfoHeader& h = info->m_BmpInfoHeader;
@@ -569,14 +591,10 @@ void ocImage::LoadRawPng(ocImageInfo* info)
 void ocImage::LoadRawTiff(ocImageInfo* info)
 {
     TIFF* tif = info->m_Tiff;
-    TiffLayout t;
+    const TiffLayout t = LayoutOf(tif);
     uint32_t width = 0, height = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &t.bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &t.samples);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &t.planar);
-    t.hasPhotometric = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &t.photometric) != 0;
     m_FileSampleSize = t.bits == 16 ? SampleSize16 : SampleSize8;
 
     const TiffPath path = ChoosePath(t, Has45BitImage());

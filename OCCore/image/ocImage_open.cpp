@@ -337,7 +337,8 @@ bool OpenTiff(const wxString& path, ocImageInfo* info, ocColorProfile* profile)
     uint32_t width = 0, height = 0;
     TIFFGetField(info->m_Tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(info->m_Tiff, TIFFTAG_IMAGELENGTH, &height);
-    if (!ocImageLimits::Acceptable(width, height) || !TilesFollowThePicture(info->m_Tiff, height))
+    if (!ocImageLimits::Acceptable(width, height) || !TilesFollowThePicture(info->m_Tiff, height) ||
+        !ocImageFiles::TiffReadable(info->m_Tiff))
     {
         ocImageFiles::Report(UnsupportedFormat(), path);
         return false;

@@ -9,6 +9,7 @@
 #include "services/Cor_Path.h"
 #include "services/ocException.h"
 #include "support/fifo_release.h"
+#include "support/tiff_file.h"
 #include "services/Cor_Text.h"
 
 #include <wx/dir.h>
@@ -204,6 +205,51 @@ TEST_F(OpenFiles, RefusedBmpHeadersSayUnsupportedFormat)
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(messages.Count(), 1u);
         EXPECT_NE(said.find("r.bmp has an unsupported format."), std::string::npos) << said;
+        EXPECT_TRUE(image.m_FileName.empty());
+    }
+}
+
+// A valid TIFF whose samples no way of reading decodes (floating-point, 32-bit integers) is
+// refused when it is opened, in the words for any format the readers refuse; the same layouts in
+// unsigned 8 and 16 bits open and load.
+TEST_F(OpenFiles, TiffSamplesNoReaderDecodesSayUnsupportedFormat)
+{
+    const struct
+    {
+        const char* name;
+        octest::TiffSamples samples;
+        bool opens;
+    } cases[] = {{"32-bit float RGB", {32, 3, SAMPLEFORMAT_IEEEFP, PHOTOMETRIC_RGB}, false},
+                 {"32-bit float grey", {32, 1, SAMPLEFORMAT_IEEEFP, PHOTOMETRIC_MINISBLACK}, false},
+                 {"16-bit float RGB", {16, 3, SAMPLEFORMAT_IEEEFP, PHOTOMETRIC_RGB}, false},
+                 {"32-bit integer RGB", {32, 3, SAMPLEFORMAT_UINT, PHOTOMETRIC_RGB}, false},
+                 {"16-bit integer RGB", {16, 3, SAMPLEFORMAT_UINT, PHOTOMETRIC_RGB}, true},
+                 {"8-bit integer grey", {8, 1, SAMPLEFORMAT_UINT, PHOTOMETRIC_MINISBLACK}, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/samples.tif";
+        ASSERT_TRUE(octest::WriteTiff(path, 6, 4, c.samples));
+        ASSERT_EQ(files::RunArgs({"tiffinfo", path}), 0) << "a valid TIFF";
+        ocImage image;
+        image.m_Document = &doc;
+        files::Messages messages;
+        testing::internal::CaptureStderr();
+        const bool opened = image.OpenFile(wxString::FromUTF8(path), false);
+        if (opened)
+            image.LoadRaw(QualityNormal);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(opened, c.opens) << said;
+        if (opened)
+        {
+            // A quarter of the range in every sample.
+            EXPECT_EQ(messages.Count(), 0u) << said;
+            ASSERT_NE(image.RasterLine(3), nullptr);
+            EXPECT_EQ(image.RasterLine(3)[5 * 4 + 1], 0x40);
+            continue;
+        }
+        EXPECT_EQ(messages.Count(), 1u) << said;
+        EXPECT_NE(said.find("samples.tif has an unsupported format."), std::string::npos) << said;
         EXPECT_TRUE(image.m_FileName.empty());
     }
 }

@@ -17,6 +17,7 @@
 #include "services/ocApp.h"
 #include "stages/ocCropImage.h"
 #include "support/octest.h"
+#include "support/tiff_file.h"
 
 #include <gtk/gtk.h>
 #include <wx/config.h>
@@ -101,6 +102,22 @@ TEST_F(Stages, ImportTakesThePathsInOrderWithTheImportRotationAndSkipsUnknownTyp
     EXPECT_EQ(wxFileName::DirName(app->GetProfileString("Settings/Recent folders", "import", wxString())).GetFullPath(),
               wxFileName::DirName(octest::DataPath("hill")).GetFullPath());
     frame->SetImportRotation(0);
+}
+
+// A valid TIFF of floating-point samples is a format the readers do not take: the import says so
+// and brings in nothing, rather than a white picture called damaged.
+TEST_F(Stages, AFloatingPointTiffIsNotImportedAndItsFormatIsCalledUnsupported)
+{
+    const std::string path = octest::MakeTempDir("import") + "/float.tif";
+    ASSERT_TRUE(octest::WriteTiff(path, 8, 6, {32, 3, SAMPLEFORMAT_IEEEFP, PHOTOMETRIC_RGB}));
+    wxArrayString paths;
+    paths.Add(path);
+    Messages shown;
+    frame->DoImportFiles(paths, -1);
+    octest::Idle();
+    EXPECT_TRUE(doc->m_ImportedImages.IsEmpty());
+    ASSERT_EQ(shown.texts.size(), 1u);
+    EXPECT_TRUE(shown.texts[0].Contains("float.tif has an unsupported format.")) << shown.texts[0];
 }
 
 TEST_F(Stages, TheImportDialogsFiltersShowFilesWhateverTheCaseOfTheirExtension)

@@ -7,3 +7,5 @@ target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/app/options/save_fixt
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(OC_TEST_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 target_link_libraries(${target} PRIVATE PkgConfig::OC_TEST_GTK3)
+# A TIFF the readers refuse is written with libtiff.
+target_link_libraries(${target} PRIVATE TIFF::TIFF)
