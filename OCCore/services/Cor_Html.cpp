@@ -1,10 +1,11 @@
 #include "services/Cor_Html.h"
 
 #include "services/Cor_Text.h"
+#include "services/HtmlScanner.h"
 
 #include <wx/filefn.h>
-#include <wx/html/htmlpars.h>
 #include <wx/strconv.h>
+#include <wx/wxcrt.h>
 
 #include <algorithm>
 #include <array>
@@ -197,100 +198,56 @@ struct FileCloser
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
-// The HTML5 declaration <meta charset="...">, which the toolkit's own reader does not know. Only
-// the head declares: the search ends at the body.
-class MetaCharsetHandler : public wxHtmlTagHandler
-{
-public:
-    explicit MetaCharsetHandler(wxString* charset) : m_charset(charset) {}
-
-    wxString GetSupportedTags() override { return "META,BODY"; }
-
-    bool HandleTag(const wxHtmlTag& tag) override
-    {
-        wxString name;
-        if (tag.GetName() == "BODY")
-            m_Parser->StopParsing();
-        else if (tag.GetParamAsString("CHARSET", &name) && !name.Trim(true).Trim(false).empty())
-        {
-            *m_charset = name;
-            m_Parser->StopParsing();
-        }
-        return false;
-    }
-
-private:
-    wxString* m_charset;
-};
-
-class MetaCharsetParser : public wxHtmlParser
-{
-public:
-    wxObject* GetProduct() override { return nullptr; }
-
-protected:
-    void AddText(const wxString&) override {}
-};
-
-wxString DeclaredCharsetIn(const wxString& text)
-{
-    wxString charset = wxHtmlParser::ExtractCharsetInformation(text);
-    if (charset.empty())
-    {
-        MetaCharsetParser parser;
-        parser.AddTagHandler(new MetaCharsetHandler(&charset));
-        parser.Parse(text);
-    }
-    return charset;
-}
-
 // Browsers look for a page's character set in its first kilobyte; a declaration further in than
-// this is no one's. The parser keeps every value it reads at once, several times over: a longer
-// text would cost a multiple of a page whose size is the sender's to choose.
+// this is no one's.
 const size_t kCharsetSearch = 1 << 20;
 
-// The declared set of a page already found parsable. The parser walks the whole text even though
-// only the head declares, so the head is looked at first: a large page is read in a fraction of
-// the time. A "<body" the parser would not take for the body tag (in a comment or a script) may
-// cut the head short; the beginning of the page is then looked at after all.
+// The character set named by the charset parameter of a content type ("text/html; charset=utf-8").
+wxString CharsetParameter(const wxString& contentType)
+{
+    const int at = Cor_IFind(contentType, L"charset", 0);
+    wxString rest = at < 0 ? wxString() : contentType.Mid(at + 7).Trim(false);
+    if (!rest.StartsWith("=", &rest))
+        return wxString();
+    rest.Trim(false);
+    if (!rest.StartsWith("\"", &rest))
+        rest.StartsWith("'", &rest);
+    size_t end = 0;
+    while (end < rest.length() && !Cor_IsSpace(rest[end]) && rest[end] != ';' && rest[end] != '"' && rest[end] != '\'')
+        ++end;
+    return rest.Left(end);
+}
+
+// The character set a page declares in its head: the first META http-equiv Content-Type that names
+// one, else the first META charset.
 wxString DeclaredCharsetOf(const wxString& page)
 {
-    const int body = Cor_IFind(page, L"<body", 0);
-    if (body > 0 && static_cast<size_t>(body) < kCharsetSearch)
+    HtmlTagReader reader(page);
+    wxString byCharset;
+    for (HtmlTagSpan tag; reader.Next(tag) && tag.start < kCharsetSearch;)
     {
-        const wxString charset = DeclaredCharsetIn(page.Left(body));
-        if (!charset.empty())
-            return charset;
-    }
-    return DeclaredCharsetIn(page.Left(kCharsetSearch));
-}
-
-// Past a comment that starts at the "<" at `pos`, as the toolkit's parser skips it: "<!--" up to
-// "--", optional white space and ">". False when no comment starts there.
-bool SkipComment(const wxString& text, size_t& pos)
-{
-    if (text.compare(pos, 4, "<!--") != 0)
-        return false;
-    size_t p = pos + 3;
-    pos = p;
-    for (int dashes = 0; ++p < text.length();)
-    {
-        const wxUniChar c = text[p];
-        if ((c == ' ' || c == '\n' || c == '\r' || c == '\t') && dashes >= 2)
+        if (tag.end || (tag.name != HtmlMeta && tag.name != HtmlBody))
             continue;
-        if (c == '>' && dashes >= 2)
-        {
-            pos = p;
+        if (tag.name == HtmlBody)
             break;
+        wxString equiv, content, charset;
+        if (HtmlTagAttribute(page, tag.start, tag.close, "HTTP-EQUIV", &equiv) &&
+            equiv.IsSameAs("Content-Type", false) && HtmlTagAttribute(page, tag.start, tag.close, "CONTENT", &content))
+        {
+            const wxString named = CharsetParameter(content);
+            if (!named.empty())
+                return named;
         }
-        dashes = c == '-' ? dashes + 1 : 0;
+        else if (byCharset.empty() && HtmlTagAttribute(page, tag.start, tag.close, "CHARSET", &charset))
+            byCharset = charset.Trim(true).Trim(false);
     }
-    return true;
+    return byCharset;
 }
 
-// The tags of a page as the toolkit's parser pairs them: a tag runs from "<" to the first ">",
-// an end tag closes the nearest unclosed start tag of its name, and the content of SCRIPT and
-// STYLE holds no tags. Returns false when there are more than `limit` tags.
+// The tags of a page paired as its readers would at most: a tag runs from "<" to the first ">"
+// (so a tag hidden in a quoted value counts), an end tag closes the nearest unclosed start tag of
+// its name, and comments and the content of SCRIPT and STYLE hold no tags. Returns false when
+// there are more than `limit` tags.
 struct PairedTags
 {
     std::vector<uint32_t> start;
@@ -300,10 +257,13 @@ struct PairedTags
 bool PairTags(const wxString& text, size_t limit, PairedTags& tags)
 {
     std::unordered_map<std::wstring, std::vector<uint32_t>> open;
-    for (size_t pos = text.find('<'); pos != wxString::npos; pos = text.find('<', pos + 1))
+    for (size_t pos = text.find('<'); pos != wxString::npos; pos = text.find('<', pos))
     {
-        if (SkipComment(text, pos))
+        if (text.compare(pos, 4, "<!--") == 0)
+        {
+            pos = HtmlCommentEnd(text, pos);
             continue;
+        }
         const size_t close = text.find('>', pos);
         if (close == wxString::npos)
             break;
@@ -328,15 +288,11 @@ bool PairTags(const wxString& text, size_t limit, PairedTags& tags)
             tags.end.push_back(UINT32_MAX);
             if (name == L"SCRIPT" || name == L"STYLE")
             {
-                const int endTag = Cor_IFind(text, (L"</" + name).c_str(), close);
-                if (endTag >= 0)
-                {
-                    pos = endTag - 1;
-                    continue;
-                }
+                pos = HtmlRawTextEnd(text, close + 1, name.c_str());
+                continue;
             }
         }
-        pos = close;
+        pos = close + 1;
     }
     return true;
 }

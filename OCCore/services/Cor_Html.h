@@ -17,18 +17,19 @@ OCCORE_API wxString Cor_Decode_Entities(wxString text);
 // Replaces "%hh" escapes by the character with that byte value (no UTF-8 decoding; "+" stays).
 OCCORE_API wxString Cor_Decode_URL(wxString url);
 
-// Whether the toolkit's HTML parser can walk the page: it descends by recursion into every
-// element whose end tag it pairs, so a page nested deeper than Cor_HtmlNestingLimit (or holding
-// more than Cor_HtmlTagLimit tags) would exhaust the stack or the memory. Pages from outside pass
-// this test before they are parsed.
+// Whether a page is one the readers take: no page anyone made nests elements deeper than
+// Cor_HtmlNestingLimit or holds more than Cor_HtmlTagLimit tags, and refusing such pages bounds
+// what the structures of a page read can take. Tags are counted generously here (one runs from
+// "<" to the first ">", even inside a quoted value). Pages from outside pass this test before they
+// are read.
 OCCORE_API bool Cor_HtmlParsable(const wxString& page);
 constexpr size_t Cor_HtmlNestingLimit = 2000;
 constexpr size_t Cor_HtmlTagLimit = 1000000;
 
 // Reads a whole HTML file. `charset` receives the character set the page's head declares in a META
-// element, as http-equiv Content-Type or as charset (empty when it declares none); `text` the page decoded in that set, else in `defaultCharset`, else as
-// ISO-8859-1. False, with both untouched, when the file cannot be read, is too large or
-// is not Cor_HtmlParsable.
+// element, as http-equiv Content-Type or as charset (empty when it declares none); `text` the
+// page decoded in that set, else in `defaultCharset`, else as ISO-8859-1. False, with both
+// untouched, when the file cannot be read, is too large or is not Cor_HtmlParsable.
 OCCORE_API bool Cor_ReadHtml(wxString path, wxString* text, wxString* charset,
                              const wchar_t* defaultCharset);
 

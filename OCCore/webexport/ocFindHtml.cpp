@@ -2,7 +2,7 @@
 
 #include "services/Cor_Html.h"
 #include "services/Cor_Text.h"
-#include "webexport/HtmlTagText.h"
+#include "services/HtmlScanner.h"
 
 #include <wx/arrimpl.cpp>
 WX_DEFINE_USER_EXPORTED_OBJARRAY(ArrayOfFindHtmlPosition);
@@ -19,102 +19,90 @@ void ocFindTagHandler::Reset(wxString imageName, wxString thumbSrc, wxString lin
     m_LinkHref = linkHref;
     m_DivId = divId;
     m_ImageDepth = m_ThumbDepth = m_LinkDepth = m_DivDepth = 0;
+    m_Entered.clear();
 }
 
-wxString ocFindTagHandler::GetSupportedTags()
+bool ocFindTagHandler::Matches(const wxString& text, const HtmlPage& page, size_t index, const wchar_t* attribute,
+                               const wxString& target) const
 {
-    return "APPLET,EMBED,MAP,OBJECT,TABLE,IMG,A,DIV";
-}
-
-bool ocFindTagHandler::Matches(const wxHtmlTag& tag, const wchar_t* attribute, const wxString& target) const
-{
+    const HtmlPage::Element& e = page.Elements()[index];
     wxString value;
-    return !target.empty() && tag.GetParamAsString(attribute, &value) && value.IsSameAs(target, false);
+    return !target.empty() && HtmlTagAttribute(text, e.start, e.close, attribute, &value) &&
+           value.IsSameAs(target, false);
 }
 
-// The parser reports where a start tag ends, not where it begins: the "<" whose tag scan ends
-// exactly there, so a "<" inside a quoted attribute value is never taken for it.
-int ocFindTagHandler::StartTagIndex(const wxHtmlTag& tag) const
+// The finds that end before `position` enclose nothing from there on.
+void ocFindTagHandler::Leave(uint32_t position)
 {
-    return m_Owner->m_TagStarts->Start(m_Owner->IndexOf(tag.GetBeginIter()) - 1);
+    while (!m_Entered.empty() && m_Entered.back().endStart < position)
+    {
+        const Entered& e = m_Entered.back();
+        m_ImageDepth -= e.image;
+        m_ThumbDepth -= e.thumb;
+        m_LinkDepth -= e.link;
+        m_DivDepth -= e.div;
+        m_Entered.pop_back();
+    }
 }
 
-bool ocFindTagHandler::HandleTag(const wxHtmlTag& tag)
+void ocFindTagHandler::HandleTag(const wxString& text, const HtmlPage& page, size_t index, ocFindHtml& found)
 {
-    const wxString name = tag.GetName();
-    const bool viewer = name == wxS("APPLET") || name == wxS("EMBED") || name == wxS("MAP") || name == wxS("OBJECT");
-
+    const HtmlPage::Element& e = page.Elements()[index];
+    Leave(e.start);
+    const uint32_t name = e.name;
+    const bool viewer = name == HtmlApplet || name == HtmlEmbed || name == HtmlMap || name == HtmlObject;
     bool image = false;
-    bool imageIsCode = true;
-    if (viewer)
-        image = Matches(tag, wxS("ID"), m_ImageName) || Matches(tag, wxS("NAME"), m_ImageName);
-    else if (name == wxS("TABLE"))
-    {
-        image = Matches(tag, wxS("TITLE"), m_ImageName);
-        imageIsCode = false;
-    }
-    else if (name == wxS("IMG"))
-        image = Matches(tag, wxS("ID"), m_ImageName);
-    image = image && m_ImageDepth == 0;
-    const bool thumb = name == wxS("IMG") && m_ThumbDepth == 0 && Matches(tag, wxS("SRC"), m_ThumbSrc);
-    const bool link = name == wxS("A") && m_LinkDepth == 0 && Matches(tag, wxS("HREF"), m_LinkHref);
-    const bool div = name == wxS("DIV") && m_DivDepth == 0 && Matches(tag, wxS("ID"), m_DivId);
+    if (m_ImageDepth == 0 && viewer)
+        image = Matches(text, page, index, L"ID", m_ImageName) || Matches(text, page, index, L"NAME", m_ImageName);
+    else if (m_ImageDepth == 0 && name == HtmlTable)
+        image = Matches(text, page, index, L"TITLE", m_ImageName);
+    else if (m_ImageDepth == 0 && name == HtmlImg)
+        image = Matches(text, page, index, L"ID", m_ImageName);
+    const bool thumb = name == HtmlImg && m_ThumbDepth == 0 && Matches(text, page, index, L"SRC", m_ThumbSrc);
+    const bool link = name == HtmlA && m_LinkDepth == 0 && Matches(text, page, index, L"HREF", m_LinkHref);
+    const bool div = name == HtmlDiv && m_DivDepth == 0 && Matches(text, page, index, L"ID", m_DivId);
+    if (!(image || thumb || link || div))
+        return;
 
-    if (image || thumb || link || div)
+    const int start = static_cast<int>(e.start);
+    const int end = static_cast<int>(e.End());
+    if (image)
+        found.m_ImagePositions.Add(FindHtmlPosition(start, end, name != HtmlTable));
+    if (thumb)
+        found.m_ThumbPositions.Add(FindHtmlPosition(start, end, true));
+    if (link)
+        found.m_LinkPositions.Add(FindHtmlPosition(start, end, true));
+    if (div)
     {
-        const int inner = m_Owner->IndexOf(tag.GetBeginIter());
-        const int start = StartTagIndex(tag);
-        const int end = tag.HasEnding() ? m_Owner->IndexOf(tag.GetEndIter2()) : inner;
-        if (image)
-            m_Owner->m_ImagePositions.Add(FindHtmlPosition(start, end, imageIsCode));
-        if (thumb)
-            m_Owner->m_ThumbPositions.Add(FindHtmlPosition(start, end, true));
-        if (link)
-            m_Owner->m_LinkPositions.Add(FindHtmlPosition(start, end, true));
-        if (div)
-        {
-            const int innerEnd = tag.HasEnding() ? m_Owner->IndexOf(tag.GetEndIter1()) : inner;
-            m_Owner->m_DivPositions.Add(FindHtmlPosition(inner, innerEnd, false));
-        }
+        const int inner = static_cast<int>(e.close) + 1;
+        found.m_DivPositions.Add(FindHtmlPosition(inner, e.HasEnd() ? static_cast<int>(e.endStart) : inner, false));
     }
-
-    // Raising the counters keeps nested matches of the same list out.
+    // A find encloses its content: further finds of its lists there are not outermost.
+    if (!e.HasEnd())
+        return;
+    m_Entered.push_back({e.endStart, image, thumb, link, div});
     m_ImageDepth += image;
     m_ThumbDepth += thumb;
     m_LinkDepth += link;
     m_DivDepth += div;
-    if (tag.HasEnding())
-        ParseInner(tag);
-    m_ImageDepth -= image;
-    m_ThumbDepth -= thumb;
-    m_LinkDepth -= link;
-    m_DivDepth -= div;
-    return true;
 }
 
-ocFindHtml::ocFindHtml() : m_Handler(new ocFindTagHandler(this))
+ocFindHtml::ocFindHtml() : m_Handler(new ocFindTagHandler)
 {
-    AddTagHandler(m_Handler);
-}
-
-int ocFindHtml::IndexOf(const wxString::const_iterator& it)
-{
-    return static_cast<int>(it - GetSource()->begin());
 }
 
 ocFindHtml::~ocFindHtml() = default;
 
-void ocFindHtml::InitParser(const wxString& source)
+// A page too large or nested too deeply to be read holds nothing that can be found.
+bool ocFindHtml::Scan(const wxString& text)
 {
-    wxHtmlParser::InitParser(source);
-    m_TagStarts.reset(new HtmlTagStarts(*GetSource()));
-}
-
-// A page nested too deeply for the parser holds nothing that can be found.
-void ocFindHtml::ParseIfParsable(const wxString& text)
-{
-    if (Cor_HtmlParsable(text))
-        Parse(text);
+    if (!Cor_HtmlParsable(text))
+        return true;
+    HtmlPage page;
+    page.Read(text);
+    for (size_t i = 0; i < page.Elements().size(); ++i)
+        m_Handler->HandleTag(text, page, i, *this);
+    return true;
 }
 
 void ocFindHtml::Reset()
@@ -129,8 +117,9 @@ bool ocFindHtml::FindImage(wxString text, wxString imageId)
 {
     Reset();
     m_Handler->Reset(imageId, wxString(), wxString(), wxString());
+    if (!Scan(text))
+        return false;
     const int placeholder = Cor_IFind(text, PlaceholderText.wc_str(), 0);
-    ParseIfParsable(text);
     if (m_ImagePositions.IsEmpty() && placeholder >= 0)
         m_ImagePositions.Add(FindHtmlPosition(placeholder, placeholder + int(PlaceholderText.length()), true));
     return true;
@@ -140,6 +129,5 @@ bool ocFindHtml::FindThumb(wxString text, wxString thumbSrc, wxString linkHref, 
 {
     Reset();
     m_Handler->Reset(wxString(), thumbSrc, linkHref, divId);
-    ParseIfParsable(text);
-    return true;
+    return Scan(text);
 }

@@ -6,9 +6,11 @@
 #include "services/ocCoreApi.h"
 
 #include <wx/dynarray.h>
-#include <wx/html/htmlpars.h>
+#include <wx/string.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 // The range [m_Start, m_End) of the parsed text, in the string's own character indices.
 class OCCORE_API FindHtmlPosition
@@ -28,40 +30,48 @@ public:
 
 WX_DECLARE_USER_EXPORTED_OBJARRAY(FindHtmlPosition, ArrayOfFindHtmlPosition, OCCORE_API);
 
-class HtmlTagStarts;
+class HtmlPage;
 class ocFindHtml;
 
-class OCCORE_API ocFindTagHandler : public wxHtmlTagHandler
+// What the scanner looks for, and which of its finds enclose the element being looked at.
+class OCCORE_API ocFindTagHandler
 {
 public:
-    explicit ocFindTagHandler(ocFindHtml* owner) : m_Owner(owner) {}
-
     void Reset(wxString imageName, wxString thumbSrc, wxString linkHref, wxString divId);
 
-    wxString GetSupportedTags() override;
-    bool HandleTag(const wxHtmlTag& tag) override;
+    // Records the element at `index` of the page in each list it matches.
+    void HandleTag(const wxString& text, const HtmlPage& page, size_t index, ocFindHtml& found);
 
     wxString m_ImageName;
     wxString m_ThumbSrc;
     wxString m_LinkHref;
     wxString m_DivId;
+    // How many finds of each list enclose the element being looked at: a list takes only
+    // outermost finds.
     int m_ImageDepth = 0;
     int m_ThumbDepth = 0;
     int m_LinkDepth = 0;
     int m_DivDepth = 0;
 
 private:
-    int StartTagIndex(const wxHtmlTag& tag) const;
-    bool Matches(const wxHtmlTag& tag, const wchar_t* attribute, const wxString& target) const;
+    struct Entered
+    {
+        uint32_t endStart;
+        bool image, thumb, link, div;
+    };
+    void Leave(uint32_t position);
+    bool Matches(const wxString& text, const HtmlPage& page, size_t index, const wchar_t* attribute,
+                 const wxString& target) const;
 
-    ocFindHtml* m_Owner;
+    // The finds around the element being looked at, innermost last.
+    std::vector<Entered> m_Entered;
 };
 
-class OCCORE_API ocFindHtml : public wxHtmlParser
+class OCCORE_API ocFindHtml
 {
 public:
     ocFindHtml();
-    ~ocFindHtml() override;
+    ~ocFindHtml();
 
     // Empties the four lists; the targets stay.
     void Reset();
@@ -71,23 +81,12 @@ public:
     // whose ID is `divId`. An empty target never matches.
     bool FindThumb(wxString text, wxString thumbSrc, wxString linkHref, wxString divId);
 
-    wxObject* GetProduct() override { return nullptr; }
-
     ArrayOfFindHtmlPosition m_ImagePositions;
     ArrayOfFindHtmlPosition m_ThumbPositions;
     ArrayOfFindHtmlPosition m_LinkPositions;
     ArrayOfFindHtmlPosition m_DivPositions;
-    ocFindTagHandler* m_Handler;  // owned by the parser once registered
-
-protected:
-    void AddText(const wxString&) override {}
-    void InitParser(const wxString& source) override;
+    std::unique_ptr<ocFindTagHandler> m_Handler;
 
 private:
-    friend class ocFindTagHandler;
-    // Index of `it` in the text being parsed.
-    int IndexOf(const wxString::const_iterator& it);
-    void ParseIfParsable(const wxString& text);
-
-    std::unique_ptr<HtmlTagStarts> m_TagStarts;  // of the text being parsed
+    bool Scan(const wxString& text);
 };

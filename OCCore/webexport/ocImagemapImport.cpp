@@ -10,6 +10,7 @@
 #include "services/Cor_Html.h"
 #include "services/Cor_Text.h"
 #include "services/ocApp.h"
+#include "services/HtmlScanner.h"
 #include "webexport/HtmlTagText.h"
 #include "webexport/WebText.h"
 
@@ -139,9 +140,8 @@ bool IsScriptLink(const wxString& link)
 }
 }  // namespace
 
-ocImagemapImport::ocImagemapImport() : m_Pass(0)
+ocImagemapImport::ocImagemapImport() : m_Pass(0), m_Handler(new ocImagemapTagHandler(this))
 {
-    AddTagHandler(new ocImagemapTagHandler);
 }
 
 ocImagemapImport::~ocImagemapImport()
@@ -155,10 +155,14 @@ bool ocImagemapImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxStrin
     if (BeginImport(parent, document, path))
     {
         dropped = HtmlDropLongValues(m_Text, &longest, AllValues);
-        m_Pass = 1;
-        Parse(m_Text);
-        m_Pass = 2;
-        Parse(m_Text);
+        HtmlPage page;
+        if (ReadPage(page))
+        {
+            m_Pass = 1;
+            m_Handler->RecordImages(page);
+            m_Pass = 2;
+            m_Handler->ReadMaps(page);
+        }
         m_Maps.clear();
     }
     ReportRefusedSources();
@@ -175,77 +179,91 @@ bool ocImagemapImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxStrin
     return m_Imported;
 }
 
-wxString ocImagemapTagHandler::GetSupportedTags()
+bool ocImagemapTagHandler::Attribute(const HtmlPage& page, size_t index, const wxString& name,
+                                     wxString* value) const
 {
-    return "MAP,IMG";
+    const HtmlPage::Element& e = page.Elements()[index];
+    return HtmlTagAttribute(m_Importer->m_Text, e.start, e.close, name, value);
 }
 
-bool ocImagemapTagHandler::HandleTag(const wxHtmlTag& tag)
+void ocImagemapTagHandler::RecordImages(const HtmlPage& page)
 {
-    ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
-    const wxString name = tag.GetName();
-    if (importer->m_Pass == 1 && name == wxS("IMG"))
-        RecordImage(tag);
-    else if (importer->m_Pass == 2 && name == wxS("MAP"))
-        return ReadMap(tag);
-    else if (importer->m_Pass == 2 && name == wxS("AREA") && m_Image)
+    for (size_t i = 0; i < page.Elements().size(); ++i)
     {
-        m_AreasLeftOut = m_AreasLeftOut || m_Image->GetHotspots()->GetCount() >= AreaLimit;
-        if (!m_AreasLeftOut)
-            AddArea(tag);
+        if (page.Elements()[i].name != HtmlImg)
+            continue;
+        wxString source, map;
+        if (Attribute(page, i, "SRC", &source))
+            source = UrlUnescape(source);
+        if (!Attribute(page, i, "USEMAP", &map) || !map.StartsWith("#", &map))
+            map.clear();
+        // The map's NAME is read with its escapes undone: so is the name it is looked up by.
+        map = Cor_Decode_URL(map);
+        if (!source.empty() && !map.empty())
+            m_Importer->m_Maps[map] = source;
     }
-    return false;
 }
 
-void ocImagemapTagHandler::RecordImage(const wxHtmlTag& tag)
+// Each map goes with the last image that uses it, once: a later map of the same name finds none.
+// An AREA belongs to the innermost such map around it.
+std::vector<ocImagemapTagHandler::UsedMap> ocImagemapTagHandler::UsedMaps(const HtmlPage& page)
 {
-    ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
-    wxString source, map;
-    if (importer->TagParam(tag, "SRC", &source))
-        source = UrlUnescape(source);
-    if (!importer->TagParam(tag, "USEMAP", &map) || !map.StartsWith("#", &map))
-        map.clear();
-    // The map's NAME is read with its escapes undone: so is the name it is looked up by.
-    map = Cor_Decode_URL(map);
-    if (!source.empty() && !map.empty())
-        importer->m_Maps[map] = source;
+    const std::vector<HtmlPage::Element>& elements = page.Elements();
+    std::vector<UsedMap> maps;
+    std::vector<std::pair<uint32_t, size_t>> around;  // end and map of the maps around, innermost last
+    for (size_t i = 0; i < elements.size(); ++i)
+    {
+        const HtmlPage::Element& e = elements[i];
+        while (!around.empty() && around.back().first < e.start)
+            around.pop_back();
+        wxString name;
+        if (e.name == HtmlArea && !around.empty())
+            maps[around.back().second].areas.push_back(i);
+        if (e.name != HtmlMap || !Attribute(page, i, "NAME", &name) || (name = Cor_Decode_URL(name)).empty())
+            continue;
+        const MapStringToString::iterator found = m_Importer->m_Maps.find(name);
+        if (found == m_Importer->m_Maps.end())
+            continue;
+        maps.push_back({name, found->second, {}});
+        m_Importer->m_Maps.erase(found);
+        if (e.HasEnd())
+            around.emplace_back(e.endStart, maps.size() - 1);
+    }
+    return maps;
 }
 
-bool ocImagemapTagHandler::ReadMap(const wxHtmlTag& tag)
+void ocImagemapTagHandler::ReadMaps(const HtmlPage& page)
 {
-    ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
-    wxString name;
-    if (!importer->TagParam(tag, "NAME", &name) || (name = Cor_Decode_URL(name)).empty())
-        return false;
-    const MapStringToString::iterator found = importer->m_Maps.find(name);
-    if (found == importer->m_Maps.end())
-        return false;
-    const wxString source = found->second;
-    importer->m_Maps.erase(found);
-    m_Image = importer->ImportImage(
-        source, Cor_String(_("%1 in %2%3"), name, importer->m_Name, importer->m_Extension));
+    for (const UsedMap& map : UsedMaps(page))
+        ReadMap(page, map);
+}
+
+void ocImagemapTagHandler::ReadMap(const HtmlPage& page, const UsedMap& map)
+{
+    m_Image = m_Importer->ImportImage(
+        map.source, Cor_String(_("%1 in %2%3"), map.name, m_Importer->m_Name, m_Importer->m_Extension));
     m_CircleCount = m_PolygonCount = m_RectangleCount = m_SpotCount = 0;
-    m_AreasLeftOut = false;
-    m_Parser->PushTagHandler(this, "AREA");
-    if (tag.HasEnding())
-        ParseInner(tag);
-    m_Parser->PopTagHandler();
-    if (m_AreasLeftOut)
-        app->MessageBox(importer->m_Parent,
-                        Cor_Message(_("%1\n\nOnly the first %2 areas of the map %3 were imported."), importer->m_Path,
-                                    static_cast<int>(AreaLimit), name),
+    bool areasLeftOut = false;
+    for (size_t i = 0; m_Image && i < map.areas.size() && !areasLeftOut; ++i)
+    {
+        areasLeftOut = m_Image->GetHotspots()->GetCount() >= AreaLimit;
+        if (!areasLeftOut)
+            AddArea(page, map.areas[i]);
+    }
+    if (areasLeftOut)
+        app->MessageBox(m_Importer->m_Parent,
+                        Cor_Message(_("%1\n\nOnly the first %2 areas of the map %3 were imported."),
+                                    m_Importer->m_Path, static_cast<int>(AreaLimit), map.name),
                         wxOK | wxICON_EXCLAMATION, 0);
     m_Image = nullptr;
-    return true;
 }
 
-void ocImagemapTagHandler::AddArea(const wxHtmlTag& tag)
+void ocImagemapTagHandler::AddArea(const HtmlPage& page, size_t index)
 {
-    ocImagemapImport* importer = static_cast<ocImagemapImport*>(m_Parser);
     wxString shape, coords, href;
-    importer->TagParam(tag, "SHAPE", &shape);
-    importer->TagParam(tag, "COORDS", &coords);
-    importer->TagParam(tag, "HREF", &href);
+    Attribute(page, index, "SHAPE", &shape);
+    Attribute(page, index, "COORDS", &coords);
+    Attribute(page, index, "HREF", &href);
     // A fragment of the link is the frame the link opens in.
     wxString url = href;
     wxString target;

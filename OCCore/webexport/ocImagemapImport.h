@@ -4,28 +4,44 @@
 
 #include "webexport/ocImport.h"
 
-class ocImage;
+#include <memory>
+#include <vector>
 
-class OCCORE_API ocImagemapTagHandler : public wxHtmlTagHandler
+class ocImage;
+class ocImagemapImport;
+
+// Reads the maps of a page: which image uses each map, and the areas of a map as that image's
+// hotspots.
+class OCCORE_API ocImagemapTagHandler
 {
 public:
-    wxString GetSupportedTags() override;
-    bool HandleTag(const wxHtmlTag& tag) override;
+    explicit ocImagemapTagHandler(ocImagemapImport* importer) : m_Importer(importer) {}
 
-    ocImage* m_Image = nullptr;  // the image of the MAP being read; the document owns it
+    // First pass: records the image of each IMG under the name of the map it uses.
+    void RecordImages(const HtmlPage& page);
+    // Second pass: the image of each map that one uses, with the map's areas as its hotspots.
+    void ReadMaps(const HtmlPage& page);
+
+    ocImage* m_Image = nullptr;  // the image of the MAP whose areas are being read; the document owns it
     int m_CircleCount = 0;
     int m_PolygonCount = 0;
     int m_RectangleCount = 0;
     int m_SpotCount = 0;
 
 private:
-    // First pass: which image uses which map.
-    void RecordImage(const wxHtmlTag& tag);
-    // Second pass: the image of a map, with the map's areas as its hotspots.
-    bool ReadMap(const wxHtmlTag& tag);
-    void AddArea(const wxHtmlTag& tag);
+    // A map that an image uses: its name, the image's source and the AREAs it holds.
+    struct UsedMap
+    {
+        wxString name;
+        wxString source;
+        std::vector<size_t> areas;
+    };
+    std::vector<UsedMap> UsedMaps(const HtmlPage& page);
+    void ReadMap(const HtmlPage& page, const UsedMap& map);
+    void AddArea(const HtmlPage& page, size_t index);
+    bool Attribute(const HtmlPage& page, size_t index, const wxString& name, wxString* value) const;
 
-    bool m_AreasLeftOut = false;  // the current map has more areas than are taken
+    ocImagemapImport* m_Importer;
 };
 
 class OCCORE_API ocImagemapImport : public ocImport
@@ -43,4 +59,7 @@ public:
     int m_Pass;
     // Map name of an image's USEMAP (without "#", escapes undone) -> that image's source.
     MapStringToString m_Maps;
+
+private:
+    std::unique_ptr<ocImagemapTagHandler> m_Handler;
 };

@@ -10,7 +10,7 @@
 #include "services/Cor_Html.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
-#include "webexport/HtmlTagText.h"
+#include "services/HtmlScanner.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -48,6 +48,27 @@ bool HasScheme(const wxString& source)
             return false;
     return wxIsalpha(scheme[0]);
 }
+
+// The viewer elements, as importers are told of them.
+struct ViewerKind
+{
+    HtmlName name;
+    ImportKind kind;
+    const char* text;
+};
+const ViewerKind ViewerKinds[] = {
+    {HtmlApplet, ImportApplet, "APPLET"},
+    {HtmlEmbed, ImportEmbed, "EMBED"},
+    {HtmlObject, ImportObject, "OBJECT"},
+};
+
+const ViewerKind* ViewerOf(uint32_t name)
+{
+    for (const ViewerKind& v : ViewerKinds)
+        if (v.name == name)
+            return &v;
+    return nullptr;
+}
 }  // namespace
 
 ocImport::ocImport() : m_Parent(nullptr), m_Document(nullptr), m_Imported(false)
@@ -57,19 +78,12 @@ ocImport::ocImport() : m_Parent(nullptr), m_Document(nullptr), m_Imported(false)
 
 ocImport::~ocImport() = default;
 
-void ocImport::InitParser(const wxString& source)
-{
-    wxHtmlParser::InitParser(source);
-    m_TagStarts.reset(new HtmlTagStarts(*GetSource()));
-}
-
 bool ocImport::TagParam(const wxHtmlTag& tag, const wxString& name, wxString* value)
 {
-    const wxString* text = GetSource();
-    if (!text || !m_TagStarts)
+    if (!m_OfferedPage)
         return tag.GetParamAsString(name, value);
-    const int close = static_cast<int>(tag.GetBeginIter() - text->begin()) - 1;
-    return HtmlTagAttribute(*text, m_TagStarts->Start(close), close, name, value);
+    const HtmlPage::Element& e = m_OfferedPage->Elements()[m_Offered];
+    return HtmlTagAttribute(m_Text, e.start, e.close, name, value);
 }
 
 bool ocImport::CheckInstallation(wxWindow*, ImportCheck)
@@ -99,6 +113,11 @@ bool ocImport::BeginImport(wxWindow* parent, ocPanoramaDoc* document, const wxSt
     return html && Cor_ReadHtml(path, &m_Text, nullptr, nullptr);
 }
 
+bool ocImport::ReadPage(HtmlPage& page)
+{
+    return page.Read(m_Text);
+}
+
 void ocImport::ReportRefusedSources()
 {
     if (m_RefusedSources.IsEmpty())
@@ -116,11 +135,36 @@ void ocImport::ReportRefusedSources()
 
 bool ocImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxString path)
 {
-    if (BeginImport(parent, document, path))
-        Parse(m_Text);
+    HtmlPage page;
+    if (BeginImport(parent, document, path) && ReadPage(page))
+        OfferViewers(page);
     ReportRefusedSources();
     app->HideProgress();
     return m_Imported;
+}
+
+// The toolkit's tag of each element offered is read from its start tag alone, its name written
+// apart from its attributes: a page costs the parser no more than its viewer elements.
+void ocImport::OfferViewers(const HtmlPage& page)
+{
+    const std::vector<HtmlPage::Element>& elements = page.Elements();
+    m_OfferedPage = &page;
+    for (size_t i = 0; i < elements.size();)
+    {
+        const HtmlPage::Element& e = elements[i];
+        const ViewerKind* viewer = ViewerOf(e.name);
+        if (!viewer)
+        {
+            ++i;
+            continue;
+        }
+        m_Offered = i;
+        m_OfferTaken = false;
+        const size_t attributes = HtmlNameEnd(m_Text, e.start);
+        Parse(wxString("<") + viewer->text + " " + m_Text.Mid(attributes, e.close - attributes) + ">");
+        i = m_OfferTaken ? page.EndOfContent(i) : i + 1;
+    }
+    m_OfferedPage = nullptr;
 }
 
 ocImage* ocImport::ImportImage(wxString source, wxString title)
@@ -172,52 +216,46 @@ wxString ocImportTagHandler::GetSupportedTags()
     return "APPLET,EMBED,OBJECT";
 }
 
-// Viewer elements nobody wants are left to the parser, so the maps and images inside them are
-// found like any others.
+// Viewer elements nobody wants are left to the walk over the page, so the maps, images and viewer
+// elements inside them are found like any others.
 bool ocImportTagHandler::HandleTag(const wxHtmlTag& tag)
 {
-    const wxString name = tag.GetName();
-    if (name != wxS("APPLET") && name != wxS("EMBED") && name != wxS("OBJECT"))
-        return HandleParam(tag);
-    if (m_Depth != 0)
-    {
-        ++m_Depth;
-        if (tag.HasEnding())
-            ParseInner(tag);
-        --m_Depth;
-        return true;
-    }
-    const ImportKind kind = name == wxS("APPLET") ? ImportApplet : name == wxS("EMBED") ? ImportEmbed : ImportObject;
     ocImport* importer = static_cast<ocImport*>(m_Parser);
+    if (!importer->m_OfferedPage)
+        return false;
+    const HtmlPage::Element& e = importer->m_OfferedPage->Elements()[importer->m_Offered];
+    const ImportKind kind = ViewerOf(e.name)->kind;
     m_Params.clear();
     if (!importer->Want(kind, tag))
-        return false;
-
-    m_Depth = 1;
-    m_Parser->PushTagHandler(this, "PARAM");
-    if (tag.HasEnding())
-        ParseInner(tag);
-    m_Parser->PopTagHandler();
-    m_Depth = 0;
-
-    const wxString& text = *m_Parser->GetSource();
-    const double length = text.empty() ? 1 : text.length();
-    const size_t inner = tag.GetBeginIter() - text.begin();
-    const size_t start = inner > 0 ? text.rfind('<', inner - 1) : 0;
-    const size_t begin = start == wxString::npos ? 0 : start;
-    app->UpdateProgress(begin / length);
+        return true;
+    importer->m_OfferTaken = true;
+    CollectParams(*importer);
+    const double length = importer->m_Text.empty() ? 1 : importer->m_Text.length();
+    app->UpdateProgress(e.start / length);
     importer->Handle(kind, tag, m_Params);
-    const size_t end = tag.HasEnding() ? tag.GetEndIter2() - text.begin() : inner;
-    if (end > begin)
-        app->UpdateProgress(end / length);
+    app->UpdateProgress(e.End() / length);
     return true;
 }
 
-bool ocImportTagHandler::HandleParam(const wxHtmlTag& tag)
+// PARAMs of viewer elements nested in the offered one are theirs.
+void ocImportTagHandler::CollectParams(const ocImport& importer)
 {
-    ocImport* importer = static_cast<ocImport*>(m_Parser);
-    wxString name, value;
-    if (m_Depth == 1 && importer->TagParam(tag, "NAME", &name) && importer->TagParam(tag, "VALUE", &value))
-        m_Params[name.Upper()] = value;
-    return false;
+    const HtmlPage& page = *importer.m_OfferedPage;
+    const std::vector<HtmlPage::Element>& elements = page.Elements();
+    std::vector<uint32_t> nested;  // where the viewer elements around the current one end
+    for (size_t i = importer.m_Offered + 1, end = page.EndOfContent(importer.m_Offered); i < end; ++i)
+    {
+        const HtmlPage::Element& e = elements[i];
+        while (!nested.empty() && nested.back() < e.start)
+            nested.pop_back();
+        m_Depth = 1 + static_cast<int>(nested.size());
+        wxString name, value;
+        if (ViewerOf(e.name) && e.HasEnd())
+            nested.push_back(e.endStart);
+        else if (e.name == HtmlParam && m_Depth == 1 &&
+                 HtmlTagAttribute(importer.m_Text, e.start, e.close, "NAME", &name) &&
+                 HtmlTagAttribute(importer.m_Text, e.start, e.close, "VALUE", &value))
+            m_Params[name.Upper()] = value;
+    }
+    m_Depth = 0;
 }

@@ -8,10 +8,9 @@
 #include <wx/arrstr.h>
 #include <wx/html/htmlpars.h>
 
-#include <memory>
-
-class HtmlTagStarts;
+class HtmlPage;
 class ocDecoration;
+class ocImport;
 class ocImage;
 class ocPanoramaDoc;
 
@@ -28,17 +27,22 @@ enum ImportCheck
     ImportCheckInteractive = 0
 };
 
+// Offers the viewer elements of a page to its importer. The importer's parser reads each one's
+// start tag alone and hands it over here, so that the importer gets the toolkit's tag for it.
 class OCCORE_API ocImportTagHandler : public wxHtmlTagHandler
 {
 public:
     wxString GetSupportedTags() override;
     bool HandleTag(const wxHtmlTag& tag) override;
 
+    // 0 outside wanted elements; 1 in the content of one, and one more in each viewer element
+    // inside it.
     int m_Depth = 0;
     MapStringToString m_Params;
 
 private:
-    bool HandleParam(const wxHtmlTag& tag);
+    // The PARAM pairs directly inside the offered element.
+    void CollectParams(const ocImport& importer);
 };
 
 class OCCORE_API ocImport : public wxHtmlParser
@@ -66,8 +70,8 @@ public:
     static ocDecoration* FromRaster(unsigned char* mask, int width, int height, int left, int top, int right,
                                     int bottom, unsigned char value);
 
-    // The attribute `name` of a tag of the page being parsed, as the page writes it (the parser
-    // gives unquoted values in capitals); false when the tag has no such attribute.
+    // The attribute `name` of the viewer element offered, as the page writes it (the toolkit
+    // gives unquoted values in capitals); false when it has no such attribute.
     bool TagParam(const wxHtmlTag& tag, const wxString& name, wxString* value);
 
     wxWindow* m_Parent;
@@ -81,10 +85,11 @@ public:
 
 protected:
     void AddText(const wxString&) override {}
-    void InitParser(const wxString& source) override;
     // Splits the path, shows the progress and reads the page into m_Text; false when the page is
     // not an HTML file or cannot be read.
     bool BeginImport(wxWindow* parent, ocPanoramaDoc* document, const wxString& path);
+    // Reads the tags of m_Text into `page`; false when the user stopped the reading.
+    bool ReadPage(HtmlPage& page);
     // Tells which image sources were refused for being absolute paths or addresses.
     void ReportRefusedSources();
 
@@ -92,5 +97,12 @@ protected:
     wxArrayString m_RefusedSources;
 
 private:
-    std::unique_ptr<HtmlTagStarts> m_TagStarts;  // of the text being parsed
+    friend class ocImportTagHandler;
+    // Offers each viewer element that no wanted element holds to Want and Handle.
+    void OfferViewers(const HtmlPage& page);
+
+    // The viewer element being offered: its page and index there, null between offers.
+    const HtmlPage* m_OfferedPage = nullptr;
+    size_t m_Offered = 0;
+    bool m_OfferTaken = false;
 };

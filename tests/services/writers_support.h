@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class ExportTemplateInfo;

@@ -92,3 +92,46 @@ TEST(FindHtml, TagsFullOfAngleBracketsAreFoundWhole)
     EXPECT_EQ(finder.m_ImagePositions[0].m_Start, 8);
     EXPECT_EQ(finder.m_ImagePositions[0].m_End, page.Find("<p>after"));
 }
+
+// Whatever a page does wrong, the scan ends with the image code where a browser would see it.
+TEST(FindHtml, HostilePagesGiveWhatABrowserWouldShow)
+{
+    const wxString image = "<img src=pano.jpg id=pano>";
+    const auto times = [](const wxString& piece, int n) {
+        wxString text;
+        for (int i = 0; i < n; ++i)
+            text += piece;
+        return text;
+    };
+    const struct
+    {
+        const char* what;
+        wxString page;
+        wxString found;  // empty: nothing found
+    } cases[] = {
+        {"a comment left open before it", "<!-- <p>" + image, ""},
+        {"a closed comment before it", "<!-- <p> -->" + image, image},
+        {"a quote left open before it", "<p title=\"" + image, ""},
+        {"a huge value before it", "<p title=\"" + times("a", 1 << 20) + "\">" + image, image},
+        {"NULs and stray brackets", wxString(L"\0\xff<\0<<>>\0", 9) + image, image},
+        {"stray end tags", times("</i>", 100000) + image, image},
+        {"unclosed elements", times("<div><p>", 10000) + image, image},
+        {"unclosed comments after it", image + times("<!--", 100000), image},
+        {"written by a script", "<script>document.write('" + image + "')</script>", ""},
+        {"a script left open after it", image + "<script>", image},
+        {"a map ending beyond its block", "<div><map name=pano><area></div></map>", "<map name=pano>"},
+    };
+    for (const auto& c : cases)
+    {
+        ocFindHtml finder;
+        EXPECT_TRUE(finder.FindImage(c.page, "pano")) << c.what;
+        if (c.found.empty())
+        {
+            EXPECT_TRUE(finder.m_ImagePositions.IsEmpty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(finder.m_ImagePositions.GetCount(), 1u) << c.what;
+        EXPECT_EQ(Range(c.page, finder.m_ImagePositions[0]), c.found) << c.what;
+        EXPECT_EQ(finder.m_ImagePositions[0].m_Start, c.page.Find(c.found)) << c.what;
+    }
+}

@@ -1,0 +1,337 @@
+#include "services/HtmlScanner.h"
+
+#include "services/Cor_Html.h"
+
+#include <algorithm>
+
+namespace
+{
+const size_t NotFound = static_cast<size_t>(-1);
+
+bool IsHtmlSpace(wchar_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool IsAsciiLetter(wchar_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+wchar_t AsciiUpper(wchar_t c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<wchar_t>(c - 'a' + 'A') : c;
+}
+
+// A text as the readers walk it, counting every character they look at.
+struct HtmlCursor
+{
+    const wchar_t* text;
+    size_t length;
+    size_t& steps;
+
+    wchar_t At(size_t i) const
+    {
+        ++steps;
+        return text[i];
+    }
+
+    size_t Find(wchar_t c, size_t from) const
+    {
+        for (size_t i = from; i < length; ++i)
+            if (At(i) == c)
+                return i;
+        return NotFound;
+    }
+
+    // Just past the comment at `at`; the end of the text when it is left open.
+    size_t CommentEnd(size_t at) const
+    {
+        int dashes = 0;
+        for (size_t p = at + 4; p < length; ++p)
+        {
+            const wchar_t c = At(p);
+            if (dashes >= 2 && IsHtmlSpace(c))
+                continue;
+            if (dashes >= 2 && c == '>')
+                return p + 1;
+            dashes = c == '-' ? dashes + 1 : 0;
+        }
+        return length;
+    }
+
+    // The "<" of the first "</name" at or after `from` that white space, "/" or ">" follows.
+    size_t RawTextEnd(size_t from, const wchar_t* name) const
+    {
+        const size_t n = std::char_traits<wchar_t>::length(name);
+        for (size_t p = Find('<', from); p != NotFound; p = Find('<', p + 1))
+        {
+            size_t i = 0;
+            if (p + 1 < length && At(p + 1) == '/')
+                while (i < n && p + 2 + i < length && AsciiUpper(At(p + 2 + i)) == name[i])
+                    ++i;
+            if (i == n && p + 2 + n < length)
+            {
+                const wchar_t after = At(p + 2 + n);
+                if (IsHtmlSpace(after) || after == '/' || after == '>')
+                    return p;
+            }
+        }
+        return length;
+    }
+
+    // Reads attributes from `pos` up to the tag's ">", calling visit(span) for each until it
+    // answers false (then NotFound). The position of ">", or NotFound when the text ends first.
+    template <typename Visit>
+    size_t Attributes(size_t pos, const Visit& visit) const
+    {
+        size_t p = pos;
+        for (;;)
+        {
+            wchar_t c = 0;
+            while (p < length && (IsHtmlSpace(c = At(p)) || c == '/'))
+                ++p;
+            if (p >= length)
+                return NotFound;
+            if (c == '>')
+                return p;
+            HtmlAttributeSpan a{p, p + 1, 0, 0};
+            while (a.nameEnd < length && !IsHtmlSpace(c = At(a.nameEnd)) && c != '/' && c != '>' && c != '=')
+                ++a.nameEnd;
+            p = a.nameEnd;
+            while (p < length && IsHtmlSpace(c = At(p)))
+                ++p;
+            a.valueStart = a.valueEnd = p;
+            if (p < length && c == '=')
+            {
+                ++p;
+                while (p < length && IsHtmlSpace(c = At(p)))
+                    ++p;
+                if (p < length && (c == '"' || c == '\''))
+                {
+                    a.valueStart = p + 1;
+                    a.valueEnd = Find(c, a.valueStart);
+                    if (a.valueEnd == NotFound)
+                        return NotFound;
+                    p = a.valueEnd + 1;
+                }
+                else
+                {
+                    a.valueStart = p;
+                    while (p < length && !IsHtmlSpace(c = At(p)) && c != '>')
+                        ++p;
+                    a.valueEnd = p;
+                }
+            }
+            if (!visit(a))
+                return NotFound;
+        }
+    }
+
+    // Just past the name of the tag whose "<" is at `start`.
+    size_t NameEnd(size_t start) const
+    {
+        size_t p = start + 1;
+        if (p < length && At(p) == '/')
+            ++p;
+        for (wchar_t c; p < length && !IsHtmlSpace(c = At(p)) && c != '/' && c != '>';)
+            ++p;
+        return p;
+    }
+};
+
+const wchar_t* const KnownNames[HtmlNamesKnown] = {
+    L"A",   L"APPLET", L"AREA",  L"BODY",  L"DIV",    L"EMBED",  L"IMG",
+    L"MAP", L"META",   L"OBJECT", L"PARAM", L"SCRIPT", L"STYLE", L"TABLE",
+};
+
+// Names longer than this are told apart by their beginning only.
+const size_t LongestName = 255;
+
+// How often a read tells how far it has come, in characters.
+const size_t ReportEvery = 1 << 16;
+}  // namespace
+
+HtmlTagReader::HtmlTagReader(const wxString& text) : m_text(text.wc_str()), m_length(text.length())
+{
+    for (uint32_t id = 0; id < HtmlNamesKnown; ++id)
+        m_names.emplace(KnownNames[id], id);
+}
+
+bool HtmlTagReader::Next(HtmlTagSpan& tag)
+{
+    const HtmlCursor text{m_text, m_length, m_steps};
+    while (m_pos < m_length)
+    {
+        if (m_rawText)
+        {
+            m_pos = text.RawTextEnd(m_pos, m_rawText);
+            m_rawText = nullptr;
+            continue;
+        }
+        const size_t at = text.Find('<', m_pos);
+        if (at == NotFound || at + 1 >= m_length)
+            break;
+        const wchar_t next = text.At(at + 1);
+        if (next == '!' && at + 3 < m_length && text.At(at + 2) == '-' && text.At(at + 3) == '-')
+            m_pos = text.CommentEnd(at);
+        else if (next == '!' || next == '?' || (next == '/' && !(at + 2 < m_length && IsAsciiLetter(text.At(at + 2)))))
+        {
+            // A declaration, a processing instruction or a broken end tag: nothing up to its ">".
+            const size_t close = text.Find('>', at + 1);
+            m_pos = close == NotFound ? m_length : close + 1;
+        }
+        else if (IsAsciiLetter(next) || next == '/')
+            return Open(at, tag);
+        else
+            m_pos = at + 1;
+    }
+    m_pos = m_length;
+    return false;
+}
+
+// The tag whose "<" is at `at`; false, and nothing more to read, when the text ends inside it.
+bool HtmlTagReader::Open(size_t at, HtmlTagSpan& tag)
+{
+    const HtmlCursor text{m_text, m_length, m_steps};
+    tag.start = at;
+    tag.end = text.At(at + 1) == '/';
+    tag.attributes = text.NameEnd(at);
+    tag.name = NameOf(at + (tag.end ? 2 : 1), tag.attributes);
+    tag.close = text.Attributes(tag.attributes, [](const HtmlAttributeSpan&) { return true; });
+    if (tag.close == NotFound)
+    {
+        m_pos = m_length;
+        return false;
+    }
+    m_pos = tag.close + 1;
+    if (!tag.end && (tag.name == HtmlScript || tag.name == HtmlStyle))
+        m_rawText = KnownNames[tag.name];
+    return true;
+}
+
+uint32_t HtmlTagReader::NameOf(size_t from, size_t to)
+{
+    m_key.clear();
+    for (size_t i = from; i < to && m_key.size() < LongestName; ++i)
+        m_key += AsciiUpper(m_text[i]);
+    const auto found = m_names.emplace(m_key, static_cast<uint32_t>(m_names.size()));
+    return found.first->second;
+}
+
+void HtmlForEachAttribute(const wxString& text, const HtmlTagSpan& tag,
+                          const std::function<bool(const HtmlAttributeSpan&)>& visit)
+{
+    size_t steps = 0;
+    const HtmlCursor cursor{text.wc_str(), std::min(text.length(), tag.close + 1), steps};
+    cursor.Attributes(tag.attributes, visit);
+}
+
+size_t HtmlNameEnd(const wxString& text, size_t start)
+{
+    size_t steps = 0;
+    return HtmlCursor{text.wc_str(), text.length(), steps}.NameEnd(start);
+}
+
+bool HtmlTagAttribute(const wxString& text, size_t start, size_t close, const wxString& name, wxString* value)
+{
+    HtmlTagSpan tag;
+    tag.start = start;
+    tag.close = close;
+    tag.attributes = std::min(HtmlNameEnd(text, start), close);
+    bool found = false;
+    HtmlForEachAttribute(text, tag, [&](const HtmlAttributeSpan& a) {
+        if (!text.Mid(a.nameStart, a.nameEnd - a.nameStart).IsSameAs(name, false))
+            return true;
+        *value = Cor_Decode_Entities(text.Mid(a.valueStart, a.valueEnd - a.valueStart));
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+bool HtmlPage::Read(const wxString& text, const HtmlProgress& progress)
+{
+    m_elements.clear();
+    m_steps = 0;
+    if (text.length() >= NoEnd)
+        return true;
+    HtmlTagReader reader(text);
+    // The unclosed start tags of each name, the latest on top: the top of each name, and below
+    // each element the one under it.
+    std::vector<uint32_t> top, below;
+    const double length = text.empty() ? 1.0 : static_cast<double>(text.length());
+    size_t report = ReportEvery;
+    for (HtmlTagSpan tag; reader.Next(tag);)
+    {
+        if (progress && reader.Position() >= report)
+        {
+            report = reader.Position() + ReportEvery;
+            if (!progress(reader.Position() / length))
+            {
+                m_elements.clear();
+                m_steps = reader.Steps();
+                return false;
+            }
+        }
+        if (tag.name >= top.size())
+            top.resize(tag.name + 1, NoEnd);
+        uint32_t& latest = top[tag.name];
+        if (!tag.end)
+        {
+            below.push_back(latest);
+            latest = static_cast<uint32_t>(m_elements.size());
+            m_elements.push_back({static_cast<uint32_t>(tag.start), static_cast<uint32_t>(tag.close), NoEnd, NoEnd,
+                                  tag.name});
+        }
+        else if (latest != NoEnd)
+        {
+            Element& opened = m_elements[latest];
+            opened.endStart = static_cast<uint32_t>(tag.start);
+            opened.endClose = static_cast<uint32_t>(tag.close);
+            latest = below[latest];
+        }
+    }
+    m_steps = reader.Steps();
+    Nest();
+    return true;
+}
+
+void HtmlPage::Nest()
+{
+    std::vector<uint32_t> enclosing;  // the elements around the current one, innermost last
+    for (Element& e : m_elements)
+    {
+        ++m_steps;
+        while (!enclosing.empty() && enclosing.back() < e.start)
+            enclosing.pop_back();
+        if (!e.HasEnd())
+            continue;
+        if (!enclosing.empty() && e.endStart > enclosing.back())
+            e.endStart = e.endClose = NoEnd;
+        else
+            enclosing.push_back(e.endStart);
+    }
+}
+
+size_t HtmlPage::EndOfContent(size_t index) const
+{
+    const Element& e = m_elements[index];
+    size_t i = index + 1;
+    if (e.HasEnd())
+        while (i < m_elements.size() && m_elements[i].start < e.endStart)
+            ++i;
+    return i;
+}
+
+size_t HtmlCommentEnd(const wxString& text, size_t at)
+{
+    size_t steps = 0;
+    return HtmlCursor{text.wc_str(), text.length(), steps}.CommentEnd(at);
+}
+
+size_t HtmlRawTextEnd(const wxString& text, size_t from, const wchar_t* name)
+{
+    size_t steps = 0;
+    return HtmlCursor{text.wc_str(), text.length(), steps}.RawTextEnd(from, name);
+}
