@@ -2,6 +2,7 @@
 
 #include "services/Cor_Text.h"
 #include "services/HtmlScanner.h"
+#include "services/ocApp.h"
 
 #include <wx/filefn.h>
 #include <wx/strconv.h>
@@ -318,6 +319,13 @@ bool Cor_HtmlParsable(const wxString& page)
             return false;
     }
     return true;
+}
+
+bool Cor_ReadingGoesOn(double fraction)
+{
+    if (app)
+        app->UpdateProgress(fraction);
+    return CurrentProgress() == ProgressCannotCancel;
 }
 
 wxString Cor_DeclaredCharset(const wxString& page)

@@ -37,5 +37,9 @@ OCCORE_API bool Cor_ReadHtml(wxString path, wxString* text, wxString* charset,
 // charset); empty when it declares none.
 OCCORE_API wxString Cor_DeclaredCharset(const wxString& page);
 
+// Tells the progress level that the reader of a page shows how far the reading has come (0 to 1);
+// false once the user asked to stop.
+OCCORE_API bool Cor_ReadingGoesOn(double fraction);
+
 // The largest page Cor_ReadHtml takes: templates and help pages are far smaller.
 constexpr size_t Cor_ReadHtmlLimit = 64u * 1024u * 1024u;

@@ -233,8 +233,10 @@ wxString ocExport::ExportIndex(bool sample)
         wxString text;
         if (!files[i].m_Html || !Cor_ReadHtml(path, &text, nullptr, nullptr))
             continue;
+        // An index the user stopped reading is left as it is.
         ocFindHtml finder;
-        finder.FindThumb(text, thumb, page, ThumbnailsDiv);
+        if (!finder.FindThumb(text, thumb, page, ThumbnailsDiv))
+            return wxString();
         if (Cor_IFind(text, HeaderMarker, 0) >= 0)
             result = path;
 
@@ -260,8 +262,8 @@ wxString ocExport::ExportIndex(bool sample)
             wxString entry = Cor_Decode_URL(text.Mid(codeStart, codeEnd - codeStart));
             Substitute(&entry, entryKeys);
             // The size updates may have moved the block: find it again in the text as it is now.
-            if (changed)
-                finder.FindThumb(text, wxString(), wxString(), ThumbnailsDiv);
+            if (changed && !finder.FindThumb(text, wxString(), wxString(), ThumbnailsDiv))
+                return wxString();
             const FindHtmlPosition& block = finder.m_DivPositions[0];
             text.insert(m_IndexTemplate->m_Insert == ThumbInsertFirst ? block.m_Start : block.m_End, entry);
             changed = true;

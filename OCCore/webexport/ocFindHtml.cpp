@@ -99,7 +99,11 @@ bool ocFindHtml::Scan(const wxString& text)
     if (!Cor_HtmlParsable(text))
         return true;
     HtmlPage page;
-    page.Read(text);
+    if (!page.Read(text, Cor_ReadingGoesOn))
+    {
+        Reset();
+        return false;
+    }
     for (size_t i = 0; i < page.Elements().size(); ++i)
         m_Handler->HandleTag(text, page, i, *this);
     return true;

@@ -75,10 +75,12 @@ public:
 
     // Empties the four lists; the targets stay.
     void Reset();
-    // Image code of `imageId` (or, failing that, the first "=image=" placeholder).
+    // Image code of `imageId` (or, failing that, the first "=image=" placeholder). False, with the
+    // lists empty, when the user stopped the reading of a long page.
     bool FindImage(wxString text, wxString imageId);
     // Thumbnails whose SRC is `thumbSrc`, links whose HREF is `linkHref`, the content of DIVs
-    // whose ID is `divId`. An empty target never matches.
+    // whose ID is `divId`. An empty target never matches. False, with the lists empty, when the
+    // user stopped the reading of a long page.
     bool FindThumb(wxString text, wxString thumbSrc, wxString linkHref, wxString divId);
 
     ArrayOfFindHtmlPosition m_ImagePositions;

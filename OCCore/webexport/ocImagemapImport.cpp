@@ -152,11 +152,13 @@ ocImagemapImport::~ocImagemapImport()
 bool ocImagemapImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxString path)
 {
     int dropped = 0, longest = LongestValue;
+    bool stopped = false;
     if (BeginImport(parent, document, path))
     {
         dropped = HtmlDropLongValues(m_Text, &longest, AllValues);
         HtmlPage page;
-        if (ReadPage(page))
+        stopped = !ReadPage(page);
+        if (!stopped)
         {
             m_Pass = 1;
             m_Handler->RecordImages(page);
@@ -165,16 +167,21 @@ bool ocImagemapImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxStrin
         }
         m_Maps.clear();
     }
-    ReportRefusedSources();
-    if (dropped > 0)
-        app->MessageBox(m_Parent,
-                        Cor_Message(_("%1\n\nAttribute values longer than %2 characters were left out: %3. The "
-                                      "values of a page may hold %4 characters in all. Areas without their "
-                                      "coordinates were skipped, links without their address left empty."),
-                                    m_Path, longest, dropped, AllValues),
-                        wxOK | wxICON_EXCLAMATION, 0);
-    if (!m_Imported)
-        app->MessageBox(m_Parent, Cor_Message(_("%1\n\nNo imagemaps were found."), m_Path), wxOK | wxICON_ERROR, 0);
+    // Stopped by the user, who needs no word about it.
+    if (!stopped)
+    {
+        ReportRefusedSources();
+        if (dropped > 0)
+            app->MessageBox(m_Parent,
+                            Cor_Message(_("%1\n\nAttribute values longer than %2 characters were left out: %3. The "
+                                          "values of a page may hold %4 characters in all. Areas without their "
+                                          "coordinates were skipped, links without their address left empty."),
+                                        m_Path, longest, dropped, AllValues),
+                            wxOK | wxICON_EXCLAMATION, 0);
+        if (!m_Imported)
+            app->MessageBox(m_Parent, Cor_Message(_("%1\n\nNo imagemaps were found."), m_Path), wxOK | wxICON_ERROR,
+                            0);
+    }
     app->HideProgress();
     return m_Imported;
 }

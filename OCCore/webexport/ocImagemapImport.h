@@ -53,7 +53,8 @@ public:
     ~ocImagemapImport() override;
 
     // Imports every image of the page that uses a client-side map, with the map's areas as
-    // hotspots; says so when there was none.
+    // hotspots; says so when there was none. The page is read whole before the project changes:
+    // stopped while reading, the import leaves the project as it was.
     bool Import(wxWindow* parent, ocPanoramaDoc* document, wxString path) override;
 
     int m_Pass;

@@ -108,14 +108,15 @@ bool ocImport::BeginImport(wxWindow* parent, ocPanoramaDoc* document, const wxSt
     Cor_SplitPath(path, &m_Folder, &m_Name, &m_Extension);
     m_Imported = false;
     m_RefusedSources.Clear();
-    app->ShowProgress(0, Cor_String(_("Reading %1%2"), m_Name, m_Extension).wc_str(), 0, wxString(), wxString());
+    app->ShowProgress(0, Cor_String(_("Reading %1%2"), m_Name, m_Extension).wc_str(), ProgressCancel,
+                      _("importing images"), wxString());
     const bool html = m_Extension.IsSameAs(".htm", false) || m_Extension.IsSameAs(".html", false);
     return html && Cor_ReadHtml(path, &m_Text, nullptr, nullptr);
 }
 
 bool ocImport::ReadPage(HtmlPage& page)
 {
-    return page.Read(m_Text);
+    return page.Read(m_Text, Cor_ReadingGoesOn);
 }
 
 void ocImport::ReportRefusedSources()

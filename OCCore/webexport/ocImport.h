@@ -85,8 +85,8 @@ public:
 
 protected:
     void AddText(const wxString&) override {}
-    // Splits the path, shows the progress and reads the page into m_Text; false when the page is
-    // not an HTML file or cannot be read.
+    // Splits the path, shows the progress (with Cancel) and reads the page into m_Text; false when
+    // the page is not an HTML file or cannot be read.
     bool BeginImport(wxWindow* parent, ocPanoramaDoc* document, const wxString& path);
     // Reads the tags of m_Text into `page`; false when the user stopped the reading.
     bool ReadPage(HtmlPage& page);

@@ -176,19 +176,26 @@ bool ocSaveImageDialog::AgreeWebChoicesWithExporter(int record, ocExport* export
 }
 
 // The page to update must hold the image's code (or a place for it); its positions stay in the
-// scanner for the exporter.
+// scanner for the exporter. A long page is read with Cancel: stopped, nothing is saved.
 bool ocSaveImageDialog::FindImageInPage(const wxString& path)
 {
-    wxString name;
+    wxString name, pageName, pageExtension;
     Cor_SplitPath(path, nullptr, &name, nullptr);
+    Cor_SplitPath(m_WebPage, nullptr, &pageName, &pageExtension);
+    app->ShowProgress(0, Cor_String(_("Reading %1%2"), pageName, pageExtension).wc_str(), ProgressCancel,
+                      _("reading the web page"), wxString());
     wxString text, charset;
-    if (!Cor_ReadHtml(m_WebPage, &text, &charset, nullptr))
+    const bool read = Cor_ReadHtml(m_WebPage, &text, &charset, nullptr);
+    const bool scanned = read && m_FindHtml.FindImage(text, ocExport::SafeImageName(name));
+    app->HideProgress();
+    if (!read)
     {
         app->MessageBox(Cor_Message(_("Cannot open file %1."), m_WebPage), kWarning, 0);
         m_FindHtml.Reset();
         return false;
     }
-    m_FindHtml.FindImage(text, ocExport::SafeImageName(name));
+    if (!scanned)
+        return false;
     if (m_FindHtml.m_ImagePositions.IsEmpty())
     {
         app->MessageBox(Cor_Message(_("Unable to find image %1 in file %2."), path, m_WebPage), kWarning, 0);

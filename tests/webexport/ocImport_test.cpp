@@ -5,6 +5,7 @@
 #include "decorations/ocPolygonDecoration.h"
 #include "decorations/ocRectDecoration.h"
 #include "decorations/ocSpotDecoration.h"
+#include "support/cancelling_user.h"
 #include "web_fixture.h"
 #include "webexport/ExportTemplateInfo.h"
 #include "webexport/ocExport.h"
@@ -396,6 +397,41 @@ TEST_F(Import, PagesOfLongValuesAreReadWithinAFewTimesTheirSize)
         octest::WriteFile(folder + "/page.html", head + areas + "</map>");
         EXPECT_EQ(octest::RunRoutine(kLongValues, {{"OCTEST_PAGE", folder + "/page.html"}, {"OCTEST_TOLD", told}}), 0);
     }
+}
+
+// A long page is read with Cancel, before anything of it enters the project: stopped, the import
+// ends at once and the project is as it was, without a word.
+TEST_F(Import, StoppedWhileReadingALongPageTheProjectStaysAsItWas)
+{
+    Picture(folder + "/a.jpg", 40, 30);
+    std::string page = "<object><param name=movie value=a.mov></object><img src=a.jpg usemap=#m><map name=m>"
+                       "<area shape=rect coords=\"1,1,5,5\"></map>";
+    while (page.size() < (1 << 20))
+        page += "<p>short <b>tags</b>\n";
+    octest::WriteFile(folder + "/long.html", page);
+
+    ObjectImport viewers;
+    for (ocImport* reader : {static_cast<ocImport*>(&importer), static_cast<ocImport*>(&viewers)})
+    {
+        doc.reset(new ocPanoramaDoc);
+        octest::CancellingUser user(0);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(reader->Import(nullptr, doc.get(), W(folder + "/long.html")));
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(user.Pressed());
+        // Stopped at the next look at the dialog, long before the end of the page.
+        EXPECT_LE(user.UpdatesSincePressed(), 4);
+        EXPECT_TRUE(doc->m_AllImages.IsEmpty());
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(told.find("No imagemaps"), std::string::npos) << told;
+    }
+    EXPECT_TRUE(viewers.offered.empty());
+    EXPECT_TRUE(importer.m_Maps.empty());
+
+    // Not stopped, the same page is imported whole.
+    doc.reset(new ocPanoramaDoc);
+    ASSERT_TRUE(ReadFile(folder + "/long.html")) << messages;
+    EXPECT_EQ(Imported()[0]->GetHotspots()->GetCount(), 1u);
 }
 
 TEST_F(Import, HostilePagesAreReadSafely)

@@ -1,12 +1,15 @@
 // The Save button of the save-image dialog: the output name completed, the file type taken from
 // the name, and each question and refusal on the way, answered one way and the other.
 #include "app/options/save_fixture.h"
+#include "support/cancelling_user.h"
 
 #include "dialogs/ocNotes.h"
 #include "image/ocImage.h"
 #include "services/ocApp.h"
 
 #include <wx/combobox.h>
+
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -192,6 +195,37 @@ TEST_F(SaveDialogTest, APageToUpdateMustHoldTheImage)
     ocSaveImageDialog* dialog = (*frame)->GetFileSaveDialog();
     EXPECT_TRUE(dialog->WantUpdateHtml());
     EXPECT_FALSE(dialog->GetFindHtml()->m_ImagePositions.IsEmpty());
+}
+
+// A long page to update is read with Cancel: stopped, the dialog stays open without a word, and
+// neither the image nor the page is written.
+TEST_F(SaveDialogTest, ReadingALongPageToUpdateCanBeStopped)
+{
+    const std::string page = Path("trip.html");
+    std::string text = PageWithImage("_12");
+    while (text.size() < (1 << 20))
+        text += "<p>short <b>tags</b>\n";
+    octest::WriteFile(page, text);
+    Boxes boxes;
+    bool stillOpen = false, scannerEmpty = false;
+    {
+        octest::CancellingUser user(0);
+        Run([&](ocSaveImageDialog* dialog) {
+            octest::Select(dialog, ocSaveImageDialog::ID_UPDATE_HTML);
+            octest::TypeAndEnter(dialog, ocSaveImageDialog::ID_WEB_PAGE, "trip.html");
+            Save(dialog, "12.jpg");
+            stillOpen = dialog->IsModal();
+            scannerEmpty = dialog->GetFindHtml()->m_ImagePositions.IsEmpty();
+        });
+        EXPECT_TRUE(user.Pressed());
+        // Stopped at the next look at the dialog, long before the end of the page.
+        EXPECT_LE(user.UpdatesSincePressed(), 4);
+    }
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(scannerEmpty);
+    EXPECT_EQ(boxes.All(), "");
+    EXPECT_EQ(octest::ReadFile(page), text);
+    EXPECT_FALSE(std::filesystem::exists(Path("12.jpg")));
 }
 
 TEST_F(SaveDialogTest, ReplacingFilesIsAskedOnceForOneFileOrForSeveral)

@@ -1,0 +1,83 @@
+#include "support/cancelling_user.h"
+
+#include "support/octest.h"
+
+#include "dialogs/ocProgress.h"
+#include "services/ocApp.h"
+
+#include <wx/utils.h>
+
+#include <algorithm>
+
+namespace
+{
+long long g_clockMs = 0;
+int g_cancelBeyond = 0;
+int g_afterPress = 0;
+int g_steps = 0;
+bool g_pressed = false;
+
+// Every reading of the clock is a second later, so that no update is held back.
+wxDateTime SteppingClock()
+{
+    g_clockMs += 1000;
+    return wxDateTime(wxLongLong(g_clockMs));
+}
+
+class CancellingProgress : public ocProgress
+{
+public:
+    using ocProgress::ocProgress;
+    using ocProgress::Update;
+    bool Update(int value, const wchar_t* text) override
+    {
+        ocProgress::Update(value, text);
+        g_afterPress += g_pressed;
+        g_pressed = g_pressed || (m_hasCancel && value > g_cancelBeyond);
+        return !g_pressed;
+    }
+};
+
+ocProgress* MakeCancellingProgress(int range, wxWindow* parent, bool hasCancel)
+{
+    return new CancellingProgress(range, parent, hasCancel);
+}
+}  // namespace
+
+namespace octest
+{
+CancellingUser::CancellingUser(int position)
+{
+    g_cancelBeyond = position;
+    g_afterPress = 0;
+    g_pressed = false;
+    // The clock never runs back behind the time of the application's last update, which an
+    // earlier test may have taken from the real clock.
+    g_clockMs = std::max<long long>(g_clockMs, wxGetUTCTimeMillis().GetValue() + 1000);
+    ocApp::SetProgressClock(&SteppingClock);
+    ocApp::SetProgressDialogFactory(&MakeCancellingProgress);
+    g_steps = app->m_progressSteps;
+    app->m_progressSteps = 100;
+    app->ResetProgress();
+    DiscardProgressDialog();
+}
+
+CancellingUser::~CancellingUser()
+{
+    app->ResetProgress();
+    DiscardProgressDialog();
+    app->m_progressSteps = g_steps;
+    ocApp::SetProgressClock(nullptr);
+    ocApp::SetProgressDialogFactory(nullptr);
+}
+
+bool CancellingUser::Pressed() const
+{
+    return g_pressed;
+}
+
+int CancellingUser::UpdatesSincePressed() const
+{
+    return g_afterPress;
+}
+}  // namespace octest
