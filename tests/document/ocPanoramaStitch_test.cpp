@@ -6,18 +6,17 @@
 
 #include "align/ocAlignRect.h"
 #include "decorations/ocSeam.h"
-#include "dialogs/ocProgress.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
 #include "services/ocWorkerPool.h"
 #include "stages/ocCropImage.h"
 #include "stages/ocUnsharpImage.h"
+#include "support/cancelling_user.h"
 #include "support/image_bytes.h"
 #include "support/octest.h"
 #include "support/pool_threads.h"
 
 #include <gtest/gtest.h>
-#include <wx/time.h>
 
 #include <algorithm>
 #include <climits>
@@ -456,59 +455,19 @@ TEST(Stitch, HillPhotographsUnderThe360DegreeDefaultMakeThePartialPanorama)
 
 namespace
 {
-long long g_clockMs = 0;
-int g_updatesBeforeStop = 0;
-
-// Every reading of the clock is a second later, so that no update is held back.
-wxDateTime SteppingClock()
-{
-    g_clockMs += 1000;
-    return wxDateTime(wxLongLong(g_clockMs));
-}
-
 bool g_stoppedInsideLoop = false;
 
 // The user presses the dialog's button once the given number of updates has been shown.
-class StoppingProgress : public ocProgress
-{
-public:
-    using ocProgress::ocProgress;
-    using ocProgress::Update;
-    bool Update(int value, const wchar_t* text) override
-    {
-        ocProgress::Update(value, text);
-        if (--g_updatesBeforeStop > 0)
-            return true;
-        if (g_updatesBeforeStop == 0)
-            g_stoppedInsideLoop = ocWorkerPool::InsideLoop();
-        return false;
-    }
-};
-
-ocProgress* MakeStoppingProgress(int range, wxWindow* parent, bool hasCancel)
-{
-    return new StoppingProgress(range, parent, hasCancel);
-}
-
-struct StoppingUser
+struct StoppingUser : octest::CancellingUser
 {
     explicit StoppingUser(int updates)
+        : CancellingUser([updates, shown = 0](int, bool) mutable {
+              if (++shown < updates)
+                  return false;
+              g_stoppedInsideLoop = ocWorkerPool::InsideLoop();
+              return true;
+          })
     {
-        g_updatesBeforeStop = updates;
-        // The clock never runs back behind the time of the application's last update, which an
-        // earlier test may have taken from the real clock.
-        g_clockMs = std::max<long long>(g_clockMs, wxGetUTCTimeMillis().GetValue() + 1000);
-        ocApp::SetProgressClock(&SteppingClock);
-        ocApp::SetProgressDialogFactory(&MakeStoppingProgress);
-        app->ResetProgress();
-        octest::DiscardProgressDialog();
-    }
-    ~StoppingUser()
-    {
-        app->ResetProgress();
-        app->ProcessIdle();
-        ocApp::SetProgressClock(nullptr);
-        ocApp::SetProgressDialogFactory(nullptr);
     }
 };
 } // namespace
@@ -667,7 +626,7 @@ TEST(Stitch, CancelWhileWorkersRunLeavesNoPanorama)
         BusyRow row(true);
         StoppingUser user(INT_MAX);
         ASSERT_NE(row.doc.Stitch(&row.selection, false), nullptr);
-        total = INT_MAX - g_updatesBeforeStop;
+        total = user.Updates();
     }
     ASSERT_GT(total, 100);
     int insideLoop = 0;
@@ -684,14 +643,16 @@ TEST(Stitch, CancelWhileWorkersRunLeavesNoPanorama)
         g_stoppedInsideLoop = false;
         ocImage* panorama = nullptr;
         int progress = 0;
+        bool pressed = false;
         {
             StoppingUser user(updates);
             panorama = row.doc.Stitch(&row.selection, false);
             progress = app->Progress();
+            pressed = user.Pressed();
         }
         // On a loaded machine the workers may take so many more bands that a later stitch shows
         // far fewer updates than the one counted: a stop it never reached stopped nothing.
-        if (g_updatesBeforeStop > 0)
+        if (!pressed)
             continue;
         ++stopped;
         EXPECT_EQ(panorama, nullptr);

@@ -5,17 +5,18 @@
 #include "dialogs/ocProgress.h"
 #include "services/ocApp.h"
 
-#include <wx/utils.h>
+#include <wx/time.h>
 
 #include <algorithm>
 
 namespace
 {
 long long g_clockMs = 0;
-int g_cancelBeyond = 0;
+std::function<bool(int, bool)> g_press;
+bool g_pressed = false;
+int g_updates = 0;
 int g_afterPress = 0;
 int g_steps = 0;
-bool g_pressed = false;
 
 // Every reading of the clock is a second later, so that no update is held back.
 wxDateTime SteppingClock()
@@ -32,8 +33,9 @@ public:
     bool Update(int value, const wchar_t* text) override
     {
         ocProgress::Update(value, text);
+        ++g_updates;
         g_afterPress += g_pressed;
-        g_pressed = g_pressed || (m_hasCancel && value > g_cancelBeyond);
+        g_pressed = g_pressed || g_press(value, m_hasCancel);
         return !g_pressed;
     }
 };
@@ -46,11 +48,11 @@ ocProgress* MakeCancellingProgress(int range, wxWindow* parent, bool hasCancel)
 
 namespace octest
 {
-CancellingUser::CancellingUser(int position)
+CancellingUser::CancellingUser(std::function<bool(int position, bool hasCancel)> press)
 {
-    g_cancelBeyond = position;
-    g_afterPress = 0;
+    g_press = std::move(press);
     g_pressed = false;
+    g_updates = g_afterPress = 0;
     // The clock never runs back behind the time of the application's last update, which an
     // earlier test may have taken from the real clock.
     g_clockMs = std::max<long long>(g_clockMs, wxGetUTCTimeMillis().GetValue() + 1000);
@@ -62,9 +64,15 @@ CancellingUser::CancellingUser(int position)
     DiscardProgressDialog();
 }
 
+CancellingUser::CancellingUser(int position)
+    : CancellingUser([position](int shown, bool hasCancel) { return hasCancel && shown > position; })
+{
+}
+
 CancellingUser::~CancellingUser()
 {
     app->ResetProgress();
+    app->ProcessIdle();
     DiscardProgressDialog();
     app->m_progressSteps = g_steps;
     ocApp::SetProgressClock(nullptr);
@@ -74,6 +82,11 @@ CancellingUser::~CancellingUser()
 bool CancellingUser::Pressed() const
 {
     return g_pressed;
+}
+
+int CancellingUser::Updates() const
+{
+    return g_updates;
 }
 
 int CancellingUser::UpdatesSincePressed() const

@@ -1,22 +1,28 @@
-// A user who presses Cancel on the progress dialog once its gauge has moved past a given position,
-// with a clock that lets every progress update through.
+// A user at the progress dialog who presses Cancel when told to, with a clock that lets every
+// progress update through.
 #pragma once
+
+#include <functional>
 
 namespace octest
 {
 class CancellingUser
 {
 public:
-    // Cancel is pressed at the first update that shows a gauge position beyond `position` (with
-    // the gauge's range set to 100), if the dialog has a Cancel button.
+    // `press` is asked at each update of the dialog, with the gauge position it shows (of 100) and
+    // whether the dialog has a Cancel button, until it answers true: Cancel is pressed then.
+    explicit CancellingUser(std::function<bool(int position, bool hasCancel)> press);
+    // Cancel is pressed at the first update that shows the gauge beyond `position`, on a dialog
+    // with a Cancel button.
     explicit CancellingUser(int position);
     ~CancellingUser();
     CancellingUser(const CancellingUser&) = delete;
     CancellingUser& operator=(const CancellingUser&) = delete;
 
-    // Whether Cancel was pressed, and how often the dialog was updated since: an operation that
-    // goes on after Cancel goes on updating it.
     bool Pressed() const;
+    // The updates shown, and those since Cancel was pressed: an operation that goes on after
+    // Cancel goes on updating the dialog.
+    int Updates() const;
     int UpdatesSincePressed() const;
 };
 }  // namespace octest
