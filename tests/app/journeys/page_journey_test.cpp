@@ -1,0 +1,76 @@
+// A long web page of short tags, of the kind whose reading once held the program for minutes:
+// imported, its image map comes into the project as hotspots; then the image saved with Update
+// existing web page takes the place of the page's old image code, the rest of the page as it was.
+#include "journey.h"
+
+#include "journey_files.h"
+#include "support/octest.h"
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace journey
+{
+namespace
+{
+const int kWebPageFieldId = 12303;
+
+bool Holds(const std::string& path, const std::string& text)
+{
+    return fs::exists(path) && octest::ReadFile(path).find(text) != std::string::npos;
+}
+}  // namespace
+
+TEST_F(Journey, ALongPageOfShortTagsIsImportedAndUpdatedInPlace)
+{
+    const std::string site = Home() + "/site";
+    fs::create_directories(site);
+    fs::copy_file(HillPhoto("1Hill.JPG"), site + "/hill.jpg");
+    std::string tags;
+    while (tags.size() < (2 << 20))
+        tags += "<p>short <b>tags</b></i>\n";
+    const std::string tail = tags + "</body></html>\n";
+    const std::string page = site + "/tour.html";
+    octest::WriteFile(page, "<html><body><img src=\"hill.jpg\" id=\"ridge\" usemap=\"#hill\"><map name=\"hill\"><area "
+                            "shape=\"rect\" coords=\"10,10,60,40\" href=\"next.html\"></map>\n" +
+                                tail);
+
+    Answer("ocTip", "OK");
+    SeedReturningUser(false);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(ImportPhotos({page}));
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("imported", 0); }, "the picture of the map"));
+
+    // The map's area is a hotspot of the picture, kept with the project.
+    const std::string project = Home() + "/tour.ocp";
+    ASSERT_TRUE(ChooseMenu("File>Save project"));
+    ASSERT_TRUE(ChooseFile("Save As", project));
+    ASSERT_TRUE(WaitForFile(project + "/OCP.ocp"));
+    EXPECT_TRUE(Holds(project + "/OCP.ocp", "next.html"));
+
+    // The picture shown is the one saved: the zoom commands serve it.
+    ASSERT_TRUE(ShowThumbnail(
+        "imported", 0,
+        [](const UiState& ui) {
+            const UiMenuItem* zoom = ui.Menu("View>Zoom in");
+            return zoom && zoom->enabled;
+        },
+        "the picture shown"));
+    ASSERT_TRUE(ChooseMenu("File>Save current image as..."));
+    const std::string dialog = "Save Image As";
+    ASSERT_TRUE(Click("Update existing web page", dialog));
+    ASSERT_TRUE(ClickId(kWebPageFieldId, dialog));
+    Key("ctrl+a");
+    TypeText(page);
+    Key("Return");
+    ASSERT_TRUE(Click("Save", dialog));
+    ASSERT_TRUE(ChooseFile(dialog, site + "/ridge.jpg"));
+    ASSERT_TRUE(WaitForFile(site + "/ridge.jpg"));
+    ASSERT_TRUE(WaitFor([&](const UiState&) { return Holds(page, "ridge.jpg"); }, "the page updated"));
+    const std::string updated = octest::ReadFile(page);
+    EXPECT_EQ(updated.find("src=\"hill.jpg\""), std::string::npos);
+    EXPECT_EQ(updated.compare(updated.size() - tail.size(), tail.size(), tail), 0) << "the rest of the page changed";
+}
+}  // namespace journey
