@@ -137,6 +137,11 @@ bool ocPrintPreview::RenderPage(int page)
         int from = 0, to = 0;
         m_previewPrintout->GetPageInfo(&m_minPage, &m_maxPage, &from, &to);
         m_printingPrepared = true;
+        // The control bar learns the pages only from here: without it its page box stays empty
+        // and its arrows have no range.
+        if (wxPreviewFrame* frame = wxDynamicCast(m_previewFrame, wxPreviewFrame))
+            if (wxPreviewControlBar* bar = frame->GetControlBar())
+                bar->SetPageInfo(m_minPage, m_maxPage);
     }
     m_previewPrintout->OnBeginPrinting();
     if (!m_previewPrintout->OnBeginDocument(m_printDialogData.GetFromPage(), m_printDialogData.GetToPage()))

@@ -16,6 +16,8 @@
 #include <wx/dcmemory.h>
 #include <wx/paper.h>
 #include <wx/statusbr.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 namespace
 {
@@ -39,6 +41,18 @@ wxPrintDialogData Letter288()
     dialogData.SetFromPage(1);
     dialogData.SetToPage(1);
     return dialogData;
+}
+
+// The page number box of the preview's control bar and the page count beside it, as "1 / 2".
+wxString PageBoxes(wxPreviewFrame* window)
+{
+    wxString shown;
+    for (wxWindow* child : window->GetControlBar()->GetChildren())
+        if (wxTextCtrl* box = wxDynamicCast(child, wxTextCtrl))
+            shown += (shown.empty() ? "" : " ") + box->GetValue();
+        else if (wxStaticText* text = wxDynamicCast(child, wxStaticText))
+            shown += (shown.empty() ? "" : " ") + text->GetLabel();
+    return shown;
 }
 
 class PrintPreviewTest : public ::testing::Test
@@ -122,6 +136,7 @@ TEST_F(PrintPreviewTest, TheSheetIsDrawnAtTrueSizeWithThePageAtTheUnprintableOff
     EXPECT_TRUE(inside.Red() < 10 && std::abs(inside.Green() - 117) < 5 && std::abs(inside.Blue() - 234) < 5)
         << inside.GetAsString().utf8_string();
     EXPECT_EQ(window->GetStatusBar()->GetStatusText(0), "Page 1 of 2");
+    EXPECT_EQ(PageBoxes(window), "1 / 2");
     // Closed as a user closes it: only then does the frame free the window disabler it made.
     window->Close(true);
     viewstest::Flush();
