@@ -7,8 +7,10 @@
 #include "services/Cor_Format.h"
 
 #include <wx/intl.h>
+#include <wx/mousestate.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 #include <wx/valgen.h>
 
 #include <algorithm>
@@ -76,6 +78,11 @@ void ocNotes::OnSize(wxSizeEvent& event)
     const wxSize size = GetSize();
     m_Width = size.x;
     m_Height = size.y;
+    // The window manager sizes the editor too as it frames and places it, in its own time after
+    // the editor shows, and the toolkit keeps it to what its controls need: only a size that comes
+    // while the user holds a button, dragging the border, is the user's.
+    if (IsShown() && wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY))
+        m_ResizedByUser = true;
     event.Skip();
 }
 
@@ -92,13 +99,11 @@ bool EditNotes(const wxString& caption, wxString& title, wxString& description, 
                wxWindow* parent)
 {
     ocNotes notes(caption, title, description, width, height, parent);
-    // The size is kept only when the user gave the editor one; the size it opened at is no choice.
-    const wxSize opened = notes.GetSize();
     if (notes.ShowModal() != wxID_OK)
         return false;
     title = notes.m_Title;
     description = notes.m_Description;
-    if (wxSize(notes.m_Width, notes.m_Height) != opened)
+    if (notes.m_ResizedByUser)
     {
         width = notes.m_Width;
         height = notes.m_Height;

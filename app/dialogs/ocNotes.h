@@ -40,6 +40,8 @@ public:
     wxString m_Title;
     int m_Width;
     int m_Height;
+    // Whether the user resized the editor: only then is its size a choice to remember.
+    bool m_ResizedByUser = false;
 
 protected:
     void OnClose(wxCloseEvent& event);

@@ -5,6 +5,9 @@
 #include "image/ocImage.h"
 #include "tool_driver.h"
 
+#include <wx/display.h>
+#include <wx/uiaction.h>
+
 #include <memory>
 
 namespace
@@ -23,13 +26,25 @@ protected:
         m_image->m_NotesHeight = 380;
     }
 
-    // The user drags the editor's border to a new size.
-    static void Resize(wxDialog* dialog, int width, int height)
+    // The editor takes a new size: by the user, who drags its border with a button held, or by
+    // the window manager or the toolkit, in their own time.
+    static void Resize(wxDialog* dialog, int width, int height, bool byUser = true)
     {
+        wxUIActionSimulator input;
+        if (byUser)
+        {
+            // Pressed where no window of the program lies, as the border belongs to the window
+            // manager's frame.
+            const wxRect screen = wxDisplay(0u).GetGeometry();
+            input.MouseMove(screen.GetRight(), screen.GetBottom());
+            input.MouseDown();
+        }
         dialog->SetSize(width, height);
         wxSizeEvent resized(wxSize(width, height), dialog->GetId());
         resized.SetEventObject(dialog);
         dialog->GetEventHandler()->ProcessEvent(resized);
+        if (byUser)
+            input.MouseUp();
     }
 
     std::unique_ptr<ocImage> m_image;
@@ -63,6 +78,19 @@ TEST_F(NotesEditor, OkStoresTextsAndTheNewSizeIntoTheImage)
         octest::Press(dialog, wxID_CANCEL);
     });
     EXPECT_FALSE(ocNotes::EditImageNotes(m_image.get(), m_frame));
+}
+
+// The window manager frames and places the editor after it shows, and may make it larger than it
+// was asked to be: OK then keeps the size the notes had, or every opening would change them.
+TEST_F(NotesEditor, OkKeepsTheStoredSizeWhenOnlyTheWindowManagerResizedTheEditor)
+{
+    octest::WhenModal([&](wxDialog* dialog) {
+        Resize(dialog, 420, 405, false);
+        octest::Press(dialog, wxID_OK);
+    });
+    EXPECT_TRUE(ocNotes::EditImageNotes(m_image.get(), m_frame));
+    EXPECT_EQ(m_image->m_NotesWidth, 420);
+    EXPECT_EQ(m_image->m_NotesHeight, 380);
 }
 
 TEST_F(NotesEditor, CancelAndTheCloseBoxStoreNothing)
