@@ -1,5 +1,6 @@
 #include "dialogs/ocTiming.h"
 
+#include "dialogs/ocScreenFit.h"
 #include "dialogs/ocTextCtrl.h"
 #include "services/Cor_MemUsage.h"
 #include "services/ocWorkerPool.h"
@@ -8,6 +9,7 @@
 #include <wx/datetime.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
@@ -170,8 +172,7 @@ bool ocTiming::Create(wxWindow* parent, int id, const wxString& title, const wxP
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     ocLocalizedDialog::Create(parent, id, title, pos, size, style);
     CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
+    ocScreenFit::KeepBodyOnScreen(this, m_body);
     Centre(wxBOTH);
     pTiming->SetWindow(this);
     return true;
@@ -182,15 +183,21 @@ void ocTiming::CreateControls()
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
 
+    // The timers scroll where the screen is too low for all of them.
+    m_body = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
+    m_body->SetScrollRate(0, 10);
     wxFlexGridSizer* grid = new wxFlexGridSizer(0, 2, 0, 0);
     grid->AddGrowableCol(0);
-    top->Add(grid, 0, wxEXPAND | wxALL, 5);
+    wxBoxSizer* inner = new wxBoxSizer(wxVERTICAL);
+    inner->Add(grid, 0, wxEXPAND | wxALL, 5);
+    m_body->SetSizer(inner);
+    top->Add(m_body, 1, wxEXPAND);
     for (int row = 0; row < RowCount; ++row)
     {
         wxStaticText* label = new wxStaticText(
-            this, wxID_STATIC, kRows[row].label ? wxGetTranslation(kRows[row].label) : wxString());
+            m_body, wxID_STATIC, kRows[row].label ? wxGetTranslation(kRows[row].label) : wxString());
         grid->Add(label, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxTOP, 5);
-        m_fields[row] = new ocTextCtrl(this, ID_FIRST_FIELD + row, wxString(), wxDefaultPosition,
+        m_fields[row] = new ocTextCtrl(m_body, ID_FIRST_FIELD + row, wxString(), wxDefaultPosition,
                                        wxDefaultSize, wxTE_READONLY);
         grid->Add(m_fields[row], 0, wxALIGN_CENTER | wxLEFT | wxRIGHT | wxTOP, 5);
         if (kRows[row].stage == ocStageTimers::StageWizardRest)

@@ -13,6 +13,7 @@
 
 class ocTiming;
 class ocTextCtrl;
+class wxScrolledWindow;
 class wxStaticText;
 
 class OCCORE_API ocStageTimers
@@ -96,6 +97,8 @@ public:
     void OnOkClick(wxCommandEvent& event);
 
     wxStaticText* m_wizardLabel;
+    // The timers' rows, above the buttons.
+    wxScrolledWindow* m_body = nullptr;
     bool m_initialised;
 
 private:

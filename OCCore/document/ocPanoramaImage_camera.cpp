@@ -18,7 +18,7 @@
 namespace
 {
 // A not-a-number on either side counts as a difference.
-bool Differs(double a, double b)
+bool ValueChanged(double a, double b)
 {
     return !(a == b);
 }
@@ -94,7 +94,7 @@ void ocPanoramaImage::CameraSectionFromDocument()
 
 void ocPanoramaImage::SetFocalLength(double focalLength, Update update, ocWindow* window)
 {
-    bool changed = Differs(focalLength, m_FocalLength);
+    bool changed = ValueChanged(focalLength, m_FocalLength);
     if (!std::isfinite(focalLength))
         return;
     m_FocalLength = focalLength;
@@ -120,7 +120,7 @@ void ocPanoramaImage::SetFocalLength(double focalLength, Update update, ocWindow
     }
     if (update != UpdateDocument || !m_Document)
         return;
-    if (haveScale && (changed || Differs(film, m_Document->m_FocalLength)))
+    if (haveScale && (changed || ValueChanged(film, m_Document->m_FocalLength)))
     {
         m_Document->m_FocalLength = film;
         m_Document->Modify(true);
@@ -130,7 +130,7 @@ void ocPanoramaImage::SetFocalLength(double focalLength, Update update, ocWindow
 
 void ocPanoramaImage::SetBarrelAmount(double amount, Update update, ocWindow* window)
 {
-    bool changed = Differs(amount, m_BarrelAmount);
+    bool changed = ValueChanged(amount, m_BarrelAmount);
     if (!std::isfinite(amount))
         return;
     m_BarrelAmount = amount;
@@ -149,7 +149,7 @@ void ocPanoramaImage::SetBarrelAmount(double amount, Update update, ocWindow* wi
         SetAlignableSize();
         RefreshAlignView(window, true);
     }
-    if (update == UpdateDocument && m_Document && (changed || Differs(amount, m_Document->m_BarrelAmount)))
+    if (update == UpdateDocument && m_Document && (changed || ValueChanged(amount, m_Document->m_BarrelAmount)))
     {
         m_Document->m_BarrelAmount = amount;
         m_Document->Modify(true);
@@ -158,7 +158,7 @@ void ocPanoramaImage::SetBarrelAmount(double amount, Update update, ocWindow* wi
 
 void ocPanoramaImage::SetFalloffCorrection(double amount, double size, Update update, ocWindow* window)
 {
-    bool changed = Differs(amount, m_FalloffAmount) || Differs(size, m_FalloffSize);
+    bool changed = ValueChanged(amount, m_FalloffAmount) || ValueChanged(size, m_FalloffSize);
     if (!std::isfinite(amount) || !std::isfinite(size))
         return;
     m_FalloffAmount = amount;
@@ -180,7 +180,7 @@ void ocPanoramaImage::SetFalloffCorrection(double amount, double size, Update up
     if (changed)
         RefreshAlignView(window, false);
     if (update == UpdateDocument && m_Document &&
-        (changed || Differs(amount, m_Document->m_FalloffAmount) || Differs(size, m_Document->m_FalloffSize)))
+        (changed || ValueChanged(amount, m_Document->m_FalloffAmount) || ValueChanged(size, m_Document->m_FalloffSize)))
     {
         m_Document->m_FalloffAmount = amount;
         m_Document->m_FalloffSize = size;

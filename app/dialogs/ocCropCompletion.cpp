@@ -54,11 +54,11 @@ void AddField(wxWindow* parent, wxSizer* grid, const wxString& label, int id, co
     grid->Add(ocDialogLayout::CreateNumberField(parent, id, validator), 0, wxALL, 3);
 }
 
-// A group of labelled fields.
-wxSizer* AddGroup(wxWindow* parent, wxSizer* top, const wxString& caption)
+// A group of labelled fields, `fields` to a row.
+wxSizer* AddGroup(wxWindow* parent, wxSizer* top, const wxString& caption, int fields = 1)
 {
     wxStaticBoxSizer* group = ocDialogLayout::CreateGroup(parent, caption, wxVERTICAL);
-    wxFlexGridSizer* grid = new wxFlexGridSizer(2, 0, 0);
+    wxFlexGridSizer* grid = new wxFlexGridSizer(2 * fields, 0, 0);
     group->Add(grid, 0, wxALL, 2);
     top->Add(group, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     return grid;
@@ -127,7 +127,8 @@ void ocCropCompletion::CreateControls()
                   0, wxALL, 3);
     top->Add(tool, 0, wxEXPAND | wxALL, 5);
 
-    wxSizer* size = AddGroup(this, top, _("Cropped image size (pixels)"));
+    // Width and height share a row, so that the panel fits a small screen whole.
+    wxSizer* size = AddGroup(this, top, _("Cropped image size (pixels)"), 2);
     AddField(this, size, _("W"), ID_WIDTH, ocNumberValidator(&m_CroppedWidth, kBounded, 1, 1000000, nullptr));
     AddField(this, size, _("H"), ID_HEIGHT, ocNumberValidator(&m_CroppedHeight, kBounded, 1, 1000000, nullptr));
 

@@ -38,11 +38,14 @@ wxStaticBoxSizer* ocDialogLayout::AddProfileBox(wxWindow* dialog, wxSizer* into,
     wxStaticBoxSizer* box =
         new wxStaticBoxSizer(new wxStaticBox(dialog, wxID_ANY, _("Profile organizer")), wxVERTICAL);
     box->Add(new wxStaticText(dialog, 26, _("Load settings from profile:")), 0, wxLEFT | wxRIGHT | wxTOP, 5);
+    // The list and its button share a row: on a small screen the tools need every row they can keep.
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     *combo = new wxComboBox(dialog, ocProfile::ID_PROFILE_COMBO, wxEmptyString, wxDefaultPosition,
-                            wxSize(220, -1), 0, nullptr, wxCB_READONLY | wxCB_SORT);
-    box->Add(*combo, 0, wxEXPAND | wxALL, 5);
-    box->Add(new wxButton(dialog, ocProfile::ID_SAVE_PROFILE, _("Save settings to a profile...")), 0,
-             wxALIGN_LEFT | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+                            wxSize(160, -1), 0, nullptr, wxCB_READONLY | wxCB_SORT);
+    row->Add(*combo, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    row->Add(new wxButton(dialog, ocProfile::ID_SAVE_PROFILE, _("Save settings to a profile...")), 0,
+             wxALIGN_CENTER_VERTICAL);
+    box->Add(row, 0, wxEXPAND | wxALL, 5);
     into->Add(box, 0, wxEXPAND | wxALL, 5);
     return box;
 }

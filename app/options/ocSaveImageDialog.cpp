@@ -8,6 +8,7 @@
 
 #include "dialogs/ocFileDialog.h"
 #include "dialogs/ocNumberValidator.h"
+#include "dialogs/ocScreenFit.h"
 #include "dialogs/ocTextCtrl.h"
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImage.h"
@@ -21,11 +22,9 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/radiobut.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -156,28 +155,14 @@ bool ocSaveImageDialog::Create(wxWindow* parent, int id, const wxString& title, 
     ocDialogLayout::BlockEvents(this);
     ocLocalizedDialog::Create(parent, id, title, pos, size, style);
     CreateControls();
-    FitWithin(wxDisplay(wxDisplay::GetFromWindow(parent ? parent : this)).GetClientArea());
+    ocScreenFit::KeepBodyOnScreen(this, m_Body);
     Centre(wxBOTH);
     return true;
 }
 
 void ocSaveImageDialog::FitWithin(const wxRect& area)
 {
-    // A scrolled window asks for no height of its own: the options' height is set as its minimum.
-    const wxSize options = m_Body->GetSizer()->GetMinSize();
-    m_Body->SetMinSize(options);
-    ocDialogLayout::FitToSizer(this);
-    // Not the size fitted, which the toolkit has already cut to the screen with the buttons below.
-    const int excess = GetSizer()->GetMinSize().y + GetSize().y - GetClientSize().y - area.height;
-    if (excess > 0)
-    {
-        // The options give up the height the screen lacks and make room for their scroll bar; a
-        // few rows of them stay in view.
-        m_Body->SetMinSize(wxSize(options.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this),
-                                  std::max(options.y - excess, 3 * GetCharHeight())));
-        ocDialogLayout::FitToSizer(this);
-    }
-    m_Body->FitInside();
+    ocScreenFit::FitBody(this, m_Body, area);
 }
 
 void ocSaveImageDialog::CreateControls()

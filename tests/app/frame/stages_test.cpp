@@ -12,6 +12,7 @@
 
 #include "align/ocAlignImage.h"
 #include "align/ocAlignableImage.h"
+#include "dialogs/ocCompletion.h"
 #include "document/ocPanoramaDoc.h"
 #include "document/ocPanoramaImage.h"
 #include "services/ocApp.h"

@@ -9,3 +9,13 @@ pkg_check_modules(OC_TEST_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 target_link_libraries(${target} PRIVATE PkgConfig::OC_TEST_GTK3)
 # A TIFF the readers refuse is written with libtiff.
 target_link_libraries(${target} PRIVATE TIFF::TIFF)
+# Windows are judged on the screen through the X server: their window manager's frames.
+find_package(X11 REQUIRED)
+target_link_libraries(${target} PRIVATE X11::X11)
+# The tests that judge windows as a user sees them run on an 800x600 screen with a window manager,
+# and only there.
+set(OC_SMALL_SCREEN_TESTS "SmallScreen*:UnchangedDialogs.*")
+add_test(NAME app_frame_small_screen COMMAND ${CMAKE_SOURCE_DIR}/tests/support/on_own_display.sh $<TARGET_FILE:${target}>)
+set_tests_properties(app_frame_small_screen PROPERTIES TIMEOUT 900 ENVIRONMENT
+  "GDK_BACKEND=x11;NO_AT_BRIDGE=1;OC_TEST_SCREEN=800x600;OC_TEST_WINDOW_MANAGER=openbox;GTEST_FILTER=${OC_SMALL_SCREEN_TESTS}")
+set_property(TEST app_frame APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${OC_SMALL_SCREEN_TESTS}")

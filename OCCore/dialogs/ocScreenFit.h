@@ -1,0 +1,23 @@
+// Dialogs whose controls can be taller than a small screen keep them in a scrolled body above
+// their buttons: the body gives up the height the screen lacks and scrolls, and the buttons stay
+// whole and in view.
+#pragma once
+
+#include "services/ocCoreApi.h"
+
+#include <wx/gdicmn.h>
+
+class wxScrolledWindow;
+class wxTopLevelWindow;
+
+class OCCORE_API ocScreenFit
+{
+public:
+    // Fits `dialog` to its sizer, `body` cut down so that the dialog with the window manager's
+    // frame around it fits `area`; the body keeps a few rows in view however small the area.
+    static void FitBody(wxTopLevelWindow* dialog, wxScrolledWindow* body, const wxRect& area);
+    // Fits the body to the work area of the display the dialog opens on, now and again whenever
+    // the window manager's frame around the shown dialog changes: its height is known only once
+    // the manager framed the first window of a kind.
+    static void KeepBodyOnScreen(wxTopLevelWindow* dialog, wxScrolledWindow* body);
+};

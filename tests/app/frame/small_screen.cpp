@@ -1,0 +1,173 @@
+#include "small_screen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <chrono>
+#include <thread>
+
+namespace frametest
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// A busy CI host takes its time to start a window manager and to map a window.
+constexpr int kWaitSeconds = 30;
+// How long a window keeps its place before it counts as at rest.
+constexpr int kRestMilliseconds = 400;
+
+::Display* X()
+{
+    return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+}
+
+void RunLoopAWhile()
+{
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// The X window of a shown top-level window; 0 before it has one.
+Window WindowOf(wxTopLevelWindow* window)
+{
+    GdkWindow* gdk = window->GetHandle() ? gtk_widget_get_window(window->GetHandle()) : nullptr;
+    return gdk ? GDK_WINDOW_XID(gdk) : 0;
+}
+
+// The child of the root window that holds `window`: the window manager's frame around it, or
+// the window itself when it is not framed.
+Window Outermost(Window window)
+{
+    for (;;)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(X(), window, &root, &parent, &children, &count))
+            return window;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return window;
+        window = parent;
+    }
+}
+
+wxRect RootRect(Window window)
+{
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(X(), window, &root, &x, &y, &width, &height, &border, &depth))
+        return wxRect();
+    XTranslateCoordinates(X(), window, root, 0, 0, &x, &y, &child);
+    return wxRect(x, y, static_cast<int>(width), static_cast<int>(height));
+}
+
+bool ManagerCheckSet()
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom check = XInternAtom(X(), "_NET_SUPPORTING_WM_CHECK", False);
+    const bool found = XGetWindowProperty(X(), DefaultRootWindow(X()), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &count, &after, &data) == Success &&
+                       data && count == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+void ButtonsTooSmall(wxWindow* window, std::vector<std::string>* found)
+{
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (child->IsTopLevel() || !child->IsShownOnScreen())
+            continue;
+        wxButton* button = wxDynamicCast(child, wxButton);
+        if (button && !button->GetLabel().empty())
+        {
+            const wxSize has = button->GetSize(), needs = button->GetBestSize();
+            if (has.x < needs.x || has.y < needs.y)
+                found->push_back("button \"" + wxStripMenuCodes(button->GetLabel()).utf8_string() + "\" " +
+                                 std::to_string(has.x) + "x" + std::to_string(has.y) + " of " +
+                                 std::to_string(needs.x) + "x" + std::to_string(needs.y));
+        }
+        ButtonsTooSmall(child, found);
+    }
+}
+
+std::string Shown(const wxRect& rect)
+{
+    return std::to_string(rect.width) + "x" + std::to_string(rect.height) + " at " + std::to_string(rect.x) + "," +
+           std::to_string(rect.y);
+}
+}  // namespace
+
+bool WindowManagerRuns()
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(kWaitSeconds);
+    while (!ManagerCheckSet() && Clock::now() < deadline)
+        RunLoopAWhile();
+    return ManagerCheckSet();
+}
+
+bool ShownAndAtRest(wxTopLevelWindow* shown)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(kWaitSeconds);
+    wxRect last;
+    auto since = Clock::now();
+    // Some windows go by themselves while the loop runs.
+    const wxWeakRef<wxTopLevelWindow> window(shown);
+    while (Clock::now() < deadline)
+    {
+        RunLoopAWhile();
+        if (!window)
+            return false;
+        const Window own = window->IsShownOnScreen() ? WindowOf(window) : 0;
+        const bool framed = own && Outermost(own) != own;
+        const wxRect now = framed ? RootRect(Outermost(own)) : wxRect();
+        if (!framed || now != last)
+        {
+            last = now;
+            since = Clock::now();
+            continue;
+        }
+        if (Clock::now() - since >= std::chrono::milliseconds(kRestMilliseconds))
+            return true;
+    }
+    return false;
+}
+
+wxRect FramedRect(wxTopLevelWindow* window)
+{
+    const Window own = WindowOf(window);
+    return own ? RootRect(Outermost(own)) : wxRect();
+}
+
+wxRect WorkArea(wxWindow* window)
+{
+    const int display = wxDisplay::GetFromWindow(window);
+    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+}
+
+std::vector<std::string> WhatDoesNotFit(wxTopLevelWindow* window)
+{
+    std::vector<std::string> found;
+    const wxRect framed = FramedRect(window), area = WorkArea(window);
+    if (!area.Contains(framed))
+        found.push_back("the window " + Shown(framed) + " beyond the work area " + Shown(area));
+    ButtonsTooSmall(window, &found);
+    return found;
+}
+}  // namespace frametest

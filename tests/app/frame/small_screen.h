@@ -1,0 +1,35 @@
+// Windows judged as a user sees them: shown on the smallest screen the program is made for, framed,
+// placed and sized by a window manager, their event loop run. The tests of this kind run on such a
+// screen only (tests.cmake names them).
+#pragma once
+
+#include <wx/gdicmn.h>
+
+#include <string>
+#include <vector>
+
+class wxTopLevelWindow;
+class wxWindow;
+
+namespace frametest
+{
+// Whether a window manager that follows the desktop conventions has taken the screen; waits for
+// it a while, as it starts beside the test program.
+bool WindowManagerRuns();
+
+// Runs the event loop until `window` is shown, framed by the window manager and has kept its place
+// and size for a moment; false when that did not happen within the time a busy machine needs, or
+// the window went meanwhile.
+bool ShownAndAtRest(wxTopLevelWindow* window);
+
+// The window's rectangle on the screen with the window manager's frame around it.
+wxRect FramedRect(wxTopLevelWindow* window);
+
+// The part of the screen that windows may take: the screen less the desktop's panels.
+wxRect WorkArea(wxWindow* window);
+
+// What a user of the shown `window` cannot fully see or use: its frame reaching beyond the work
+// area, and each button (by label) made smaller than it needs to show its label. Empty when
+// nothing.
+std::vector<std::string> WhatDoesNotFit(wxTopLevelWindow* window);
+}  // namespace frametest

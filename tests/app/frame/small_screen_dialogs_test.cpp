@@ -1,0 +1,289 @@
+// Every window the menu bar opens, and every window their buttons open in turn, on an 800x600 screen
+// as a user gets it from the window manager: it lies inside the work area and each of its buttons
+// has the room its label needs.
+#include "commands_fixture.h"
+#include "small_screen.h"
+
+#include "frame/ocFrame.h"
+#include "support/app/octest_app.h"
+#include "dialogs/dialog_driver.h"
+#include "views/ocPanoramaWindow.h"
+
+#include "dialogs/ocTip.h"
+#include "document/ocPanoramaDoc.h"
+#include "services/ocApp.h"
+#include "startup/ocApplication.h"
+#include "dialogs/ocTiming.h"
+
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/printdlg.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using frametest::CommandFixture;
+
+struct MenuCommand
+{
+    int id;
+    std::string path;  // "Tools>Timers"
+};
+
+std::string Label(const wxString& label)
+{
+    return wxStripMenuCodes(label, wxStrip_Mnemonics | wxStrip_Accel).utf8_string();
+}
+
+void Collect(wxMenu* menu, const std::string& path, std::vector<MenuCommand>* commands)
+{
+    for (wxMenuItem* item : menu->GetMenuItems())
+    {
+        if (item->IsSeparator())
+            continue;
+        const std::string here = path + ">" + Label(item->GetItemLabelText());
+        if (item->IsSubMenu())
+            Collect(item->GetSubMenu(), here, commands);
+        else
+            commands->push_back({item->GetId(), here});
+    }
+}
+
+std::set<wxWindow*> ShownTopLevels()
+{
+    std::set<wxWindow*> shown;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->IsShown())
+            shown.insert(window);
+    return shown;
+}
+
+// The toolkit's own dialogs (choosing files, printing) are sized and drawn by the toolkit.
+bool ToolkitsOwn(wxDialog* dialog)
+{
+    return wxDynamicCast(dialog, wxFileDialog) || wxDynamicCast(dialog, wxPrintDialogBase) ||
+           wxDynamicCast(dialog, wxPageSetupDialogBase);
+}
+
+// The buttons of a dialog that open another window, by the convention of their label.
+std::vector<wxButton*> OpenersIn(wxWindow* window)
+{
+    std::vector<wxButton*> openers;
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (child->IsTopLevel())
+            continue;
+        wxButton* button = wxDynamicCast(child, wxButton);
+        if (button && button->IsShownOnScreen() && button->IsEnabled() &&
+            button->GetLabel().EndsWith(wxString::FromUTF8("...")))
+            openers.push_back(button);
+        const std::vector<wxButton*> inner = OpenersIn(child);
+        openers.insert(openers.end(), inner.begin(), inner.end());
+    }
+    return openers;
+}
+
+void Click(wxButton* button)
+{
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+// Closes a dialog as a user who wants nothing of it does: Cancel where it has one, else the
+// close box's answer.
+void Dismiss(wxDialog* dialog)
+{
+    if (wxButton* cancel = wxDynamicCast(dialog->FindWindow(wxID_CANCEL), wxButton))
+        Click(cancel);
+    if (dialog->IsModal())
+        dialog->EndModal(dialog->GetEscapeId() == wxID_ANY ? wxID_CANCEL : dialog->GetEscapeId());
+}
+
+// Judges every window shown while it lives: each modal dialog once it is at rest, then the
+// windows its opening buttons open, before it is dismissed.
+class Judge : public wxModalDialogHook
+{
+public:
+    explicit Judge(const std::string& path) : m_path(path) { Register(); }
+    ~Judge() override { Unregister(); }
+
+    void JudgeWindow(wxTopLevelWindow* window, const std::string& how)
+    {
+        const std::string where = m_path + how + " (" + window->GetTitle().utf8_string() + ")";
+        const wxWeakRef<wxTopLevelWindow> alive(window);
+        if (!frametest::ShownAndAtRest(window))
+        {
+            // A window that closes by itself at once, as a progress window, was no place to work in.
+            if (alive)
+                problems.push_back(where + ": never came to rest on the screen");
+            return;
+        }
+        ++judged;
+        for (const std::string& problem : frametest::WhatDoesNotFit(window))
+            problems.push_back(where + ": " + problem);
+        for (wxButton* opener : OpenersIn(window))
+        {
+            const std::string label = Label(opener->GetLabel());
+            const std::set<wxWindow*> before = ShownTopLevels();
+            const std::string outer = m_path;
+            m_path = where + " > " + label;
+            Click(opener);
+            NewModeless(before);
+            m_path = outer;
+        }
+    }
+
+    // Judges and closes the windows shown since `before` that are still there: closing one may
+    // take others with it.
+    void NewModeless(const std::set<wxWindow*>& before)
+    {
+        std::vector<wxWeakRef<wxTopLevelWindow>> shown;
+        for (wxWindow* window : ShownTopLevels())
+            if (!before.count(window) && window != wxTheApp->GetTopWindow())
+                if (wxTopLevelWindow* top = wxDynamicCast(window, wxTopLevelWindow))
+                    shown.emplace_back(top);
+        for (wxTopLevelWindow* top : shown)
+        {
+            if (!top || !top->IsShown())
+                continue;
+            JudgeWindow(top, " [modeless]");
+            // A window without a close box, as the progress of some work, goes by itself.
+            if (top && top->HasFlag(wxCLOSE_BOX))
+                top->Close(true);
+            viewstest::Flush();
+        }
+    }
+
+    std::vector<std::string> problems;
+    int judged = 0;
+
+private:
+    int Enter(wxDialog* dialog) override
+    {
+        if (ToolkitsOwn(dialog))
+            return wxID_CANCEL;
+        wxTheApp->CallAfter([this, dialog] {
+            JudgeWindow(dialog, "");
+            Dismiss(dialog);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+    std::string m_path;
+};
+
+class SmallScreenDialogs : public CommandFixture
+{
+protected:
+    // Drops what an earlier command left pending or running, and shows `mode`.
+    bool Mode(PanoramaMode mode)
+    {
+        frame->DoCancel();
+        frame->WizardDone();
+        return frame->SetMode(mode, ChoiceKeep);
+    }
+
+    // Shows `image` in `mode`.
+    bool Show(ocImage* image, PanoramaMode mode)
+    {
+        if (!Mode(mode))
+            return false;
+        frame->SetCurrentImage(image, nullptr);
+        viewstest::Flush();
+        return frame->GetCurrentImage() == image;
+    }
+
+    // The first of the project's states in which the command is enabled: the panorama shown, or
+    // one of its photographs; false when none.
+    bool EnabledInSomeState(int id)
+    {
+        return (Show(m_panorama, PanoramaModePanorama) && Enabled(id)) ||
+               (Show(m_photograph, PanoramaModeSingleImage) && Enabled(id)) || (ThumbnailsSelected() && Enabled(id));
+    }
+
+    // The photographs selected in the strip of imported images, as for trimming them.
+    bool ThumbnailsSelected()
+    {
+        if (!Mode(PanoramaModeThumbnails))
+            return false;
+        std::vector<ocImage*> photographs;
+        for (ocImage* image : doc->m_ImportedImages)
+            photographs.push_back(image);
+        Select(UpperStrip(), photographs);
+        viewstest::Flush();
+        return true;
+    }
+
+    ocImage* m_panorama = nullptr;
+    ocImage* m_photograph = nullptr;
+    octest::Interactive m_interactive;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(frametest::WindowManagerRuns()) << "no window manager on the test's screen";
+        CommandFixture::SetUp();
+        // Made at start-up by the program, beside its main frame.
+        if (!pTiming->GetWindow())
+            octest::Application().CreateTimingWindow();
+        frame->Maximize();
+        octest::ImportHill(doc);
+        frame->Stitch(false);
+        viewstest::Flush();
+        ASSERT_TRUE(frame->SetMode(PanoramaModePanorama, ChoiceKeep));
+        m_panorama = frame->GetCurrentImage();
+        ASSERT_NE(m_panorama, nullptr);
+        m_photograph = doc->m_ImportedImages.GetFirst()->GetData();
+        viewstest::Flush();
+    }
+};
+}  // namespace
+
+TEST_F(SmallScreenDialogs, EveryWindowTheMenusOpenFitsTheScreenWithItsButtonsWhole)
+{
+    ASSERT_EQ(frametest::WorkArea(frame).GetSize(), wxSize(800, 600)) << "not the small screen";
+    std::vector<MenuCommand> commands;
+    wxMenuBar* bar = frame->GetMenuBar();
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        Collect(bar->GetMenu(i), Label(bar->GetMenuLabelText(i)), &commands);
+    std::vector<std::string> problems, unreached;
+    int judged = 0;
+    for (const MenuCommand& command : commands)
+    {
+        // "What's this?" opens nothing: it waits for the click on what to explain, in a loop that
+        // needs the program's event loop, which the tests do not run.
+        if (command.id == wxID_EXIT || command.id == wxID_HELP_CONTEXT || !EnabledInSomeState(command.id))
+        {
+            unreached.push_back(command.path);
+            continue;
+        }
+        // Closing questions then ask first, and are dismissed.
+        doc->Modify(true);
+        const std::set<wxWindow*> before = ShownTopLevels();
+        Judge judge(command.path);
+        Command(command.id);
+        viewstest::Flush();
+        judge.NewModeless(before);
+        problems.insert(problems.end(), judge.problems.begin(), judge.problems.end());
+        judged += judge.judged;
+        ASSERT_EQ(frame->m_Doc, doc) << command.path << " replaced the project";
+    }
+    std::string listed;
+    for (const std::string& problem : problems)
+        listed += "\n" + problem;
+    EXPECT_TRUE(problems.empty()) << listed;
+    std::string skipped;
+    for (const std::string& path : unreached)
+        skipped += "\n" + path;
+    EXPECT_GT(judged, 0) << "no window opened";
+    std::printf("%d windows judged; menu items not enabled here or ending the program:%s\n", judged,
+                skipped.c_str());
+}
