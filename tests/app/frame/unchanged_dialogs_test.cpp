@@ -1,6 +1,7 @@
 // Every property and tool dialog of a project, opened as the program opens it and closed with OK
 // without a change: the project saved afterwards is byte for byte the project saved before.
 #include "commands_fixture.h"
+#include "small_screen.h"
 #include "dialogs/dialog_driver.h"
 
 #include "frame/ocCommandIds.h"
@@ -51,8 +52,9 @@ std::string Difference(const std::string& before, const std::string& after)
            std::to_string(after.size()) + "\nbefore:" + around(before) + "\nafter: " + around(after);
 }
 
-// Closes every dialog that opens with its OK button as soon as it shows, and answers the message
-// boxes and tips a command shows on the way with No, the answer that keeps everything as it is.
+// Closes every dialog that opens with its OK button once it is shown, framed and at rest, as the
+// user sees it, and answers the message boxes and tips a command shows on the way with No, the
+// answer that keeps everything as it is.
 class EveryDialogOk
 {
 public:
@@ -64,6 +66,7 @@ public:
                   return static_cast<int>(wxID_NO);
               }
               wxTheApp->CallAfter([dialog] {
+                  EXPECT_TRUE(frametest::ShownAndAtRest(dialog)) << dialog->GetTitle();
                   octest::Press(dialog, wxID_OK);
                   if (!dialog->IsModal())
                       return;
@@ -88,6 +91,7 @@ class UnchangedDialogs : public CommandFixture
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(frametest::WindowManagerRuns()) << "no window manager on the test's screen";
         CommandFixture::SetUp();
         wxConfigBase::Get()->DeleteGroup("/Settings/Tips");
         frame->SetImportRotation(0);
@@ -106,6 +110,16 @@ protected:
     }
 
     std::string ProjectBytes() { return SavedStream(doc, m_project); }
+
+    // Approves the stage shown, once its panel is on the screen as the user sees it.
+    void ApproveAsSeen()
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (window != frame && window->IsShown())
+                if (wxTopLevelWindow* panel = wxDynamicCast(window, wxTopLevelWindow))
+                    EXPECT_TRUE(frametest::ShownAndAtRest(panel)) << panel->GetTitle();
+        Command(ocID_APPROVE);
+    }
 
     // The panorama made the current image again, in the panorama view.
     void ShowPanorama()
@@ -127,7 +141,7 @@ protected:
         Command(command);
         viewstest::Flush();
         if (!AsksInADialog(command))
-            Command(ocID_APPROVE);
+            ApproveAsSeen();
         viewstest::Flush();
         ocImage* result = frame->GetCurrentImage();
         EXPECT_NE(result, m_panorama) << "no result of command " << command;
@@ -144,7 +158,7 @@ protected:
         // A dialog opens once the image shows, at the next idle time.
         octest::Idle();
         if (!AsksInADialog(command))
-            Command(ocID_APPROVE);
+            ApproveAsSeen();
     }
 
     // The images whose pixels are computed whole: a save stores those and names the others to be
