@@ -1,10 +1,10 @@
 #include "document/ocPanoramaDoc.h"
 
 #include "align/ocAlignableImage.h"
+#include "document/ocRecoveryCopy.h"
 #include "services/Cor_Trace.h"
 #include "services/ocExtensionInfo.h"
 
-#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -231,35 +231,8 @@ void ocPanoramaDoc::RemoveTempFile()
 {
     if (m_AutoSaveName.empty())
         return;
-    wxLogNull quiet;  // what cannot be deleted is left behind silently
-
-    // The appended dot keeps any dots of the copy's name inside the name.
-    wxString folder, name;
-    wxFileName::SplitPath(m_AutoSaveName + ".", &folder, &name, nullptr);
-    wxString pattern = "*";
-    if (m_AutoSaveFolder)
-        folder = m_AutoSaveName + ".ocp";
-    else
-        pattern = name + "_*";
-
-    wxArrayString files;
-    if (wxDir::Exists(folder))
-        wxDir::GetAllFiles(folder, &files, pattern, wxDIR_FILES);
-    for (const wxString& file : files)
-        wxRemoveFile(file);
-
-    if (m_AutoSaveFolder)
-    {
-        const wxString inside = folder + wxFileName::GetPathSeparator();
-        for (const char* extra : {"Desktop.ini", "OCP.ico"})
-            if (wxFileName::FileExists(inside + extra))
-                wxRemoveFile(inside + extra);
-        // A folder that still holds a hidden file or a subfolder stays.
-        if (wxDir::Exists(folder))
-            wxFileName::Rmdir(folder);
-    }
-    else if (wxFileName::FileExists(m_AutoSaveName + ".ocp"))
-        wxRemoveFile(m_AutoSaveName + ".ocp");
+    // What cannot be deleted is left behind silently, and offered again at the next start.
+    ocRecoveryCopy::Remove(m_AutoSaveName + ".ocp", m_AutoSaveFolder);
     m_AutoSaveName.clear();
     m_AutoSaveLock.Release(true);
 }

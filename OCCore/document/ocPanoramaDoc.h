@@ -62,7 +62,9 @@ public:
     void SaveInTempFile();
     // Adopts the recovery copy this document was just opened from, with the lock the caller took
     // on it.
-    void RecoverTempFile(ocRecoveryLock lock);
+    // False when the copy's name is no longer the program's copy (a link, say): the document then
+    // keeps what was read as a project never saved, and the copy is left as it is.
+    bool RecoverTempFile(ocRecoveryLock lock);
     // Where recovery copies go: the "folder" setting of "Settings/Automatic recovery", else the
     // user's private recovery folder; ends with a separator.
     static wxString RecoveryFolder();

@@ -167,7 +167,8 @@ bool ocPanoramaDoc::WriteProjectStream(const wxString& path)
     wxString folder;
     Cor_SplitPath(path, &folder, nullptr, nullptr);
     m_StorageLocks.Hold(folder);
-    ocSafeFile target(path);
+    // A recovery copy's name is the program's own, in a folder others may write to.
+    ocSafeFile target(path, !m_AutoSaving);
     if (!target.IsOpen())
         throw ocException(ocExceptionAbandon);
     ocSafeFileOutputStream out(target);

@@ -26,7 +26,7 @@ ocRecoveryLock::~ocRecoveryLock()
 }
 
 ocRecoveryLock::ocRecoveryLock(ocRecoveryLock&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path))
+    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)), m_made(other.m_made)
 {
 }
 
@@ -37,6 +37,7 @@ ocRecoveryLock& ocRecoveryLock::operator=(ocRecoveryLock&& other) noexcept
         Release(false);
         m_fd = std::exchange(other.m_fd, -1);
         m_path = std::move(other.m_path);
+        m_made = other.m_made;
     }
     return *this;
 }
@@ -50,15 +51,34 @@ ocRecoveryLock::Result ocRecoveryLock::Take(const wxString& copy)
 {
     Release(false);
     const wxString path = FileOf(copy);
+    const wxCharBuffer name = path.fn_str();
     // A file removed and made again between the open and the lock is tried once more.
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        const int fd = open(path.fn_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        bool made = true;
+        int fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+        {
+            made = false;
+            fd = open(name, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (fd < 0 && errno == ENOENT && !made)
+            continue;
+        // Anything at the name that is no file the program can lock is somebody else's.
         if (fd < 0)
-            return Failed;
+            return errno == ELOOP || errno == EISDIR || errno == ENXIO ? Blocked : Failed;
+        struct stat about;
+        if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode))
+        {
+            close(fd);
+            return Blocked;
+        }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0)
         {
             const bool busy = errno == EWOULDBLOCK;
+            // Where no lock can be had, the file made for one would only be left behind.
+            if (!busy && made && StillNamed(fd, path))
+                unlink(name);
             close(fd);
             return busy ? InUse : Failed;
         }
@@ -66,6 +86,7 @@ ocRecoveryLock::Result ocRecoveryLock::Take(const wxString& copy)
         {
             m_fd = fd;
             m_path = path;
+            m_made = made;
             return Held;
         }
         close(fd);
@@ -77,7 +98,7 @@ void ocRecoveryLock::Release(bool removeFile)
 {
     if (m_fd < 0)
         return;
-    if (removeFile)
+    if (removeFile && StillNamed(m_fd, m_path))
         unlink(m_path.fn_str());
     close(m_fd);
     m_fd = -1;

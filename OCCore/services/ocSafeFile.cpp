@@ -59,7 +59,7 @@ wxString FollowLinks(wxString path)
 void TakeModeOf(const wxString& target, int fd)
 {
     struct stat about;
-    if (stat(target.fn_str(), &about) == 0 && S_ISREG(about.st_mode))
+    if (lstat(target.fn_str(), &about) == 0 && S_ISREG(about.st_mode))
         fchmod(fd, about.st_mode & 0777);
 }
 
@@ -127,8 +127,8 @@ wxString ocSafeFile::FreshFileTarget(const wxString& name)
     return IsRandomPart(written.AfterLast('.')) && written.Contains(wxS(".")) ? written.BeforeLast('.') : wxString();
 }
 
-ocSafeFile::ocSafeFile(const wxString& target)
-    : m_target(IsOwnFileName(target) ? target : FileBehind(target)), m_own(IsOwnFileName(target))
+ocSafeFile::ocSafeFile(const wxString& target, bool throughLinks)
+    : m_target(IsOwnFileName(target) || !throughLinks ? target : FileBehind(target)), m_own(IsOwnFileName(target))
 {
     wxString name, ext;
     Cor_SplitPath(m_target, nullptr, &name, &ext);

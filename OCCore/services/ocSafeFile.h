@@ -18,8 +18,10 @@ public:
     // less the umask when there is none; IsOpen tells whether that succeeded. A target that is
     // one of the program's own files (IsOwnFileName) is never reached through a link: it is made
     // anew, exclusively, and written under its own name, which whatever was there gives up in the
-    // same step.
-    explicit ocSafeFile(const wxString& target);
+    // same step. Without `throughLinks` a link at the target's name is never followed either: the
+    // complete file replaces the link, for files whose names are the program's own in a folder
+    // others may write to.
+    explicit ocSafeFile(const wxString& target, bool throughLinks = true);
     ~ocSafeFile();
     ocSafeFile(const ocSafeFile&) = delete;
     ocSafeFile& operator=(const ocSafeFile&) = delete;

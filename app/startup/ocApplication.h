@@ -107,11 +107,13 @@ public:
     // The recovery copies (files and project folders) directly in `folder`.
     wxArrayString RecoveryCandidates(const wxString& folder) const;
     // Offers each recovery copy no running copy of the program holds for recovery or deletion;
-    // nothing while recovery is off.
+    // nothing while recovery is off. What is no copy of the program's, or whose lock cannot be
+    // taken, is left as it is and listed in one message.
     void OfferRecovery();
     // Opens a recovery copy as the project it was made from, keeping the project open folder; the
-    // document takes over the copy's lock.
-    void RecoverProject(const wxString& path, ocRecoveryLock lock);
+    // document takes over the copy's lock. False when the copy was no longer the program's when
+    // the document came to adopt it.
+    bool RecoverProject(const wxString& path, ocRecoveryLock lock);
 
     // Opens a project without asking; null when none was made.
     virtual wxDocument* OpenDocumentFile(wxString path);

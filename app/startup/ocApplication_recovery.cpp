@@ -6,45 +6,19 @@
 #include "startup/ocDirTraverser.h"
 
 #include "document/ocPanoramaDoc.h"
+#include "document/ocRecoveryCopy.h"
 #include "services/Cor_Format.h"
 #include "services/ocEvent.h"
 
 #include <wx/datetime.h>
-#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-
-#include <sys/stat.h>
 
 #include <utility>
 
 namespace
 {
 const wxString kProjectFile = "OCP.ocp";
-
-// A real folder, not a link to one: only then are the files in it the recovery copy's own.
-bool IsRealFolder(const wxString& path)
-{
-    struct stat st;
-    return lstat(path.fn_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-void Remove(const wxString& path)
-{
-    wxLogDebug("%s", path);
-    wxRemoveFile(path);
-}
-
-wxArrayString FilesIn(const wxString& folder, const wxString& pattern)
-{
-    wxArrayString files;
-    wxDir dir(folder);
-    wxString name;
-    if (dir.IsOpened())
-        for (bool more = dir.GetFirst(&name, pattern, wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
-            files.Add(wxFileName(folder, name).GetFullPath());
-    return files;
-}
 
 // The copy's path without ".ocp", as the run that wrote it named it.
 wxString CopyName(const wxString& candidate)
@@ -53,28 +27,35 @@ wxString CopyName(const wxString& candidate)
 }
 
 // The caller holds the copy's lock, which goes with the copy.
-void DeleteCandidate(const wxString& candidate, const wxString& recoveryFolder, ocRecoveryLock& lock)
+void DeleteCandidate(const wxString& candidate, bool folder, ocRecoveryLock& lock)
 {
     wxLogDebug("Remove %s", candidate);
-    if (IsRealFolder(candidate))
-    {
-        for (const wxString& file : FilesIn(candidate, wxString()))
-            Remove(file);
-        for (const char* name : {"Desktop.ini", "OCP.ico"})
-            if (wxFileExists(wxFileName(candidate, name).GetFullPath()))
-                Remove(wxFileName(candidate, name).GetFullPath());
-        wxRmdir(candidate);
-        lock.Release(true);
-        return;
-    }
-    // The companion files the copy's images were written to: its name, "_" and anything. The name
-    // is compared as it is: in a listing's pattern its own characters would act as wildcards.
-    const wxString companion = wxFileName(candidate).GetName() + "_";
-    for (const wxString& file : FilesIn(recoveryFolder, wxString()))
-        if (wxFileName(file).GetFullName().StartsWith(companion))
-            Remove(file);
-    Remove(candidate);
+    ocRecoveryCopy::Remove(candidate, folder);
     lock.Release(true);
+}
+
+// What has the name of a candidate's project file, never looked at through a link: the candidate
+// itself, or "OCP.ocp" inside a folder copy.
+ocRecoveryCopy::Kind ProjectOf(const wxString& candidate)
+{
+    const ocRecoveryCopy::Kind kind = ocRecoveryCopy::At(candidate);
+    return kind == ocRecoveryCopy::Folder ? ocRecoveryCopy::ProjectIn(candidate) : kind;
+}
+
+// Why a candidate is left as it is, for the one message that lists them.
+wxString NotTheProgramsCopy(const wxString& candidate)
+{
+    return Cor_String(_("%1 is a link, or no file or folder of the program's"), wxFileName(candidate).GetFullName());
+}
+
+wxString LockNotTaken(const wxString& candidate, ocRecoveryLock::Result result)
+{
+    const wxString lock = wxFileName(ocRecoveryLock::FileOf(CopyName(candidate))).GetFullName();
+    const wxString text = result == ocRecoveryLock::Blocked
+                              ? _("%1: a link or a folder has the name of its lock %2")
+                              : _("%1: its lock %2 cannot be made or taken (a write-protected folder, or a disk "
+                                  "without locks)");
+    return Cor_String(text, wxFileName(candidate).GetFullName(), lock);
 }
 }  // namespace
 
@@ -94,58 +75,80 @@ void ocApplication::OfferRecovery()
     if (!m_autoRecovery)
         return;
     const wxString folder = ocPanoramaDoc::RecoveryFolder();
+    wxArrayString leftAlone;
     for (const wxString& candidate : RecoveryCandidates(folder))
     {
         Yield();
-        // A copy another running copy of the program holds is its live work.
-        ocRecoveryLock lock;
-        if (lock.Take(CopyName(candidate)) != ocRecoveryLock::Held)
-            continue;
-        wxString path = candidate;
-        if (IsRealFolder(candidate))
+        // Looked at before the lock is taken, which makes a file, and again under it.
+        ocRecoveryCopy::Kind project = ProjectOf(candidate);
+        if (project == ocRecoveryCopy::Foreign)
         {
-            path = wxFileName(candidate, kProjectFile).GetFullPath();
-            // A copy whose first save was cut short holds nothing to recover.
-            if (!wxFileExists(path))
-            {
-                DeleteCandidate(candidate, folder, lock);
-                continue;
-            }
+            leftAlone.Add(NotTheProgramsCopy(candidate));
+            continue;
         }
+        // A copy another running copy of the program holds is its live work; one whose lock
+        // cannot be taken may be too.
+        ocRecoveryLock lock;
+        const ocRecoveryLock::Result locked = lock.Take(CopyName(candidate));
+        if (locked == ocRecoveryLock::Blocked || locked == ocRecoveryLock::Failed)
+            leftAlone.Add(LockNotTaken(candidate, locked));
+        if (locked != ocRecoveryLock::Held)
+            continue;
+        project = ProjectOf(candidate);
+        const bool folderCopy = ocRecoveryCopy::At(candidate) == ocRecoveryCopy::Folder;
+        // A copy whose first save was cut short holds nothing to recover.
+        if (folderCopy && project == ocRecoveryCopy::Missing)
+        {
+            DeleteCandidate(candidate, true, lock);
+            continue;
+        }
+        if (project != ocRecoveryCopy::File)
+        {
+            lock.Release(lock.Made());
+            leftAlone.Add(NotTheProgramsCopy(candidate));
+            continue;
+        }
+        const wxString path = folderCopy ? wxFileName(candidate, kProjectFile).GetFullPath() : candidate;
         // The user knows the project by its name; the copy's own is the program's. Copies of one
         // project, or of projects never saved, differ in when they were written.
-        const wxString project = ocPanoramaDoc::ProjectNameOfCopy(path);
-        const wxString shown = project.empty() ? path : project;
+        const wxString name = ocPanoramaDoc::ProjectNameOfCopy(path);
+        const wxString shown = name.empty() ? path : name;
         const wxString written = wxFileName(path).GetModificationTime().Format("%x %X");
         const int answer = MessageBox(
             Cor_Message(_("Found project file %1. Recover?\n\nYes -- Recover project file.\nNo -- Delete project "
                           "file.\nCancel -- Neither recover nor delete project file."),
                         Cor_String(_("%1 (recovery copy saved %2)"), shown, written)),
             wxYES_NO | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL);
-        if (answer == wxID_YES)
-            RecoverProject(path, std::move(lock));
+        if (answer == wxID_YES && !RecoverProject(path, std::move(lock)))
+            leftAlone.Add(NotTheProgramsCopy(candidate));
         else if (answer == wxID_NO &&
                  MessageBox(Cor_Message(_("Are you sure you want to delete %1?"),
                                         Cor_String(_("the recovery copy of %1 saved %2"), shown, written)),
                             wxOK | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL) == wxID_OK)
-            DeleteCandidate(candidate, folder, lock);
+            DeleteCandidate(candidate, folderCopy, lock);
     }
+    if (!leftAlone.empty())
+        MessageBox(Cor_Message(_("These entries of the recovery folder\n  %1\nwere left as they are and not offered "
+                                 "for recovery:\n%2"),
+                               folder, wxJoin(leftAlone, '\n', 0)),
+                   wxOK | wxICON_EXCLAMATION, 0);
 }
 
-void ocApplication::RecoverProject(const wxString& path, ocRecoveryLock lock)
+bool ocApplication::RecoverProject(const wxString& path, ocRecoveryLock lock)
 {
     // A recovery must not change the folder the next open dialog starts in.
     const wxString openFolder = m_projectFolder;
     ocPanoramaDoc* doc = dynamic_cast<ocPanoramaDoc*>(OpenDocumentFile(path));
-    if (!doc)
-        return;
-    if (wxFileName(doc->GetFilename()).GetFullPath().Contains(wxString(wxFileName::GetPathSeparator()) + m_tempPrefix))
+    bool adopted = true;
+    if (doc &&
+        wxFileName(doc->GetFilename()).GetFullPath().Contains(wxString(wxFileName::GetPathSeparator()) + m_tempPrefix))
     {
-        doc->RecoverTempFile(std::move(lock));
+        adopted = doc->RecoverTempFile(std::move(lock));
         // The frame switches on this event with the split choice kept.
         ocEvent thumbnails(ocEVT_OC_SETMODE, PanoramaModeThumbnails);
         thumbnails.m_first = PanoramaModeThumbnails;
         PostEventToFrame(thumbnails);
     }
     ocDocManager::SetProjectFolders(openFolder);
+    return adopted;
 }

@@ -4,6 +4,7 @@
 #include "dialogs/dialog_driver.h"
 
 #include "services/Cor_Path.h"
+#include "support/folder_snapshot.h"
 
 #include <wx/config.h>
 
@@ -34,6 +35,35 @@ const octest::Routine kHoldRoutine(kHoldName, [] {
     octest::WriteFile(getenv(kReady), "held");
     for (;;)
         pause();
+});
+// The user's own projects, outside the recovery folder: a project folder and a single file, with
+// files of the user's own beside them. Returns the folder.
+std::string UsersProjects()
+{
+    const std::string user = octest::MakeTempDir("users-projects");
+    fs::create_directories(user + "/victim.ocp");
+    for (const char* file : {"OCP.ocp", "IMG_0001.JPG", "my_notes.txt"})
+        octest::WriteFile(user + "/victim.ocp/" + file, std::string("the user's ") + file);
+    octest::WriteFile(user + "/single.ocp", "the user's single-file project");
+    return user;
+}
+
+// A run with the file calls its environment asks for: a changed project whose copy is asked for
+// twice. It ends with the number of times the user was told that recovery is off, or 99 when a
+// copy was written all the same.
+const char kNoLocks[] = "autosave-without-locks";
+const octest::Routine kNoLocksRoutine(kNoLocks, [] {
+    Recovery on(getenv("OCTEST_RECOVERY_FOLDER"));
+    Project p;
+    testing::internal::CaptureStderr();
+    for (int change = 0; change < 2; ++change)
+    {
+        p.doc->Modify(true);
+        p.doc->SaveInTempFile();
+    }
+    const std::string told = testing::internal::GetCapturedStderr();
+    return p.doc->m_AutoSaveName.empty() ? static_cast<int>(octest::Count(told, "Automatic recovery will be disabled"))
+                                         : 99;
 });
 } // namespace
 
@@ -265,4 +295,98 @@ TEST(Autosave, ACompletedSaveRetiresTheCopyItSupersedes)
     p.doc->Modify(true);
     p.doc->SaveInTempFile();
     EXPECT_EQ(FilesIn(folder).size(), 2u);
+}
+
+// A copy's name taken since by a link to the user's own project (anyone who may write to the
+// recovery folder can): the next copy is written under a new name, and removing it later goes
+// nowhere near the link; the user's project and the link are as they were. In both forms of copy.
+TEST(Autosave, ACopysNameTakenByALinkIsNeverWrittenOrRemovedThrough)
+{
+    for (const bool single : {false, true})
+    {
+        SCOPED_TRACE(single ? "single file" : "project folder");
+        const std::string folder = octest::MakeTempDir("recovery");
+        const std::string user = UsersProjects();
+        Recovery on(folder);
+        Project p;
+        app->m_v4NoFolderProjects = single;
+        p.doc->Modify(true);
+        p.doc->SaveInTempFile();
+        const std::string copy = S(p.doc->m_AutoSaveName);
+        ASSERT_FALSE(copy.empty());
+        fs::rename(copy + ".ocp", folder + "/moved");
+        if (single)
+        {
+            fs::create_symlink(user + "/single.ocp", copy + ".ocp");
+            fs::remove(copy + "_Name.txt");
+            fs::create_symlink(user + "/victim.ocp/my_notes.txt", copy + "_Name.txt");
+        }
+        else
+            fs::create_directory_symlink(user + "/victim.ocp", copy + ".ocp");
+        const octest::FolderSnapshot before = octest::SnapshotOf(folder, octest::SnapshotOf(user));
+
+        p.doc->Modify(true);
+        p.doc->SaveInTempFile();
+        EXPECT_NE(S(p.doc->m_AutoSaveName), copy);
+        const std::string next = S(p.doc->m_AutoSaveName) + ".ocp";
+        EXPECT_TRUE(fs::exists(single ? next : next + "/OCP.ocp"));
+        p.doc->RemoveTempFile();
+        app->m_v4NoFolderProjects = false;
+        EXPECT_FALSE(fs::exists(next));
+        std::vector<std::string> changed;
+        for (const std::string& change : octest::Differences(before, octest::SnapshotOf(folder, before)))
+            if (change.find("/moved") == std::string::npos && change.find(".lock") == std::string::npos)
+                changed.push_back(change);
+        EXPECT_EQ(changed, std::vector<std::string>());
+    }
+}
+
+// A copy opened after a crash whose name a link took before the document came to adopt it: the
+// document keeps what it read as a project never saved, and closing it leaves the link and the
+// user's project alone.
+TEST(Autosave, ACopyIsAdoptedOnlyWhileItsNameIsStillTheCopy)
+{
+    const std::string folder = octest::MakeTempDir("recovery");
+    const std::string user = UsersProjects();
+    Recovery on(folder);
+    wxString copy;
+    {
+        Project p;
+        p.doc->Modify(true);
+        p.doc->SaveInTempFile();
+        copy = p.doc->m_AutoSaveName + ".ocp";
+        p.doc->m_AutoSaveName.clear();
+    }
+    auto doc = Open(S(copy));
+    ASSERT_TRUE(doc);
+    doc->SetFilename(copy, false);
+    fs::rename(S(copy), folder + "/moved");
+    fs::create_directory_symlink(user + "/victim.ocp", S(copy));
+    const octest::FolderSnapshot before = octest::SnapshotOf(user);
+    ocRecoveryLock lock;
+    ASSERT_EQ(lock.Take(copy.Left(copy.length() - 4)), ocRecoveryLock::Held);
+
+    EXPECT_FALSE(doc->RecoverTempFile(std::move(lock)));
+    EXPECT_TRUE(doc->m_AutoSaveName.empty());
+    EXPECT_TRUE(doc->GetFilename().empty());
+    EXPECT_TRUE(doc->IsModified());
+    {
+        octest::Interactive interactive;
+        octest::PressWhenModal(wxID_NO);
+        EXPECT_TRUE(doc->OnSaveModified());
+    }
+    doc.reset();
+    EXPECT_TRUE(fs::is_symlink(S(copy)));
+    EXPECT_EQ(octest::Differences(before, octest::SnapshotOf(user)), std::vector<std::string>());
+}
+
+// Where no lock can be taken (a network home without its lock service), no copy is written, no lock
+// file is left per change, and the user is told once that recovery is off.
+TEST(Autosave, WhereNoLockCanBeTakenRecoveryIsOffAndSaidOnce)
+{
+    const std::string folder = octest::MakeTempDir("recovery");
+    EXPECT_EQ(octest::RunRoutine(kNoLocks, octest::WithFileCalls({{"OCTEST_NO_LOCKS", "1"},
+                                                                 {"OCTEST_RECOVERY_FOLDER", folder}})),
+              1);
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>());
 }

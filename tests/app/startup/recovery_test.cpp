@@ -10,6 +10,7 @@
 
 #include "dialogs/ocTip.h"
 #include "document/ocPanoramaDoc.h"
+#include "support/folder_snapshot.h"
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -38,14 +40,53 @@ std::string OneLine(std::string text)
     return text;
 }
 
+// The text a message box shows.
+std::string TextOf(wxDialog* dialog)
+{
+    ocTip* tip = dynamic_cast<ocTip*>(dialog);
+    wxString text;
+    for (size_t i = 0; tip && i < tip->m_items->GetCount(); ++i)
+        text += tip->m_items->Item(i).m_text;
+    return text.utf8_string();
+}
+
+const char kFolder[] = "OCTEST_RECOVERY_FOLDER";
+
+// Recovery on in a run of its own, in the folder its environment names.
+void RecoveryInFolderOfTheRun()
+{
+    app->WriteProfileString("Settings/Automatic recovery", "folder", wxString::FromUTF8(getenv(kFolder)));
+    app->m_autoRecovery = true;
+}
+
+// A start-up's offer in a run of its own, as the file calls of its environment let it go: every
+// message is answered Yes (or OK), and the run ends with the number of messages shown, which it
+// writes to the file `kTold` too.
+const char kOfferRun[] = "offer-recovery";
+const char kTold[] = "OCTEST_TOLD";
+const octest::Routine kOfferRunRoutine(kOfferRun, [] {
+    RecoveryInFolderOfTheRun();
+    std::string told;
+    int count = 0;
+    {
+        octest::Interactive interactive;
+        octest::AnswerDialogs answering([&](wxDialog* dialog) {
+            told += TextOf(dialog) + "\n";
+            ++count;
+            return int(wxID_YES);
+        });
+        octest::Application().OfferRecovery();
+    }
+    octest::WriteFile(getenv(kTold), told);
+    return count;
+});
+
 // A second running copy of the program: the hill project, changed, with its recovery copy in the
 // folder `kFolder`; it makes the file `kReady` once the copy is written and keeps working on it.
 const char kKeepCopy[] = "keep-a-recovery-copy";
-const char kFolder[] = "OCTEST_RECOVERY_FOLDER";
 const char kReady[] = "OCTEST_READY";
 const octest::Routine kKeepCopyRoutine(kKeepCopy, [] {
-    app->WriteProfileString("Settings/Automatic recovery", "folder", wxString::FromUTF8(getenv(kFolder)));
-    app->m_autoRecovery = true;
+    RecoveryInFolderOfTheRun();
     octest::MainFrame frame;
     ocPanoramaDoc* doc = octest::NewProject();
     if (!doc)
@@ -89,11 +130,7 @@ protected:
     {
         octest::Interactive interactive;
         octest::AnswerDialogs answering([&](wxDialog* dialog) {
-            ocTip* tip = dynamic_cast<ocTip*>(dialog);
-            wxString text;
-            for (size_t i = 0; tip && i < tip->m_items->GetCount(); ++i)
-                text += tip->m_items->Item(i).m_text;
-            m_questions.push_back(text.utf8_string());
+            m_questions.push_back(TextOf(dialog));
             return answer(m_questions.back());
         });
         octest::Application().OfferRecovery();
@@ -195,6 +232,64 @@ TEST_F(Recovery, ACopyAnotherRunningCopyWorksOnIsLeftAloneUntilThatRunEnds)
     ASSERT_EQ(m_questions.size(), 2u);
     for (const auto& entry : fs::directory_iterator(m_folder))
         EXPECT_NE(entry.path().filename().string().rfind(m_prefix, 0), 0u) << entry.path();
+}
+
+// Anyone who may write to the recovery folder can put there, under a copy's name, a link to the
+// user's own project. What is no file or folder of the program's, or whose lock's name something
+// else has, is never offered, opened or deleted, nothing is looked at through a link, and the user
+// is told once what was left.
+TEST_F(Recovery, WhatIsNoCopyOfTheProgramsIsLeftAsItIsAndListedOnce)
+{
+    octest::MainFrame frame;
+    const std::string user = octest::MakeTempDir("users-projects");
+    fs::create_directories(user + "/victim.ocp");
+    for (const char* file : {"OCP.ocp", "IMG_0001.JPG", "my_notes.txt"})
+        octest::WriteFile(user + "/victim.ocp/" + file, std::string("the user's ") + file);
+    octest::WriteFile(user + "/single.ocp", "the user's single-file project");
+    const std::string p = m_prefix;
+    fs::create_directory_symlink(user + "/victim.ocp", Path(p + "1.ocp"));
+    fs::create_symlink(user + "/single.ocp", Path(p + "2.ocp"));
+    fs::create_directories(Path(p + "3.ocp"));
+    fs::create_symlink(user + "/victim.ocp/OCP.ocp", Path(p + "3.ocp/OCP.ocp"));
+    ASSERT_EQ(mkfifo(Path(p + "4.ocp").c_str(), 0600), 0);
+    // Copies whose locks' names are taken by a folder and by a link.
+    ASSERT_NO_FATAL_FAILURE(LeaveACopy(p + "5.ocp"));
+    fs::create_directories(Path(p + "5.lock"));
+    ASSERT_NO_FATAL_FAILURE(LeaveACopy(p + "6.ocp"));
+    fs::create_symlink(user + "/single.ocp", Path(p + "6.lock"));
+    const octest::FolderSnapshot before = octest::SnapshotOf(m_folder, octest::SnapshotOf(user));
+
+    Offer([](const std::string&) { return int(wxID_YES); });
+    EXPECT_EQ(octest::Differences(before, octest::SnapshotOf(m_folder, before)), std::vector<std::string>());
+    ASSERT_EQ(m_questions.size(), 1u);
+    const std::string told = OneLine(m_questions[0]);
+    EXPECT_EQ(told.find("Recover?"), std::string::npos) << told;
+    EXPECT_NE(told.find("left as they are"), std::string::npos) << told;
+    for (const char* number : {"1", "2", "3", "4", "5", "6"})
+        EXPECT_NE(told.find(p + number + ".ocp"), std::string::npos) << number << ": " << told;
+    for (const char* number : {"5", "6"})
+        EXPECT_NE(told.find(p + number + ".lock"), std::string::npos) << number << ": " << told;
+    EXPECT_EQ(octest::Application().m_docManager->GetCurrentDocument(), nullptr);
+}
+
+// Where no lock can be taken (a network home without its lock service), a copy may be another
+// running copy's live work: it is left as it is, no lock file stays behind, and the user is told
+// once.
+TEST_F(Recovery, ACopyWhoseLockCannotBeTakenIsLeftAndTheUserToldOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(LeaveACopy(m_prefix + "1.ocp"));
+    ASSERT_NO_FATAL_FAILURE(LeaveACopy(m_prefix + "2.ocp"));
+    const octest::FolderSnapshot before = octest::SnapshotOf(m_folder);
+    const std::string told = octest::MakeTempDir("told") + "/told";
+    EXPECT_EQ(octest::RunRoutine(kOfferRun, octest::WithFileCalls({{"OCTEST_NO_LOCKS", "1"},
+                                                                   {kFolder, m_folder + "/"},
+                                                                   {kTold, told}})),
+              1);
+    const std::string text = OneLine(octest::ReadFile(told));
+    EXPECT_EQ(text.find("Recover?"), std::string::npos) << text;
+    for (const char* number : {"1", "2"})
+        EXPECT_NE(text.find(m_prefix + number + ".lock cannot be made or taken"), std::string::npos) << text;
+    EXPECT_EQ(octest::Differences(before, octest::SnapshotOf(m_folder)), std::vector<std::string>());
 }
 
 TEST_F(Recovery, CopiesOfProjectsNeverSavedAreToldApartByWhenTheyWereWritten)

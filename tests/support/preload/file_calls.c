@@ -1,6 +1,8 @@
 /* Stands between a test run and a few file calls of the C library, loaded with LD_PRELOAD. It does
  * nothing unless its variables are set:
  *   OCTEST_NO_HARD_LINKS  link() and linkat() fail with EPERM, as on FAT and exFAT file systems;
+ *   OCTEST_NO_LOCKS       flock() and fcntl()'s record locks (asked or set) fail with ENOLCK, as on
+ *                         a network file system without its lock service;
  *   OCTEST_FILE_CALLS     names a file to which every fsync() and fdatasync() ("sync" and the
  *                         descriptor's path) and every rename ("rename", from and to) is appended as
  *                         a line, in the order the calls succeeded;
@@ -12,13 +14,18 @@
  *   OCTEST_CALL_COUNTS    names a file that gets the counts ("writes renames syncs") when the
  *                         process ends. */
 #define _GNU_SOURCE
+/* The build's large-file switch would give fcntl() the name of fcntl64(), which is defined here
+ * beside it (on 64-bit systems both take 64-bit offsets). */
+#undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,6 +158,44 @@ int linkat(int fromFolder, const char* from, int toFolder, const char* to, int f
         (int (*)(int, const char*, int, const char*, int))Next("linkat");
     return real(fromFolder, from, toFolder, to, flags);
 }
+
+static int NoLocks(void)
+{
+    if (!getenv("OCTEST_NO_LOCKS"))
+        return 0;
+    errno = ENOLCK;
+    return 1;
+}
+
+int flock(int fd, int operation)
+{
+    if (NoLocks())
+        return -1;
+    int (*real)(int, int) = (int (*)(int, int))Next("flock");
+    return real(fd, operation);
+}
+
+static int IsLockCommand(int command)
+{
+    return command == F_GETLK || command == F_SETLK || command == F_SETLKW || command == F_OFD_GETLK ||
+           command == F_OFD_SETLK || command == F_OFD_SETLKW;
+}
+
+/* The third argument is passed on as the word it came in, whatever its type. fcntl64() is the same
+ * call under the name the build's large-file switch gives it. */
+int fcntl(int fd, int command, ...)
+{
+    va_list rest;
+    va_start(rest, command);
+    void* argument = va_arg(rest, void*);
+    va_end(rest);
+    if (IsLockCommand(command) && NoLocks())
+        return -1;
+    int (*real)(int, int, ...) = (int (*)(int, int, ...))Next("fcntl");
+    return real(fd, command, argument);
+}
+
+int fcntl64(int fd, int command, ...) __attribute__((alias("fcntl")));
 
 ssize_t write(int fd, const void* data, size_t bytes)
 {
