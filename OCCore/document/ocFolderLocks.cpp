@@ -60,11 +60,11 @@ bool ocFolderLocks::OthersHold(const wxString& folder) const
     FolderId id;
     const int fd = OpenFolder(folder, &id);
     if (fd < 0)
-        return false;
+        return true;
     // Asked through this document's own mark, which never counts against itself.
     const auto own = m_held.find(id);
     struct flock lock = WholeFile(F_WRLCK);
-    const bool others = fcntl(own != m_held.end() ? own->second : fd, F_OFD_GETLK, &lock) == 0 &&
+    const bool others = fcntl(own != m_held.end() ? own->second : fd, F_OFD_GETLK, &lock) != 0 ||
                         lock.l_type != F_UNLCK;
     close(fd);
     return others;

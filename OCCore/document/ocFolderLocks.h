@@ -24,8 +24,9 @@ public:
 
     // Marks `folder` as in use; a folder marked already keeps its mark.
     void Hold(const wxString& folder);
-    // Whether anyone but these marks (another running copy, or another document) marks `folder`.
-    // False where the system keeps no such locks: the folder is then taken to be this copy's alone.
+    // Whether anyone but these marks (another running copy, or another document) may mark
+    // `folder`. True where the system keeps no such locks or the folder cannot be asked: a copy at
+    // work there could not be told from one that is gone.
     bool OthersHold(const wxString& folder) const;
     void ReleaseAll();
 

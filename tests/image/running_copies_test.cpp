@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -235,15 +236,32 @@ const octest::Routine kCopyRoutine(kCopy, [] {
 
 TEST(RunningCopies, NeitherTakesReplacesRemovesNorReadsTheOthersFiles)
 {
-    for (const char* work : {"swap", "beside", "report", "preview"})
+    struct Run
     {
-        SCOPED_TRACE(work);
-        const std::string meeting = octest::MakeTempDir(std::string("copies-") + work);
+        const char* work;
+        // Where the system keeps no locks (a network home without its lock service), a copy
+        // cannot tell the other's files from a killed run's: it keeps them.
+        bool locksFail;
+    };
+    for (const Run run : {Run{"swap", false}, Run{"beside", false}, Run{"beside", true}, Run{"report", false},
+                          Run{"preview", false}})
+    {
+        SCOPED_TRACE(std::string(run.work) + (run.locksFail ? ", locks failing" : ""));
+        const std::string meeting = octest::MakeTempDir(std::string("copies-") + run.work);
+        std::map<std::string, std::string> env = {{kWork, run.work}, {kMeeting, meeting}};
+        if (run.locksFail)
+        {
+            env["OCTEST_NO_LOCKS"] = "1";
+            env = octest::WithFileCalls(env);
+        }
         std::fflush(nullptr);
         pid_t copies[2];
         for (int mark = 1; mark <= 2; ++mark)
             if ((copies[mark - 1] = fork()) == 0)
-                octest::ExecRoutine(kCopy, {{kWork, work}, {kMark, std::to_string(mark)}, {kMeeting, meeting}});
+            {
+                env[kMark] = std::to_string(mark);
+                octest::ExecRoutine(kCopy, env);
+            }
         for (int mark = 1; mark <= 2; ++mark)
         {
             int status = 0;
