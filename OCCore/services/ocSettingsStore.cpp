@@ -1,6 +1,7 @@
 #include "services/ocSettingsStore.h"
 
 #include "services/Cor_Format.h"
+#include "services/Cor_Path.h"
 #include "services/Cor_Text.h"
 #include "services/ocApp.h"
 #include "services/ocSafeFile.h"
@@ -8,6 +9,59 @@
 #include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
+
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace
+{
+// Two running copies' writes take turns under a lock on the settings file's folder (the file
+// itself is replaced at each write). Where the system keeps no locks the write goes on without:
+// each still changes only what it changed.
+class FolderTurn
+{
+public:
+    explicit FolderTurn(const wxString& folder)
+        : m_fd(open(folder.empty() ? "." : static_cast<const char*>(folder.fn_str()),
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        while (m_fd >= 0 && flock(m_fd, LOCK_EX) != 0 && errno == EINTR)
+        {
+        }
+    }
+    ~FolderTurn()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    FolderTurn(const FolderTurn&) = delete;
+    FolderTurn& operator=(const FolderTurn&) = delete;
+
+private:
+    int m_fd;
+};
+
+// The file's bytes as they are now; a file not there yet holds nothing. False when it cannot be
+// read: writing it again from this copy's changes alone would lose the others'.
+bool ReadCurrent(const wxString& path, std::string* bytes)
+{
+    const int fd = open(path.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            bytes->append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return n == 0;
+}
+}  // namespace
 
 ocSettingsStore::ocSettingsStore(const wxString& path)
     : wxFileConfig(wxTheApp ? wxTheApp->GetAppName() : wxString(), wxTheApp ? wxTheApp->GetVendorName() : wxString(),
@@ -43,62 +97,129 @@ bool ocSettingsStore::Flush(bool)
 
 bool ocSettingsStore::Store()
 {
-    if (!m_changed)
+    if (!Changed())
         return true;
-    ocSafeFile file(m_path);
-    ocSafeFileOutputStream out(file);
-    {
-        // A failed write is told once, by Flush; the toolkit's own log of it would be a second box.
-        wxLogNull quiet;
-        if (!out.IsOk() || !Save(out) || !out.IsOk() || !file.Commit())
-            return false;
-    }
-    m_changed = false;
+    wxString folder;
+    Cor_SplitPath(m_path, &folder, nullptr, nullptr);
+    const FolderTurn turn(folder);
+    std::string current;
+    if (!ReadCurrent(m_path, &current))
+        return false;
+    // A failed write is told once, by Flush; the toolkit's own log of it would be a second box. The
+    // file is read as the start-up reads it: a file edited by hand may trip the toolkit's checks of
+    // its own reading, and lines it cannot read were told of at the start.
+    wxLogNull quiet;
+    wxMemoryInputStream in(current.data(), current.size());
+    const wxAssertHandler_t assertions = wxSetAssertHandler(nullptr);
+    wxFileConfig file(in, Cor_HandEditedTextConv());
+    wxSetAssertHandler(assertions);
+    file.SetExpandEnvVars(false);
+    Merge(file);
+    ocSafeFile safe(m_path);
+    ocSafeFileOutputStream out(safe);
+    if (!out.IsOk() || !file.Save(out) || !out.IsOk() || !safe.Commit())
+        return false;
+    m_clearedAll = false;
+    m_goneGroups.clear();
+    m_touched.clear();
     return true;
 }
 
-bool ocSettingsStore::Changed(bool done)
+void ocSettingsStore::Merge(wxFileConfig& file) const
 {
-    m_changed = m_changed || done;
+    // Groups first: an entry this copy wrote after deleting its group stays.
+    if (m_clearedAll)
+        file.DeleteAll();
+    for (const wxString& group : m_goneGroups)
+        file.DeleteGroup(group);
+    for (const wxString& entry : m_touched)
+    {
+        wxString value;
+        if (HasEntry(entry) && Read(entry, &value))
+            file.Write(entry, value);
+        else
+            file.DeleteEntry(entry);
+    }
+}
+
+wxString ocSettingsStore::FullPath(const wxString& key) const
+{
+    const wxConfigPathChanger place(this, key);
+    return GetPath() + "/" + place.Name();
+}
+
+bool ocSettingsStore::Touched(bool done, const wxString& key)
+{
+    if (done)
+        m_touched.insert(FullPath(key));
     return done;
+}
+
+bool ocSettingsStore::GroupGone(bool done, const wxString& key)
+{
+    if (done)
+        m_goneGroups.insert(FullPath(key.EndsWith("/") ? key.Left(key.length() - 1) : key));
+    return done;
+}
+
+void ocSettingsStore::TouchAllIn(const wxString& path)
+{
+    const wxString was = GetPath();
+    SetPath(path);
+    wxString name;
+    long cookie = 0;
+    for (bool more = GetFirstEntry(name, cookie); more; more = GetNextEntry(name, cookie))
+        m_touched.insert(path + "/" + name);
+    wxArrayString groups;
+    for (bool more = GetFirstGroup(name, cookie); more; more = GetNextGroup(name, cookie))
+        groups.Add(path + "/" + name);
+    SetPath(was);
+    for (const wxString& group : groups)
+        TouchAllIn(group);
 }
 
 bool ocSettingsStore::RenameEntry(const wxString& oldName, const wxString& newName)
 {
-    return Changed(wxFileConfig::RenameEntry(oldName, newName));
+    const bool done = wxFileConfig::RenameEntry(oldName, newName);
+    return Touched(Touched(done, oldName), newName);
 }
 
 bool ocSettingsStore::RenameGroup(const wxString& oldName, const wxString& newName)
 {
-    return Changed(wxFileConfig::RenameGroup(oldName, newName));
+    const bool done = wxFileConfig::RenameGroup(oldName, newName);
+    if (done)
+        TouchAllIn(FullPath(newName));
+    return GroupGone(GroupGone(done, oldName), newName);
 }
 
 bool ocSettingsStore::DeleteEntry(const wxString& key, bool groupIfEmptyAlso)
 {
-    return Changed(wxFileConfig::DeleteEntry(key, groupIfEmptyAlso));
+    return Touched(wxFileConfig::DeleteEntry(key, groupIfEmptyAlso), key);
 }
 
 bool ocSettingsStore::DeleteGroup(const wxString& key)
 {
-    return Changed(wxFileConfig::DeleteGroup(key));
+    return GroupGone(wxFileConfig::DeleteGroup(key), key);
 }
 
 bool ocSettingsStore::DeleteAll()
 {
-    return Changed(wxFileConfig::DeleteAll());
+    const bool done = wxFileConfig::DeleteAll();
+    m_clearedAll = m_clearedAll || done;
+    return done;
 }
 
 bool ocSettingsStore::DoWriteString(const wxString& key, const wxString& value)
 {
-    return Changed(wxFileConfig::DoWriteString(key, value));
+    return Touched(wxFileConfig::DoWriteString(key, value), key);
 }
 
 bool ocSettingsStore::DoWriteLong(const wxString& key, long value)
 {
-    return Changed(wxFileConfig::DoWriteLong(key, value));
+    return Touched(wxFileConfig::DoWriteLong(key, value), key);
 }
 
 bool ocSettingsStore::DoWriteBinary(const wxString& key, const wxMemoryBuffer& buffer)
 {
-    return Changed(wxFileConfig::DoWriteBinary(key, buffer));
+    return Touched(wxFileConfig::DoWriteBinary(key, buffer), key);
 }

@@ -1,6 +1,6 @@
 // The settings file: changes reach the file in one rename and only when there are changes, the
-// store writes itself out when it goes, and a disk that stays full is told about once, not at
-// every idle moment.
+// store writes itself out when it goes, a disk that stays full is told about once, not at every
+// idle moment, and two running copies of the program each change only what they changed.
 #include "support/octest.h"
 
 #include "services/Cor_Text.h"
@@ -10,7 +10,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -73,7 +77,134 @@ const char kTold[] = "Could not write";
         ++count;
     _exit(count);
 }
+// Changes one running copy makes to its settings, by name.
+const std::map<std::string, std::function<void(ocSettingsStore&)>> kChanges = {
+    {"tick a tip option", [](ocSettingsStore& s) { s.Write("/Tips/do not show automatically", 1L); }},
+    {"move the window", [](ocSettingsStore& s) { s.Write("/Settings/Main window/left", 40L); }},
+    {"delete profile P1", [](ocSettingsStore& s) { s.DeleteGroup("/Profiles/P1"); }},
+    {"save profile P3", [](ocSettingsStore& s) { s.Write("/Profiles/P3/size", 3L); }},
+    {"rename profile P2 to P4",
+     [](ocSettingsStore& s) {
+         s.SetPath("/Profiles");
+         s.RenameGroup("P2", "P4");
+         s.SetPath("/");
+     }},
+    {"delete an option", [](ocSettingsStore& s) { s.DeleteEntry("/Options/units"); }},
+};
+
+// Another running copy of the program: it reads the settings file `OCTEST_SETTINGS`, makes the
+// change named `OCTEST_CHANGE`, says so with the file `OCTEST_READY`, writes its settings once
+// the file `OCTEST_GO` is there and then makes the file `OCTEST_DONE`.
+const char kOtherCopy[] = "settings-other-copy";
+const octest::Routine kOtherCopyRoutine(kOtherCopy, [] {
+    ocSettingsStore store(wxString::FromUTF8(getenv("OCTEST_SETTINGS")));
+    kChanges.at(getenv("OCTEST_CHANGE"))(store);
+    octest::WriteFile(getenv("OCTEST_READY"), "ready");
+    while (!fs::exists(getenv("OCTEST_GO")))
+        usleep(10000);
+    if (!store.Flush())
+        return 1;
+    octest::WriteFile(getenv("OCTEST_DONE"), "done");
+    return 0;
+});
+
+// A running copy that writes `OCTEST_COUNT` settings of its own one by one, each write at once,
+// from the moment the file `OCTEST_GO` is there; then it makes the file `OCTEST_DONE`.
+const char kBusyCopy[] = "settings-busy-copy";
+const octest::Routine kBusyCopyRoutine(kBusyCopy, [] {
+    ocSettingsStore store(wxString::FromUTF8(getenv("OCTEST_SETTINGS")));
+    while (!fs::exists(getenv("OCTEST_GO")))
+        usleep(1000);
+    const wxString group = wxString::FromUTF8(getenv("OCTEST_GROUP"));
+    bool written = true;
+    for (long i = 0; i < atol(getenv("OCTEST_COUNT")); ++i)
+    {
+        store.Write(group + wxString::Format("/key%ld", i), i);
+        written = store.Flush() && written;
+    }
+    octest::WriteFile(getenv("OCTEST_DONE"), "done");
+    return written ? 0 : 1;
+});
+
+const char kBefore[] = "[Tips]\nshown=3\n[Settings/Main window]\nleft=10\ntop=20\n[Options]\nunits=cm\n"
+                       "[Profiles/P1]\nsize=1\n[Profiles/P2]\nsize=2\n";
 }  // namespace
+
+// Two copies running at once, each with the settings as they were when it started: one makes its
+// change and writes, then the other writes its own. Both changes are in the file, and nothing
+// else of it changed.
+TEST(SettingsFile, TwoRunningCopiesEachChangeOnlyWhatTheyChanged)
+{
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        std::map<std::string, long> expected;  // -1: gone
+    };
+    const Case cases[] = {
+        {"tick a tip option", "move the window",
+         {{"/Tips/do not show automatically", 1}, {"/Settings/Main window/left", 40}, {"/Tips/shown", 3}}},
+        {"delete profile P1", "save profile P3",
+         {{"/Profiles/P1/size", -1}, {"/Profiles/P3/size", 3}, {"/Profiles/P2/size", 2}}},
+        {"save profile P3", "delete profile P1",
+         {{"/Profiles/P1/size", -1}, {"/Profiles/P3/size", 3}, {"/Profiles/P2/size", 2}}},
+        {"rename profile P2 to P4", "save profile P3",
+         {{"/Profiles/P2/size", -1}, {"/Profiles/P4/size", 2}, {"/Profiles/P3/size", 3}}},
+        {"delete an option", "move the window", {{"/Options/units", -1}, {"/Settings/Main window/left", 40}}},
+        {"move the window", "delete an option", {{"/Options/units", -1}, {"/Settings/Main window/left", 40}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.first) + ", then " + c.second);
+        const std::string folder = octest::MakeTempDir("settings-copies");
+        const std::string path = folder + "/oculith.conf";
+        octest::WriteFile(path, kBefore);
+        octest::BackgroundRoutine other(kOtherCopy, {{"OCTEST_SETTINGS", path},
+                                                     {"OCTEST_CHANGE", c.second},
+                                                     {"OCTEST_READY", folder + "/ready"},
+                                                     {"OCTEST_GO", folder + "/go"},
+                                                     {"OCTEST_DONE", folder + "/done"}});
+        ASSERT_TRUE(other.WaitForFile(folder + "/ready"));
+        {
+            ocSettingsStore store(wxString::FromUTF8(path));
+            kChanges.at(c.first)(store);
+            ASSERT_TRUE(store.Flush());
+        }
+        octest::WriteFile(folder + "/go", "go");
+        ASSERT_TRUE(other.WaitForFile(folder + "/done"));
+        ocSettingsStore store(wxString::FromUTF8(path));
+        for (const auto& [key, value] : c.expected)
+            EXPECT_EQ(store.ReadLong(wxString::FromUTF8(key), -1), value) << key;
+        EXPECT_EQ(store.ReadLong("/Settings/Main window/top", -1), 20);
+    }
+}
+
+// Two copies writing their settings one after the other, as fast as they can, at the same time:
+// every setting of each is in the file at the end.
+TEST(SettingsFile, RunningCopiesWritingAtOnceLoseNothing)
+{
+    const std::string folder = octest::MakeTempDir("settings-busy");
+    const std::string path = folder + "/oculith.conf";
+    octest::WriteFile(path, kBefore);
+    const int kCount = 60;
+    const std::string groups[] = {"A", "B"};
+    std::vector<std::unique_ptr<octest::BackgroundRoutine>> copies;
+    for (const std::string& group : groups)
+        copies.push_back(std::make_unique<octest::BackgroundRoutine>(
+            kBusyCopy, std::map<std::string, std::string>{{"OCTEST_SETTINGS", path},
+                                                          {"OCTEST_GO", folder + "/go"},
+                                                          {"OCTEST_GROUP", "/" + group},
+                                                          {"OCTEST_DONE", folder + "/done" + group},
+                                                          {"OCTEST_COUNT", std::to_string(kCount)}}));
+    octest::WriteFile(folder + "/go", "go");
+    for (size_t i = 0; i < copies.size(); ++i)
+        ASSERT_TRUE(copies[i]->WaitForFile(folder + "/done" + groups[i]));
+    ocSettingsStore store(wxString::FromUTF8(path));
+    for (const char* group : {"/A", "/B"})
+        for (int i = 0; i < kCount; ++i)
+            EXPECT_EQ(store.ReadLong(wxString::Format("%s/key%d", group, i), -1), i) << group << i;
+    EXPECT_EQ(store.ReadLong("/Profiles/P2/size", -1), 2);
+}
 
 TEST(SettingsFile, ChangesReachTheFileInOneRenameAndOnlyWhenThereAreAny)
 {
