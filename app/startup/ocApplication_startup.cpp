@@ -8,6 +8,7 @@
 #include "frame/ocToolBar.h"
 #include "options/ocOptions.h"
 #include "startup/AppResources.h"
+#include "startup/ocCommandLine.h"
 #include "startup/ocDocManager.h"
 #include "startup/ocEula.h"
 #include "startup/ocSplash.h"
@@ -134,9 +135,11 @@ bool ocApplication::OnInit()
     Marker("16");
     OfferRecovery();
     OpenFirstDocument();
-    wxArrayString named = argv.GetArguments();
-    if (!named.empty())
-        named.RemoveAt(0);
+    // Named as a file manager names them: the bytes of each name, whatever its encoding.
+    const wxArrayString arguments = argv.GetArguments();
+    wxArrayString named;
+    for (size_t i = 1; i < arguments.size(); ++i)
+        named.Add(ocCommandLine::FileName(arguments[i]));
     OpenCommandLineFiles(named);
     Marker("18");
     OfferCrashReports();

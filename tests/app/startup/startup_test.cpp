@@ -266,6 +266,36 @@ TEST_F(ProgramRun, KeepsItsDebugNotesOutOfTheErrorStream)
     EXPECT_NE(octest::ReadFile(m_tracePath).find("[Imported images:]"), std::string::npos);
 }
 
+// A project or an archive named on the command line as a file manager passes it: the bytes of its
+// name, in UTF-8 or in the encoding of another system (Latin-1), under the C locale and a UTF-8
+// one. It opens under its name. (The program is then ended: an archive opens as a project not yet
+// saved, whose closing would ask.)
+TEST_F(ProgramRun, OpensWhatTheCommandLineNamesWhateverTheEncodingOfItsName)
+{
+    ASSERT_TRUE(m_display.IsOpen());
+    projtest::Project project;
+    for (const char* name : {"caf\xC3\xA9.ocp", "caf\xE9.ocp", "caf\xC3\xA9.zip"})
+    {
+        const std::string named = project.dir + "/" + name;
+        // A package is a copy, which never counts as the document's save.
+        project.doc->OnSaveDocument(projtest::W(named));
+        wxTheApp->ProcessIdle();
+        ASSERT_TRUE(fs::exists(named));
+        for (const char* locale : {"C", "C.UTF-8"})
+        {
+            SCOPED_TRACE(std::string(name) + " under " + locale);
+            std::map<std::string, std::string> environment = Environment();
+            environment["LC_ALL"] = locale;
+            octest::Program program({octest::BuildDir() + "/bin/oculith", named}, environment);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLimitSeconds);
+            while (m_display.WindowsTitled(program, "The Oculith - caf").empty() &&
+                   std::chrono::steady_clock::now() < deadline && program.Wait(0) == -1)
+                usleep(100000);
+            EXPECT_FALSE(m_display.WindowsTitled(program, "The Oculith - caf").empty()) << program.Errors();
+        }
+    }
+}
+
 // Another core: the version text must be exactly the one the program was built for.
 TEST(CoreVersion, OnlyTheExactVersionStarts)
 {
