@@ -3,7 +3,8 @@
 // whatever file call, leaves every name, byte, link and mode as it was and tells the user once,
 // naming the file chosen; nothing outside the folder ever changes. Each write runs in a new process
 // of this program, first cleanly to count its file calls, then without hard links, and then with
-// the k-th write, rename and flush failing in turn for k stepped over that count.
+// the k-th write, rename and flush failing in turn for k stepped over that count. Recovery copies
+// run against what others may put at their names, and with locks that fail.
 #include "writers_support.h"
 
 #include "document/project_support.h"
@@ -38,21 +39,39 @@ using namespace writers;
 
 namespace
 {
-// The target is the recovery folder.
-bool RecoveryCopy(const std::string& target)
+// The target is the recovery folder. A copy of either form, then, with `removed`, removed again as
+// the document's closing does: true when it was written (and is gone).
+bool WriteRecoveryCopy(const std::string& target, bool singleFile, bool removed)
 {
     fs::create_directories(target);
     projtest::Recovery on(target);
     projtest::Project project(projtest::Project::In{fs::path(target).parent_path().string()});
+    app->m_v4NoFolderProjects = singleFile;
     project.doc->Modify(true);
     project.doc->SaveInTempFile();
-    const wxString copy = project.doc->m_AutoSaveName;
-    const bool copied = !copy.empty() && fs::exists(projtest::S(copy) + ".ocp/OCP.ocp");
+    app->m_v4NoFolderProjects = false;
+    const std::string copy = projtest::S(project.doc->m_AutoSaveName) + ".ocp";
+    const bool copied = !project.doc->m_AutoSaveName.empty() && fs::exists(singleFile ? copy : copy + "/OCP.ocp");
     // A copy that failed keeps its name claimed for the next try; the document closes here, as the
     // program's does, which gives the name back.
-    if (!copied)
+    if (!copied || removed)
         project.doc->RemoveTempFile();
-    return copied;
+    return copied && !(removed && fs::exists(fs::symlink_status(copy)));
+}
+
+bool RecoveryCopy(const std::string& target)
+{
+    return WriteRecoveryCopy(target, false, false);
+}
+
+bool SingleFileRecoveryCopy(const std::string& target)
+{
+    return WriteRecoveryCopy(target, true, false);
+}
+
+bool RecoveryCopyRemoved(const std::string& target)
+{
+    return WriteRecoveryCopy(target, false, true);
 }
 
 struct Writer
@@ -109,11 +128,21 @@ const Writer kWriters[] = {
     {"settings", "oculith.conf", Settings, StandIn, NoInputs, {}, true, "oculith.conf"},
 };
 
+// The writes of recovery copies, which their own cases run against shapes of their own.
+const Writer kRecoveryWriters[] = {
+    {"recovery copy", "recovery", RecoveryCopy, RecoveryCopy, NoInputs, {}, false},
+    {"single-file recovery copy", "recovery", SingleFileRecoveryCopy, RecoveryCopy, NoInputs, {}, false},
+    {"recovery copy removed", "recovery", RecoveryCopyRemoved, RecoveryCopy, NoInputs, {}, false},
+};
+
 const Writer& WriterNamed(const std::string& name)
 {
-    for (const Writer& w : kWriters)
-        if (name == w.name)
-            return w;
+    const std::pair<const Writer*, const Writer*> tables[] = {{std::begin(kWriters), std::end(kWriters)},
+                                                              {std::begin(kRecoveryWriters), std::end(kRecoveryWriters)}};
+    for (const auto& [first, last] : tables)
+        for (const Writer* w = first; w != last; ++w)
+            if (name == w->name)
+                return *w;
     throw std::runtime_error("no writer " + name);
 }
 
@@ -464,11 +493,62 @@ TEST_P(SaveMatrix, ChangesOnlyItsOwnFilesAndFailsLeavingEverythingAsItWas)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveMatrix, ::testing::ValuesIn(kWriters),
-                         [](const ::testing::TestParamInfo<Writer>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+std::string TestName(const ::testing::TestParamInfo<Writer>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveMatrix, ::testing::ValuesIn(kWriters), TestName);
+
+// What stands, before a run, at the recovery names of the first numbers: at the copies' (a link to
+// a folder of the user's, a link to the user's file), at the locks' (a link, a folder, a FIFO), and
+// at a single-file copy's name file and image file (links).
+Planted AtTheRecoveryNames(const Writer&, const Place& place)
+{
+    const std::string file = place.outside + "/precious";
+    const std::string folder = place.outside + "/project.ocp";
+    octest::WriteFile(file, "precious");
+    fs::create_directories(folder);
+    octest::WriteFile(folder + "/OCP.ocp", "the user's project");
+    const std::string copy = place.target + "/__oc5_";
+    fs::create_directory_symlink(folder, copy + "1.ocp");
+    fs::create_symlink(file, copy + "2.ocp");
+    fs::create_symlink(file, copy + "3.lock");
+    fs::create_directories(copy + "4.lock");
+    EXPECT_EQ(mkfifo((copy + "5.lock").c_str(), 0600), 0);
+    fs::create_symlink(file, copy + "6_Name.txt");
+    fs::create_symlink(file, copy + "7_trimmed_1.bmp");
+    Planted planted = {file, folder, folder + "/OCP.ocp"};
+    for (const char* name : {"1.ocp", "2.ocp", "3.lock", "4.lock", "5.lock", "6_Name.txt", "7_trimmed_1.bmp"})
+        planted.push_back(copy + name);
+    return planted;
+}
+
+struct RecoveryMatrix : ::testing::TestWithParam<Writer>
+{
+};
+
+// A recovery copy is written, and removed, only under names nothing had, through no link; where no
+// lock can be taken (a network home without its lock service) none is written, nothing is left
+// behind, and the user is told once.
+TEST_P(RecoveryMatrix, TakesOnlyFreeNamesFollowsNoLinkAndTellsWhenLocksFail)
+{
+    Writer told = GetParam();
+    told.tells = true;
+    for (const Shape& shape : {Shape{"plain", Nothing}, Shape{"at the recovery names", AtTheRecoveryNames}})
+    {
+        SCOPED_TRACE(shape.name);
+        Matrix matrix(GetParam(), shape);
+        const Outcome clean = matrix.Run({});
+        EXPECT_EQ(clean.status, 0) << "a clean run writes:\n" << clean.messages;
+        SCOPED_TRACE("no locks");
+        Matrix withoutLocks(told, shape);
+        EXPECT_EQ(withoutLocks.Run({{"OCTEST_NO_LOCKS", "1"}}).status, 1) << "a copy was written without its lock";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRecoveryWrite, RecoveryMatrix, ::testing::ValuesIn(kRecoveryWriters), TestName);
 }  // namespace
