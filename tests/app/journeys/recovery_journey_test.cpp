@@ -1,8 +1,12 @@
 // A program killed while the user works: the next start offers the recovery copy, brings the change
-// back when accepted, and the copy goes once it was dealt with.
+// back when accepted, and the copy goes once it was dealt with. What the program did not write there
+// is never offered.
 #include "journey.h"
 
 #include "journey_files.h"
+
+#include "support/folder_snapshot.h"
+#include "support/octest.h"
 
 #include <csignal>
 #include <filesystem>
@@ -137,5 +141,29 @@ TEST_F(RecoveryJourney, DeclinedTheCopyIsDeletedAndNeverOfferedAgain)
 
     ASSERT_TRUE(StartWithoutRecovery());
     EXPECT_EQ(Ui().FindHolding(kRecoverQuestion), nullptr) << "offered again";
+}
+// Anyone who may write to the recovery folder can put a link to the user's own project at a copy's
+// name. The start says the entry was left as it is and never offers it; after the run the user's
+// project and the link are as they were.
+TEST_F(RecoveryJourney, ALinkAtACopysNameIsNeverOfferedAndWhatItPointsToStays)
+{
+    SeedReturningUser(false);
+    const std::string project = Root() + "/victim.ocp";
+    fs::create_directories(project);
+    for (const char* file : {"OCP.ocp", "IMG_0001.JPG", "my_notes.txt"})
+        octest::WriteFile(project + "/" + file, std::string("the user's ") + file);
+    fs::create_directories(RecoveryFolder());
+    fs::create_directory_symlink(project, RecoveryFolder() + "/__oc5_1.ocp");
+    const octest::FolderSnapshot before = octest::SnapshotOf(RecoveryFolder(), octest::SnapshotOf(project));
+
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitForText("left as they are"));
+    EXPECT_EQ(Ui().FindHolding(kRecoverQuestion), nullptr) << "offered the link";
+    ASSERT_TRUE(Click("OK"));
+    Answer("ocTip", "OK");
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Window("The Oculith - unnamed"); }, "a new project"));
+    ASSERT_TRUE(ChooseMenu("File>Exit"));
+    ASSERT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(octest::Differences(before, octest::SnapshotOf(RecoveryFolder(), before)), std::vector<std::string>());
 }
 }  // namespace journey
