@@ -46,6 +46,8 @@ wxBEGIN_EVENT_TABLE(ocFrame, wxDocParentFrame)
     EVT_OC(ocEVT_OC_WIZARDSHOW, ocFrame::OnOC_WizardShow)
     EVT_MENU(ocID_STITCH_WIZARD, ocFrame::OnStitchWizard)
     EVT_MENU_RANGE(ocID_WIZARD_IMPORT, ocID_WIZARD_PREVIEW, ocFrame::OnRestartWizard)
+    // The toolbar's "Restart the Wizard" clicked rather than held: the wizard starts again.
+    EVT_MENU(ocID_RESTART_WIZARD, ocFrame::OnRestartWizard)
     EVT_UPDATE_UI_RANGE(ocID_WIZARD_IMPORT, ocID_WIZARD_PREVIEW, ocFrame::OnUpdateRestartWizard)
     EVT_UPDATE_UI(ocID_RESTART_WIZARD, ocFrame::OnUpdateRestartWizard)
     EVT_IDLE(ocFrame::OnIdle)

@@ -1,6 +1,7 @@
 // The toolbar command table with its commands' plain labels and pictures, the command categories,
 // the six built-in toolbars, the stable words commands are stored under, and the drop-down menus
-// attached to tools.
+// attached to tools. The standard commands carry the toolkit's own ids, as the menus do, so that a
+// tool runs what the menu item of its label runs; layouts store words, never these numbers.
 #include "frame/ocToolBar.h"
 
 #include "dialogs/ocNamedBitmap.h"
@@ -18,14 +19,15 @@ MapIntToMenu ocToolBar::ToolBarContextMenu;
 
 namespace
 {
-const int FileCategory[] = {5002, 11912, 5000, 12057, 12435, 5003, 12058, 12059, 12016, 5012, 5010, 0};
-const int EditCategory[] = {5030, 5031, 5032, 12063, 12065, 12066, 12067, 12068, 0};
+const int FileCategory[] = {wxID_NEW, 11912, wxID_OPEN, 12057,        12435,      wxID_SAVE,
+                            12058,    12059, 12016,     wxID_PREVIEW, wxID_PRINT, 0};
+const int EditCategory[] = {wxID_CUT, wxID_COPY, wxID_PASTE, 12063, 12065, 12066, 12067, 12068, 0};
 const int TrimCategory[] = {12069, 12070, 0};
 const int NewImageCategory[] = {12071, 12072, 12073, 12074, 12075, 12077, 11928, 0};
 const int ImageCategory[] = {11923, 11917, 11927, 11918, 12063, 0};
 const int ViewCategory[] = {12081, 12082, 12083, 12084, 12101, 12085, 12086, 12090, 12087, 12088, 12089, 0};
 const int ToolsCategory[] = {12412, 12411, 12093, 12094, 12095, 12096, 12097, 12091, 12100, 12092, 0};
-const int HelpCategory[] = {5014, 5013, 5017, 0};
+const int HelpCategory[] = {wxID_HELP_CONTENTS, wxID_ABOUT, wxID_HELP_CONTEXT, 0};
 
 const int S = ocToolBar::SeparatorId;
 
@@ -43,8 +45,9 @@ struct BuiltInToolBar
 const BuiltInToolBar& BuiltIn(size_t i)
 {
     static const BuiltInToolBar table[] = {
-        {L"Standard", true, 0, 0, 20, 20, {5002, 11912, 5000, 5003, 12058, S, 12016, 5012, 5010, S, 5030, 5031, 5032, S,
-                                           5014, 5013, 5017}},
+        {L"Standard", true, 0, 0, 20, 20, {wxID_NEW, 11912, wxID_OPEN, wxID_SAVE, 12058, S, 12016, wxID_PREVIEW,
+                                           wxID_PRINT, S, wxID_CUT, wxID_COPY, wxID_PASTE, S, wxID_HELP_CONTENTS,
+                                           wxID_ABOUT, wxID_HELP_CONTEXT}},
         {L"Project", false, 2, 0, 40, 40, {12057, 12081, S, 12065, 12066, 12067, 12068, S, 12069, 12070, S, 12071, 12072,
                                            12073, 12074, 12075, 12077, 11928, 11927, S, 11918, 11917, 12063, S, 12093,
                                            12094, 12095, 12096, 12097, S, 12091, 12100, 12092}},
@@ -105,21 +108,22 @@ void ocToolBar::SetupToolBarIcons()
 {
     if (!ToolBarIcons.empty() || ocToolBarBitmapCount == 0)
         return;
-    Push(5002, L"&New project\tCtrl+N", L"Create a new project", L"file_new");
+    Push(wxID_NEW, L"&New project\tCtrl+N", L"Create a new project", L"file_new");
     Push(11912, L"New project wi&zard", L"Create a new project with the wizard", L"file_new_wizard");
-    Push(5000, L"&Open project...\tCtrl+O", L"Open an existing project", L"file_open");
-    Push(5003, L"&Save project\tCtrl+S", L"Save the active project", L"file_save");
+    Push(wxID_OPEN, L"&Open project...\tCtrl+O", L"Open an existing project", L"file_open");
+    Push(wxID_SAVE, L"&Save project\tCtrl+S", L"Save the active project", L"file_save");
     Push(12058, L"Save project archive as...", L"Save the active project for archival storage", L"file_save_archive");
     Push(12059, L"Sa&ve current image as...", L"Save the current image", L"file_save_image");
-    Push(5010, L"&Print current image...\tCtrl+P", L"Print the current image", L"file_print");
-    Push(5012, L"Print previe&w", L"Preview the current image", L"file_print_preview");
+    Push(wxID_PRINT, L"&Print current image...\tCtrl+P", L"Print the current image", L"file_print");
+    Push(wxID_PREVIEW, L"Print previe&w", L"Preview the current image", L"file_print_preview");
     Push(12016, L"Page set&up...", L"Change the printing options", L"file_page_setup");
-    Push(5030, L"Cu&t\tCtrl+X", L"Cut the selection and put it on the Clipboard", L"edit_cut");
-    Push(5031, L"&Copy\tCtrl+C", L"Copy the selection and put it on the Clipboard", L"edit_copy");
-    Push(5032, L"&Paste\tCtrl+V", L"Insert Clipboard contents", L"edit_paste");
-    Push(5014, L"&Help Topics", L"List Help topics", L"help");
-    Push(5013, L"&About The Oculith...", L"Display program information, version number and copyright", L"oculith");
-    Check(5017, L"What's this?", L"Click on a dialog or toolbar for help", L"help_context");
+    Push(wxID_CUT, L"Cu&t\tCtrl+X", L"Cut the selection and put it on the Clipboard", L"edit_cut");
+    Push(wxID_COPY, L"&Copy\tCtrl+C", L"Copy the selection and put it on the Clipboard", L"edit_copy");
+    Push(wxID_PASTE, L"&Paste\tCtrl+V", L"Insert Clipboard contents", L"edit_paste");
+    Push(wxID_HELP_CONTENTS, L"&Help Topics", L"List Help topics", L"help");
+    Push(wxID_ABOUT, L"&About The Oculith...", L"Display program information, version number and copyright",
+         L"oculith");
+    Check(wxID_HELP_CONTEXT, L"What's this?", L"Click on a dialog or toolbar for help", L"help_context");
     Push(12057, L"&Import images...", L"Import new images", L"import_images");
     Push(12081, L"Show &imported images", L"Shows the array of imported images", L"import_mode");
     Push(12065, L"Rotate &right 90", L"Rotates imported images clockwise", L"rotate_right_90");

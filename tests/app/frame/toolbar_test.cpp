@@ -1,6 +1,7 @@
 // Customisable toolbars: the command table and its stored words, the built-in toolbars, states
-// saved to and read from the settings store, disabled pictures, and the press-and-hold and
-// right-click menus driven with real pointer input.
+// saved to and read from the settings store, disabled pictures, the press-and-hold and right-click
+// menus driven with real pointer input, and what each tool of the table runs in the frame.
+#include "commands_fixture.h"
 #include "dock_fixture.h"
 
 #include "dialogs/ocNamedBitmap.h"
@@ -10,8 +11,12 @@
 #include "services/ocApp.h"
 
 #include <wx/config.h>
+#include <wx/eventfilter.h>
 #include <wx/menu.h>
 
+#include <ostream>
+#include <set>
+#include <string>
 #include <vector>
 
 using namespace docktest;
@@ -55,7 +60,7 @@ TEST(ToolBarTable, EveryCommandHasAWordAndRegisteredPictures)
     {
         int id;
         const char* word;
-    } cases[] = {{5002, "New_project"}, {12084, "Zoom_mode"}, {5017, "What's_this?"}, {12107, ""},
+    } cases[] = {{5002, "New_project"}, {12084, "Zoom_mode"}, {wxID_HELP_CONTEXT, "What's_this?"}, {12107, ""},
                  {-2, "-"},             {12101, "Zoom_%"},    {12435, "Rotation_when_importing_images"},
                  {999, ""}};
     for (const Case& c : cases)
@@ -472,6 +477,233 @@ TEST(ToolBarLayout, EveryTickedToolbarIsShownInsideTheWindowAtEveryWidth)
             Pump();
             EXPECT_EQ(TickedButNotInside(frame.get()), std::vector<wxString>())
                 << layout.utf8_string() << ", " << width << " wide";
+        }
+    }
+}
+
+// ---- what the tools run ----
+
+namespace
+{
+// One handler the program called for a command: the object and its handler, a table's method or
+// a bound functor.
+struct Handler
+{
+    wxEvtHandler* object;
+    wxEventFunction method;
+    const wxEventFunctor* functor;
+
+    bool operator==(const Handler& other) const
+    {
+        return object == other.object && method == other.method && functor == other.functor;
+    }
+};
+
+void PrintTo(const Handler& handler, std::ostream* os)
+{
+    const wxObject* object = dynamic_cast<const wxObject*>(handler.object);
+    *os << (object && object->GetClassInfo() ? wxString(object->GetClassInfo()->GetClassName()).utf8_string()
+                                             : std::string("handler"))
+        << (handler.method ? " method" : " functor");
+}
+
+// The commands sent while it lives and the handlers they reached, which are kept from running: a
+// command that opened its dialog or started its work would stop the sweep. The document manager
+// looks at every command first, for its recent files, and passes the others on: that look runs.
+class CommandsCaught : public wxEventFilter
+{
+public:
+    CommandsCaught()
+        : m_watch([this](wxEvtHandler* object, wxEventFunctor& functor, wxEvent& event) {
+              const wxEventFunction method = functor.GetEvtMethod();
+              if (event.GetEventType() != wxEVT_MENU || method == wxCommandEventHandler(wxDocManager::OnMRUFile))
+                  return true;
+              handlers.push_back({object, method, method ? nullptr : &functor});
+              return false;
+          })
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~CommandsCaught() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_MENU)
+            sent.insert(event.GetId());
+        return Event_Skip;
+    }
+
+    std::set<int> sent;
+    std::vector<Handler> handlers;
+
+private:
+    octest::HandlerWatch m_watch;
+};
+
+// A menu item's words as the user reads them: without its mnemonic, its accelerator and the key
+// a mode's item names in brackets.
+wxString MenuWords(const wxMenuItem* item)
+{
+    const wxString words = item->GetItemLabelText();
+    const size_t key = words.rfind(" [");
+    return words.EndsWith("]") && key != wxString::npos ? words.substr(0, key) : words;
+}
+
+void ItemsOf(wxMenu* menu, std::vector<wxMenuItem*>* items)
+{
+    for (wxMenuItem* item : menu->GetMenuItems())
+    {
+        if (item->IsSubMenu())
+            ItemsOf(item->GetSubMenu(), items);
+        else if (!item->IsSeparator())
+            items->push_back(item);
+    }
+}
+
+class ToolbarCommands : public frametest::CommandFixture
+{
+protected:
+    void TearDown() override
+    {
+        wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL);
+        wxConfigBase::Get()->DeleteGroup(wxS("/Settings/Toolbars"));
+        frame->LoadToolbarsFromRegistry();
+        frame->LoadToolbars();
+        frametest::CommandFixture::TearDown();
+    }
+
+    // Every command of the toolbar table on small toolbars of their own, one under the other and
+    // none of the built-in ones: the frame shows each tool whole. The toolbars are read as the
+    // frame reads every layout, from the stored words.
+    void ShowEveryCommand()
+    {
+        wxConfigBase* store = wxConfigBase::Get();
+        store->DeleteGroup(wxS("/Settings/Toolbars"));
+        store->Write(wxS("/Settings/Toolbars/size"), wxS("small"));
+        for (const char* name : {"Standard", "Project", "Import export", "Image", "Tools", "View"})
+            store->Write(wxString(wxS("/Settings/Toolbars/")) + name + wxS("/visible"), false);
+        std::vector<wxString> rows(1);
+        const ToolbarIcon* previous = nullptr;
+        for (const MapIntToToolbarIcon::value_type& row : ocToolBar::ToolBarIcons)
+        {
+            if (row.first == ocToolBar::PlaceholderId)
+                continue;
+            // A radio group stays on one toolbar, so that each of its tools can be pressed.
+            const bool sameGroup = previous && previous->kind == wxITEM_RADIO && row.second->kind == wxITEM_RADIO;
+            if (rows.back().Freq(' ') >= 8 && !sameGroup)
+                rows.emplace_back();
+            rows.back() += (rows.back().empty() ? wxString() : wxString(wxS(" "))) +
+                           ocToolBar::GetRegistryStringForId(row.first);
+            previous = row.second;
+        }
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            const wxString group = wxString::Format(wxS("/Settings/Toolbars/Commands %zu/"), i + 1);
+            store->Write(group + wxS("visible"), true);
+            store->Write(group + wxS("dock at"), wxS("top"));
+            store->Write(group + wxS("row"), static_cast<long>(i));
+            store->Write(group + wxS("position"), 0L);
+            store->Write(group + wxS("contents"), rows[i]);
+        }
+        frame->LoadToolbarsFromRegistry();
+        frame->LoadToolbars();
+        docktest::Pump();
+    }
+
+    // The toolbar and the tool of a command.
+    ocToolBar* BarOf(int id, wxToolBarToolBase** tool)
+    {
+        for (ocToolBarState* state : ocToolBar::ToolBars)
+            if (state->m_window && state->m_window->IsShownOnScreen() && (*tool = state->m_window->FindById(id)))
+                return state->m_window;
+        return nullptr;
+    }
+
+    // Makes a radio tool pressable: the toolkit sends nothing for the tool of its group already
+    // pressed, so another one of the group is pressed in its place.
+    static void Release(ocToolBar* bar, wxToolBarToolBase* tool)
+    {
+        if (tool->GetKind() != wxITEM_RADIO || !tool->IsToggled())
+            return;
+        const int at = bar->GetToolPos(tool->GetId());
+        for (int step : {-1, 1})
+        {
+            const wxToolBarToolBase* other = bar->GetToolByPos(at + step);
+            if (other && other->GetKind() == wxITEM_RADIO)
+            {
+                bar->ToggleTool(other->GetId(), true);
+                return;
+            }
+        }
+    }
+};
+}  // namespace
+
+// For every command of the toolbar table: the menu item that carries its label has its id, and a
+// click on its tool in the frame runs the handler that choosing that menu item runs. A command no
+// menu item offers to choose is run by the frame all the same.
+TEST_F(ToolbarCommands, EveryToolRunsWhatTheMenuItemOfItsLabelRuns)
+{
+    ShowEveryCommand();
+    // Tools the state of the project disables are pressed all the same.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    wxMenuBar* bar = frame->GetMenuBar();
+    std::vector<wxMenuItem*> items;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        ItemsOf(bar->GetMenu(i), &items);
+
+    docktest::Pointer pointer;
+    for (const MapIntToToolbarIcon::value_type& row : ocToolBar::ToolBarIcons)
+    {
+        const int id = row.first;
+        if (id == ocToolBar::PlaceholderId)
+            continue;
+        const wxString label = ocToolBar::PlainLabel(row.second->label);
+        SCOPED_TRACE(label.utf8_string() + " " + std::to_string(id));
+
+        std::set<int> sameWords;
+        for (wxMenuItem* item : items)
+            if (MenuWords(item) == label)
+                sameWords.insert(item->GetId());
+        wxMenu* menu = nullptr;
+        wxMenuItem* item = bar->FindItem(id, &menu);
+        if (item)
+        {
+            EXPECT_EQ(MenuWords(item), label);
+        }
+        EXPECT_TRUE(sameWords.empty() || sameWords.count(id)) << "the menu's \"" << label << "\" is another command";
+
+        // A submenu's item is no command to choose: its tool runs one of its own.
+        const bool chosen = item && !item->IsSubMenu();
+        std::vector<Handler> fromMenu;
+        if (chosen)
+        {
+            CommandsCaught caught;
+            menu->SendEvent(id, item->IsCheckable() ? 1 : -1);
+            fromMenu = caught.handlers;
+        }
+
+        wxToolBarToolBase* tool = nullptr;
+        ocToolBar* toolbar = BarOf(id, &tool);
+        ASSERT_TRUE(toolbar) << "no tool shown";
+        toolbar->EnableTool(id, true);
+        Release(toolbar, tool);
+        const wxRect area = toolbar->ToolRect(tool);
+        ASSERT_FALSE(area.IsEmpty());
+        const wxPoint middle = toolbar->ClientToScreen(area.GetPosition() + area.GetSize() / 2);
+        ASSERT_TRUE(frame->GetScreenRect().Contains(middle));
+        CommandsCaught caught;
+        pointer.MoveTo(middle);
+        pointer.Press();
+        pointer.Release();
+        docktest::Pump([&] { return !caught.sent.empty(); });
+        EXPECT_EQ(caught.sent, std::set<int>{id});
+        if (chosen)
+        {
+            EXPECT_EQ(caught.handlers, fromMenu);
+        }
+        else
+        {
+            EXPECT_FALSE(caught.handlers.empty()) << "nothing runs the tool's command";
         }
     }
 }

@@ -18,6 +18,18 @@ namespace octest
 {
 namespace
 {
+HandlerWatch::Watch g_watch;
+
+class WatchedApplication : public ocApplication
+{
+public:
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override
+    {
+        if (!g_watch || g_watch(handler, functor, event))
+            ocApplication::CallEventHandler(handler, functor, event);
+    }
+};
+
 // A C string literal of `text` for a catalog source.
 std::string Quoted(const std::string& text)
 {
@@ -40,6 +52,21 @@ std::string Quoted(const std::string& text)
 ocApplication& Application()
 {
     return *ocApplication::Get();
+}
+
+ocApplication* NewApplication()
+{
+    return new WatchedApplication;
+}
+
+HandlerWatch::HandlerWatch(Watch watch) : m_previous(std::move(g_watch))
+{
+    g_watch = std::move(watch);
+}
+
+HandlerWatch::~HandlerWatch()
+{
+    g_watch = std::move(m_previous);
 }
 
 RecoverySwitchKept::RecoverySwitchKept() : m_was(app->m_autoRecovery) {}

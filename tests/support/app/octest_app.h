@@ -4,6 +4,7 @@
 
 #include "dialogs/ocLocalizedDialog.h"
 
+#include <wx/event.h>
 #include <wx/modalhook.h>
 
 #include <functional>
@@ -19,6 +20,27 @@ class ocPanoramaDoc;
 namespace octest
 {
 ocApplication& Application();
+
+// The program's application object as the test mains make it: it also lets a test watch the
+// event handlers the program's event tables and bindings call.
+ocApplication* NewApplication();
+
+// Sees each event handler called while it lives, before it runs: `watch` is given the object, the
+// handler and the event, and returns false to keep that handler from running (the event then
+// counts as handled).
+class HandlerWatch
+{
+public:
+    typedef std::function<bool(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event)> Watch;
+
+    explicit HandlerWatch(Watch watch);
+    ~HandlerWatch();
+    HandlerWatch(const HandlerWatch&) = delete;
+    HandlerWatch& operator=(const HandlerWatch&) = delete;
+
+private:
+    Watch m_previous;
+};
 
 // The program's automatic-recovery switch as it was before, once the scope ends; with recovery on,
 // the projects that later tests open would be watched by autosave.

@@ -4,13 +4,14 @@
 //     target_link_libraries(${target} PRIVATE octest_app)
 // The start-up sequence itself (splash, document manager, main window) is left to the tests, which
 // call its steps or run the program.
+#include "support/app/octest_app.h"
 #include "support/octest.h"
 
 #include "startup/ocApplication.h"
 
 int main(int argc, char** argv)
 {
-    return octest::RunAllTests(argc, argv, new ocApplication, [] {
+    return octest::RunAllTests(argc, argv, octest::NewApplication(), [] {
         app->OnInit(ocApplication::BuildText());
         // As during the program's start-up: no main frame is required yet, so the hang watchdog
         // stays quiet while tests run without one.
