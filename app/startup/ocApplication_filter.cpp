@@ -178,7 +178,9 @@ int ocApplication::FilterTextEnter(wxEvent& event)
     if (!handled)
         return Event_Skip;
     field->MarkClean();
-    return Event_Ignore;
+    // Handled: a field told its Return went unanswered would let the toolkit press the dialog's
+    // default button, closing the dialog over the values it has just recalculated.
+    return Event_Processed;
 }
 
 int ocApplication::FilterLostFocus(wxFocusEvent& event)

@@ -269,7 +269,8 @@ TEST_F(Filter, ReturnAndLeavingAChangedFieldCommitItOnce)
     wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
     enter.SetEventObject(field);
     enter.SetString("34");
-    field->GetEventHandler()->ProcessEvent(enter);
+    // Answered, so that the toolkit presses no default button after it.
+    EXPECT_TRUE(field->GetEventHandler()->ProcessEvent(enter));
     EXPECT_EQ(committed, (std::vector<wxString>{"12", "34"}));
     EXPECT_FALSE(field->IsModified());
 }
