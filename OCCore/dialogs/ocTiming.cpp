@@ -3,6 +3,7 @@
 #include "dialogs/ocScreenFit.h"
 #include "dialogs/ocTextCtrl.h"
 #include "services/Cor_MemUsage.h"
+#include "services/Cor_Text.h"
 #include "services/ocWorkerPool.h"
 
 #include <wx/button.h>
@@ -29,38 +30,40 @@ bool IsStage(int stage)
 struct TimingRow
 {
     int stage;
-    const char* label;  // catalogue key of the window's label
+    const char* label;  // catalogue key of the window's label, perhaps with a context
 };
 
 // Row 2's label is assembled from the pieces of its formula when the controls are made.
 const TimingRow kRows[ocTiming::RowCount] = {
-    {0, "Wizard"},
+    {0, wxTRANSLATE("Wizard")},
     {1, nullptr},
-    {2, "Stitch"},
-    {3, "Read"},
-    {4, "Crop"},
-    {5, "Warp"},
-    {6, "Resample"},
-    {7, "Decimate"},
-    {9, "Align"},
-    {10, "Final align"},
-    {11, "timer~Fine tune"},
-    {12, "Render"},
-    {13, "Render blend"},
-    {14, "Refine focal length"},
-    {15, "Refine barrel correction"},
-    {17, "Resize"},
-    {19, "Enhance"},
-    {20, "Improve quality"},
-    {21, "Write"},
+    {2, wxTRANSLATE("Stitch")},
+    {3, wxTRANSLATE("Read")},
+    {4, wxTRANSLATE("Crop")},
+    {5, wxTRANSLATE("Warp")},
+    {6, wxTRANSLATE("Resample")},
+    {7, wxTRANSLATE("Decimate")},
+    {9, wxTRANSLATE("Align")},
+    {10, wxTRANSLATE("Final align")},
+    {11, wxTRANSLATE("timer~Fine tune")},
+    {12, wxTRANSLATE("Render")},
+    {13, wxTRANSLATE("Render blend")},
+    {14, wxTRANSLATE("Refine focal length")},
+    {15, wxTRANSLATE("Refine barrel correction")},
+    {17, wxTRANSLATE("Resize")},
+    {19, wxTRANSLATE("Enhance")},
+    {20, wxTRANSLATE("Improve quality")},
+    {21, wxTRANSLATE("Write")},
 };
 
 // What PrintResults writes for stages 2 to 21.
 const char* const kPrintedLabels[] = {
-    "Stitch", "Read", "Crop", "Warp", "Resample", "Decimate", "Align stage 1", "Align stage 2",
-    "Align stage 3", "Fine tune", "Render", "Render blend", "Refine focal length",
-    "Refine barrel correction", "Refine falloff correction", "Resize", "Thumbnail", "Enhance",
-    "Improve quality", "Write",
+    wxTRANSLATE("Stitch"), wxTRANSLATE("Read"), wxTRANSLATE("Crop"), wxTRANSLATE("Warp"),
+    wxTRANSLATE("Resample"), wxTRANSLATE("Decimate"), wxTRANSLATE("Align stage 1"),
+    wxTRANSLATE("Align stage 2"), wxTRANSLATE("Align stage 3"), wxTRANSLATE("Fine tune"),
+    wxTRANSLATE("Render"), wxTRANSLATE("Render blend"), wxTRANSLATE("Refine focal length"),
+    wxTRANSLATE("Refine barrel correction"), wxTRANSLATE("Refine falloff correction"), wxTRANSLATE("Resize"),
+    wxTRANSLATE("Thumbnail"), wxTRANSLATE("Enhance"), wxTRANSLATE("Improve quality"), wxTRANSLATE("Write"),
 };
 
 ocStageTimers g_stageTimers;
@@ -195,7 +198,7 @@ void ocTiming::CreateControls()
     for (int row = 0; row < RowCount; ++row)
     {
         wxStaticText* label = new wxStaticText(
-            m_body, wxID_STATIC, kRows[row].label ? wxGetTranslation(kRows[row].label) : wxString());
+            m_body, wxID_STATIC, kRows[row].label ? Cor_ContextTranslation(kRows[row].label) : wxString());
         grid->Add(label, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxTOP, 5);
         m_fields[row] = new ocTextCtrl(m_body, ID_FIRST_FIELD + row, wxString(), wxDefaultPosition,
                                        wxDefaultSize, wxTE_READONLY);

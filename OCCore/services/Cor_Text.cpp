@@ -59,6 +59,16 @@ wxString LocaleDecimalPoint()
 }
 }  // namespace
 
+wxString Cor_ContextTranslation(const char* key)
+{
+    const wxString english = wxString::FromUTF8(key);
+    const wxString shown = wxGetTranslation(english);
+    if (shown != english)
+        return shown;
+    const int tilde = english.Find('~');
+    return tilde == wxNOT_FOUND ? english : english.Mid(tilde + 1);
+}
+
 int Cor_IFind(const wxString& text, const wchar_t* sub, unsigned long start)
 {
     const wxString pattern = sub;

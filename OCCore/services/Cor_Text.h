@@ -47,6 +47,10 @@ OCCORE_API const wxMBConv& Cor_HandEditedTextConv();
 // toolkit has chosen how it reads file names.
 OCCORE_API void Cor_ReadFileNamesWhole();
 
+// The translation of a catalog key that may begin with a context ("timer~Fine tune"), which keeps
+// apart texts that read alike in English: without a translation, the words after the context.
+OCCORE_API wxString Cor_ContextTranslation(const char* key);
+
 // Index of the first occurrence of `sub` at or after `start`, letter case ignored; -1 when none.
 OCCORE_API int Cor_IFind(const wxString& text, const wchar_t* sub, unsigned long start);
 

@@ -1,7 +1,32 @@
 #include "webexport/ExportTemplateInfo.h"
 
+#include <wx/wxcrt.h>
+
 #include <wx/arrimpl.cpp>
 WX_DEFINE_USER_EXPORTED_OBJARRAY(ArrayOfExportFileInfo);
+
+wxString ExportTemplateInfo::Description() const
+{
+    wxString words;
+    size_t at = 0;
+    while (at < m_Title.length())
+    {
+        const size_t open = m_Title.find('=', at);
+        const size_t close = open == wxString::npos ? wxString::npos : m_Title.find('=', open + 1);
+        bool code = close != wxString::npos && close > open + 1;
+        for (size_t i = open + 1; code && i < close; ++i)
+            code = wxIsalpha(m_Title[i]);
+        if (!code)
+        {
+            words += m_Title.substr(at, open == wxString::npos ? wxString::npos : open + 1 - at);
+            at = open == wxString::npos ? m_Title.length() : open + 1;
+            continue;
+        }
+        words += m_Title.substr(at, open - at);
+        at = close + 1;
+    }
+    return words.Trim(true).Trim(false);
+}
 
 ExportTemplateInfo& ExportTemplateInfo::operator=(const ExportTemplateInfo& other)
 {

@@ -52,6 +52,10 @@ public:
     // Copies everything but the error text, which stays the target's own.
     ExportTemplateInfo& operator=(const ExportTemplateInfo& other);
 
+    // What the title tells the user about the template: its own words, without the codes
+    // ("=title=", "=indextitle=") that a page made from it fills in.
+    wxString Description() const;
+
     wxString m_Name;
     wxString m_Path;
     bool m_Valid = false;

@@ -2,6 +2,7 @@
 
 #include "dialogs/ocProfile.h"
 #include "dialogs/ocTextCtrl.h"
+#include "services/Cor_Text.h"
 
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -25,12 +26,7 @@ void ocDialogLayout::BlockEvents(wxWindow* dialog)
 
 wxString ocDialogLayout::ContextLabel(const char* key)
 {
-    const wxString english(key);
-    const wxString shown = wxGetTranslation(english);
-    if (shown != english)
-        return shown;
-    const int tilde = english.Find('~');
-    return tilde == wxNOT_FOUND ? english : english.Mid(tilde + 1);
+    return Cor_ContextTranslation(key);
 }
 
 wxStaticBoxSizer* ocDialogLayout::AddProfileBox(wxWindow* dialog, wxSizer* into, wxComboBox** combo)

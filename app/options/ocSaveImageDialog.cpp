@@ -78,31 +78,6 @@ wxEND_EVENT_TABLE()
 namespace
 {
 const wxString kWizard = "Wizard";
-
-// What a template's title tells the user about it: its own words, without the codes ("=title=")
-// that the saved page fills in.
-wxString TemplateDescription(const wxString& title)
-{
-    wxString words;
-    size_t at = 0;
-    while (at < title.length())
-    {
-        const size_t open = title.find('=', at);
-        const size_t close = open == wxString::npos ? wxString::npos : title.find('=', open + 1);
-        bool code = close != wxString::npos && close > open + 1;
-        for (size_t i = open + 1; code && i < close; ++i)
-            code = wxIsalpha(title[i]);
-        if (!code)
-        {
-            words += title.substr(at, open == wxString::npos ? wxString::npos : open + 1 - at);
-            at = open == wxString::npos ? title.length() : open + 1;
-            continue;
-        }
-        words += title.substr(at, open - at);
-        at = close + 1;
-    }
-    return words.Trim(true).Trim(false);
-}
 }  // namespace
 
 ocSaveImageDialog::ocSaveImageDialog(wxWindow* parent)
@@ -472,7 +447,7 @@ bool ocSaveImageDialog::TransferDataToWindow(bool)
         m_WebPageBox->SetValue(Relative(m_WebPage));
 
     if (m_WebInfo.m_Valid)
-        m_TemplateTitle->SetLabel(TemplateDescription(m_WebInfo.m_Title));
+        m_TemplateTitle->SetLabel(m_WebInfo.Description());
     else if (!m_WebTemplate.empty() && HasWebTemplates())
         m_TemplateTitle->SetLabel(_("Not a valid web page template"));
     else

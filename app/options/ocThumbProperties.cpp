@@ -139,7 +139,7 @@ void ocThumbProperties::InitDialog()
         {
             m_Selection = row;
             m_Template = *SelectedTemplate();
-            m_TemplateTitle = m_Template.m_Title;
+            m_TemplateTitle = m_Template.Description();
         }
         if (app->m_indexTemplates.empty())
             list->Append(_("(none available)"));
@@ -196,7 +196,7 @@ void ocThumbProperties::OnWebtemplateSelected(wxCommandEvent&)
         m_Height = chosen->m_Height;
         m_Method = chosen->m_Method;
         m_Insert = chosen->m_Insert;
-        m_TemplateTitle = chosen->m_Title;
+        m_TemplateTitle = chosen->Description();
     }
     else
     {

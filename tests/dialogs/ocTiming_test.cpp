@@ -1,6 +1,7 @@
 #include "support/octest.h"
 
 #include "dialogs/ocTextCtrl.h"
+#include "dialogs/german_catalog.h"
 #include "dialogs/ocTiming.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
@@ -9,11 +10,15 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 
 #include <cstdio>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -354,4 +359,43 @@ TEST_F(TimingWindowTest, FieldsAreTrackedAndTheHelpTopicIsTheWindows)
     }
     EXPECT_EQ(m_window->m_helpId, 36u);
     EXPECT_EQ(ocTiming().m_helpId, 36u);
+}
+
+// Every row of the window is labelled in words, in a language whose catalogue has the row's text
+// and in one that lacks it: a catalogue key that keeps "Fine tune" apart from the command of that
+// name is never what the user reads.
+TEST_F(TimingWindowTest, EveryRowIsLabelledInWordsWhateverTheCatalogueHolds)
+{
+    const struct
+    {
+        const char* language;
+        std::initializer_list<std::pair<std::string, std::string>> catalogue;
+        const char* fineTune;  // the label of the fine tuning row
+    } cases[] = {
+        {"English", {}, "Fine tune"},
+        {"German", {{"timer~Fine tune", "Feinabstimmung"}, {"Warp", "Verzerren"}}, "Feinabstimmung"},
+        {"German without the row", {{"Warp", "Verzerren"}}, "Fine tune"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.language);
+        if (c.catalogue.size())
+            octest::SwitchToGerman(c.catalogue);
+        ocTiming window(m_frame);
+        window.Create(m_frame, ocTiming::ID_TIMING, "Timing", wxDefaultPosition, wxDefaultSize, 0);
+        std::vector<wxString> labels;
+        for (wxWindow* child : window.GetChildren())
+            if (wxStaticText* label = dynamic_cast<wxStaticText*>(child))
+                labels.push_back(label->GetLabel());
+        wxTranslations::Set(nullptr);
+        pTiming->SetWindow(m_window);
+        ASSERT_EQ(labels.size(), static_cast<size_t>(ocTiming::RowCount));
+        for (const wxString& label : labels)
+        {
+            EXPECT_FALSE(label.empty());
+            EXPECT_EQ(label.Find('~'), wxNOT_FOUND) << label;
+        }
+        EXPECT_EQ(labels[10], c.fineTune);
+        EXPECT_EQ(ocTiming::StageOfRow(10), 11) << "the fine tuning stage";
+    }
 }

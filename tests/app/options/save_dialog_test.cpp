@@ -16,6 +16,7 @@
 #include <wx/stattext.h>
 
 #include <filesystem>
+#include <regex>
 
 using savetest::SaveDialogTest;
 
@@ -212,6 +213,23 @@ TEST_F(SaveDialogTest, WebChoicesComeFromTheWizardSettingsAndGoBackAfterASave)
     EXPECT_FALSE(app->GetProfileBool("Wizard", "update html", true));
     EXPECT_TRUE(app->GetProfileBool("Wizard", "preview", false));
     EXPECT_EQ(app->GetProfileString("Wizard", "web template", ""), "Plain");
+}
+
+// Every web template the program offers is described in words, never by the codes its page fills in.
+TEST_F(SaveDialogTest, EveryWebTemplateIsDescribedWithoutTheCodesOfItsTitle)
+{
+    ASSERT_FALSE(app->m_webTemplates.empty());
+    app->WriteProfileBool("Wizard", "create html", true);
+    Run([&](ocSaveImageDialog* dialog) {
+        for (const ExportTemplateInfo* templ : app->m_webTemplates)
+        {
+            octest::Choose(dialog, ocSaveImageDialog::ID_WEB_TEMPLATE, templ->m_Name);
+            const wxString shown = dialog->m_TemplateTitle->GetLabel();
+            EXPECT_FALSE(std::regex_search(shown.utf8_string(), std::regex("=[A-Za-z]+=")))
+                << templ->m_Name << ": " << shown;
+            EXPECT_EQ(shown, templ->Description()) << templ->m_Name;
+        }
+    });
 }
 
 TEST_F(SaveDialogTest, OnFirstUseTheDefaultWebTemplateIsAShippedOne)

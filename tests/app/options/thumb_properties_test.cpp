@@ -9,8 +9,10 @@
 
 #include <wx/combobox.h>
 #include <wx/config.h>
+#include <wx/stattext.h>
 
 #include <climits>
+#include <regex>
 
 namespace
 {
@@ -198,4 +200,27 @@ TEST_F(ThumbPropertiesTest, WithoutIndexTemplatesTheListOffersNone)
         EXPECT_FALSE(octest::Enabled(&dialog, ocThumbProperties::ID_TITLE));
     });
     app->m_indexTemplates.assign(templates.begin(), templates.end());
+}
+
+// Every index template is described in its own words: a title made only of the code that the new
+// index fills in describes nothing, and the code is never shown.
+TEST_F(ThumbPropertiesTest, EveryIndexTemplateIsDescribedWithoutTheCodesOfItsTitle)
+{
+    ASSERT_FALSE(app->m_indexTemplates.empty());
+    ocThumbProperties dialog(nullptr, nullptr);
+    octest::RunModal(dialog, [&] {
+        wxStaticText* description = nullptr;
+        for (wxWindow* child : dialog.GetChildren())
+            if (wxStaticText* text = dynamic_cast<wxStaticText*>(child); text && text->GetValidator())
+                description = text;
+        ASSERT_TRUE(description);
+        for (const ExportTemplateInfo* templ : app->m_indexTemplates)
+        {
+            octest::Choose(&dialog, ocThumbProperties::ID_TEMPLATE, templ->m_Name);
+            const wxString shown = description->GetLabel();
+            EXPECT_FALSE(std::regex_search(shown.utf8_string(), std::regex("=[A-Za-z]+=")))
+                << templ->m_Name << ": " << shown;
+            EXPECT_EQ(shown, templ->Description()) << templ->m_Name;
+        }
+    });
 }
