@@ -82,6 +82,10 @@ public:
     virtual void ResetProgressStep(wxString name);
     virtual void CompleteProgressStep(wxString name);
     virtual bool Progressing();
+    // Lets the windows repaint and the progress display take Cancel while the caller waits for
+    // work on another thread: the event loop runs once, the other windows disabled, as it runs
+    // for an update that moved the gauge. Does nothing while no progress is shown.
+    void LetProgressRun();
 
     virtual bool GetProfileBool(wxString section, wxString key, bool def);
     virtual wxColour GetProfileColor(wxString section, wxString key, wxColour def);

@@ -323,6 +323,15 @@ bool ocApp::Progressing()
     return m_progress && m_progress->IsShown();
 }
 
+void ocApp::LetProgressRun()
+{
+    if (!Progressing())
+        return;
+    NestingGuard nesting(m_progressNesting);
+    wxTheApp->Yield(true);
+    CheckProgress();
+}
+
 bool ocApp::EnablePaintInProgress(bool enable, wxObject*)
 {
     const bool previous = m_paintInProgress;

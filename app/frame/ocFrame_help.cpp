@@ -166,8 +166,8 @@ void ocFrame::OnSoftwareUpdate(wxCommandEvent&)
     ocApplication* application = ocApplication::Get();
     if (!application)
         return;
-    const wxString reply = application->SoftwareUpdateCheck();
-    application->RunUpdateDialog(ocSoftwareUpdate::ModeForReply(reply), reply);
+    if (const std::optional<wxString> reply = application->SoftwareUpdateCheck())
+        application->RunUpdateDialog(ocSoftwareUpdate::ModeForReply(*reply), *reply);
 }
 
 void ocFrame::OnChar(wxKeyEvent& event)

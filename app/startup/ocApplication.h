@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class wxDocTemplate;
 class wxDocument;
@@ -80,8 +81,10 @@ public:
     static wxPoint PlaceBeside(const ocRect& dialog, const ocRect& image, const ocRect& screen);
 
     // Sends the update request and returns the reply; empty when no connection could be made,
-    // an "[error]" line when the reply was larger or slower than any service's.
-    virtual wxString SoftwareUpdateCheck();
+    // an "[error]" line when the reply was larger or slower than any service's. The request runs
+    // beside the program, as the scheduled check does, while the progress display shows with
+    // Cancel and the windows keep repainting; nothing when the user cancelled.
+    virtual std::optional<wxString> SoftwareUpdateCheck();
     // Records the date of a check whose reply carries a marker; returns the reply.
     wxString RecordUpdateReply(const wxString& reply);
     // The scheduled silent check runs beside the program and reports on the main thread when its

@@ -17,7 +17,9 @@
 #include <wx/textfile.h>
 #include <wx/tokenzr.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -33,6 +35,34 @@ const int kTimeoutSeconds = 60;
 // is a few lines of text.
 const std::chrono::seconds kLongestCheck(kTimeoutSeconds);
 const size_t kMostReplyBytes = 64 << 10;
+// How often a check the user waits for lets the windows repaint and looks for Cancel.
+const std::chrono::milliseconds kWaitStep(50);
+
+// Sends the request on a thread of its own, so that no server holds the program's windows;
+// `finished` is called on that thread with the reply.
+void StartRequest(const wxString& address, std::function<void(const ocUpdateReply&)> finished)
+{
+    std::thread([address = address.utf8_string(), finished = std::move(finished)] {
+        finished(ocRequestUpdate(address, kMostReplyBytes, kLongestCheck));
+    }).detach();
+}
+
+// The reply of a request that a waiting caller may give up on: the thread that brings it keeps
+// it alive as long as the caller does.
+struct AwaitedReply
+{
+    std::mutex mutex;
+    std::condition_variable arrived;
+    bool done = false;
+    ocUpdateReply reply;
+
+    // Whether the reply came within `step`.
+    bool WaitFor(std::chrono::milliseconds step)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return arrived.wait_for(lock, step, [this] { return done; });
+    }
+};
 
 // The reply's text as the dialog reads it: UTF-8 lines, each ended by "\n"; an "[error]" line
 // for a reply refused by its size or its time, empty when no connection was made.
@@ -116,13 +146,34 @@ wxString ocApplication::UpdateRequestAddress()
     return Cor_String(GetProfileString(kUpdates, kUrl, wxString()), EditionToken(), version, SystemVersion());
 }
 
-wxString ocApplication::SoftwareUpdateCheck()
+std::optional<wxString> ocApplication::SoftwareUpdateCheck()
 {
     // No service is configured until the settings name one.
     if (GetProfileString(kUpdates, kUrl, wxString()).empty())
         return "[error] " + _("Checking for software updates is not configured.") + "\n";
-    return RecordUpdateReply(
-        ReplyText(ocRequestUpdate(UpdateRequestAddress().utf8_string(), kMostReplyBytes, kLongestCheck)));
+    const std::shared_ptr<AwaitedReply> awaited = std::make_shared<AwaitedReply>();
+    StartRequest(UpdateRequestAddress(), [awaited](const ocUpdateReply& reply) {
+        const std::lock_guard<std::mutex> lock(awaited->mutex);
+        awaited->reply = reply;
+        awaited->done = true;
+        awaited->arrived.notify_all();
+    });
+    ShowProgress(0, _("Checking for software updates").wc_str(), ProgressCancel, _("the update check"), wxString());
+    const auto start = std::chrono::steady_clock::now();
+    while (!awaited->WaitFor(kWaitStep))
+    {
+        // The gauge shows the time the check may still take.
+        UpdateProgress(std::chrono::duration<double>(std::chrono::steady_clock::now() - start) / kLongestCheck);
+        LetProgressRun();
+        if (Progress() != ProgressCannotCancel)
+        {
+            // The request ends on its own within its time; nobody hears of its reply.
+            HideProgress();
+            return std::nullopt;
+        }
+    }
+    HideProgress();
+    return RecordUpdateReply(ReplyText(awaited->reply));
 }
 
 wxString ocApplication::RecordUpdateReply(const wxString& reply)
@@ -134,16 +185,14 @@ wxString ocApplication::RecordUpdateReply(const wxString& reply)
 
 void ocApplication::StartSilentUpdateCheck()
 {
-    const std::string address = UpdateRequestAddress().utf8_string();
     const std::shared_ptr<ocUpdateCheckOwner> owner = m_UpdateCheckOwner;
     m_UpdateCheckPending = true;
-    std::thread([address, owner] {
-        const ocUpdateReply reply = ocRequestUpdate(address, kMostReplyBytes, kLongestCheck);
+    StartRequest(UpdateRequestAddress(), [owner](const ocUpdateReply& reply) {
         // The application may have ended meanwhile: then nobody hears of the reply.
         const std::lock_guard<std::mutex> lock(owner->mutex);
         if (ocApplication* application = owner->application)
             application->CallAfter([application, reply] { application->SilentUpdateCheckDone(ReplyText(reply)); });
-    }).detach();
+    });
 }
 
 void ocApplication::SilentUpdateCheckDone(const wxString& checked)
@@ -179,10 +228,8 @@ void ocApplication::RunUpdateDialog(UpdateOption mode, const wxString& reply)
         return;
     dialog.StoreChoices();
     if (mode == UpdateInstructions || (mode == UpdateReminder && dialog.m_CheckNow))
-    {
-        const wxString checked = SoftwareUpdateCheck();
-        dialog.ShowModal(ocSoftwareUpdate::ModeForReply(checked), checked);
-    }
+        if (const std::optional<wxString> checked = SoftwareUpdateCheck())
+            dialog.ShowModal(ocSoftwareUpdate::ModeForReply(*checked), *checked);
 }
 
 bool ocApplication::ScheduledUpdateCheck()

@@ -1,8 +1,11 @@
 #include "startup/ocUpdateRequest.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -91,17 +94,53 @@ bool WaitFor(int fd, short events, Clock::time_point deadline)
     }
 }
 
+// A name lookup on a thread of its own: the system's resolver takes no deadline, and a name
+// service that never answers would hold the request past its own.
+struct Lookup
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    addrinfo* found = nullptr;
+
+    ~Lookup()
+    {
+        if (found)
+            freeaddrinfo(found);
+    }
+};
+
+// The host's addresses, or null when it has none or the deadline came first (*late then).
+std::shared_ptr<const addrinfo> Resolve(const Address& address, Clock::time_point deadline, bool* late)
+{
+    const std::shared_ptr<Lookup> lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host = address.host, port = address.port] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0)
+            found = nullptr;
+        const std::lock_guard<std::mutex> lock(lookup->mutex);
+        lookup->found = found;
+        lookup->done = true;
+        lookup->finished.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    if (!lookup->finished.wait_until(lock, deadline, [&] { return lookup->done; }))
+    {
+        *late = true;
+        return nullptr;
+    }
+    // The list lives as long as the lookup that holds it.
+    return lookup->found ? std::shared_ptr<const addrinfo>(lookup, lookup->found) : nullptr;
+}
+
 // A connection to one of the host's addresses, or -1; *late when the deadline ended the trying.
 int Connect(const Address& address, Clock::time_point deadline, bool* late)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found) != 0)
-        return -1;
-    std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
-    for (const addrinfo* a = found; a; a = a->ai_next)
+    const std::shared_ptr<const addrinfo> found = Resolve(address, deadline, late);
+    for (const addrinfo* a = found.get(); a; a = a->ai_next)
     {
         const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
         if (fd < 0)

@@ -23,5 +23,6 @@ struct ocUpdateReply
 };
 
 // Sends a GET request for `address` ("http://host[:port]/path?query") and reads the reply,
-// taking at most `mostBytes` of it and no longer than `longest` in all, connection included.
+// taking at most `mostBytes` of it and no longer than `longest` in all, name lookup and connection
+// included.
 ocUpdateReply ocRequestUpdate(const std::string& address, size_t mostBytes, std::chrono::milliseconds longest);

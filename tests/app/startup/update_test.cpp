@@ -4,7 +4,10 @@
 #include "support/octest.h"
 
 #include "dialogs/dialog_driver.h"
+#include "dialogs/ocProgress.h"
 #include "dialogs/ocTextCtrl.h"
+#include "frame/ocCommandIds.h"
+#include "frame/ocFrame.h"
 #include "services/LocalServers.h"
 #include "services/ocApp_help.h"
 #include "startup/ocAbout.h"
@@ -21,10 +24,13 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/splitter.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -92,7 +98,7 @@ TEST_F(Update, NoServiceGivesAnEmptyReplyAndNoAddressSaysItIsNotConfigured)
                             wxString::Format("http://127.0.0.1:%d/check", octest::ClosedPort()));
     EXPECT_EQ(m_app.SoftwareUpdateCheck(), "");
     Clear();
-    const wxString reply = m_app.SoftwareUpdateCheck();
+    const wxString reply = m_app.SoftwareUpdateCheck().value_or("cancelled");
     EXPECT_TRUE(reply.StartsWith("[error]")) << reply;
     EXPECT_EQ(ocSoftwareUpdate::ModeForReply(reply), UpdateFailed);
     EXPECT_EQ(Stored("last check for updates"), "");
@@ -113,12 +119,97 @@ TEST_F(Update, AReplyThatNeverEndsOrNeverStopsIsCutOffAndSaysWhy)
 
     octest::EndlessHttpServer flood(octest::EndlessHttpServer::Flood);
     Serve(flood.Host());
-    const wxString reply = m_app.SoftwareUpdateCheck();
+    const wxString reply = m_app.SoftwareUpdateCheck().value_or("cancelled");
     EXPECT_EQ(reply, "[error] The update service's reply is larger than 65536 bytes.\n");
     EXPECT_EQ(ocSoftwareUpdate::ModeForReply(reply), UpdateFailed);
     EXPECT_EQ(Stored("last check for updates"), "");
     EXPECT_EQ(flood.Connections(), 1);
     EXPECT_LT(flood.BytesSent(), size_t(64) << 20);
+}
+
+// A check the user waits for runs beside the program, whichever way it was asked for: while a
+// service that takes the request and never answers holds it, the main window repaints and the
+// program answers, and Cancel on the progress display ends the check at once, with no dialog after.
+TEST_F(Update, AServiceThatNeverAnswersLeavesTheWindowsAnsweringAndCancelEndsTheCheck)
+{
+    const octest::Listener stalled;
+    Serve("127.0.0.1:" + std::to_string(stalled.Port()));
+    octest::MainFrame frame;
+    frame->SetSize(wxSize(700, 500));
+    frame->Show();
+    wxWindow* strip = frame->m_Splitter->GetWindow1();
+    int paints = 0;
+    strip->Bind(wxEVT_PAINT, [&](wxPaintEvent& paint) {
+        ++paints;
+        paint.Skip();
+    });
+    const struct
+    {
+        const char* asked;
+        bool instructions;  // the check follows the confirmed instructions
+        std::function<void()> ask;
+    } cases[] = {
+        {"Help > Check for software updates", false,
+         [&] {
+             wxCommandEvent command(wxEVT_MENU, ocID_SOFTWARE_UPDATE);
+             frame->ProcessWindowEvent(command);
+         }},
+        {"OK on the first start's instructions", true,
+         [&] { m_app.RunUpdateDialog(UpdateInstructions, wxString()); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.asked);
+        // The instructions are confirmed; any other dialog is one too many.
+        std::vector<wxString> dialogs;
+        octest::AnswerDialogs answer([&](wxDialog* dialog) {
+            dialogs.push_back(dialog->GetTitle());
+            return dialogs.size() == 1 && c.instructions ? wxID_OK : wxID_CANCEL;
+        });
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point asked = Clock::now();
+        Clock::time_point cancelled;
+        int step = 0, paintsBefore = 0;
+        bool answered = false;
+        wxUIActionSimulator user;
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (step == 0 && app->Progressing())
+            {
+                paintsBefore = paints;
+                strip->Refresh();
+                wxTheApp->CallAfter([&] { answered = true; });
+                step = 1;
+            }
+            else if (step == 1 && answered && paints > paintsBefore)
+            {
+                // As the user cancels: a click on the progress display's Cancel.
+                wxWindow* cancel = app->m_progress->FindWindow(wxID_CANCEL);
+                user.MouseMove(cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2);
+                user.MouseClick();
+                cancelled = Clock::now();
+                step = 2;
+            }
+        });
+        watch.Start(100);
+        c.ask();
+        const Clock::time_point ended = Clock::now();
+        watch.Stop();
+        const auto seconds = [](Clock::duration span) { return std::chrono::duration<double>(span).count(); };
+        EXPECT_EQ(step, 2) << "the windows did not repaint or answer while the check ran, for "
+                           << seconds(ended - asked) << " s";
+        if (step == 2)
+        {
+            EXPECT_LT(seconds(ended - cancelled), 5.0) << "Cancel did not end the check";
+        }
+        EXPECT_EQ(dialogs.size(), c.instructions ? 1u : 0u);
+        octest::Idle();
+        EXPECT_FALSE(app->Progressing()) << "the progress display stayed";
+        // Only a confirmed dialog records a date: a cancelled check has no reply to record.
+        EXPECT_EQ(Stored("last check for updates"), c.instructions ? ocSoftwareUpdate::Today() : wxString());
+        Clear();
+        Serve("127.0.0.1:" + std::to_string(stalled.Port()));
+    }
 }
 
 TEST_F(Update, VersionTextComesFromTheLicenceWhenItHasThreeComponentsElseFromTheBuild)
