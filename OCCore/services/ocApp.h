@@ -56,8 +56,11 @@ public:
     virtual void MacNewFile();
     virtual void MacReopenApp();
     // Opens an "http:" or "https:" address in the browser, or an existing file with the desktop's
-    // application for it; false when the address is neither or nothing could open it.
+    // application for it, or the "file:" address of a page of the installed help (perhaps with its
+    // section) in the browser; false when the address is none of these or nothing could open it.
     virtual bool OpenWebPage(wxString address);
+    // Whether `path` is an existing file inside the installed help folder.
+    bool IsInstalledHelpPage(const wxString& path) const;
 
     virtual void Help(int topic);
     // A project image could not be found; the core reports it, or throws when the load must stop.

@@ -12,6 +12,7 @@
 
 #include <wx/dir.h>
 #include <wx/file.h>
+#include <wx/filesys.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -434,12 +435,25 @@ bool ocIsWebAddress(const wxString& address)
     return address.Contains(":") && (scheme == "http" || scheme == "https");
 }
 
+bool ocApp::IsInstalledHelpPage(const wxString& path) const
+{
+    if (m_helpFolder.empty() || !wxFileName::FileExists(path))
+        return false;
+    wxFileName page(path);
+    page.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    return page.GetFullPath().StartsWith(m_helpFolder);
+}
+
 bool ocApp::OpenWebPage(wxString address)
 {
-    const bool web = ocIsWebAddress(address);
-    if (!web && !wxFileName::FileExists(address))
-        return false;
-    return launcher(address, !web);
+    if (ocIsWebAddress(address))
+        return launcher(address, false);
+    // A page of the installed help is given by its address to be opened at a section, which only
+    // the browser does; no other file is opened from an address.
+    if (address.BeforeFirst(':').Lower() == "file")
+        return IsInstalledHelpPage(wxFileSystem::URLToFileName(address.BeforeFirst('#')).GetFullPath()) &&
+               launcher(address, false);
+    return wxFileName::FileExists(address) && launcher(address, true);
 }
 
 void ocApp::HelpInitialize(wxString language)

@@ -1,5 +1,5 @@
 // Help: the topic of a help id comes from the help topic maps ("*.hm") in the resource folder,
-// and opens from the installed help or, without it, from the web help.
+// and opens from the installed help or, without it, from the web help, at the topic's section.
 #include "startup/ocApplication.h"
 
 #include "services/Cor_Format.h"
@@ -8,6 +8,7 @@
 
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/filesys.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/textfile.h>
@@ -21,6 +22,12 @@ const wxString kStartPage = "help.html";
 bool IsBlank(wxUniChar c)
 {
     return c == ' ' || c == '\t';
+}
+
+// An installed page at its section: a browser opens a page at a section only from an address.
+wxString InstalledPage(const wxString& page, const wxString& section)
+{
+    return section.empty() ? page : wxFileSystem::FileNameToURL(page) + "#" + section;
 }
 
 // The topic of one map line when its number is `id`; empty otherwise.
@@ -73,7 +80,7 @@ void ocApplication::Help(int id)
     {
         wxString address;
         if (!m_helpFolder.empty())
-            address = m_helpFolder + topic.BeforeFirst('#');
+            address = InstalledPage(m_helpFolder + topic.BeforeFirst('#'), topic.AfterFirst('#'));
         else
         {
             wxString page = topic == kStartPage ? topic : "help.html?p=" + topic;

@@ -3,6 +3,7 @@
 #include "support/octest.h"
 
 #include <gtest/gtest.h>
+#include <wx/filesys.h>
 #include <wx/translation.h>
 
 #include <algorithm>
@@ -499,11 +500,18 @@ bool RecordLaunch(const wxString& address, bool isFile)
     return true;
 }
 
-TEST(OpenWebPage, OpensWebAddressesAndExistingFilesOnly)
+TEST(OpenWebPage, OpensWebAddressesExistingFilesAndInstalledHelpPagesOnly)
 {
     const ocWebPageLauncher previous = ocSetWebPageLauncher(RecordLaunch);
-    const std::string file = octest::MakeTempDir("page") + "/a \"$`\\ page.html";
+    const std::string folder = octest::MakeTempDir("page");
+    const std::string file = folder + "/a \"$`\\ page.html";
     octest::WriteFile(file, "<html></html>");
+    fs::create_directories(folder + "/help");
+    octest::WriteFile(folder + "/help/tools.html", "<html></html>");
+    const wxString helpFolder = app->m_helpFolder;
+    app->m_helpFolder = wxString::FromUTF8(folder + "/help/");
+    const std::string helpPage = wxFileSystem::FileNameToURL(wxString::FromUTF8(folder + "/help/tools.html")).utf8_string();
+    const std::string outside = wxFileSystem::FileNameToURL(wxString::FromUTF8(file)).utf8_string();
     const std::pair<std::string, bool> cases[] = {
         {"HTTP://www.oculith.invalid/help/", true},
         {"https://www.oculith.invalid/report?x=\"$`\\", true},
@@ -513,6 +521,12 @@ TEST(OpenWebPage, OpensWebAddressesAndExistingFilesOnly)
         {"", false},
         {file, true},
         {file + ".missing", false},
+        // Addresses of files: a page of the installed help, at its section, and nothing else.
+        {helpPage + "#colour", true},
+        {helpPage, true},
+        {outside, false},
+        {"file://" + folder + "/help/../a%20%22$%60%5C%20page.html", false},
+        {"file://" + folder + "/help/missing.html#colour", false},
     };
     for (const auto& [address, opens] : cases)
     {
@@ -525,6 +539,7 @@ TEST(OpenWebPage, OpensWebAddressesAndExistingFilesOnly)
             EXPECT_EQ(opened[0].second, address == file);
         }
     }
+    app->m_helpFolder = helpFolder;
     ocSetWebPageLauncher(previous);
 }
 }  // namespace

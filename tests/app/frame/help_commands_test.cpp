@@ -1,6 +1,8 @@
 // The frame's help: the manuals and the batch help opened from the resource folder, help requests
 // from its windows and from its empty surface by view mode, the "What's this?" mode, the update
-// check's schedule, and Return pressing the default button.
+// check's schedule, Return pressing the default button, and every help the program's windows can
+// ask for (the frame with its toolbars and panes, every wizard page, every dialog a menu command
+// shows), each leading to its page of the installed help at its section.
 #include "commands_fixture.h"
 
 #include "dialogs/dialog_driver.h"
@@ -10,17 +12,27 @@
 #include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
 #include "startup/ocSoftwareUpdate.h"
+#include "wizard/ocWiz.h"
+#include "wizard/ocWizLearn.h"
+#include "wizard/ocWizard.h"
 
 #include "dialogs/ocLocalizedDialog.h"
 #include "services/ocApp.h"
 #include "services/ocApp_help.h"
 
+#include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 
 #include <functional>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -78,6 +90,127 @@ protected:
 
     ocWebPageLauncher m_launcher = nullptr;
     wxString m_resources, m_helpFolder, m_helpUrl;
+};
+
+// What one help request asked for and opened, and where it was made.
+struct Request
+{
+    wxString where;
+    std::vector<int> asked;
+    std::vector<wxString> opened;
+};
+
+// The help as installed, asked for by every window the program builds.
+class HelpSweep : public HelpCommands
+{
+protected:
+    void SetUp() override
+    {
+        HelpCommands::SetUp();
+        app->m_resourceFolder = wxString::FromUTF8(octest::BuildDir()) + "/share/oculith/";
+        app->HelpInitialize("en_US");
+    }
+
+    // Makes one request and keeps what it asked for and what that opened; the web site, which
+    // the Learn page's other buttons open, is no help.
+    void Ask(const wxString& where, const std::function<void()>& request)
+    {
+        g_opened.clear();
+        octest::HelpAsked asked;
+        request();
+        std::vector<wxString> help;
+        for (const wxString& address : g_opened)
+            if (!ocIsWebAddress(address))
+                help.push_back(address);
+        requests.push_back({where, asked.ids, help});
+    }
+
+    static void Press(wxWindow* button)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    }
+
+    // F1 on the window, as the toolkit sends it to the window with the focus.
+    static void HelpKey(wxWindow* window)
+    {
+        wxHelpEvent help(wxEVT_HELP, window->GetId(), window->GetScreenRect().GetPosition() + window->GetSize() / 2,
+                         wxHelpEvent::Origin_Keyboard);
+        help.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(help);
+    }
+
+    // Asks for help from `window` and every shown window inside it as the user can: F1 on each,
+    // a click of each help button, the help of each tool of a toolbar as "What's this?" gives it,
+    // and the help of each page of a book, shown in turn. A dialog is walked as it is about to show.
+    void Walk(wxWindow* window, const wxString& where)
+    {
+        if (!window->IsShown() && !window->IsTopLevel())
+            return;
+        const wxString here = where + "/" + window->GetClassInfo()->GetClassName();
+        Ask(here + " F1", [window] { HelpKey(window); });
+        if (window->GetId() == wxID_HELP && dynamic_cast<wxButton*>(window))
+            Ask(here + " pressed", [window] { Press(window); });
+        if (ocToolBar* toolbar = dynamic_cast<ocToolBar*>(window))
+            for (size_t i = 0; i < toolbar->GetToolsCount(); ++i)
+            {
+                const wxToolBarToolBase* tool = toolbar->GetToolByPos(static_cast<int>(i));
+                const wxRect area = toolbar->ToolRect(tool);
+                if (!tool->IsButton() || area.IsEmpty())
+                    continue;
+                Ask(here + wxString::Format(" tool %d", tool->GetId()), [toolbar, area] {
+                    wxHelpEvent help(wxEVT_HELP, toolbar->GetId(), toolbar->ClientToScreen(area.GetPosition() + area.GetSize() / 2),
+                                     wxHelpEvent::Origin_HelpButton);
+                    help.SetEventObject(toolbar);
+                    toolbar->GetEventHandler()->ProcessEvent(help);
+                });
+            }
+        if (wxBookCtrlBase* book = dynamic_cast<wxBookCtrlBase*>(window))
+        {
+            wxWindow* top = wxGetTopLevelParent(book);
+            wxWindow* help = top->FindWindow(wxID_HELP);
+            for (size_t page = 0; page < book->GetPageCount(); ++page)
+            {
+                book->ChangeSelection(page);
+                if (help)
+                    Ask(here + wxString::Format(" page %zu help", page), [help] { Press(help); });
+            }
+            for (size_t page = 0; page < book->GetPageCount(); ++page)
+            {
+                book->ChangeSelection(page);
+                Walk(book->GetPage(page), here);
+            }
+            return;
+        }
+        for (wxWindow* child : window->GetChildren())
+            if (!child->IsTopLevel())
+                Walk(child, here);
+    }
+
+    // Whether the help asked for with `id` is a topic of the maps whose page is installed and holds
+    // its section, and `opened` is that page at that section.
+    static ::testing::AssertionResult Reached(int id, const wxString& opened)
+    {
+        const wxString topic = octest::Application().HelpTopic(id);
+        if (topic.empty())
+            return ::testing::AssertionFailure() << "no topic for " << id;
+        const wxString page = app->m_helpFolder + topic.BeforeFirst('#');
+        const wxString section = topic.AfterFirst('#');
+        if (!wxFileName::FileExists(page))
+            return ::testing::AssertionFailure() << "no page " << page << " for " << id;
+        if (!section.empty() &&
+            octest::ReadFile(std::string(page.fn_str())).find(" id=\"" + section.ToStdString() + "\"") ==
+                std::string::npos)
+            return ::testing::AssertionFailure() << "no section \"" << section << "\" in " << page << " for " << id;
+        const wxString shown = opened.BeforeFirst('#');
+        if ((shown.StartsWith("file:") ? wxFileSystem::URLToFileName(shown).GetFullPath() : shown) != page ||
+            opened.AfterFirst('#') != section)
+            return ::testing::AssertionFailure() << id << " opened " << opened << ", not " << topic;
+        return ::testing::AssertionSuccess();
+    }
+
+    std::vector<Request> requests;
 };
 
 TEST_F(HelpCommands, ManualsOpenFromTheResourceFolderOrAreReportedMissing)
@@ -258,5 +391,78 @@ TEST_F(HelpCommands, ReturnPressesAnEnabledDefaultButtonOnly)
     }
     frame->SetDefaultItem(previous);
     button->Destroy();
+}
+
+TEST_F(HelpSweep, EveryHelpAWindowAsksForOpensItsPageAtItsSection)
+{
+    ASSERT_FALSE(app->m_helpFolder.empty()) << "no installed help";
+    Import();
+    Import();
+
+    // The frame as built, its toolbars and panes.
+    Walk(frame, "frame");
+
+    // Every page of the wizard, each shown in turn; the Learn page's buttons lead to help pages.
+    frame->DoFileNewWizard(nullptr, nullptr, ocID_WIZARD_IMPORT);
+    ocWizard* wizard = frame->m_Wizard;
+    ASSERT_TRUE(wizard);
+    ASSERT_FALSE(wizard->m_Pages.IsEmpty());
+    for (ocWiz* page : wizard->m_Pages)
+    {
+        wizard->SetActivePage(page);
+        const wxString where = wxString::Format("wizard page %d", page->GetId());
+        Walk(wizard, where);
+        if (dynamic_cast<ocWizLearn*>(page))
+            for (wxWindow* child : page->GetChildren())
+                if (wxButton* button = dynamic_cast<wxButton*>(child))
+                    Ask(where + " " + button->GetLabel(), [button] { Press(button); });
+    }
+    frame->WizardDone();
+
+    // Every dialog a command of the menus shows, walked before it would show and then cancelled.
+    // Some commands may not run here: the one that ends the program, those that take the project
+    // away, and "What's this?", which waits for the next click.
+    const std::set<int> notRun = {wxID_EXIT, wxID_CLOSE, wxID_NEW, wxID_HELP_CONTEXT, ocID_RESET_TO_ENGLISH};
+    wxMenuBar* bar = frame->GetMenuBar();
+    std::vector<wxMenuItem*> items;
+    std::function<void(wxMenu*)> collect = [&](wxMenu* menu) {
+        for (wxMenuItem* item : menu->GetMenuItems())
+            if (item->IsSubMenu())
+                collect(item->GetSubMenu());
+            else if (!item->IsSeparator())
+                items.push_back(item);
+    };
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        collect(bar->GetMenu(i));
+    int dialogs = 0;
+    for (wxMenuItem* item : items)
+    {
+        const int id = item->GetId();
+        if (notRun.count(id) || !Enabled(id))
+            continue;
+        const wxString where = "menu " + item->GetItemLabelText();
+        octest::AnswerDialogs walk([&](wxDialog* dialog) {
+            ++dialogs;
+            Walk(dialog, where);
+            return static_cast<int>(wxID_CANCEL);
+        });
+        Command(id);
+    }
+    EXPECT_GT(dialogs, 10);
+
+    // Each fault once, with the first window that met it.
+    size_t asked = 0;
+    std::map<std::string, wxString> faults;
+    for (const Request& request : requests)
+    {
+        asked += request.asked.size();
+        ASSERT_EQ(request.asked.size(), request.opened.size()) << request.where;
+        for (size_t i = 0; i < request.asked.size(); ++i)
+            if (const ::testing::AssertionResult reached = Reached(request.asked[i], request.opened[i]); !reached)
+                faults.emplace(reached.message(), request.where);
+    }
+    for (const auto& [fault, where] : faults)
+        ADD_FAILURE() << fault << "\n    asked by " << where;
+    EXPECT_GT(asked, 100u);
 }
 }  // namespace

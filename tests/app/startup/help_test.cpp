@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/filesys.h>
 #include <wx/textfile.h>
 #include <wx/frame.h>
 
@@ -89,18 +90,20 @@ TEST_F(Help, WebHelpCarriesThePageAndAnchorAsQuery)
                                                "https://help.example/help.html"}));
 }
 
-TEST_F(Help, InstalledHelpOpensThePageWithoutItsAnchorOrElseTheStartPage)
+// A browser opens an installed page at its section only from the page's address.
+TEST_F(Help, InstalledHelpOpensThePageAtItsSectionOrElseTheStartPage)
 {
     const wxString folder = wxString(octest::MakeTempDir("help")) + "/";
     octest::WriteFile(std::string((folder + "tools.html").fn_str()), "<html></html>");
     octest::WriteFile(std::string((folder + "help.html").fn_str()), "<html></html>");
     app->m_helpFolder = folder;
-    Map("oculith.hm", "tools.html#colour 12316\nmissing.html 12224\n");
+    Map("oculith.hm", "tools.html#colour 12316\nmissing.html 12224\nmissing.html#part 12225\ntools.html 7\n");
 
-    app->Help(12316);
-    app->Help(12224);
-    app->Help(-1);
-    EXPECT_EQ(g_opened, (std::vector<wxString>{folder + "tools.html", folder + "help.html", folder + "help.html"}));
+    for (int id : {12316, 12224, 12225, 7, -1})
+        app->Help(id);
+    EXPECT_EQ(g_opened, (std::vector<wxString>{wxFileSystem::FileNameToURL(folder + "tools.html") + "#colour",
+                                               folder + "help.html", folder + "help.html", folder + "tools.html",
+                                               folder + "help.html"}));
 }
 
 TEST_F(Help, NothingOpenedEndsInOneMessageThatSaysWhatFailed)
@@ -199,8 +202,10 @@ TEST_F(InstalledHelp, EveryHelpIdOfTheTableOpensItsOwnPage)
         g_opened.clear();
         app->Help(c.id);
         ASSERT_EQ(g_opened.size(), 1u) << c.id;
-        EXPECT_EQ(g_opened[0], app->m_helpFolder + c.page) << c.id;
-        EXPECT_TRUE(wxFileName::FileExists(g_opened[0])) << c.id;
+        const wxString page = g_opened[0].BeforeFirst('#');
+        const wxString file = page.StartsWith("file:") ? wxFileSystem::URLToFileName(page).GetFullPath() : page;
+        EXPECT_EQ(file, app->m_helpFolder + c.page) << c.id;
+        EXPECT_TRUE(wxFileName::FileExists(file)) << c.id;
         if (c.id >= 0)
         {
             EXPECT_TRUE(Found(octest::Application().HelpTopic(c.id))) << c.id;
@@ -257,6 +262,7 @@ TEST_F(Help, EveryDialogPageAndTipHasATopicTheShippedHelpHolds)
     ASSERT_GT(ids.size(), 20u);
     // Tips name their topics where they are shown.
     const std::pair<int, const char*> tips[] = {{123, "camera properties: new units"},
+                                                {124, "thumbnails: an image out of date"},
                                                 {125, "image properties: panoramic properties"},
                                                 {128, "import: rotation commands"},
                                                 {12224, "language: missing characters"},

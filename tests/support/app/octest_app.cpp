@@ -19,6 +19,7 @@ namespace octest
 namespace
 {
 HandlerWatch::Watch g_watch;
+HelpAsked* g_helpAsked = nullptr;
 
 class WatchedApplication : public ocApplication
 {
@@ -27,6 +28,12 @@ public:
     {
         if (!g_watch || g_watch(handler, functor, event))
             ocApplication::CallEventHandler(handler, functor, event);
+    }
+    void Help(int id) override
+    {
+        if (g_helpAsked)
+            g_helpAsked->ids.push_back(id);
+        ocApplication::Help(id);
     }
 };
 
@@ -67,6 +74,16 @@ HandlerWatch::HandlerWatch(Watch watch) : m_previous(std::move(g_watch))
 HandlerWatch::~HandlerWatch()
 {
     g_watch = std::move(m_previous);
+}
+
+HelpAsked::HelpAsked() : m_previous(g_helpAsked)
+{
+    g_helpAsked = this;
+}
+
+HelpAsked::~HelpAsked()
+{
+    g_helpAsked = m_previous;
 }
 
 RecoverySwitchKept::RecoverySwitchKept() : m_was(app->m_autoRecovery) {}

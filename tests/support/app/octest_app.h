@@ -22,7 +22,7 @@ namespace octest
 ocApplication& Application();
 
 // The program's application object as the test mains make it: it also lets a test watch the
-// event handlers the program's event tables and bindings call.
+// event handlers the program's event tables and bindings call, and the help it asks for.
 ocApplication* NewApplication();
 
 // Sees each event handler called while it lives, before it runs: `watch` is given the object, the
@@ -70,6 +70,21 @@ public:
 
 private:
     ocFrame* m_frame;
+};
+
+// The help ids the program asks its help for while it lives, in order.
+class HelpAsked
+{
+public:
+    HelpAsked();
+    ~HelpAsked();
+    HelpAsked(const HelpAsked&) = delete;
+    HelpAsked& operator=(const HelpAsked&) = delete;
+
+    std::vector<int> ids;
+
+private:
+    HelpAsked* m_previous;
 };
 
 // Answers every modal dialog in its place, without showing it: `answer` is given the dialog and
