@@ -153,19 +153,24 @@ protected:
         if (window->GetId() == wxID_HELP && dynamic_cast<wxButton*>(window))
             Ask(here + " pressed", [window] { Press(window); });
         if (ocToolBar* toolbar = dynamic_cast<ocToolBar*>(window))
+        {
+            // "What's this?" on each tool, and on the toolbar away from its tools.
+            const auto whatsThis = [toolbar](const wxPoint& at) {
+                wxHelpEvent help(wxEVT_HELP, toolbar->GetId(), toolbar->ClientToScreen(at),
+                                 wxHelpEvent::Origin_HelpButton);
+                help.SetEventObject(toolbar);
+                toolbar->GetEventHandler()->ProcessEvent(help);
+            };
             for (size_t i = 0; i < toolbar->GetToolsCount(); ++i)
             {
                 const wxToolBarToolBase* tool = toolbar->GetToolByPos(static_cast<int>(i));
                 const wxRect area = toolbar->ToolRect(tool);
-                if (!tool->IsButton() || area.IsEmpty())
-                    continue;
-                Ask(here + wxString::Format(" tool %d", tool->GetId()), [toolbar, area] {
-                    wxHelpEvent help(wxEVT_HELP, toolbar->GetId(), toolbar->ClientToScreen(area.GetPosition() + area.GetSize() / 2),
-                                     wxHelpEvent::Origin_HelpButton);
-                    help.SetEventObject(toolbar);
-                    toolbar->GetEventHandler()->ProcessEvent(help);
-                });
+                if (tool->IsButton() && !area.IsEmpty())
+                    Ask(here + wxString::Format(" tool %d", tool->GetId()),
+                        [&] { whatsThis(area.GetPosition() + area.GetSize() / 2); });
             }
+            Ask(here + " away from its tools", [&] { whatsThis(wxPoint(toolbar->GetClientSize().x - 1, toolbar->GetClientSize().y - 1)); });
+        }
         if (wxBookCtrlBase* book = dynamic_cast<wxBookCtrlBase*>(window))
         {
             wxWindow* top = wxGetTopLevelParent(book);
