@@ -384,9 +384,11 @@ TEST_F(TimingWindowTest, EveryRowIsLabelledInWordsWhateverTheCatalogueHolds)
         ocTiming window(m_frame);
         window.Create(m_frame, ocTiming::ID_TIMING, "Timing", wxDefaultPosition, wxDefaultSize, 0);
         std::vector<wxString> labels;
+        // The rows lie in the window's scrolled body.
         for (wxWindow* child : window.GetChildren())
-            if (wxStaticText* label = dynamic_cast<wxStaticText*>(child))
-                labels.push_back(label->GetLabel());
+            for (wxWindow* row : child->GetChildren())
+                if (wxStaticText* label = dynamic_cast<wxStaticText*>(row))
+                    labels.push_back(label->GetLabel());
         wxTranslations::Set(nullptr);
         pTiming->SetWindow(m_window);
         ASSERT_EQ(labels.size(), static_cast<size_t>(ocTiming::RowCount));
