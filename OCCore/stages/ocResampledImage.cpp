@@ -5,6 +5,7 @@
 #include "document/ocPanoramaDoc.h"
 #include "document/ocProjectFile.h"
 #include "image/ocImageInfo.h"
+#include "image/ocImageServices.h"
 #include "services/Cor_Format.h"
 #include "stages/ocStagePixels.h"
 
@@ -12,6 +13,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocResampledImage, ocSingleSourceImage);
@@ -23,10 +25,12 @@ namespace
 const int StageFiltered = 17;
 const int StageSubsampled = 18;
 
-// a x b / c to the nearest whole number, halves upward, at least 1.
+// a x b / c to the nearest whole number, halves upward, at least 1; a side past what an int holds
+// stays at its largest, which no image may have.
 int Proportional(int a, int b, int c)
 {
-    return std::max(1, static_cast<int>(std::floor((static_cast<double>(a) * b + 0.5 * c) / c)));
+    const double side = std::floor((static_cast<double>(a) * b + 0.5 * c) / c);
+    return static_cast<int>(std::clamp(side, 1.0, static_cast<double>(INT_MAX)));
 }
 
 // sinc(t) x sinc(t / 2): the Lanczos kernel of two lobes.
@@ -294,10 +298,16 @@ void ocResampledImage::LoadRaw(Quality quality)
     m_Busy = true;
     m_Quality = quality;
     int w = 0, h = 0;
-    // A size beyond what an image may hold stays unmade: the image stays empty.
-    if (!OutputSize(w, h) || !ocImageLimits::Acceptable(w, h))
+    if (!OutputSize(w, h))
     {
         m_Busy = false;
+        return;
+    }
+    // A size beyond what an image may hold stays unmade, and the user learns why it stays empty.
+    if (!ocImageLimits::Acceptable(w, h))
+    {
+        m_Busy = false;
+        RefuseSize(w, h);
         return;
     }
     m_Width = w;
@@ -311,6 +321,19 @@ void ocResampledImage::LoadRaw(Quality quality)
     pTiming->Stop(stage);
     m_Busy = false;
     ReleaseSource(before, m_Source->m_Thumbnail == this);
+}
+
+void ocResampledImage::RefuseSize(int w, int h)
+{
+    // Every paint asks for the pixels again: the same size is told once.
+    if (m_RefusedSize == ocSize(w, h))
+        return;
+    m_RefusedSize = ocSize(w, h);
+    ocImageServices::MessageBox(
+        Cor_Message(_("The image cannot be resized to %1!d! x %2!d! pixels: an image may be at most %3!d! pixels wide "
+                      "or high and hold at most %4!d! million pixels in all."),
+                    w, h, ocImageLimits::kMaxSide, ocImageLimits::kMaxPixels / 1000000),
+        wxOK | wxICON_HAND);
 }
 
 bool ocResampledImage::BeginComputation()

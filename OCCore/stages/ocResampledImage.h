@@ -45,8 +45,12 @@ public:
     int m_FitHeight;
 
 private:
+    // The last output size refused as too large, so that it is told once.
+    ocSize m_RefusedSize;
     void LoadRawFiltered();
     void LoadRawSubsampled();
+    // Tells the user that an output of w x h pixels is more than an image may hold.
+    void RefuseSize(int w, int h);
     // Steps shared by both algorithms: false when the stage is current or was read from its file.
     bool BeginComputation();
     template <typename Mode>

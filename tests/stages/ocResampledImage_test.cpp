@@ -2,6 +2,7 @@
 // the bilinear subsampling grid, laziness and cancelling.
 #include "stage_support.h"
 
+#include "image/ocImageServices.h"
 #include "services/ocApp.h"
 #include "stages/ocResampledImage.h"
 
@@ -9,6 +10,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <tuple>
 
 namespace
 {
@@ -127,6 +130,29 @@ TEST_P(Resample, UndecidableSizeComputesNothing)
     EXPECT_TRUE(stage->Lazy());
     EXPECT_EQ(stage->m_Raw, nullptr);
     EXPECT_EQ(stage->m_Raster, nullptr);
+}
+
+// A size the dialog takes but no image may have (five thousand million pixels) leaves the stage
+// empty with a message that says so, once however often the stage is asked for its pixels.
+TEST_P(Resample, SizeBeyondAnyImageIsRefusedWithAMessageOnce)
+{
+    Source(40, 20, Pattern);
+    for (const auto& [w, h, style] : {std::tuple{100000, 50000, AspectBoth}, std::tuple{1000000, 0, AspectWidth}})
+    {
+        auto stage = Resized(w, h, true, style);
+        const unsigned long before = ocImageServices::MessagesShown();
+        testing::internal::CaptureStderr();
+        stage->LoadRaw(QualityNormal);
+        stage->LoadRaw(QualityNormal);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ocImageServices::MessagesShown(), before + 1) << w << " x " << h;
+        EXPECT_NE(told.find("cannot be resized to " + std::to_string(w) + " x " + std::to_string(style == AspectBoth ? h : 500000)),
+                  std::string::npos)
+            << told;
+        EXPECT_TRUE(stage->Lazy());
+        EXPECT_EQ(stage->m_Raw, nullptr);
+        EXPECT_EQ(stage->m_Raster, nullptr);
+    }
 }
 
 TEST_P(Resample, CancelledComputationStaysLazy)
