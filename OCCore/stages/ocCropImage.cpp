@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocCropImage, ocSingleSourceImage);
 
@@ -746,14 +747,22 @@ void ocCropImage::Serialize(ocProjectFile& file)
         return;
 
     m_Lazy = true;
+    // A rectangle reaches no further past the picture it crops than the picture's own size.
+    const ocSize extent = m_Source ? ocSize(m_Source->m_Width, m_Source->m_Height) : ocSize(m_Width, m_Height);
+    ForEachCropRect([extent](ocCropRect* rect) { rect->KeepWithin(extent); });
     GetCropInfo(&m_Decorations);
     if (file.m_Version <= kFieldOfViewAfter)
         ComputeFOV();
     if (file.m_Version <= kRectLocksAfter)
-        for (wxListOfDecorationsNode* node = m_Decorations.GetFirst(); node; node = node->GetNext())
-            if (ocCropRect* rect = dynamic_cast<ocCropRect*>(node->GetData()))
-            {
-                rect->m_FixedHorizon = m_SourceFocalLength > 0;
-                rect->m_FixedWidth = SourceClosesTheCircle();
-            }
+        ForEachCropRect([this](ocCropRect* rect) {
+            rect->m_FixedHorizon = m_SourceFocalLength > 0;
+            rect->m_FixedWidth = SourceClosesTheCircle();
+        });
+}
+
+void ocCropImage::ForEachCropRect(const std::function<void(ocCropRect*)>& change)
+{
+    for (wxListOfDecorationsNode* node = m_Decorations.GetFirst(); node; node = node->GetNext())
+        if (ocCropRect* rect = dynamic_cast<ocCropRect*>(node->GetData()))
+            change(rect);
 }

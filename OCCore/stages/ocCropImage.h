@@ -7,6 +7,8 @@
 #include "stages/ocCropGeometry.h"
 #include "stages/ocSingleSourceImage.h"
 
+#include <functional>
+
 class ocCropRect;
 class ocPanoramaImage;
 class ocWindow;
@@ -118,6 +120,7 @@ private:
     void InitCrop();
     // True when the source is a stitched panorama whose ends join into the full circle.
     bool SourceClosesTheCircle() const;
+    void ForEachCropRect(const std::function<void(ocCropRect*)>& change);
     // The default rectangle over a stitched panorama.
     ocCropRect* DefaultPanoramaCropRect(ocPanoramaImage* panorama, CropRectStyle style);
     // Result pixels (inclusive) that show the whole panorama of `width` x `height`.

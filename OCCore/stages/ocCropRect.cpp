@@ -4,14 +4,16 @@
 #include "decorations/ocWindow.h"
 #include "document/ocPanoramaImage.h"
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 #include "image/ocImage.h"
-#include "services/Cor_Memory.h"
+#include "image/ocImageInfo.h"
 
 #include <wx/brush.h>
 #include <wx/dc.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocCropRect, ocRectDecoration);
 
@@ -316,37 +318,67 @@ void ocCropRect::SetSymmetric(bool horizontally, bool vertically)
 // ---------------------------------------------------------------------------------------------------
 // Drawing
 
-void ocCropRect::DrawAtWithScale(wxDC* dc, const wxRegion&, int dx, int dy, double s)
+void ocCropRect::DrawAtWithScale(wxDC* dc, const wxRegion& region, int dx, int dy, double s)
 {
     if (!m_Visible || !m_Window)
         return;
     SetStatePen(dc);
     dc->SetBrush(*wxTRANSPARENT_BRUSH);
     GetPanoramicAttributes();
-    auto W = [&](const Vector2& p) { return wxPoint(Rint(s * p.x) + dx, Rint(s * p.y) + dy); };
+    auto W = [&](const Vector2& p) { return wxPoint(Device(s * p.x) + dx, Device(s * p.y) + dy); };
     for (int k = 0; k < 4; ++k)
         dc->DrawLine(W(m_Corners[k]), W(m_Corners[(k + 1) % 4]));
-    const int ex = Rint(5 * m_Direction.x * s), ey = Rint(5 * m_Direction.y * s);
-    dc->DrawLine(static_cast<int>(std::floor(s * m_Start.x - ex)) + dx, static_cast<int>(std::floor(s * m_Start.y - ey)) + dy,
-                 static_cast<int>(std::ceil(s * m_End.x + ex)) + dx, static_cast<int>(std::ceil(s * m_End.y + ey)) + dy);
+    const int ex = Device(5 * m_Direction.x * s), ey = Device(5 * m_Direction.y * s);
+    dc->DrawLine(Device(std::floor(s * m_Start.x - ex)) + dx, Device(std::floor(s * m_Start.y - ey)) + dy,
+                 Device(std::ceil(s * m_End.x + ex)) + dx, Device(std::ceil(s * m_End.y + ey)) + dy);
     const bool perspective = Perspective() && m_FocalLength > 0;
     if (perspective || m_HSymmetric)
         dc->DrawLine(W(m_Centre - m_Above * m_Normal), W(m_Centre + m_Below * m_Normal));
     if (perspective)
-        DrawPerspective(dc, dx, dy, s);
+        DrawPerspective(dc, region.IsEmpty() ? wxRect(dc->GetSize()) : region.GetBox(), dx, dy, s);
 }
 
-void ocCropRect::DrawPerspective(wxDC* dc, int dx, int dy, double s)
+int ocCropRect::Device(double v)
 {
-    auto W = [&](const Vector2& p) { return wxPoint(Rint(s * p.x) + dx, Rint(s * p.y) + dy); };
+    // Far enough past any screen that a line drawn to it looks the same, near enough that the sum
+    // with an offset stays an int.
+    constexpr double kFar = 1 << 28;
+    return std::isnan(v) ? 0 : Rint(std::clamp(v, -kFar, kFar));
+}
+
+int ocCropRect::Steps(double length)
+{
+    constexpr double kMostSteps = 1 << 16;
+    return static_cast<int>(std::clamp(std::isnan(length) ? 1.0 : std::floor(length / 10 + 0.5), 1.0, kMostSteps));
+}
+
+void ocCropRect::DrawPerspective(wxDC* dc, const wxRect& visible, int dx, int dy, double s)
+{
+    auto W = [&](const Vector2& p) { return wxPoint(Device(s * p.x) + dx, Device(s * p.y) + dy); };
     const double f = m_FocalLength, lim = Limit();
     const double dl = Length(m_Start - m_Centre), dr = Length(m_End - m_Centre);
     const double oL = dl - std::min(dl, lim), oR = dr - std::min(dr, lim);
+    // The view's corners on the panorama, to draw only the hatching lines across it: as many as the
+    // window can show, however far past the view's limit the horizon reaches.
+    const Vector2 view[4] = {Vector2(visible.GetLeft() - dx, visible.GetTop() - dy) / s,
+                             Vector2(visible.GetRight() + 1 - dx, visible.GetTop() - dy) / s,
+                             Vector2(visible.GetLeft() - dx, visible.GetBottom() + 1 - dy) / s,
+                             Vector2(visible.GetRight() + 1 - dx, visible.GetBottom() + 1 - dy) / s};
     auto hatch = [&](Vector2 from, double beyond, double sign) {
-        const int n = Rint(s * beyond / 10);
-        for (int i = 1; i <= n; ++i)
+        const double n = std::floor(s * beyond / 10 + 0.5);
+        if (!(n >= 1) || !std::isfinite(n))
+            return;
+        const double step = beyond / n;
+        double near = HUGE_VAL, far = -HUGE_VAL;
+        for (const Vector2& corner : view)
         {
-            const Vector2 q = from + (sign * i * beyond / n) * m_Direction;
+            const double along = sign * Dot(corner - from, m_Direction) / step;
+            near = std::min(near, along);
+            far = std::max(far, along);
+        }
+        for (double i = std::max(1.0, std::ceil(near)); i <= std::min(n, std::floor(far)); ++i)
+        {
+            const Vector2 q = from + (sign * i * step) * m_Direction;
             dc->DrawLine(W(q - m_Above * m_Normal), W(q + m_Below * m_Normal));
         }
     };
@@ -354,8 +386,8 @@ void ocCropRect::DrawPerspective(wxDC* dc, int dx, int dy, double s)
 
     const bool spherical = m_Projection == ProjectionSpherical;
     const double width = std::min(dl, lim) + std::min(dr, lim);
-    const int m = std::max(1, Rint(s * width / 10));
-    wxPoint* vertices = static_cast<wxPoint*>(Cor_Malloc(sizeof(wxPoint) * (m + 1)));
+    const int m = Steps(s * width);
+    std::vector<wxPoint> vertices(m + 1);
     // The vertical offset on the panorama of a rectilinear height Y at horizontal distance X.
     auto offset = [&](double X, double Y) {
         const double r = std::sqrt(X * X + f * f);
@@ -384,9 +416,8 @@ void ocCropRect::DrawPerspective(wxDC* dc, int dx, int dy, double s)
                                              : edgeStart + q * m_Direction;
             dc->DrawLine(vertices[j], W(to));
         }
-        dc->DrawLines(m + 1, vertices);
+        dc->DrawLines(m + 1, vertices.data());
     }
-    Cor_Free(vertices);
     hatch(m_End, oR, -1);
 }
 
@@ -438,4 +469,38 @@ void ocCropRect::Serialize(ocProjectFile& file)
         SerializeFlag(file, m_FixedHorizon);
         SerializeFlag(file, m_FixedWidth);
     }
+    if (!storing)
+        CheckRead(file);
+}
+
+// A style of no kind or a place that is no number is damage; the rest comes into the largest
+// image there can be until the image it crops is known.
+void ocCropRect::CheckRead(ocProjectFile& file)
+{
+    if (m_Style != ocSettingRange::kCropStyle.Clamp(m_Style))
+        file.Throw();
+    for (double v : {m_Start.x, m_Start.y, m_End.x, m_End.y, m_Centre.x, m_Centre.y, m_Above, m_Below})
+        if (!std::isfinite(v))
+            file.Throw();
+    KeepWithin(ocSize(ocImageLimits::kMaxSide, ocImageLimits::kMaxSide));
+}
+
+void ocCropRect::KeepWithin(ocSize extent)
+{
+    const double w = std::max(0, extent.width), h = std::max(0, extent.height);
+    auto inside = [&](const Vector2& p) { return Vector2(std::clamp(p.x, -w, 2 * w), std::clamp(p.y, -h, 2 * h)); };
+    m_Start = inside(m_Start);
+    m_End = inside(m_End);
+    m_Centre = inside(m_Centre);
+    const double reach = 3 * std::max(w, h);
+    m_Above = std::clamp(m_Above, -reach, reach);
+    m_Below = std::clamp(m_Below, -reach, reach);
+    // The direction, its normal and the corners follow from the rest; a horizon of no length keeps
+    // the level one.
+    if (Length(m_End - m_Start) == 0)
+    {
+        m_Direction = Vector2(1, 0);
+        m_Normal = Normal(m_Direction);
+    }
+    ComputeCorners();
 }

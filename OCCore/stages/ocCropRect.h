@@ -46,6 +46,10 @@ public:
     // Places the crop from its four angles in degrees; nothing while the focal length is 0.
     void SetFOV(double left, double right, double above, double below);
     void SetSymmetric(bool horizontally, bool vertically);
+    // Brings the horizon's ends, its centre and the extents into an image of `extent` widened by its
+    // own size on every side, as far as a crop may reach past its picture, and renews the
+    // direction and the corners from them.
+    void KeepWithin(ocSize extent);
 
     // Fills the handle tables once; every constructor calls it.
     static void Initialize();
@@ -85,7 +89,14 @@ private:
     bool Perspective() const { return m_Style == CropRectPerspective; }
     // Output size of a perspective view of the current angles (radians).
     void PerspectiveOutputSize();
-    void DrawPerspective(wxDC* dc, int dx, int dy, double s);
+    // Draws the view's curved edges and, across the horizon past the view's limit, hatching as far
+    // as the device box `visible` shows it.
+    void DrawPerspective(wxDC* dc, const wxRect& visible, int dx, int dy, double s);
+    // A device coordinate for `v`, whatever number it is.
+    static int Device(double v);
+    // How many pieces a curve `length` device pixels long is drawn in.
+    static int Steps(double length);
+    void CheckRead(ocProjectFile& file);
     int EditAt(double px, double py, double t, bool horizon);
     void Drag(Vector2 d, bool alt);
     void KeepCentre(bool alt);

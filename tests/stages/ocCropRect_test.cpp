@@ -3,13 +3,21 @@
 #include "crop_support.h"
 #include "stage_support.h"
 
+#include "support/watchdog.h"
+
 #include "document/ocProjectFile.h"
+#include "image/ocImageInfo.h"
+#include "services/ocException.h"
 #include "stages/ocCropRect.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 #include <wx/mstream.h>
 
+#include <climits>
 #include <cmath>
+#include <functional>
+#include <string>
 
 using namespace ocCropVector;
 
@@ -208,6 +216,96 @@ TEST(CropRect, OlderRecords)
     EXPECT_EQ(at43.GetStyle(), CropRectPlain);
     ExpectPoint(at43.m_Centre, 155, 40);
     EXPECT_FALSE(at43.m_HSymmetric);
+}
+
+// A rectangle read back holds only what an edit could leave: a place that is no number, or a style
+// of no kind, is damage; any other number comes within reach of the largest image, and the
+// direction and corners, which follow from the rest, are made again from it.
+TEST(CropRect, ReadNumbersComeWithinReachOfAnImage)
+{
+    const double far = ocImageLimits::kMaxSide;
+    const struct
+    {
+        const char* name;
+        bool place;  // refused when no number; else made again from the rest
+        std::function<void(ocCropRect&, double)> set;
+    } fields[] = {
+        {"start x", true, [](ocCropRect& r, double v) { r.m_Start.x = v; }},
+        {"end y", true, [](ocCropRect& r, double v) { r.m_End.y = v; }},
+        {"centre x", true, [](ocCropRect& r, double v) { r.m_Centre.x = v; }},
+        {"above", true, [](ocCropRect& r, double v) { r.m_Above = v; }},
+        {"below", true, [](ocCropRect& r, double v) { r.m_Below = v; }},
+        {"direction x", false, [](ocCropRect& r, double v) { r.m_Direction.x = v; }},
+        {"normal y", false, [](ocCropRect& r, double v) { r.m_Normal.y = v; }},
+        {"corner y", false, [](ocCropRect& r, double v) { r.m_Corners[CornerLowerRight].y = v; }},
+    };
+    for (const auto& field : fields)
+        for (double value : {-1e9, 1e12, -1e300, 1e300, std::nan(""), HUGE_VAL, -HUGE_VAL})
+        {
+            SCOPED_TRACE(std::string(field.name) + " at " + std::to_string(value));
+            ocCropRect r(CropRectPerspective, Vector2(10, 20), Vector2(300, 60), 12, 7);
+            field.set(r, value);
+            ocCropRect back;
+            bool refused = false;
+            try
+            {
+                ReadBack(Written(r, ocProjectFile::kCurrentVersion), ocProjectFile::kCurrentVersion, back);
+            }
+            catch (const ocException&)
+            {
+                refused = true;
+            }
+            EXPECT_EQ(refused, field.place && !std::isfinite(value));
+            if (refused)
+                continue;
+            for (const Vector2& p : {back.m_Start, back.m_End, back.m_Centre})
+            {
+                EXPECT_TRUE(p.x >= -far && p.x <= 2 * far) << p.x;
+                EXPECT_TRUE(p.y >= -far && p.y <= 2 * far) << p.y;
+            }
+            EXPECT_LE(std::fabs(back.m_Above), 3 * far);
+            EXPECT_LE(std::fabs(back.m_Below), 3 * far);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_TRUE(std::fabs(back.GetCorner(k).x) <= 5 * far && std::fabs(back.GetCorner(k).y) <= 5 * far) << k;
+            EXPECT_NEAR(Length(back.m_Direction), 1.0, 1e-12);
+        }
+    for (int style : {-1, 2, INT_MAX})
+    {
+        ocCropRect r(CropRectPlain, 10, 20, 110, 90);
+        r.m_Style = style;
+        ocCropRect back;
+        EXPECT_THROW(ReadBack(Written(r, ocProjectFile::kCurrentVersion), ocProjectFile::kCurrentVersion, back),
+                     ocException)
+            << style;
+    }
+}
+
+// A horizon reaching a thousand million pixels past the view is drawn in the time the window
+// takes to show its part: the hatching past the view's limit stops where the window ends and
+// still fills what it shows.
+TEST_F(OnPanorama, DrawingAHorizonFarPastTheViewTakesWhatTheWindowShows)
+{
+    auto r = Rect(CropRectPerspective, 1800, 300, 100, 100);
+    r->m_Start.x = -1e9;
+    r->ComputeCorners();
+    wxBitmap bitmap(300, 200);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    {
+        const octest::Watchdog watchdog(std::chrono::seconds(10), "drawing the crop rectangle");
+        // The panorama's x 0 to 300 and y 800 to 1000, all in the hatched stretch.
+        r->DrawAtWithScale(&dc, wxRegion(), 0, -800, 1.0);
+    }
+    dc.SelectObject(wxNullBitmap);
+    const wxImage shown = bitmap.ConvertToImage();
+    // Across the panorama's row 950, below the horizon.
+    auto drawn = [&](int x) { return shown.GetRed(x, 150) + shown.GetGreen(x, 150) + shown.GetBlue(x, 150) < 3 * 255; };
+    int lines = 0;
+    for (int x = 1; x < 300; ++x)
+        if (drawn(x) && !drawn(x - 1))
+            ++lines;
+    EXPECT_GE(lines, 25) << "hatching every ten pixels across the window";
 }
 
 // ---------------------------------------------------------------------------------------------------

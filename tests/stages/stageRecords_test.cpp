@@ -142,6 +142,36 @@ TEST(StageRecords, CropKeepsItsElevenSettingsAndItsRectangle)
     EXPECT_TRUE(dynamic_cast<ocCropRect*>(read->GetDecorations()->GetFirst()->GetData()));
 }
 
+// A crop rectangle read with its stage reaches no further past the picture it crops than that
+// picture's own size, however far the file put it.
+TEST(StageRecords, CropRectangleComesWithinReachOfItsPicture)
+{
+    ocImage picture;
+    picture.m_Width = 400;
+    picture.m_Height = 300;
+    ocCropImage crop;
+    crop.m_Source = &picture;
+    auto* rect = new ocCropRect(CropRectPerspective, Vector2(10, 150), Vector2(390, 150), 100, 120);
+    rect->m_Start.x = -1e9;
+    rect->m_Centre.y = 1e12;
+    rect->m_Above = 1e300;
+    crop.GetDecorations()->Append(rect);
+    auto read = RoundTrip(crop);
+    crop.m_Source = nullptr;
+    ASSERT_TRUE(read);
+    const std::unique_ptr<ocImage> source(read->m_Source);
+    read->m_Source = nullptr;
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->m_Width, 400);
+    ASSERT_EQ(read->GetDecorations()->GetCount(), 1u);
+    auto* back = dynamic_cast<ocCropRect*>(read->GetDecorations()->GetFirst()->GetData());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->m_Start.x, -400);
+    EXPECT_EQ(back->m_Centre.y, 600);
+    EXPECT_EQ(back->m_Above, 1200);
+    EXPECT_EQ(back->m_End.x, 390);
+}
+
 TEST(StageRecords, FieldsOutOfRangeAreRefused)
 {
     const std::function<ocImage*()> damaged[] = {
