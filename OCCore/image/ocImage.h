@@ -269,6 +269,8 @@ public:
 
     // A name for this image's file that no other image of the document uses.
     virtual wxString UniqueFileName(wxString base, wxString suffix, MapStringToString* numbers);
+    // The word an image of type `type` gives its files' names, before their number.
+    static wxString FileNameWord(const wxString& type);
     // Walks this image's area column by column, collecting the layers of `stitched`'s sources
     // into layer files; true when every layer file was written.
     virtual bool MakeLayersFor(int x0, int y0, int width, int height, ocImage* stitched, int options);

@@ -141,13 +141,19 @@ bool ocImage::MakeLayersFor(int x0, int y0, int width, int height, ocImage* stit
     return ok;
 }
 
+wxString ocImage::FileNameWord(const wxString& type)
+{
+    wxString word = type;
+    word.Replace(wxS(" thumbnail"), wxS("_thumbnail"));
+    word.Replace(wxS(" "), wxS("-"));
+    return word;
+}
+
 wxString ocImage::UniqueFileName(wxString base, wxString suffix, MapStringToString* numbers)
 {
     if (base.empty())
         return wxString();
-    wxString part = m_Type;
-    part.Replace(wxS(" thumbnail"), wxS("_thumbnail"));
-    part.Replace(wxS(" "), wxS("-"));
+    const wxString part = FileNameWord(m_Type);
 
     MapStringToString own;
     if (!numbers)

@@ -52,31 +52,40 @@ void RemoveLeftover(const wxString& path)
     wxRemoveFile(path);
 }
 
-// A name the program gives an image file of the project's storage: words joined by "_" or "-",
-// "_", a number and the extension, in lower case as the program gives it, of a picture format.
-bool IsNumberedImage(const wxString& name)
+// The words the files of `doc`'s images are named by: those of their types and their thumbnails'.
+std::set<wxString> ImageWords(const ocPanoramaDoc* doc)
+{
+    std::set<wxString> words;
+    for (const ocImage* image : *ocImage::EveryImage)
+        if (image->m_Document == doc)
+            for (const wxString& type : {image->m_Type, image->m_Type + wxS(" thumbnail")})
+                words.insert(ocImage::FileNameWord(type));
+    return words;
+}
+
+// A number as the program writes it: decimal digits, never a leading zero.
+bool IsFileNumber(const wxString& number)
+{
+    return !number.empty() && number[0] != '0' && number.find_first_not_of(wxS("0123456789")) == wxString::npos;
+}
+
+bool IsPictureExtension(const wxString& extension)
 {
     static const wxString kExtensions[] = {"bmp", "dib", "jpg", "jpeg", "jpe", "tif", "tiff", "png", "oci"};
-    const wxString stem = name.BeforeLast('.');
-    const wxString extension = name.AfterLast('.');
-    const wxString number = stem.AfterLast('_');
-    const wxString words = stem.BeforeLast('_');
-    if (words.empty() || number.empty() || !number.IsNumber() || number.StartsWith(wxS("-")) ||
-        std::find(std::begin(kExtensions), std::end(kExtensions), extension) == std::end(kExtensions))
-        return false;
-    for (wxUniChar c : words)
-        if (!wxIsalpha(c) && c != '_' && c != '-')
-            return false;
-    return true;
+    return std::find(std::begin(kExtensions), std::end(kExtensions), extension) != std::end(kExtensions);
 }
 
 class OwnNames
 {
 public:
-    // In a project folder every image file is named by the program alone; beside a single project
-    // file each carries the project's name first.
-    OwnNames(const wxString& projectName, bool folderProject)
-        : m_projectName(projectName), m_prefix(folderProject ? wxString() : wxFileName(projectName).GetName() + "_")
+    // In a project folder an image file's name is its word, "_", a number and the extension; beside
+    // a single project file the project's name and "_" come first. Nothing else is the project's:
+    // a neighbour "pano_trip.ocp" names its files "pano_trip_imported_1.jpg", which share the
+    // beginning of "pano.ocp"'s but no word of its images.
+    OwnNames(const ocPanoramaDoc* doc, const wxString& projectName)
+        : m_projectName(projectName),
+          m_prefix(doc->m_FolderProject ? wxString() : wxFileName(projectName).GetName() + "_"),
+          m_words(ImageWords(doc))
     {
     }
 
@@ -92,16 +101,21 @@ public:
     }
 
 private:
-    bool IsImage(wxString name) const
+    bool IsImage(const wxString& name) const
     {
-        const int dot = name.Find('.', true);
-        if (dot != wxNOT_FOUND && dot > 0 && name[dot - 1] == '$')
-            name.erase(dot - 1, 1);
-        return name.StartsWith(m_prefix) && IsNumberedImage(name.Mid(m_prefix.length()));
+        if (!name.StartsWith(m_prefix))
+            return false;
+        wxString stem = name.Mid(m_prefix.length()).BeforeLast('.');
+        const wxString extension = name.AfterLast('.');
+        if (stem.EndsWith(wxS("$")))
+            stem.RemoveLast();
+        return stem.Contains(wxS("_")) && m_words.count(stem.BeforeLast('_')) && IsFileNumber(stem.AfterLast('_')) &&
+               IsPictureExtension(extension);
     }
 
     wxString m_projectName;
     wxString m_prefix;
+    std::set<wxString> m_words;
 };
 } // namespace
 
@@ -115,7 +129,7 @@ void ocRemoveSaveLeftovers(const ocPanoramaDoc* doc, const wxString& projectFile
     wxDir dir(folder);
     if (!ocImage::EveryImage || !dir.IsOpened())
         return;
-    const OwnNames own(wxFileName(projectFile).GetFullName(), doc->m_FolderProject);
+    const OwnNames own(doc, wxFileName(projectFile).GetFullName());
     wxArrayString leftovers;
     wxString name;
     for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <set>
 
 using namespace projtest;
 
@@ -804,7 +805,15 @@ TEST(ProjectStorage, ASaveTakesAwayOnlyWhatAnEarlierSaveOfTheSameProjectLeftHalf
     // Beside a single project file, the user's own files share the folder.
     for (const char* name : {"holiday_1.jpg", "other_imported_1.bmp$", ".other.ocp.1a2b3c.part"})
         octest::WriteFile(p.dir + "/" + name, "the user's");
-    for (const char* name : {"single_imported_9.bmp$", ".single.ocp.1a2b3c.part", ".single_imported_4.bmp$.4d5e6f.part"})
+    // What a killed save of the neighbour "single_trip.ocp" left: a staged file, one it had put in
+    // place as well, and a file cut short. Its names begin as this project's do.
+    for (const char* name : {"single_trip_imported_1.bmp$", "single_trip_imported_2.bmp$",
+                             ".single_trip_imported_3.bmp.1a2b3c.part", "single_imported_01.bmp$"})
+        octest::WriteFile(p.dir + "/" + name, "the neighbour's");
+    fs::create_hard_link(p.dir + "/single_trip_imported_2.bmp$", p.dir + "/single_trip_imported_2.bmp");
+    const std::set<std::string> killed = {"single_imported_9.bmp$", ".single.ocp.1a2b3c.part",
+                                          ".single_imported_4.bmp$.4d5e6f.part"};
+    for (const std::string& name : killed)
         octest::WriteFile(p.dir + "/" + name, "left by a killed save");
     const auto before = FilesIn(p.dir);
 
@@ -812,7 +821,7 @@ TEST(ProjectStorage, ASaveTakesAwayOnlyWhatAnEarlierSaveOfTheSameProjectLeftHalf
     ASSERT_TRUE(SaveAs(*p.doc, file));
     std::vector<std::string> expected;
     for (const std::string& name : before)
-        if (name.find("single_imported_9") == std::string::npos && name.rfind(".single", 0) != 0)
+        if (!killed.count(name))
             expected.push_back(name);
     EXPECT_EQ(FilesIn(p.dir), expected);
     ExpectOpensWithItsPhotos(file);
