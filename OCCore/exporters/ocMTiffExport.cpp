@@ -4,8 +4,18 @@
 #include "image/ocImage.h"
 #include "services/Cor_Path.h"
 
+#include "services/Cor_Initialize.h"
+
 #include <wx/dir.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
+
+#include <tiffio.h>
+
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocMTiffExport, ocExport);
 
@@ -42,32 +52,87 @@ int ocMTiffExport::MaximumImageSizeForExport(ocImage* image, wxString)
     return m_Settings.BitsPerPixel() > 24 ? 500000 : 1000000;
 }
 
-wxArrayString ocMTiffExport::NumberedFiles(const wxString& path)
+wxString ocMTiffExport::MemberPath(const wxString& path, size_t number, size_t count)
 {
     wxString folder, name, ext;
     Cor_SplitPath(path, &folder, &name, &ext);
-    wxArrayString listed, numbered;
-    if (folder.empty() || !wxDir::Exists(folder))
-        return numbered;
-    Cor_GetAllFiles(folder, &listed, name + "_*" + ext, wxDIR_FILES);
-    // The listing's wildcard would also take characters of the name as wildcards, and another
-    // set's "name_x_12" is not this set's.
-    for (const wxString& file : listed)
-    {
-        wxString base, extension, number;
-        Cor_SplitPath(file, nullptr, &base, &extension);
-        if (extension == ext && base.StartsWith(name + "_", &number) && !number.empty() &&
-            number.find_first_not_of("0123456789") == wxString::npos)
-            numbered.Add(file);
-    }
-    return numbered;
+    int digits = 1;
+    for (size_t n = count + 1; n >= 10; n /= 10)
+        ++digits;
+    return folder + wxString::Format(wxS("%s_%0*zu"), name, digits, number) + ext;
 }
 
+namespace
+{
+// A set's name in the record of its files: the name of the file the user named, in the file
+// system's bytes.
+std::string SetName(const wxString& path)
+{
+    wxString name, ext;
+    Cor_SplitPath(path, nullptr, &name, &ext);
+    return std::string((name + ext).fn_str());
+}
+
+// Whether `file` is a regular file whose record makes it a file of the set `path` names, under
+// the name the set gave it.
+bool IsRecordedMember(const wxString& path, const wxString& file)
+{
+    struct stat about;
+    if (lstat(file.fn_str(), &about) != 0 || !S_ISREG(about.st_mode))
+        return false;
+    const int fd = Cor_OpenRegularFile(file);
+    if (fd < 0)
+        return false;
+    Cor_LibraryMessagesToTrace quiet;
+    TIFF* tif = TIFFFdOpen(fd, file.fn_str(), "rm");
+    if (!tif)
+    {
+        close(fd);
+        return false;
+    }
+    char* set = nullptr;
+    uint16_t number = 0, count = 0;
+    const bool member = TIFFGetField(tif, TIFFTAG_DOCUMENTNAME, &set) == 1 &&
+                        TIFFGetField(tif, TIFFTAG_PAGENUMBER, &number, &count) == 1 && set && SetName(path) == set &&
+                        number < count && ocMTiffExport::MemberPath(path, number + 1u, count) == file;
+    TIFFClose(tif);
+    return member;
+}
+} // namespace
+
+wxArrayString ocMTiffExport::RecordedFiles(const wxString& path)
+{
+    wxString folder, name, ext;
+    Cor_SplitPath(path, &folder, &name, &ext);
+    wxArrayString listed, recorded;
+    if (folder.empty() || !wxDir::Exists(folder))
+        return recorded;
+    Cor_GetAllFiles(folder, &listed, name + "_*" + ext, wxDIR_FILES | wxDIR_HIDDEN);
+    for (const wxString& file : listed)
+        if (IsRecordedMember(path, file))
+            recorded.Add(file);
+    return recorded;
+}
+
+// The files the export replaces, where they exist, and those it removes: the files of an earlier
+// export of this set. A file of the user's under another name of the same shape stays unlisted,
+// as the export leaves it alone.
 wxString ocMTiffExport::ExistingFiles(ocImage* image, wxString path, bool defaultPage, bool preview, bool thumbnail,
                                       wxString htmlPath)
 {
     wxString files = ocExport::ExistingFiles(image, path, defaultPage, preview, thumbnail, htmlPath);
-    for (const wxString& file : NumberedFiles(path))
+    wxArrayString listed;
+    const size_t count = image ? MostLayers(image) : 0;
+    for (size_t n = 1; n <= count; ++n)
+    {
+        const wxString member = MemberPath(path, n, count);
+        if (wxFileName::Exists(member, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW))
+            listed.Add(member);
+    }
+    for (const wxString& file : RecordedFiles(path))
+        if (listed.Index(file) == wxNOT_FOUND)
+            listed.Add(file);
+    for (const wxString& file : listed)
         files += file + "\n";
     return files;
 }

@@ -23,6 +23,10 @@ public:
     wxString TypeName() override;
     bool ExportImage() override;
 
-    // The numbered files an export to `path` writes: folder/name_<digits>.ext, in listing order.
-    static wxArrayString NumberedFiles(const wxString& path);
+    // The path of file `number` of a set of `count` files for `path`: folder/name_<number>.ext,
+    // the number with leading zeros to as many digits as count + 1 has.
+    static wxString MemberPath(const wxString& path, size_t number, size_t count);
+    // The files an earlier export to `path` wrote, as each file's own record tells: a regular file
+    // (a link is not followed) that names this set and stands under the name the set gave it.
+    static wxArrayString RecordedFiles(const wxString& path);
 };

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace ocImageWriters;
@@ -161,14 +162,6 @@ const ocColorCorrection* Correction(ocImage* source)
     return color && color->HasTables() ? color : nullptr;
 }
 
-int Digits(size_t n)
-{
-    int digits = 1;
-    for (; n >= 10; n /= 10)
-        ++digits;
-    return digits;
-}
-
 // Writes the numbered files of one run: every file covers the same frame, in the run's samples.
 class NumberedFileWriter
 {
@@ -191,9 +184,10 @@ public:
 
     size_t SampleBytes() const { return m_deep ? 2 : 1; }
 
-    // The layer's pixels (rows of its own width) into `file`, flushed and closed; false on any
-    // failed write.
-    bool Write(const Layer& l, const std::vector<unsigned char>& pixels, ocSafeFile& file, const wxString& path)
+    // The layer's pixels (rows of its own width) into `file`, flushed and closed, recorded as file
+    // `number` (from 0) of `count` of the set `set`; false on any failed write.
+    bool Write(const Layer& l, const std::vector<unsigned char>& pixels, ocSafeFile& file, const wxString& path,
+               const std::string& set, size_t number, size_t count)
     {
         const int fd = file.IsOpen() ? file.DuplicateDescriptor() : -1;
         std::unique_ptr<TIFF, TiffCloser> tif(fd >= 0 ? TIFFFdOpen(fd, path.fn_str(), "wm") : nullptr);
@@ -204,6 +198,10 @@ public:
             return false;
         }
         SetTags(tif.get());
+        // What tells a later export that the file is this set's, as the user's files of the same
+        // shape of name are not.
+        TIFFSetField(tif.get(), TIFFTAG_DOCUMENTNAME, set.c_str());
+        TIFFSetField(tif.get(), TIFFTAG_PAGENUMBER, static_cast<uint16_t>(number), static_cast<uint16_t>(count));
         // libtiff keeps whole strips until it flushes them: only the flush shows that they were written.
         const bool rows = WriteRows(tif.get(), l, pixels) && TIFFFlush(tif.get()) == 1;
         tif.reset();
@@ -293,7 +291,9 @@ bool ocMTiffExport::ExportImage()
     const int height = bottom - top;
     RunProgress progress(name, static_cast<unsigned long long>(layers.size()) * height);
     NumberedFileWriter writer(image, m_Settings, left, top, right - left, height, progress);
-    const wxString pattern = wxString::Format(wxS("%%s_%%0%dd"), Digits(layers.size() + 1));
+    // The names are those of the most files the panorama can give, as the save dialog listed them.
+    const size_t count = std::min<size_t>(sources ? sources->GetCount() : 0, UINT16_MAX);
+    const std::string set = std::string((name + ext).fn_str());
     auto failed = [this](const wxString& path) {
         if (app)
             app->MessageBox(m_Parent, Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path),
@@ -311,13 +311,15 @@ bool ocMTiffExport::ExportImage()
         const bool read = ocLayerFiles::Read(l.source->m_Layer.m_FileName,
                                              static_cast<size_t>(l.width) * 4 * writer.SampleBytes() * l.height, pixels);
         ocLayerFiles::Remove(l.source);
-        const wxString numbered = wxString::Format(pattern, name, static_cast<int>(i + 1));
-        paths.Add(folder + numbered + ext);
+        paths.Add(MemberPath(m_Path, i + 1, count));
+        wxString numbered;
+        Cor_SplitPath(paths.Last(), nullptr, &numbered, nullptr);
         progress.File(numbered, ext);
-        files.emplace_back(new ocSafeFile(paths.Last()));
+        // The set's names are the program's own: a link there is replaced, never written through.
+        files.emplace_back(new ocSafeFile(paths.Last(), false));
         // A file that cannot be written is told about once, below, not also in the library's words.
         Cor_LibraryMessagesToTrace quiet;
-        if (!read || !writer.Write(l, pixels, *files.back(), paths.Last()))
+        if (!read || !writer.Write(l, pixels, *files.back(), paths.Last(), set, i, count))
             return failed(paths.Last());
     }
     // Every file is whole on the disk before the first replaces its earlier one; a set that cannot
@@ -328,7 +330,7 @@ bool ocMTiffExport::ExportImage()
     std::vector<std::unique_ptr<ocPreviousFile>> earlier;
     for (size_t i = 0; i < files.size(); ++i)
     {
-        earlier.emplace_back(new ocPreviousFile(paths[i]));
+        earlier.emplace_back(new ocPreviousFile(paths[i], wxString(), false));
         if (!earlier.back()->Safe() || !files[i]->Commit())
         {
             earlier.pop_back();
@@ -337,10 +339,12 @@ bool ocMTiffExport::ExportImage()
             return failed(paths[i]);
         }
     }
-    // The numbered files of an earlier export that the new set did not replace go, whatever their
-    // number.
-    for (const wxString& earlier : NumberedFiles(m_Path))
-        if (paths.Index(earlier) == wxNOT_FOUND)
-            wxRemoveFile(earlier);
+    // The files of an earlier export of the set that the new set did not replace go, and what
+    // exports of these names that were cut short left beside them.
+    for (const wxString& recorded : RecordedFiles(m_Path))
+        if (paths.Index(recorded) == wxNOT_FOUND)
+            wxRemoveFile(recorded);
+    for (const auto& previous : earlier)
+        previous->RemoveLeftovers();
     return true;
 }

@@ -61,6 +61,13 @@ ocPanoramaImage* PanoramaOf(ocImage* image)
 }
 }  // namespace
 
+size_t ocLayerSectionExport::MostLayers(ocImage* image)
+{
+    ocImage* panorama = PanoramaOf(image);
+    const ListOfImages* sources = (panorama ? panorama : image)->GetSourceImages();
+    return sources ? sources->GetCount() : 0;
+}
+
 bool ocLayerSectionExport::PanoramaExposure(ocImage* image, double* black, double* white, double* gamma)
 {
     ocPanoramaImage* panorama = PanoramaOf(image);

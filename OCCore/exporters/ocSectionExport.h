@@ -58,6 +58,8 @@ protected:
     // its pixels are 8-bit: black point, white point and gamma. False when it carries none,
     // which reads as neutral.
     virtual bool PanoramaExposure(ocImage* image, double* black, double* white, double* gamma);
+    // The most layers `image` gives: one per source of the panorama it is made from.
+    static size_t MostLayers(ocImage* image);
 
     ocExportSettings m_Settings;
 };

@@ -59,8 +59,8 @@ bool CopyTo(const char* from, const char* to)
 
 }  // namespace
 
-ocPreviousFile::ocPreviousFile(const wxString& path, const wxString& keptBeside)
-    : m_path(ocSafeFile::FileBehind(path)), m_keptBeside(keptBeside.empty() ? m_path : keptBeside)
+ocPreviousFile::ocPreviousFile(const wxString& path, const wxString& keptBeside, bool throughLinks)
+    : m_path(throughLinks ? ocSafeFile::FileBehind(path) : path), m_keptBeside(keptBeside.empty() ? m_path : keptBeside)
 {
     struct stat about;
     m_existed = lstat(m_path.fn_str(), &about) == 0;
@@ -94,22 +94,38 @@ bool ocPreviousFile::KeepAs(const wxString& name)
 
 void ocPreviousFile::RemoveLeftovers() const
 {
+    RemoveLeftovers(m_path, m_keptBeside, m_kept);
+}
+
+void ocPreviousFile::RemoveLeftoversOf(const wxString& path)
+{
+    const wxString behind = ocSafeFile::FileBehind(path);
+    RemoveLeftovers(behind, behind, wxString());
+}
+
+// What a write of `path` cut short left: its fresh files, and the previous files it kept beside
+// `keptBeside`, but the one kept now (`kept`).
+void ocPreviousFile::RemoveLeftovers(const wxString& path, const wxString& keptBeside, const wxString& kept)
+{
     wxString folder;
-    Cor_SplitPath(m_path, &folder, nullptr, nullptr);
-    const wxString name = wxFileName(m_path).GetFullName();
-    const wxString keptPrefix = name + kKeptMark;
+    Cor_SplitPath(path, &folder, nullptr, nullptr);
+    const wxString name = wxFileName(path).GetFullName();
+    const wxString keptPrefix = wxFileName(keptBeside).GetFullName() + kKeptMark;
+    wxString keptFolder;
+    Cor_SplitPath(keptBeside, &keptFolder, nullptr, nullptr);
     wxDir dir(folder);
     wxString entry;
     for (bool more = dir.IsOpened() && dir.GetFirst(&entry, wxString(), wxDIR_FILES | wxDIR_HIDDEN); more;
          more = dir.GetNext(&entry))
     {
-        const wxString path = folder + entry;
+        const wxString at = folder + entry;
         const wxString number = entry.Mid(keptPrefix.length());
-        const bool kept = entry.StartsWith(keptPrefix) && !number.empty() && number.IsNumber() && path != m_kept;
+        const bool keptHere = keptFolder == folder && entry.StartsWith(keptPrefix) && !number.empty() &&
+                              number.IsNumber() && at != kept;
         struct stat about;
-        if ((kept || ocSafeFile::FreshFileTarget(entry) == name) && lstat(path.fn_str(), &about) == 0 &&
+        if ((keptHere || ocSafeFile::FreshFileTarget(entry) == name) && lstat(at.fn_str(), &about) == 0 &&
             S_ISREG(about.st_mode))
-            unlink(path.fn_str());
+            unlink(at.fn_str());
     }
 }
 

@@ -14,8 +14,9 @@ class OCCORE_API ocPreviousFile
 {
 public:
     // The second name begins with `keptBeside`, the file's own path when empty: a file whose
-    // previous version goes to a name of its own (KeepAs) is kept beside that name.
-    explicit ocPreviousFile(const wxString& path, const wxString& keptBeside = wxString());
+    // previous version goes to a name of its own (KeepAs) is kept beside that name. Without
+    // `throughLinks` a link at `path` is kept as the link, for names of the program's own making.
+    explicit ocPreviousFile(const wxString& path, const wxString& keptBeside = wxString(), bool throughLinks = true);
     ~ocPreviousFile();
     ocPreviousFile(const ocPreviousFile&) = delete;
     ocPreviousFile& operator=(const ocPreviousFile&) = delete;
@@ -33,8 +34,11 @@ public:
     // After a write that was accepted: what a write of the same name that was killed left beside
     // the file, its file written part way and the previous file it kept beside itself.
     void RemoveLeftovers() const;
+    // The same for the file at `path`, with no write of it under way.
+    static void RemoveLeftoversOf(const wxString& path);
 
 private:
+    static void RemoveLeftovers(const wxString& path, const wxString& keptBeside, const wxString& kept);
     bool Keep(bool (*make)(const char* from, const char* to));
 
     wxString m_path;

@@ -154,28 +154,96 @@ TEST_F(MTiff, ImageSizeLimitFollowsTheSamplesThatWouldBeWritten)
     EXPECT_EQ(exporter.MaximumFileSizeForExport(nullptr, "x.tiff"), 4194304);
 }
 
-TEST_F(MTiff, ExistingFilesAreTheTargetAndItsNumberedFiles)
+namespace
 {
-    for (const char* name : {"pano.tiff", "pano_01.tiff", "pano_7.tiff", "pano_x.tiff", "pano_x_12.tiff", "pano_01.jpg",
-                             "panorama_02.tiff", "pano_3.tif"})
-        octest::WriteFile(dir + "/" + name, "x");
-    fs::create_directory(dir + "/pano_04.tiff");
-    const wxString listed = exporter.ExistingFiles(nullptr, wxString::FromUTF8(target), false, false, false, "");
-    std::set<wxString> entries;
+// The set an earlier export of `layers` one-pixel layers wrote for `target`.
+void EarlierSet(const std::string& target, int layers)
+{
+    ocPanoramaDoc doc;
+    MakeProbeDocument(doc, false);
+    std::vector<std::unique_ptr<ProbeImage>> owned;
+    std::vector<ocImage*> sources;
+    std::vector<Strip> strips;
+    for (int k = 0; k < layers; ++k)
+    {
+        strips.push_back({k % 40, k % 40 + 1, 0, 1, 1000, 0xFFFF});
+        owned.emplace_back(new ProbeImage(&doc, 10, 16, wxS("imported")));
+        sources.push_back(owned.back().get());
+    }
+    Stitch stitch(&doc, 40, 20, sources, strips);
+    ocMTiffExport exporter;
+    exporter.m_Image = &stitch;
+    exporter.m_Path = wxString::FromUTF8(target);
+    ASSERT_TRUE(exporter.ExportImage());
+}
+
+std::set<std::string> Lines(const wxString& listed)
+{
+    std::set<std::string> lines;
     for (const wxString& line : wxSplit(listed, '\n'))
         if (!line.empty())
-            entries.insert(line);
-    const wxString d = wxString::FromUTF8(dir) + "/";
-    // Another set's numbered files ("pano_x" has its own) are not this set's.
-    EXPECT_EQ(entries, (std::set<wxString>{d + "pano.tiff", d + "pano_01.tiff", d + "pano_7.tiff"}));
+            lines.insert(line.utf8_string());
+    return lines;
+}
+} // namespace
+
+// A camera names its photographs as a set's files are named; only the names the new set writes
+// and the files an earlier export of the set wrote are replaced or removed, and the save dialog
+// lists exactly those.
+TEST_F(MTiff, TheSetsFilesAreTheNamesItWritesAndThoseAnEarlierExportOfItWrote)
+{
+    EarlierSet(target, 12);
+    const std::string outside = octest::MakeTempDir("mtiff-outside") + "/pano_05.tiff";
+    fs::rename(dir + "/pano_05.tiff", outside);
+    fs::create_symlink(outside, dir + "/pano_05.tiff");
+    std::map<std::string, std::string> users;
+    for (const char* name : {"pano_0001.tiff", "pano_0002.tiff", "pano_0003.tiff", "pano_0005.tiff", "pano_x_12.tiff",
+                             "pano_4.tiff", "pano_13.tiff"})
+        users[name] = "the user's " + std::string(name);
+    for (const auto& [name, bytes] : users)
+        octest::WriteFile(dir + "/" + name, bytes);
+    octest::WriteFile(dir + "/pano_2.tiff", "the user's, under a name the set writes");
+    const std::string earlierCopy = octest::ReadFile(dir + "/pano_07.tiff");
+    // An earlier set's file that the user copied under a name of its own stays the user's.
+    octest::WriteFile(dir + "/pano_14.tiff", earlierCopy);
+    users["pano_14.tiff"] = earlierCopy;
+    Make(false, {}, 3);
+
+    std::set<std::string> expected = {dir + "/pano_2.tiff"};
+    for (int n = 1; n <= 12; ++n)
+        if (n != 5)
+            expected.insert(dir + wxString::Format("/pano_%02d.tiff", n).utf8_string());
+    EXPECT_EQ(Lines(exporter.ExistingFiles(stitch, wxString::FromUTF8(target), false, false, false, "")), expected);
+
+    ASSERT_TRUE(Export());
+    std::set<std::string> left = {"pano_1.tiff", "pano_2.tiff", "pano_3.tiff", "pano_05.tiff"};
+    for (const auto& [name, bytes] : users)
+    {
+        left.insert(name);
+        EXPECT_EQ(octest::ReadFile(dir + "/" + name), bytes) << name;
+    }
+    EXPECT_EQ(Files(dir), left);
+    EXPECT_TRUE(fs::is_symlink(dir + "/pano_05.tiff"));
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_EQ(Tiff(dir + "/pano_2.tiff").width, 40u);
+}
+
+TEST_F(MTiff, ExistingFilesAreTheTargetAndTheNamesOfTheSet)
+{
+    Make(false, {}, 9);
+    for (const char* name : {"pano.tiff", "pano_01.tiff", "pano_7.tiff", "pano_x_12.tiff", "pano_01.jpg",
+                             "panorama_02.tiff", "pano_3.tif", "pano_10.tiff"})
+        octest::WriteFile(dir + "/" + name, "x");
+    fs::create_directory(dir + "/pano_04.tiff");
+    const wxString listed = exporter.ExistingFiles(stitch, wxString::FromUTF8(target), false, false, false, "");
+    EXPECT_EQ(Lines(listed), (std::set<std::string>{dir + "/pano.tiff", dir + "/pano_01.tiff", dir + "/pano_04.tiff"}));
     EXPECT_TRUE(listed.EndsWith("\n"));
 }
 
 TEST_F(MTiff, WritesOneFullSizeFilePerLayerAndReplacesTheEarlierSet)
 {
+    EarlierSet(target, 15);
     Make(false, {}, 5);
-    for (int n = 1; n <= 15; ++n)
-        octest::WriteFile(dir + wxString::Format("/pano_%02d.tiff", n).ToStdString(), "old");
     octest::WriteFile(target, "kept");
     octest::WriteFile(dir + "/pano_x_12.tiff", "another set's");
     ASSERT_TRUE(Export());
@@ -377,8 +445,8 @@ TEST_F(MTiff, ResolutionAndWorkingProfileAreTagged)
 
 TEST_F(MTiff, SourcesWithoutLayersRemoveTheEarlierSetAndWriteNothing)
 {
+    EarlierSet(target, 12);
     Make(false, {{100, 110, 0, 5, 1, 1}}, 1);  // outside the panorama: no layer pixels
-    octest::WriteFile(dir + "/pano_01.tiff", "old");
     EXPECT_TRUE(Export());
     EXPECT_TRUE(Files(dir).empty());
 }

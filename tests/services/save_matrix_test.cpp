@@ -91,9 +91,6 @@ struct Writer
     bool tells = true;
     // A file the write completes before a later part of it can still fail.
     const char* completed = "";
-    // A planted file the save dialog lists among those the write replaces or removes, which the
-    // user confirms before it runs.
-    const char* confirmed = "";
     // Whether the write takes the target's name as given; a web page is named after its image.
     bool takesTheName = true;
     // The other file of the write that the user sees, which a message may name instead: the image
@@ -119,11 +116,12 @@ const Writer kWriters[] = {
     {"png", "pano.png", FlatImage<ocPngExport>(), FlatImage<ocPngExport>(), NoInputs, {"%.ocprev0"}},
     {"tiff", "pano.tiff", FlatImage<ocTiffExport>(), FlatImage<ocTiffExport>(), NoInputs, {"%.ocprev0"}},
     {"bmp", "pano.bmp", FlatImage<ocBmpExport>(), FlatImage<ocBmpExport>(), NoInputs, {"%.ocprev0"}},
-    {"multiple tiff", "pano.tiff", MultipleTiff(9000), MultipleTiff(20000), NoInputs, {}, true, "", "pano_9.tiff"},
+    {"multiple tiff", "pano.tiff", MultipleTiff(9000), MultipleTiff(20000), NoInputs,
+     {".pano_1.tiff.000000.part", "pano_2.tiff.ocprev0", ".pano_01.tiff.000000.part"}},
     {"layered", "pano.psd", LayeredImage, LayeredImage, NoInputs, {"%.ocprev0"}},
-    {"web page", "pano.html", WebPage, StandIn, PageTemplate, {"%.BAK"}, true, "", "", false, "pano.jpg"},
+    {"web page", "pano.html", WebPage, StandIn, PageTemplate, {"%.BAK"}, true, "", false, "pano.jpg"},
     {"web export updating an existing page (with its .BAK)", "pano.html", UpdatedWebPage, EarlierPage, NoInputs,
-     {"%.BAK.ocprev0"}, true, "", "", true, "pano.jpg"},
+     {"%.BAK.ocprev0"}, true, "", true, "pano.jpg"},
     // A store whose write failed and was told writes again, silently, when it is closed.
     {"settings", "oculith.conf", Settings, StandIn, NoInputs, {}, true, "oculith.conf"},
 };
@@ -246,6 +244,38 @@ Planted LinksOutside(const Writer& w, const Place& place)
     return planted;
 }
 
+// What a killed save or export of a neighbour whose name begins as the target's does left beside
+// it: staged files, one also put in place under its final name, files cut short, a numbered
+// set's file, and links to a file of the user's outside under such names.
+Planted NeighboursLeftovers(const Writer&, const Place& place)
+{
+    const std::string neighbour = place.folder + "/" + fs::path(place.target).stem().string() + "_trip";
+    const std::string precious = place.outside + "/precious";
+    octest::WriteFile(precious, "precious");
+    Planted planted = {precious};
+    for (const std::string& name : {neighbour + "_imported_1.bmp$", neighbour + "_imported_2.bmp$",
+                                    neighbour + "_1.tiff", neighbour + ".ocp$"})
+    {
+        octest::WriteFile(name, "the neighbour's");
+        planted.push_back(name);
+    }
+    fs::create_hard_link(neighbour + "_imported_2.bmp$", neighbour + "_imported_2.bmp");
+    planted.push_back(neighbour + "_imported_2.bmp");
+    const std::string folder = fs::path(neighbour).parent_path().string() + "/.";
+    const std::string name = fs::path(neighbour).filename().string();
+    for (const std::string& part : {folder + name + "_imported_3.bmp.1a2b3c.part", folder + name + "_1.tiff.1a2b3c.part"})
+    {
+        octest::WriteFile(part, "the neighbour's");
+        planted.push_back(part);
+    }
+    for (const std::string& link : {neighbour + "_imported_4.bmp$", folder + name + ".ocp.4d5e6f.part"})
+    {
+        fs::create_symlink(precious, link);
+        planted.push_back(link);
+    }
+    return planted;
+}
+
 // A photograph of the user's in the project's storage that the project uses where it lies.
 Planted OriginalInPlace(const Writer&, const Place& place)
 {
@@ -285,6 +315,7 @@ const Shape kShapes[] = {
     {"upper-case extension", Nothing, UpperCaseExtension},
     {"name not in UTF-8", Nothing, NotUtf8},
     {"FIFOs", Fifos},
+    {"a neighbour's leftovers", NeighboursLeftovers},
 };
 
 // The run's instructions, in its environment.
@@ -413,8 +444,7 @@ private:
         {
             const std::string path = change.substr(0, change.find(": "));
             const bool inside = path.rfind(m_place.folder + "/", 0) == 0;
-            const bool user = std::find(m_planted.begin(), m_planted.end(), path) != m_planted.end() &&
-                              path != m_place.folder + "/" + m_writer.confirmed;
+            const bool user = std::find(m_planted.begin(), m_planted.end(), path) != m_planted.end();
             const bool leftOver = after.count(path) && after.at(path).type != '-' && LooksLeftOver(path);
             if (outcome.status == 1)
             {
