@@ -2,10 +2,12 @@
 
 #include "services/Cor_Path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <random>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -104,9 +106,9 @@ int OpenFresh(const wxString& target, wxString* path)
     return OpenUnique(folder, wxS(".") + name + ext + wxS("."), kFreshSuffix, path);
 }
 
-// The target whose writes wait to be accepted; writes of other files may complete on any thread.
+// The targets whose writes wait to be accepted; writes of other files may complete on any thread.
 std::mutex heldMutex;
-ocHeldTarget* held = nullptr;
+std::vector<ocHeldTarget*> held;
 }  // namespace
 
 bool ocSafeFile::IsOwnFileName(const wxString& path)
@@ -234,8 +236,9 @@ bool ocSafeFile::Commit()
 bool ocSafeFile::Replace()
 {
     std::lock_guard<std::mutex> lock(heldMutex);
-    if (held && held->m_target == m_target)
-        return held->Take(m_temp);
+    for (ocHeldTarget* target : held)
+        if (target->m_target == m_target)
+            return target->Take(m_temp);
     return std::rename(m_temp.c_str(), m_target.fn_str()) == 0;
 }
 
@@ -280,13 +283,13 @@ bool ocRenameExclusive(const wxString& from, const wxString& to)
 ocHeldTarget::ocHeldTarget(const wxString& target) : m_target(ocSafeFile::FileBehind(target))
 {
     std::lock_guard<std::mutex> lock(heldMutex);
-    held = this;
+    held.push_back(this);
 }
 
 ocHeldTarget::~ocHeldTarget()
 {
     std::lock_guard<std::mutex> lock(heldMutex);
-    held = nullptr;
+    held.erase(std::find(held.begin(), held.end(), this));
     if (!m_held.empty())
         unlink(m_held.c_str());
 }
@@ -295,6 +298,30 @@ wxString ocHeldTarget::Current() const
 {
     std::lock_guard<std::mutex> lock(heldMutex);
     return m_held.empty() ? m_target : wxString(m_held.c_str(), wxConvFile);
+}
+
+namespace
+{
+ocHeldTarget* HolderOf(const wxString& path)
+{
+    const wxString behind = ocSafeFile::FileBehind(path);
+    std::lock_guard<std::mutex> lock(heldMutex);
+    for (ocHeldTarget* target : held)
+        if (target->Target() == behind)
+            return target;
+    return nullptr;
+}
+}  // namespace
+
+wxString ocHeldTarget::CurrentOf(const wxString& path)
+{
+    const ocHeldTarget* holder = HolderOf(path);
+    return holder ? holder->Current() : path;
+}
+
+bool ocHeldTarget::Holds(const wxString& path)
+{
+    return HolderOf(path) != nullptr;
 }
 
 bool ocHeldTarget::Take(const std::string& fresh)
@@ -315,7 +342,6 @@ bool ocHeldTarget::Place()
     if (std::rename(m_held.c_str(), m_target.fn_str()) != 0)
         return false;
     m_held.clear();
-    m_placed = true;
     FlushFolder(m_target);
     return true;
 }

@@ -94,8 +94,8 @@ OCCORE_API bool ocRenameExclusive(const wxString& from, const wxString& to);
 // A target whose writes wait to be accepted: while this lives, each file a write of the target
 // completes (Commit) stays under its fresh name beside it, in place of the one before, and only
 // Place puts the last one over the target. What is not placed goes with this; what a run killed
-// meanwhile leaves is a fresh file, which the next accepted write of that name takes away. One
-// target is held at a time.
+// meanwhile leaves is a fresh file, which the next accepted write of that name takes away. Files
+// that stand together (an image and its page) are held together and placed one after the other.
 class OCCORE_API ocHeldTarget
 {
 public:
@@ -106,9 +106,12 @@ public:
 
     // The file the last completed write is in: the held one, or the target when none was held.
     wxString Current() const;
+    // The same for whatever target `path` names: `path` itself when it is not held.
+    static wxString CurrentOf(const wxString& path);
+    static bool Holds(const wxString& path);
     // Puts the held file over the target; true when nothing was held or it is now in place.
     bool Place();
-    bool Placed() const { return m_placed; }
+    const wxString& Target() const { return m_target; }
 
 private:
     friend class ocSafeFile;
@@ -116,5 +119,4 @@ private:
 
     wxString m_target;
     std::string m_held;
-    bool m_placed = false;
 };

@@ -218,7 +218,8 @@ bool WriteWebPage(const wxString& path, const wxString& text, bool backup)
     ocSafeFile file(path);
     if (!file.IsOpen() || !file.Write(bytes.data(), bytes.size()))
         return false;
-    return backup ? CommitKeepingBackup(file, path) : file.Commit();
+    // A page held with its image is backed up as the two are put in place.
+    return backup && !ocHeldTarget::Holds(path) ? CommitKeepingBackup(file, path) : file.Commit();
 }
 
 bool WriteWebPageOrSay(wxWindow* parent, const wxString& path, const wxString& text, bool backup)

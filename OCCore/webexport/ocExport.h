@@ -213,6 +213,9 @@ public:
     int64_t m_ThumbFileSize;
 
 private:
+    // The page a run writes with its image: the page found, or a new one from the template; empty
+    // for none.
+    wxString PagePath(ocFindHtml* findHtml);
     bool WritePage(ocFindHtml* findHtml);
     void MakePages(bool preview);
 };

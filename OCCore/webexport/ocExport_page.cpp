@@ -8,6 +8,7 @@
 #include "services/Cor_Path.h"
 #include "services/Cor_Text.h"
 #include "services/ocApp.h"
+#include "services/ocSafeFile.h"
 #include "webexport/ExportTemplateInfo.h"
 #include "webexport/WebText.h"
 #include "webexport/ocFindHtml.h"
@@ -130,7 +131,7 @@ wxString ocExport::ExportHtml(bool sample)
         return wxString();
     PageValues values;
     wxString oneOff;
-    const wxString page = m_HtmlPath.empty() ? HtmlDefaultFilename() : m_HtmlPath;
+    const wxString page = PagePath(nullptr);
     if (sample)
     {
         const bool viewer = CanSetViewerSize();
@@ -156,7 +157,8 @@ wxString ocExport::ExportHtml(bool sample)
         values.info = InfoMessage();
         values.warning = WarningMessage();
         oneOff = OneOffHtml();
-        SetSizes(values, m_Path);
+        // The image waits beside its name until the page is written too.
+        SetSizes(values, ocHeldTarget::CurrentOf(m_Path));
     }
     values.imageFile = HtmlEscape(Cor_RelativePath(page, false, m_Path, false, true));
     if (!oneOff.empty())

@@ -12,16 +12,51 @@
 #include "services/ocSafeFile.h"
 #include "stages/ocResampledImage.h"
 #include "stages/ocSingleSourceImage.h"
+#include "webexport/WebText.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
 {
+bool SayNotWritten(wxWindow* parent, const wxString& path)
+{
+    app->MessageBox(parent, Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path),
+                    wxOK | wxICON_ERROR, 0);
+    return false;
+}
+
+// Puts the written image (the user's `path`) and its page in place one right after the other, once
+// both are complete; an updated page's previous text becomes its backup. False, with both as they
+// were and the user told, when any step fails.
+bool PlaceTogether(wxWindow* parent, const wxString& path, ocHeldTarget& image, ocPreviousFile& previousImage,
+                   const wxString& pagePath, ocHeldTarget* page, bool backup)
+{
+    if (!page)
+        return image.Place() || SayNotWritten(parent, path);
+    const wxString backupPath = backup ? BackupName(pagePath) : wxString();
+    ocPreviousFile previousPage(pagePath, backupPath);
+    if (!previousPage.Safe())
+        return SayNotWritten(parent, pagePath);
+    if (!image.Place())
+        return SayNotWritten(parent, path);
+    const bool pagePlaced = page->Place();
+    if (pagePlaced && (!backup || previousPage.KeepAs(backupPath)))
+    {
+        previousPage.RemoveLeftovers();
+        return true;
+    }
+    if (pagePlaced)
+        previousPage.Restore();
+    previousImage.Restore();
+    return SayNotWritten(parent, pagePath);
+}
+
 // The questions of the limit checks: asked with OK and Cancel, or told with OK alone.
 enum LimitMessage
 {
@@ -381,6 +416,15 @@ wxString ocExport::SafeImageName(const wxString& name)
     return safe;
 }
 
+wxString ocExport::PagePath(ocFindHtml* findHtml)
+{
+    if (findHtml)
+        return m_HtmlPath;
+    if (m_PageTemplate)
+        return m_HtmlPath.empty() ? HtmlDefaultFilename() : m_HtmlPath;
+    return wxString();
+}
+
 // The page the image goes in, the one found updated or a new one; false when the page asked for
 // could not be written, which the user was told. The image and its page stand or fall together.
 bool ocExport::WritePage(ocFindHtml* findHtml)
@@ -429,29 +473,28 @@ bool ocExport::Export(wxWindow* parent, ocImage* image, wxString path, const Lis
     m_ThumbFileSize = 0;
     SetViewingGeometry(*this, image, scale, offset);
 
-    const auto notWritten = [parent, &path] {
-        app->MessageBox(parent, Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path),
-                        wxOK | wxICON_ERROR, 0);
-        return false;
-    };
     bool done = false;
     {
         ocPreviousFile previous(path);
         if (!previous.Safe())
-            notWritten();
+            SayNotWritten(parent, path);
         else
         {
-            // The new image replaces the previous one only once the limits accept it; the page
-            // that fails after it takes it back.
+            // The new image replaces the previous one only once the limits accept it and its page
+            // is written: a run that fails or is killed before leaves both as they were.
             ocHeldTarget written(path);
+            const wxString pagePath = PagePath(findHtml);
+            std::unique_ptr<ocHeldTarget> page(pagePath.empty() ? nullptr : new ocHeldTarget(pagePath));
             ocExportLoop loop(*this, image, path, written, scale, offset);
-            done = loop.Run(currentSize, targetSize) && (written.Place() || notWritten()) && WritePage(findHtml);
+            done = loop.Run(currentSize, targetSize) && WritePage(findHtml) &&
+                   PlaceTogether(parent, path, written, previous, pagePath, page.get(), findHtml != nullptr);
             if (done)
-                MakePages(preview);
-            if (!done && written.Placed())
-                previous.Restore();
-            if (done)
+            {
                 previous.RemoveLeftovers();
+                MakePages(preview);
+            }
+            else
+                m_HtmlFile.clear();
         }
     }
     m_Parent = nullptr;

@@ -228,6 +228,23 @@ TEST_F(MTiff, TheSetsFilesAreTheNamesItWritesAndThoseAnEarlierExportOfItWrote)
     EXPECT_EQ(Tiff(dir + "/pano_2.tiff").width, 40u);
 }
 
+// A killed export leaves its files cut short and the earlier files it kept beside the set's names;
+// the next export of the set takes them away, and nothing of the user's named alike.
+TEST_F(MTiff, TheNextExportRemovesWhatAKilledOneLeft)
+{
+    EarlierSet(target, 3);
+    const std::set<std::string> killed = {".pano_1.tiff.1a2b3c.part", ".pano_3.tiff.4d5e6f.part", "pano_2.tiff.ocprev0"};
+    const std::set<std::string> users = {".pano_x.tiff.1a2b3c.part", ".pano_2.tiff.part", "pano_2.tiff.ocprev"};
+    for (const std::set<std::string>* names : {&killed, &users})
+        for (const std::string& name : *names)
+            octest::WriteFile(dir + "/" + name, name);
+    Make(false, {}, 3);
+    ASSERT_TRUE(Export());
+    std::set<std::string> left = users;
+    left.insert({"pano_1.tiff", "pano_2.tiff", "pano_3.tiff"});
+    EXPECT_EQ(Files(dir), left);
+}
+
 TEST_F(MTiff, ExistingFilesAreTheTargetAndTheNamesOfTheSet)
 {
     Make(false, {}, 9);

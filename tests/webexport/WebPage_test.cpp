@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 namespace fs = std::filesystem;
 using webtest::Count;
@@ -412,4 +414,66 @@ TEST_F(WebPage, AFailedUpdateLeavesPageAndImageAsTheyWere)
             break;
         }
     }
+}
+
+namespace
+{
+// A run that updates the page OCTEST_PAGE with a new image OCTEST_IMAGE.
+const char kUpdate[] = "web-update";
+const octest::Routine kUpdateRoutine(kUpdate, [] {
+    const std::string page = getenv("OCTEST_PAGE");
+    wxString text;
+    ocFindHtml finder;
+    if (!Cor_ReadHtml(W(page), &text, nullptr, nullptr) || !finder.FindImage(text, "Pano"))
+        return 2;
+    webtest::Pictures pictures;
+    ocExport jpeg;
+    return jpeg.Export(nullptr, pictures.Synthetic(16, 16), W(getenv("OCTEST_IMAGE")), nullptr, Vector2(1, 1),
+                       Vector2(0, 0), W(page), &finder, nullptr, nullptr, false, 0, 0)
+               ? 0
+               : 1;
+});
+}  // namespace
+
+// An update killed before any of its steps on the disk leaves the previous image under the
+// previous page or the new image under the new page: only the moment between the two renames
+// that put them in place, once both are written, splits them. The next update of that page takes
+// away whatever the killed one left beside them.
+TEST_F(WebPage, AnUpdateKilledAtAnyStepLeavesTheImageWithItsPage)
+{
+    const std::string page = folder + "/p.html";
+    const std::string image = folder + "/Pano.jpg";
+    const std::string user = "<p>mine</p><img id=Pano src=old.jpg><p>end</p>";
+    const auto plant = [&] {
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::remove(entry.path());
+        octest::WriteFile(page, user);
+        octest::WriteFile(page + ".BAK", "the backup before");
+        octest::WriteFile(image, "previous picture");
+    };
+    const std::map<std::string, std::string> env = {{"OCTEST_PAGE", page}, {"OCTEST_IMAGE", image}};
+    plant();
+    const octest::ChangeRun whole = octest::RunKilledAtChange(kUpdate, env, folder, 0);
+    ASSERT_EQ(whole.status, 0);
+    std::vector<int> split;
+    for (int change = 1; change <= whole.changes; ++change)
+    {
+        SCOPED_TRACE(testing::Message() << "killed before change " << change << " of " << whole.changes);
+        plant();
+        ASSERT_TRUE(octest::RunKilledAtChange(kUpdate, env, folder, change).killed);
+        const bool newImage = octest::ReadFile(image) != "previous picture";
+        const bool newPage = octest::ReadFile(page) != user;
+        if (newImage != newPage)
+            split.push_back(change);
+        // The backup takes the previous page just after the new page took its place.
+        const std::string backup = octest::ReadFile(page + ".BAK");
+        EXPECT_TRUE(backup == "the backup before" || (newPage && backup == user)) << backup;
+
+        ASSERT_EQ(octest::RunKilledAtChange(kUpdate, env, folder, 0).status, 0);
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"p.html", "p.html.BAK", "Pano.jpg"}));
+    }
+    EXPECT_LE(split.size(), 1u) << testing::PrintToString(split);
 }
