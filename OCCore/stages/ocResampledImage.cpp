@@ -427,9 +427,16 @@ void ocResampledImage::LoadRawSubsampled()
             return Cor_String(_("Creating %1 image %2!d! of %3!d!"), type, m_ImageNumber, m_ImageCount);
         return Cor_String(_("Creating %1 image"), type);
     });
-    if (std::find(rows.begin(), rows.end(), nullptr) == rows.end())
+    const bool sourced = std::find(rows.begin(), rows.end(), nullptr) == rows.end();
+    if (sourced)
         InMode(EightBit(), [&](auto mode) { Subsample<decltype(mode)>(rows, srcW, srcH); });
     EndProgress();
+    // A source without pixels (refused for memory) gives nothing: made again once it has them.
+    if (!sourced)
+    {
+        m_Lazy = true;
+        return;
+    }
     const ValidRect whole{0, w, 0, h, 1, 1};
     m_RawValid = whole;
     if (EightBit())

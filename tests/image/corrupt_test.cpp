@@ -523,6 +523,45 @@ TEST(MemoryBound, APhotographRefusedForMemoryLoadsOnceMemoryAllows)
     }
 }
 
+// The thumbnail of a photograph refused for lack of memory is not made of the missing pixels: it
+// waits, as the photograph does, is told about once with the photograph, is never saved while it
+// waits, and shows the photograph once memory allows.
+TEST(MemoryBound, AThumbnailOfAPhotographRefusedForMemoryIsMadeOnceMemoryAllows)
+{
+    const std::string dir = octest::MakeTempDir("refused-thumbnail");
+    const std::string photo = files::Convert({"-size", "2600x1800", "gradient:red-blue", dir + "/photo.png"});
+    for (bool wide : {false, true})
+    {
+        SCOPED_TRACE(wide ? "16-bit" : "8-bit");
+        ocPanoramaDoc doc;
+        files::Prepare(doc, wide);
+        auto image = files::Open(&doc, photo);
+        ocImage* thumbnail = image->Thumbnail(130, 90, ThumbFitUnchanged);
+        {
+            const MemoryCeiling ceiling(1 << 20);
+            files::Messages messages;
+            testing::internal::CaptureStderr();
+            // The window draws the photograph and the strip its thumbnail, over and over.
+            for (int paint = 0; paint < 5; ++paint)
+            {
+                thumbnail->ComputeRaster();
+                image->ComputeRaster();
+            }
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(messages.Count(), 1u);
+            EXPECT_FALSE(thumbnail->IsWholeAtFullResolution()) << "a thumbnail of nothing is not whole";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        files::Messages messages;
+        thumbnail->ComputeRaster();
+        EXPECT_EQ(messages.Count(), 0u);
+        ASSERT_NE(thumbnail->m_Raster, nullptr);
+        EXPECT_TRUE(thumbnail->IsWholeAtFullResolution());
+        EXPECT_GT(files::RasterByte(thumbnail, 10, 2, 0), 200u);
+        EXPECT_LT(files::RasterByte(thumbnail, 10, thumbnail->m_Height - 3, 0), 50u);
+    }
+}
+
 // Loads the file OCTEST_FILE (into 16-bit pixels unless OCTEST_NARROW is set, turned by
 // OCTEST_ROTATION quarter turns) with 512 MB taken as the memory the process can get. Run in a
 // process of its own so that its peak is its own: 0 when the messages say OCTEST_SAID and the peak
