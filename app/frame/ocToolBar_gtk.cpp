@@ -44,7 +44,8 @@ wxRect ocToolBar::ItemRect(int index) const
         return wxRect();
     GtkWidget* item = GTK_WIDGET(gtk_toolbar_get_nth_item(toolbar, index));
     int left = 0, top = 0;
-    if (!item || !gtk_widget_get_visible(item) ||
+    // A tool the toolbar has no room for goes into its overflow menu and is no child shown.
+    if (!item || !gtk_widget_get_visible(item) || !gtk_widget_get_child_visible(item) ||
         !gtk_widget_translate_coordinates(item, static_cast<GtkWidget*>(GetHandle()), 0, 0, &left, &top))
         return wxRect();
     GtkAllocation area;

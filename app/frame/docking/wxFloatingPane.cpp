@@ -51,6 +51,8 @@ void wxFloatingPane::SetPaneWindow(const wxPaneInfo& pane)
     contained.state |= wxPaneInfo::PaneResizable;
     contained.layer = contained.row = contained.position = 0;
     contained.frame = nullptr;
+    // A toolbar torn off a row it had no room in has all the room of its own frame.
+    contained.no_room = false;
     m_manager.AddPane(m_paneWindow, contained);
     m_manager.Update();
 

@@ -49,6 +49,7 @@ wxBEGIN_EVENT_TABLE(wxFrameManager, wxEvtHandler)
     EVT_AUI_PANEBUTTON(wxFrameManager::OnPaneButton)
     EVT_PAINT(wxFrameManager::OnPaint)
     EVT_ERASE_BACKGROUND(wxFrameManager::OnEraseBackground)
+    EVT_SHOW(wxFrameManager::OnShow)
     EVT_SIZE(wxFrameManager::OnSize)
     EVT_SET_CURSOR(wxFrameManager::OnSetCursor)
     EVT_LEFT_DOWN(wxFrameManager::OnLeftDown)
@@ -74,6 +75,7 @@ wxFrameManager::~wxFrameManager()
 void wxFrameManager::SetFrame(wxFrame* frame)
 {
     m_frame = frame;
+    m_frameOnScreen = frame->IsShown();
     m_frame->PushEventHandler(this);
     if (wxMDIParentFrame* mdi = dynamic_cast<wxMDIParentFrame*>(frame))
     {
@@ -266,7 +268,9 @@ void wxFrameManager::CreateFloatingFrame(wxPaneInfo& pane)
     // The pane's window makes do with the room left (a wizard page scrolls).
     if (KeepInWorkArea(floating))
         pane.float_pos = floating->GetPosition();
-    if (!pane.Has(wxPaneInfo::PaneHidden))
+    // A floating pane belongs to the frame and stays above it: shown before the frame, it would
+    // come up under it.
+    if (!pane.Has(wxPaneInfo::PaneHidden) && m_frameOnScreen)
         floating->Show();
 }
 
@@ -329,7 +333,7 @@ void wxFrameManager::Update()
                     pane.frame->Move(pane.float_pos);
                 if (KeepInWorkArea(pane.frame))
                     pane.float_pos = pane.frame->GetPosition();
-                pane.frame->Show(!hidden);
+                pane.frame->Show(!hidden && m_frameOnScreen);
             }
             else
                 CreateFloatingFrame(pane);
@@ -444,7 +448,11 @@ wxSizer* wxFrameManager::LayoutAll(wxPaneInfoArray& panes, wxDockInfoArray& dock
         else
             dock = found[0];
         if (pane.Has(wxPaneInfo::PaneFloating | wxPaneInfo::PaneHidden))
+        {
+            // Only a row leaves a toolbar out for want of room; out of every row it has room.
+            pane.no_room = false;
             RemovePaneFromDocks(docks, pane);
+        }
         else
         {
             RemovePaneFromDocks(docks, pane, dock);
@@ -979,6 +987,25 @@ void wxFrameManager::OnPaint(wxPaintEvent& event)
 {
     wxPaintDC dc(m_frame);
     Repaint(&dc);
+}
+
+void wxFrameManager::OnShow(wxShowEvent& event)
+{
+    if (event.GetEventObject() != m_frame)
+    {
+        event.Skip();
+        return;
+    }
+    // The floating panes come up after the frame they belong to, once it is on the screen.
+    m_frameOnScreen = event.IsShown();
+    if (m_frameOnScreen)
+        for (size_t i = 0; i < m_panes.GetCount(); ++i)
+        {
+            const wxPaneInfo& pane = m_panes[i];
+            if (pane.frame && pane.Has(wxPaneInfo::PaneFloating) && !pane.Has(wxPaneInfo::PaneHidden))
+                pane.frame->Show();
+        }
+    event.Skip();
 }
 
 void wxFrameManager::OnEraseBackground(wxEraseEvent& event)

@@ -192,6 +192,7 @@ private:
     void OnPaneButton(wxFrameManagerEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
+    void OnShow(wxShowEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnSetCursor(wxSetCursorEvent& event);
     void OnLeftDown(wxMouseEvent& event);
@@ -220,6 +221,8 @@ private:
     // The screen cannot be drawn on directly here: hints are shown by windows of their own.
     wxDockHintWindow* m_hintWindow = nullptr;
     wxDockHintWindow* m_resizeHintWindow = nullptr;
+    // Whether the frame was shown: floating panes are shown only after it.
+    bool m_frameOnScreen = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -318,9 +318,16 @@ void wxFrameManager::OnLeftUp(wxMouseEvent& event)
         break;
     }
     case ActionClickCaption:
+        if (m_frame->HasCapture())
+            m_frame->ReleaseMouse();
+        break;
     case ActionDragFloatingPane:
         if (m_frame->HasCapture())
             m_frame->ReleaseMouse();
+        // A pane torn off and let go floats where it was dropped: the layout changed.
+        if (wxWindow* window = GetPaneWindow(m_actionWindow))
+            GetPane(window).float_pos = m_actionWindow->GetPosition();
+        SendToFrame(wxEVT_AUI_PERSPECTIVE);
         break;
     case ActionDragToolbar:
         if (m_frame->HasCapture())

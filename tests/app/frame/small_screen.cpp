@@ -1,5 +1,9 @@
 #include "small_screen.h"
 
+#include "frame/ocCommandIds.h"
+#include "frame/ocFrame.h"
+#include "frame/ocToolBar.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
@@ -7,6 +11,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/control.h>
 #include <wx/display.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
@@ -168,6 +173,79 @@ std::vector<std::string> WhatDoesNotFit(wxTopLevelWindow* window)
     if (!area.Contains(framed))
         found.push_back("the window " + Shown(framed) + " beyond the work area " + Shown(area));
     ButtonsTooSmall(window, &found);
+    return found;
+}
+
+bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower)
+{
+    const Window above = WindowOf(upper) ? Outermost(WindowOf(upper)) : 0;
+    const Window below = WindowOf(lower) ? Outermost(WindowOf(lower)) : 0;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!above || !below || !XQueryTree(X(), DefaultRootWindow(X()), &root, &parent, &children, &count))
+        return false;
+    // The root's children come bottom first.
+    int placeAbove = -1, placeBelow = -1;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        if (children[i] == above)
+            placeAbove = static_cast<int>(i);
+        if (children[i] == below)
+            placeBelow = static_cast<int>(i);
+    }
+    if (children)
+        XFree(children);
+    return placeBelow >= 0 && placeAbove > placeBelow;
+}
+
+namespace
+{
+// The tools of a shown toolbar that are not shown whole inside it.
+void ToolsNotWhole(ocToolBar* bar, const std::string& name, std::vector<std::string>* found)
+{
+    const wxRect inside(bar->GetClientSize());
+    for (size_t i = 0; i < bar->GetToolsCount(); ++i)
+    {
+        const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+        if (tool->IsSeparator())
+            continue;
+        const wxRect area = bar->ToolRect(tool);
+        if (area.IsEmpty() || !inside.Contains(area))
+            found->push_back(name + ": tool " + std::to_string(tool->GetId()) + " " + Shown(area) + " in " +
+                             Shown(inside));
+    }
+}
+}  // namespace
+
+std::vector<std::string> ToolbarsAmiss(ocFrame* frame)
+{
+    std::vector<std::string> found;
+    for (size_t i = 0; i < ocToolBar::ToolBars.GetCount(); ++i)
+    {
+        ocToolBarState* state = ocToolBar::ToolBars[i];
+        const std::string name = state->m_name.utf8_string();
+        wxUpdateUIEvent tick(ocID_FIRST_TOOLBAR + static_cast<int>(i));
+        frame->ProcessWindowEvent(tick);
+        const bool ticked = tick.GetSetChecked() && tick.GetChecked();
+        if (ticked != state->m_visible)
+            found.push_back(name + (ticked ? " ticked, hidden by the user" : " not ticked"));
+        if (!ticked)
+            continue;
+        ocToolBar* bar = state->m_window;
+        if (!bar || !bar->IsShownOnScreen())
+        {
+            found.push_back(name + " not shown");
+            continue;
+        }
+        wxTopLevelWindow* top = wxDynamicCast(wxGetTopLevelParent(bar), wxTopLevelWindow);
+        const wxRect where(top->ScreenToClient(bar->GetScreenPosition()), bar->GetSize());
+        if (!wxRect(top->GetClientSize()).Contains(where))
+            found.push_back(name + " " + Shown(where) + " not inside its window's " +
+                            Shown(wxRect(top->GetClientSize())));
+        if (top != frame && !WorkArea(top).Contains(FramedRect(top)))
+            found.push_back(name + " floating " + Shown(FramedRect(top)) + " beyond the work area");
+        ToolsNotWhole(bar, name, &found);
+    }
     return found;
 }
 }  // namespace frametest

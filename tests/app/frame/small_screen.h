@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class ocFrame;
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -32,4 +33,13 @@ wxRect WorkArea(wxWindow* window);
 // area, and each button (by label) made smaller than it needs to show its label. Empty when
 // nothing.
 std::vector<std::string> WhatDoesNotFit(wxTopLevelWindow* window);
+
+// Whether the window manager stacks `upper` above `lower`.
+bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower);
+
+// What a user of `frame` misses of its toolbars: a toolbar whose View > Toolbar tick differs from
+// what the user last chose, and of each ticked toolbar, docked or floating, a toolbar not shown,
+// one not whole inside its window, a floating window beyond the work area, or a tool not shown
+// whole. Empty when nothing.
+std::vector<std::string> ToolbarsAmiss(ocFrame* frame);
 }  // namespace frametest
