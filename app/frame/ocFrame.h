@@ -386,6 +386,9 @@ public:
     // A toolbar about to go, or to be built again: its pane leaves the layout and its window is
     // destroyed; the state stays the caller's to delete. The caller updates the layout.
     void DestroyToolbarWindow(ocToolBarState* state);
+    // The frame's data transfer reaches the choices on floating toolbars through the floating
+    // frames that hold them.
+    void ValidateFloatingToolbars();
     // The name a toolbar shows: built-in ones translated.
     static wxString ToolbarCaption(const ocToolBarState* state);
     // Whether the toolbar's window is in the layout and not hidden.
@@ -497,6 +500,9 @@ public:
     ocDialogsOnScreen m_DialogsOnScreen;
     bool m_IdleChecked = false;
     bool m_Constructing = false;
+    // While every toolbar is built, the layout is updated once, at the end: toolbars placed one by
+    // one would have their stored rows numbered again among the few placed so far.
+    bool m_LoadingToolbars = false;
     // The window has the size the start-up gives it when nothing usable was stored; the first
     // docked wizard bar its pages do not fit makes it grow.
     bool m_DefaultGeometry = false;

@@ -77,6 +77,7 @@ void ocFrame::LoadToolbarsMenu()
     if (menu)
         while (menu->GetMenuItemCount() > 0)
             menu->Destroy(menu->FindItemByPosition(0));
+    m_LoadingToolbars = true;
     for (size_t i = 0; i < ocToolBar::ToolBars.GetCount(); ++i)
     {
         ocToolBarState* state = ocToolBar::ToolBars[i];
@@ -85,6 +86,16 @@ void ocFrame::LoadToolbarsMenu()
             menu->AppendCheckItem(ocID_FIRST_TOOLBAR + static_cast<int>(i), ToolbarCaption(state),
                                   _("Show or hide the toolbar"));
     }
+    m_LoadingToolbars = false;
+    m_Manager.Update();
+    ValidateFloatingToolbars();
+}
+
+void ocFrame::ValidateFloatingToolbars()
+{
+    for (ocToolBarState* state : ocToolBar::ToolBars)
+        if (wxWindow* floating = state->m_window ? m_Manager.GetPane(state->m_window).frame : nullptr)
+            floating->SetExtraStyle(floating->GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
 }
 
 wxString ocFrame::ToolbarCaption(const ocToolBarState* state)
@@ -157,7 +168,8 @@ void ocFrame::LoadToolbar(ocToolBarState* state)
     toolbar->Realize();
     toolbar->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
     ShowToolbar(state, -1);
-    m_Manager.Update();
+    if (!m_LoadingToolbars)
+        m_Manager.Update();
 }
 
 void ocFrame::ShowToolbar(ocToolBarState* state, int show)
@@ -229,7 +241,8 @@ void ocFrame::ShowToolbar(ocToolBarState* state, int show)
     if (top + toolSize.y > screen.bottom)
         top = screen.bottom - toolSize.y;
     top = std::max(top, screen.top);
-    if (side < 1 || side > 4)
+    // Toolbars lie along the top or the bottom only: one stored at a side would get no height.
+    if (side != wxPaneInfo::DockBottom)
         side = wxPaneInfo::DockTop;
 
     info.name = state->m_name;
@@ -258,12 +271,10 @@ void ocFrame::ShowToolbar(ocToolBarState* state, int show)
         info.proportion = 0;
         m_Manager.AddPane(toolbar, info);
     }
-    if (!state->m_docked)
+    if (!state->m_docked && !m_LoadingToolbars)
     {
         m_Manager.Update();
-        // The frame's data transfer reaches the choices on a floating toolbar this way.
-        if (wxWindow* floating = m_Manager.GetPane(toolbar).frame)
-            floating->SetExtraStyle(floating->GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
+        ValidateFloatingToolbars();
     }
 }
 
@@ -329,10 +340,9 @@ void ocFrame::OnPerspective(wxFrameManagerEvent&)
         {
             state->m_left = pane.float_pos.x;
             state->m_top = pane.float_pos.y;
-            if (pane.frame)
-                pane.frame->SetExtraStyle(pane.frame->GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
         }
     }
+    ValidateFloatingToolbars();
     SaveToolBarStateToRegistry();
     SaveWizardBarStateToRegistry();
 }

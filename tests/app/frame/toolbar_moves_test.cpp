@@ -11,6 +11,7 @@
 
 #include <wx/config.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -67,6 +68,15 @@ protected:
         if (!state->m_window)
             return nullptr;
         return dynamic_cast<wxTopLevelWindow*>(Frame()->m_Manager.GetPane(state->m_window).frame);
+    }
+    // Where the picture is shown on the screen: the docking layout's centre.
+    wxRect PictureRect() const
+    {
+        wxPaneInfoArray& panes = Frame()->m_Manager.GetAllPanes();
+        for (size_t i = 0; i < panes.GetCount(); ++i)
+            if (panes[i].direction == wxPaneInfo::DockCenter && panes[i].window)
+                return panes[i].window->GetScreenRect();
+        return wxRect();
     }
     std::vector<ocToolBarState*> Ticked() const
     {
@@ -213,4 +223,52 @@ TEST_F(SmallScreenToolbars, AFloatingToolbarComesUpAboveTheMainWindowAfterAResta
     Settle();
     EXPECT_TRUE(frametest::StackedAbove(floating, Frame())) << "under the main window after a click into it";
     EXPECT_EQ(Lines(frametest::ToolbarsAmiss(Frame())), "");
+}
+
+namespace
+{
+// The ticked toolbars in the order a user reads them: row by row down the window, each row
+// from left to right.
+std::vector<std::string> ReadingOrder()
+{
+    std::vector<std::pair<wxPoint, std::string>> places;
+    for (ocToolBarState* state : ocToolBar::ToolBars)
+        if (state->m_visible && state->m_window)
+        {
+            const wxPoint at = state->m_window->GetScreenPosition();
+            places.push_back({wxPoint(at.y, at.x), state->m_name.utf8_string()});
+        }
+    std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) {
+        return a.first.x != b.first.x ? a.first.x < b.first.x : a.first.y < b.first.y;
+    });
+    std::vector<std::string> names;
+    for (const auto& place : places)
+        names.push_back(place.second);
+    return names;
+}
+}  // namespace
+
+// Toolbars stored in rows of another order than their list's come back in the stored order, with
+// each start; one stored along the left side, where toolbars do not go, lies along the top whole.
+TEST_F(SmallScreenToolbars, AStoredLayoutComesBackInItsRowOrder)
+{
+    wxConfigBase* store = wxConfigBase::Get();
+    const std::vector<std::string> order = {"Tools", "Image", "Import export", "Standard", "View"};
+    for (size_t row = 0; row < order.size(); ++row)
+    {
+        const wxString group = wxS("/Settings/Toolbars/") + wxString::FromUTF8(order[row]) + wxS("/");
+        store->Write(group + wxS("visible"), true);
+        store->Write(group + wxS("docked"), true);
+        store->Write(group + wxS("dock at"), order[row] == "View" ? wxS("left") : wxS("top"));
+        store->Write(group + wxS("row"), static_cast<long>(row));
+        store->Write(group + wxS("position"), 0L);
+    }
+    for (int start = 0; start < 2; ++start)
+    {
+        Start();
+        EXPECT_EQ(ReadingOrder(), order) << "start " << start;
+        EXPECT_EQ(Lines(frametest::ToolbarsAmiss(Frame())), "") << "start " << start;
+        const wxRect view = ocToolBar::GetByName(wxS("View"))->m_window->GetScreenRect();
+        EXPECT_LE(view.GetBottom(), PictureRect().GetTop()) << "start " << start << ": View is not above the picture";
+    }
 }
