@@ -194,6 +194,7 @@ public:
 protected:
     // The long side, half the short side and half the diagonal of the source's current size.
     void SetSizeNormalisers();
+    void KeepReadNumbersInRange();
     // Samples this image at (sx, sy) of its own pixels and stores the layer pixel; false, storing
     // nothing, where the image has no picture.
     bool PutLayerSample(double sx, double sy, int col, int row, double weight, int flags);

@@ -4,6 +4,7 @@
 
 #include "decorations/ocStitchDecoration.h"
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 
 #include <set>
 
@@ -129,8 +130,32 @@ void ocAlignableImage::Serialize(ocProjectFile& file)
         m_ExposureRatio = 1.0;
     if (v > kBlackLevelsAfter)
         file >> m_BlackLevel[0] >> m_BlackLevel[1] >> m_BlackLevel[2];
+    KeepReadNumbersInRange();
     m_Lazy = true;
     DropDuplicateStitchingPoints();
+}
+
+// Numbers no edit could have left come to the nearest an edit could: an offset past any
+// panorama would size one beyond memory, a lens or an exposure of no number would spread through
+// every pixel.
+void ocAlignableImage::KeepReadNumbersInRange()
+{
+    using namespace ocSettingRange;
+    m_AlignableWidth = kImageSide.Clamp(m_AlignableWidth);
+    m_AlignableHeight = kImageSide.Clamp(m_AlignableHeight);
+    m_DeltaX = kImageOffset.Clamp(m_DeltaX);
+    m_DeltaY = kImageOffset.Clamp(m_DeltaY);
+    m_Pitch = kTilt.Clamp(m_Pitch);
+    m_Roll = kTilt.Clamp(m_Roll);
+    m_FocalLength = kLensPixels.Clamp(m_FocalLength);
+    m_BarrelAmount = kSolvedLens.Clamp(m_BarrelAmount);
+    m_FalloffAmount = kSolvedLens.Clamp(m_FalloffAmount);
+    m_FalloffSize = kSolvedLens.Clamp(m_FalloffSize);
+    m_ExposureRatio = kExposureRatio.Clamp(m_ExposureRatio);
+    m_ReferenceExposure = kExposure.Clamp(m_ReferenceExposure);
+    m_Exposure = kExposure.Clamp(m_Exposure);
+    for (int& level : m_BlackLevel)
+        level = kBlackLevel.Clamp(level);
 }
 
 // The first point of each id stays; a later one of the same id is deleted.

@@ -470,7 +470,7 @@ ocProjectFile& operator>>(ocProjectFile& file, ocPanoramaImage*& panorama)
     panorama = static_cast<ocPanoramaImage*>(file.ReadObjectReference(wxCLASSINFO(ocPanoramaImage), isNew));
     if (isNew && panorama)
     {
-        const ocProjectFile::Nested nested(file);
+        const ocProjectFile::Nested nested(file, panorama);
         panorama->Serialize(file);
     }
     return file;

@@ -12,6 +12,7 @@
 #include <wx/stream.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 namespace
@@ -75,6 +76,8 @@ ocProjectFile::ocProjectFile(wxInputStream& in) : m_Input(&in)
     m_DataIn->UseBasicPrecisions();
     m_Classes.push_back(nullptr);
     m_Objects.push_back(nullptr);
+    // What no record of its own holds belongs to the document's.
+    m_OpenRecords.emplace_back(L"document", 0);
 }
 
 ocProjectFile::ocProjectFile(wxOutputStream& out) : m_Output(&out)
@@ -105,13 +108,23 @@ void ocProjectFile::Throw()
     throw ocException(ocExceptionAbandon);
 }
 
-ocProjectFile::Nested::Nested(ocProjectFile& file) : m_File(file)
+std::function<void(ocNumberRead&)> ocProjectFile::s_NumberWatch;
+
+ocProjectFile::Nested::Nested(ocProjectFile& file, const wxObject* record) : m_File(file)
 {
     if (++m_File.m_Nesting > kDeepestNesting)
     {
         --m_File.m_Nesting;
         m_File.Throw();
     }
+    const wxClassInfo* info = record ? record->GetClassInfo() : nullptr;
+    m_File.m_OpenRecords.emplace_back(info ? info->GetClassName() : L"", 0);
+}
+
+ocProjectFile::Nested::~Nested()
+{
+    --m_File.m_Nesting;
+    m_File.m_OpenRecords.pop_back();
 }
 
 void ocProjectFile::OpenRecord(const wxObject* object)
@@ -143,6 +156,35 @@ void ocProjectFile::CountCopy(const wxObject* object)
 long long ocProjectFile::Tell() const
 {
     return m_Input ? static_cast<long long>(m_Input->TellI()) : 0;
+}
+
+ocNumberRead ocProjectFile::NextNumber()
+{
+    ocNumberRead read;
+    read.record = m_OpenRecords.back().first;
+    read.index = m_OpenRecords.back().second++;
+    return read;
+}
+
+long long ocProjectFile::Integer(long long raw, long long low, long long high)
+{
+    if (!s_NumberWatch)
+        return raw;
+    ocNumberRead read = NextNumber();
+    read.integer = raw;
+    s_NumberWatch(read);
+    return std::clamp(read.integer, low, high);
+}
+
+double ocProjectFile::Real(double raw)
+{
+    if (!s_NumberWatch)
+        return raw;
+    ocNumberRead read = NextNumber();
+    read.real = true;
+    read.value = raw;
+    s_NumberWatch(read);
+    return read.value;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -246,7 +288,7 @@ ocProjectFile& ocProjectFile::operator<<(int v)
 
 ocProjectFile& ocProjectFile::operator>>(int& v)
 {
-    v = static_cast<int32_t>(Read32());
+    v = static_cast<int>(Integer(static_cast<int32_t>(Read32()), INT_MIN, INT_MAX));
     return *this;
 }
 
@@ -260,7 +302,7 @@ ocProjectFile& ocProjectFile::operator<<(long long v)
 ocProjectFile& ocProjectFile::operator>>(long long& v)
 {
     Need(8);
-    v = static_cast<long long>(m_DataIn->Read64());
+    v = Integer(static_cast<long long>(m_DataIn->Read64()), LLONG_MIN, LLONG_MAX);
     return *this;
 }
 
@@ -274,7 +316,7 @@ ocProjectFile& ocProjectFile::operator<<(double v)
 ocProjectFile& ocProjectFile::operator>>(double& v)
 {
     Need(8);
-    v = m_DataIn->ReadDouble();
+    v = Real(m_DataIn->ReadDouble());
     return *this;
 }
 
@@ -288,7 +330,7 @@ ocProjectFile& ocProjectFile::operator<<(float v)
 ocProjectFile& ocProjectFile::operator>>(float& v)
 {
     Need(4);
-    v = m_DataIn->ReadFloat();
+    v = static_cast<float>(Real(m_DataIn->ReadFloat()));
     return *this;
 }
 
@@ -332,7 +374,7 @@ double ocProjectFile::ReadExtended()
 {
     wxInt8 bytes[kExtendedBytes];
     ReadBytes(bytes, kExtendedBytes);
-    return wxConvertFromIeeeExtended(bytes);
+    return Real(wxConvertFromIeeeExtended(bytes));
 }
 
 ocProjectFile& ocProjectFile::operator<<(const Vector2& v)
@@ -465,7 +507,7 @@ int ocProjectFile::ReadCount()
         *this >> count;
     else
     {
-        count = Read16();
+        count = static_cast<int>(Integer(Read16(), 0, UINT16_MAX));
         if (count == kOlderCountEscape)
             *this >> count;
     }

@@ -16,6 +16,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -30,9 +31,27 @@ class ocColorProfile;
 typedef std::unordered_map<const wxClassInfo*, uint32_t> MapClassToUint32;
 typedef std::unordered_map<const wxObject*, uint32_t> MapObjectToUint32;
 
+// One number as the reader meets it: the record it belongs to, its place among that record's
+// numbers, and its value, which a watch may change before the record takes it.
+struct ocNumberRead
+{
+    // The class of the record being read; the document's own fields belong to "document".
+    const wchar_t* record = nullptr;
+    // How many numbers the record read before this one (a record read inside it counts its own).
+    int index = 0;
+    // A double or a float; otherwise an integer, held in `integer`.
+    bool real = false;
+    double value = 0;
+    long long integer = 0;
+};
+
 class OCCORE_API ocProjectFile : public wxObject
 {
 public:
+    // Called with every number any reader reads, when set: a test lists them and tries each with
+    // hostile values. Every number of a file passes through the one function that calls it.
+    static std::function<void(ocNumberRead&)> s_NumberWatch;
+
     // The version this program writes.
     static constexpr int kCurrentVersion = 507;
     // The first version of the current form.
@@ -110,8 +129,8 @@ public:
     class Nested
     {
     public:
-        explicit Nested(ocProjectFile& file);
-        ~Nested() { --m_File.m_Nesting; }
+        Nested(ocProjectFile& file, const wxObject* record);
+        ~Nested();
         Nested(const Nested&) = delete;
         Nested& operator=(const Nested&) = delete;
 
@@ -123,7 +142,7 @@ public:
     // of its record and of the copies made while it was read.
     template <typename T> void ReadRecord(T* object)
     {
-        const Nested nested(*this);
+        const Nested nested(*this, object);
         OpenRecord(object);
         object->Serialize(*this);
         CloseRecord(object);
@@ -166,6 +185,14 @@ private:
     std::unordered_map<const wxObject*, RecordCost> m_RecordCosts;
     long long m_Copied = 0;
     int m_Nesting = 0;
+    // The records being read, innermost last, each with the numbers it has read so far.
+    std::vector<std::pair<const wchar_t*, int>> m_OpenRecords;
+
+    // The one place every number read passes: the watch sees it, and an integer it changes is
+    // brought into [low, high], the range of the type read.
+    long long Integer(long long raw, long long low, long long high);
+    double Real(double raw);
+    ocNumberRead NextNumber();
 
     bool OlderForm() const { return m_Version >= 0 && m_Version < kFirstCurrentForm; }
     bool ExtendedVectors() const { return m_Version >= kFirstCurrentForm && m_Version < kCurrentVersion; }

@@ -99,6 +99,27 @@ constexpr ocIntRange kSpecifyDimension{0, 2};
 constexpr ocIntRange kUnits{0, 2};
 constexpr ocDecimalRange kDimension{-1.0, 1000000.0};
 
+// The numbers of a project's pictures. A side is at most the largest an image may have, a million
+// pixels, and an offset between neighbours as large either way, so that no sum of sides and
+// offsets overflows or sizes a panorama past what memory can be asked for.
+constexpr ocIntRange kImageSide{0, 1000000};
+constexpr ocIntRange kImageOffset{-kImageSide.high, kImageSide.high};
+// Pixels per inch or centimetre; zero is none given.
+constexpr ocDecimalRange kResolution{0.0, 1000000.0};
+// A picture's tilt in degrees, a turn either way.
+constexpr ocDecimalRange kTilt{-360.0, 360.0};
+// A picture's lens in pixels: zero is none found, ten million a view of a hundredth of a degree.
+constexpr ocDecimalRange kLensPixels{0.0, 10000000.0};
+// The exposure of a picture against its neighbour's, a thousand times either way; -1 is not yet
+// measured.
+constexpr ocDecimalRange kExposureRatio{-1.0, 1000.0};
+constexpr ocDecimalRange kExposure{0.001, 1000.0};
+// A picture's barrel and falloff as its lens solve leaves them, as fractions: past what the
+// camera dialog offers, short of what would overflow a pixel.
+constexpr ocDecimalRange kSolvedLens{-100.0, 100.0};
+// A black level, on the 16-bit scale of the samples.
+constexpr ocIntRange kBlackLevel{0, 65535};
+
 // The main window in pixels of the desktop, as far and as large as X can place a window, so that
 // no sum of a position and a size overflows. -1 is no stored place or size.
 constexpr ocIntRange kWindowPosition{-32768, 32767};

@@ -8,6 +8,7 @@
 
 #include "document/ocPanoramaDoc.h"
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 #include "image/ocImageCap.h"
 #include "image/ocMultiSourceImage.h"
 #include "image/ocSaveLeftovers.h"
@@ -183,7 +184,7 @@ ocImage* ReadImageReference(ocProjectFile& file, wxClassInfo* expected)
     ++readDepth;
     try
     {
-        const ocProjectFile::Nested nested(file);
+        const ocProjectFile::Nested nested(file, image);
         image->Serialize(file);
     }
     catch (...)
@@ -485,8 +486,9 @@ void ocImage::ReadRecord(ocProjectFile& file)
 {
     m_Document = Doc(file);
     m_Quality = From(file, kQualityFrom) ? ReadInRange(file, QualityNormal, QualityHigh) : QualityNormal;
-    m_Width = ReadInRange(file, 0, INT_MAX);
-    m_Height = ReadInRange(file, 0, INT_MAX);
+    // A picture larger than any image may be is computed again at the size it can have.
+    m_Width = ocSettingRange::kImageSide.Clamp(ReadInRange(file, 0, INT_MAX));
+    m_Height = ocSettingRange::kImageSide.Clamp(ReadInRange(file, 0, INT_MAX));
     if (From(file, kResolutionFrom))
     {
         m_ResolutionUnits = ReadInRange(file, ResolutionNone, ResolutionPerCentimetre);
@@ -499,6 +501,10 @@ void ocImage::ReadRecord(ocProjectFile& file)
         }
         else
             file >> m_XResolution >> m_YResolution;
+        // Written into every file saved from the picture: a resolution of no number or below
+        // zero is none given.
+        m_XResolution = ocSettingRange::kResolution.Clamp(m_XResolution);
+        m_YResolution = ocSettingRange::kResolution.Clamp(m_YResolution);
     }
     ocImage* source = nullptr;
     file >> source;
@@ -557,7 +563,7 @@ void ocImage::ReadThumbnail(ocProjectFile& file)
     file.m_Thumbnails.insert(object);
     try
     {
-        const ocProjectFile::Nested nested(file);
+        const ocProjectFile::Nested nested(file, m_Thumbnail);
         m_Thumbnail->Serialize(file);
     }
     catch (...)

@@ -190,7 +190,7 @@ ocProjectFile& operator>>(ocProjectFile& file, ocColorCorrection*& correction)
         return file;
     try
     {
-        const ocProjectFile::Nested nested(file);
+        const ocProjectFile::Nested nested(file, correction);
         correction->Serialize(file);
     }
     catch (...)

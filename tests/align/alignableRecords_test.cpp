@@ -7,9 +7,12 @@
 
 #include "align/ocAlignableFlatSourceImage.h"
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <memory>
 
 using projtest::W;
@@ -140,5 +143,53 @@ TEST(AlignableRecords, SpansOfOlderLensValuesAreNotStored)
     {
         EXPECT_EQ(reopened->spanLeft[row], warped->GetLeftX(row)) << row;
         EXPECT_EQ(reopened->spanRight[row], warped->GetRightX(row)) << row;
+    }
+}
+
+// Numbers no edit could leave come back where an edit could have put them: an offset of two
+// thousand million pixels would size a panorama past any memory, and a tilt, a lens or an
+// exposure of no number would reach every pixel.
+TEST(AlignableRecords, ReadNumbersComeIntoTheirRanges)
+{
+    using namespace ocSettingRange;
+    const double reals[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, -1e300, 1e300};
+    for (double real : reals)
+    {
+        ocAlignableImage written;
+        written.m_DeltaX = 2000000000;
+        written.m_DeltaY = INT_MIN;
+        written.m_AlignableWidth = INT_MAX;
+        written.m_Roll = written.m_Pitch = written.m_FocalLength = real;
+        written.m_ExposureRatio = written.m_Exposure = written.m_ReferenceExposure = real;
+        written.m_BarrelAmount = written.m_FalloffAmount = written.m_FalloffSize = real;
+        written.m_BlackLevel[1] = -5;
+        ocImage* read = nullptr;
+        const std::string bytes =
+            octest::Written(ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) { f << static_cast<ocImage*>(&written); });
+        ASSERT_TRUE(octest::Read(bytes, ocProjectFile::kCurrentVersion, [&](ocProjectFile& f) { f >> read; }));
+        std::unique_ptr<ocImage> owned(read);
+        auto* back = dynamic_cast<ocAlignableImage*>(read);
+        ASSERT_NE(back, nullptr);
+        SCOPED_TRACE(real);
+        EXPECT_EQ(back->m_DeltaX, kImageOffset.high);
+        EXPECT_EQ(back->m_DeltaY, kImageOffset.low);
+        EXPECT_EQ(back->m_AlignableWidth, kImageSide.high);
+        EXPECT_EQ(back->m_BlackLevel[1], 0);
+        const struct
+        {
+            const char* name;
+            double value;
+            ocDecimalRange range;
+        } numbers[] = {{"roll", back->m_Roll, kTilt},
+                       {"pitch", back->m_Pitch, kTilt},
+                       {"focal length", back->m_FocalLength, kLensPixels},
+                       {"exposure ratio", back->m_ExposureRatio, kExposureRatio},
+                       {"exposure", back->m_Exposure, kExposure},
+                       {"reference exposure", back->m_ReferenceExposure, kExposure},
+                       {"barrel", back->m_BarrelAmount, kSolvedLens},
+                       {"falloff", back->m_FalloffAmount, kSolvedLens},
+                       {"falloff size", back->m_FalloffSize, kSolvedLens}};
+        for (const auto& n : numbers)
+            EXPECT_TRUE(n.value >= n.range.low && n.value <= n.range.high) << n.name << " " << n.value;
     }
 }

@@ -38,10 +38,12 @@ struct Plane
     double focalLength;
 };
 
-// Four photographs read from BMP files under a panorama of the film plane's wrappers, rendered.
+// Photographs read from BMP files under a panorama of the film plane's wrappers, rendered: four
+// of kWidth x kHeight unless told otherwise.
 struct Stitched
 {
-    explicit Stitched(const Plane& kind) : dir(octest::MakeTempDir("seamedits")), doc(new ocPanoramaDoc)
+    explicit Stitched(const Plane& kind, int photos = kPhotos, int width = kWidth, int height = kHeight)
+        : dir(octest::MakeTempDir("seamedits")), doc(new ocPanoramaDoc)
     {
         doc->m_SwapOutImages = false;
         doc->m_Use45BitPixels = kind.wide ? 1 : 0;
@@ -52,9 +54,9 @@ struct Stitched
         panorama->m_Type = wxS("stitched");
         panorama->m_FilmPlane = kind.plane;
         ocAlignableImage* previous = nullptr;
-        for (int i = 0; i < kPhotos; ++i)
+        for (int i = 0; i < std::min(photos, kPhotos); ++i)
         {
-            ocImage* photo = ImportBmp(*doc, dir + "/photo" + std::to_string(i) + ".bmp", i, kWidth, kHeight);
+            ocImage* photo = ImportBmp(*doc, dir + "/photo" + std::to_string(i) + ".bmp", i, width, height);
             ocAlignableImage* wrapper = Wrapper(kind, photo, previous);
             wrapper->m_ExposureTable = panorama->m_ExposureTable;
             wrapper->m_DeltaX = kDeltaX[i];

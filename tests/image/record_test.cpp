@@ -16,6 +16,7 @@
 #include <wx/filename.h>
 #include <wx/mstream.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -317,6 +318,31 @@ TEST_F(ImageRecord, EveryFieldComesBackFromARecipeRecord)
     EXPECT_EQ(image.m_FileName, wxString());
     delete read->m_Source;
     delete read;
+}
+
+// A resolution is written into every BMP, PNG and JPEG saved from the picture: one of no number or
+// below zero is read as none given (a BMP would otherwise hold -300 per centimetre as 42,949,554),
+// and one past any printer comes to the largest kept.
+TEST_F(ImageRecord, ResolutionsNoPrinterHasComeIntoRange)
+{
+    Project p("resolution");
+    const struct
+    {
+        double stored, read;
+    } cases[] = {{-300, 0}, {std::nan(""), 0}, {-HUGE_VAL, 0}, {HUGE_VAL, 1000000}, {1e300, 1000000}, {118.11, 118.11}};
+    for (const auto& c : cases)
+    {
+        ProbeImage image(&p.doc, 12, 8, wxS("warped"));
+        image.m_SaveOption = ImageOptionRecipe;
+        image.m_ResolutionUnits = ResolutionPerCentimetre;
+        image.m_XResolution = c.stored;
+        image.m_YResolution = -c.stored;
+        ocPanoramaDoc other;
+        std::unique_ptr<ocImage> read(ReadImage(p.Save({&image}), ocProjectFile::kCurrentVersion, &other));
+        ASSERT_NE(read, nullptr) << c.stored;
+        EXPECT_EQ(read->m_XResolution, c.read) << c.stored;
+        EXPECT_GE(read->m_YResolution, 0) << c.stored;
+    }
 }
 
 TEST_F(ImageRecord, OlderVersionsGetTheirDefaults)
