@@ -15,6 +15,7 @@
 #include "decorations/ocPolygonDecoration.h"
 #include "decorations/ocRectDecoration.h"
 #include "decorations/ocSeam.h"
+#include "dialogs/ocProgress.h"
 #include "document/ocProjectFile.h"
 #include "services/ocApp.h"
 #include "stages/ocCropImage.h"
@@ -300,6 +301,20 @@ private:
     ShowingWindow* m_Window;
 };
 
+// The progress display of a run no one watches: what it is told goes nowhere.
+class UnseenProgress : public ocProgress
+{
+public:
+    using ocProgress::ocProgress;
+    using ocProgress::Update;
+    bool Update(int, const wchar_t*) override { return true; }
+};
+
+ocProgress* MakeUnseenProgress(int range, wxWindow* parent, bool hasCancel)
+{
+    return new UnseenProgress(range, parent, hasCancel);
+}
+
 std::vector<Case> CasesOf(const std::set<Place>& places)
 {
     std::vector<Case> cases;
@@ -333,6 +348,7 @@ int RunShare()
     // As a silent run of the program, and as one batch: the steps' progress is kept, as levels of
     // one display that is never shown.
     app->m_silent = true;
+    ocApp::SetProgressDialogFactory(&MakeUnseenProgress);
     app->ShowProgress(0.0, L"sweep", ProgressCannotCancel, wxString(), wxString());
 
     for (size_t i = std::atoi(std::getenv("OC_SWEEP_FROM")); i < cases.size(); i += kWorkers)
