@@ -15,6 +15,7 @@
 namespace
 {
 const wxString kMainWindow = "Settings/Main window";
+}  // namespace
 
 wxRect WorkAreaOf(wxWindow* window)
 {
@@ -23,7 +24,6 @@ wxRect WorkAreaOf(wxWindow* window)
         display = wxDisplay::GetFromWindow(window->GetParent());
     return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned int>(display)).GetClientArea();
 }
-}  // namespace
 
 bool KeepInWorkArea(wxWindow* window)
 {

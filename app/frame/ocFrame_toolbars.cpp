@@ -87,6 +87,7 @@ void ocFrame::LoadToolbarsMenu()
                                   _("Show or hide the toolbar"));
     }
     m_LoadingToolbars = false;
+    m_Manager.RepackToolbarRows();
     m_Manager.Update();
     ValidateFloatingToolbars();
 }

@@ -2,9 +2,13 @@
 // most on, so that nothing of it, least of all its buttons, is out of the user's reach.
 #pragma once
 
+#include <wx/gdicmn.h>
 #include <wx/modalhook.h>
 
 class wxWindow;
+
+// The work area of the display `window` is most on (its parent's before it is placed).
+wxRect WorkAreaOf(wxWindow* window);
 
 // Moves `window` into the work area of its display (of its parent's before it is placed), shrinking
 // it where it is larger; whether it moved or shrank.

@@ -171,6 +171,7 @@ public:
     int layer = 0;
     int row = 0;
     int size = 0;  // 0: the next layout computes it
+    int laid_size = 0;  // what the last layout gave it: its size, or less to leave the centre room
     int min_size = 0;
     bool resizable = true;
     bool toolbar = false;

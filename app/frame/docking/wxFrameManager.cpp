@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <map>
+#include <set>
 
 namespace
 {
@@ -428,6 +430,17 @@ wxSizer* wxFrameManager::LayoutAll(wxPaneInfoArray& panes, wxDockInfoArray& dock
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     const wxSize client = m_frame->GetClientSize();
 
+    // Rows wrapped for a narrow window join again in a wider one. A toolbar being dragged keeps
+    // the place the pointer gives it.
+    bool dragging = false;
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+        dragging |= panes[i].Has(wxPaneInfo::PaneActionMarker);
+    if (!spacerOnly && !dragging && m_frameOnScreen && client.x != m_flowedWidth)
+    {
+        ReflowToolbarRows(panes, client.x);
+        m_flowedWidth = client.x;
+    }
+
     for (size_t i = 0; i < docks.GetCount(); ++i)
         docks[i].panes.Clear();
 
@@ -499,6 +512,8 @@ wxSizer* wxFrameManager::LayoutAll(wxPaneInfoArray& panes, wxDockInfoArray& dock
                 FitToolbarRow(docks, panes, dock, sizes, DockLength(dock));
         }
     }
+
+    KeepRoomForCentre(docks, client);
 
     parts.Clear();
     int maxLayer = 0;
@@ -625,9 +640,9 @@ void wxFrameManager::LayoutAddDock(wxSizer* container, wxDockInfo& dock, wxDockU
     wxSizerItem* item = container->Add(dockSizer, dock.direction == wxPaneInfo::DockCenter ? 1 : 0, wxEXPAND);
     AddPart(parts, wxDockUIPart::PartDock, orientation, &dock, nullptr, container, item);
     if (dock.IsHorizontal())
-        container->SetItemMinSize(dockSizer, 0, dock.size);
+        container->SetItemMinSize(dockSizer, 0, dock.laid_size);
     else
-        container->SetItemMinSize(dockSizer, dock.size, 0);
+        container->SetItemMinSize(dockSizer, dock.laid_size, 0);
 
     if (!dock.fixed && (dock.direction == wxPaneInfo::DockTop || dock.direction == wxPaneInfo::DockLeft))
     {
@@ -686,6 +701,17 @@ void wxFrameManager::LayoutAddPane(wxSizer* container, wxDockInfo& dock, wxPaneI
     {
         minSize = pane.BestSize(dock.direction);
         proportion = 0;
+    }
+    // A pane gets no more across its dock than the dock is given: the rest is the centre's.
+    if (!pane.Has(wxPaneInfo::PaneToolbar) && dock.direction != wxPaneInfo::DockCenter && minSize != wxDefaultSize)
+    {
+        int across = dock.laid_size;
+        if (pane.Has(wxPaneInfo::PaneBorder))
+            across -= 2 * borderSize;
+        if (pane.Has(wxPaneInfo::PaneCaption))
+            across -= captionSize;
+        int& wanted = dock.IsHorizontal() ? minSize.y : minSize.x;
+        wanted = std::max(1, std::min(wanted, across));
     }
     if (minSize != wxDefaultSize)
         paneItem->SetMinSize(minSize);
@@ -796,9 +822,91 @@ void wxFrameManager::KeepRoomForToolbarRows()
     for (size_t i = 0; i < m_docks.GetCount(); ++i)
         if (m_docks[i].toolbar && m_docks[i].IsHorizontal())
             rows += m_docks[i].size;
-    const wxSize least(m_frame->GetMinSize().x, m_frame->ClientToWindowSize(wxSize(0, rows)).y);
+    // Never taller than the screen can show, however many rows there are.
+    const int height = std::min(m_frame->ClientToWindowSize(wxSize(0, rows)).y, WorkAreaOf(m_frame).height);
+    const wxSize least(m_frame->GetMinSize().x, height);
     if (m_frame->GetMinSize() != least)
         m_frame->SetMinSize(least);
+}
+
+void wxFrameManager::ReflowToolbarRows(wxPaneInfoArray& panes, int length) const
+{
+    for (int direction : {static_cast<int>(wxPaneInfo::DockTop), static_cast<int>(wxPaneInfo::DockBottom)})
+    {
+        // The toolbars of each layer along this side, unless the layer's rows hold other panes.
+        std::map<int, std::vector<wxPaneInfo*>> layers;
+        std::set<int> shared;
+        for (size_t i = 0; i < panes.GetCount(); ++i)
+        {
+            wxPaneInfo& pane = panes[i];
+            if (pane.direction != direction || pane.Has(wxPaneInfo::PaneFloating | wxPaneInfo::PaneHidden))
+                continue;
+            if (pane.Has(wxPaneInfo::PaneToolbar) && !pane.Has(wxPaneInfo::PaneResizable))
+                layers[pane.layer].push_back(&pane);
+            else
+                shared.insert(pane.layer);
+        }
+        wxDockInfo along;
+        along.direction = direction;
+        for (auto& [layer, toolbars] : layers)
+        {
+            if (shared.count(layer))
+                continue;
+            // In the order the user reads them, as few rows as hold them.
+            std::stable_sort(toolbars.begin(), toolbars.end(), [](const wxPaneInfo* a, const wxPaneInfo* b) {
+                return a->row != b->row ? a->row < b->row : a->position < b->position;
+            });
+            int row = 0, used = 0;
+            for (wxPaneInfo* pane : toolbars)
+            {
+                const int size = PaneLength(along, *pane);
+                if (used > 0 && used + size > length)
+                {
+                    ++row;
+                    used = 0;
+                }
+                pane->row = row;
+                pane->position = used;
+                used += size;
+            }
+        }
+    }
+}
+
+void wxFrameManager::KeepRoomForCentre(wxDockInfoArray& docks, const wxSize& client) const
+{
+    const int sash = m_art->GetMetric(wxDockArt::MetricSashSize);
+    const int border = m_art->GetMetric(wxDockArt::MetricPaneBorderSize);
+    for (size_t i = 0; i < docks.GetCount(); ++i)
+        docks[i].laid_size = docks[i].size;
+    for (bool horizontal : {true, false})
+    {
+        const int extent = horizontal ? client.y : client.x;
+        // What the toolbars and the sashes take is theirs; the other docks share what is left
+        // beyond the centre's third and its border.
+        int room = extent - (extent + 2) / 3 - 2 * border, wanted = 0;
+        for (size_t i = 0; i < docks.GetCount(); ++i)
+        {
+            const wxDockInfo& dock = docks[i];
+            if (dock.direction == wxPaneInfo::DockCenter || dock.IsHorizontal() != horizontal)
+                continue;
+            if (dock.toolbar)
+                room -= dock.size;
+            else
+                wanted += dock.size;
+            if (!dock.fixed)
+                room -= sash;
+        }
+        if (wanted <= room || wanted == 0)
+            continue;
+        room = std::max(room, 0);
+        for (size_t i = 0; i < docks.GetCount(); ++i)
+        {
+            wxDockInfo& dock = docks[i];
+            if (dock.direction != wxPaneInfo::DockCenter && dock.IsHorizontal() == horizontal && !dock.toolbar)
+                dock.laid_size = std::max(1, static_cast<int>(static_cast<long long>(dock.size) * room / wanted));
+        }
+    }
 }
 
 void wxFrameManager::DoFrameLayout()
@@ -1064,6 +1172,8 @@ bool wxFrameManager::ToolbarRoomChanged()
         wxDockInfo& dock = m_docks[d];
         if (!dock.fixed || !dock.toolbar)
             continue;
+        if (dock.IsHorizontal() && m_frameOnScreen && DockLength(dock) != m_flowedWidth)
+            return true;
         std::vector<int> positions, sizes;
         GetPanePositionsAndSizes(dock, positions, sizes);
         const std::vector<bool> room = PanesWithRoom(dock, positions, sizes);

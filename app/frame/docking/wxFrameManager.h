@@ -73,6 +73,8 @@ public:
 
     // Lays out every pane, floats and docks panes as their records say, and repaints.
     void Update();
+    // The next layout packs the toolbar rows again, as for a new width: for toolbars built anew.
+    void RepackToolbarRows() { m_flowedWidth = -1; }
 
     // The pane window held by a floating frame, or null for any other window.
     wxWindow* GetPaneWindow(wxWindow* window);
@@ -166,6 +168,12 @@ private:
     // panes' lengths along the row, `length` the frame's.
     void FitToolbarRow(wxDockInfoArray& docks, wxPaneInfoArray& panes, wxDockInfo& dock,
                        const std::vector<int>& sizes, int length);
+    // The toolbars docked along the top and the bottom, in the order of their rows and places,
+    // packed into as few rows as hold them in `length` pixels.
+    void ReflowToolbarRows(wxPaneInfoArray& panes, int length) const;
+    // Sets every dock's laid size: its size, less what the centre needs to keep a third of the
+    // client area across the docks of ordinary panes; toolbar rows keep theirs.
+    void KeepRoomForCentre(wxDockInfoArray& docks, const wxSize& client) const;
     // Moves the panes of `dock` from index `first` on into a new dock of the next row.
     static void WrapToNewRow(wxDockInfoArray& docks, wxPaneInfoArray& panes, wxDockInfo& dock, size_t first);
     void SendLayoutEvent(wxPaneInfo& pane, int direction);
@@ -223,6 +231,8 @@ private:
     wxDockHintWindow* m_resizeHintWindow = nullptr;
     // Whether the frame was shown: floating panes are shown only after it.
     bool m_frameOnScreen = false;
+    // The client width the toolbar rows were last packed for.
+    int m_flowedWidth = -1;
 
     wxDECLARE_EVENT_TABLE();
 };

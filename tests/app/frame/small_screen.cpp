@@ -248,4 +248,18 @@ std::vector<std::string> ToolbarsAmiss(ocFrame* frame)
     }
     return found;
 }
+
+wxRect PictureRect(ocFrame* frame)
+{
+    wxPaneInfoArray& panes = frame->m_Manager.GetAllPanes();
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+        if (panes[i].direction == wxPaneInfo::DockCenter && panes[i].window)
+            return panes[i].window->GetScreenRect();
+    return wxRect();
+}
 }  // namespace frametest
+
+// The X headers' macros must not reach the sources compiled after this one in the same batch:
+// the test framework has names of these.
+#undef None
+#undef Bool

@@ -42,4 +42,7 @@ bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower);
 // one not whole inside its window, a floating window beyond the work area, or a tool not shown
 // whole. Empty when nothing.
 std::vector<std::string> ToolbarsAmiss(ocFrame* frame);
+
+// Where `frame` shows the picture on the screen: its docking layout's centre.
+wxRect PictureRect(ocFrame* frame);
 }  // namespace frametest

@@ -69,15 +69,6 @@ protected:
             return nullptr;
         return dynamic_cast<wxTopLevelWindow*>(Frame()->m_Manager.GetPane(state->m_window).frame);
     }
-    // Where the picture is shown on the screen: the docking layout's centre.
-    wxRect PictureRect() const
-    {
-        wxPaneInfoArray& panes = Frame()->m_Manager.GetAllPanes();
-        for (size_t i = 0; i < panes.GetCount(); ++i)
-            if (panes[i].direction == wxPaneInfo::DockCenter && panes[i].window)
-                return panes[i].window->GetScreenRect();
-        return wxRect();
-    }
     std::vector<ocToolBarState*> Ticked() const
     {
         std::vector<ocToolBarState*> ticked;
@@ -269,6 +260,6 @@ TEST_F(SmallScreenToolbars, AStoredLayoutComesBackInItsRowOrder)
         EXPECT_EQ(ReadingOrder(), order) << "start " << start;
         EXPECT_EQ(Lines(frametest::ToolbarsAmiss(Frame())), "") << "start " << start;
         const wxRect view = ocToolBar::GetByName(wxS("View"))->m_window->GetScreenRect();
-        EXPECT_LE(view.GetBottom(), PictureRect().GetTop()) << "start " << start << ": View is not above the picture";
+        EXPECT_LE(view.GetBottom(), frametest::PictureRect(Frame()).GetTop()) << "start " << start << ": View is not above the picture";
     }
 }

@@ -1,0 +1,192 @@
+// Room for the picture: the main window filling the screen under a window manager, as a user has
+// it, on the smallest screen the program is made for and on larger ones (tests.cmake runs these
+// tests on each). In the built-in layout, with the wizard docked on each side, with the toolbar
+// rows wrapped in a narrow window and widened again, and with many toolbars of the user's, the
+// picture keeps a third of the window and every ticked toolbar shows all its tools.
+#include "commands_fixture.h"
+#include "dock_fixture.h"
+#include "small_screen.h"
+
+#include "frame/ocCommandIds.h"
+#include "frame/ocFrame.h"
+#include "frame/ocToolBar.h"
+#include "wizard/ocWizard.h"
+
+#include <glib.h>
+#include <wx/config.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The toolkit's warnings and criticals while it lives: a widget given less room than it needs.
+class ToolkitComplaints
+{
+public:
+    ToolkitComplaints() { m_handler = g_log_set_handler("Gtk", Levels, &Record, this); }
+    ~ToolkitComplaints() { g_log_remove_handler("Gtk", m_handler); }
+    std::vector<std::string> Take() { return std::move(m_heard); }
+
+private:
+    static constexpr GLogLevelFlags Levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING);
+    static void Record(const gchar*, GLogLevelFlags, const gchar* message, gpointer self)
+    {
+        static_cast<ToolkitComplaints*>(self)->m_heard.push_back(message);
+    }
+    guint m_handler = 0;
+    std::vector<std::string> m_heard;
+};
+
+class ScreenRoom : public frametest::CommandFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(frametest::WindowManagerRuns()) << "no window manager on the test's screen";
+        wxConfigBase::Get()->DeleteGroup(wxS("/Settings/Toolbars"));
+        wxConfigBase::Get()->DeleteGroup(wxS("/Settings/Wizard bar"));
+        CommandFixture::SetUp();
+        frame->LoadToolbarsFromRegistry();
+        frame->LoadToolbars();
+        Resize(frametest::WorkArea(frame).GetSize());
+    }
+    void TearDown() override
+    {
+        frame->WizardDone();
+        CommandFixture::TearDown();
+        wxConfigBase::Get()->DeleteGroup(wxS("/Settings/Toolbars"));
+        wxConfigBase::Get()->DeleteGroup(wxS("/Settings/Wizard bar"));
+        ocToolBar::ReadStatesFromStore();
+    }
+
+    // The window's outer size set, within what the window manager allows, and come to rest.
+    void Resize(const wxSize& size)
+    {
+        frame->SetSize(size);
+        frametest::ShownAndAtRest(frame);
+        docktest::Pump();
+    }
+
+    // The rows the docked toolbars take: their different tops on the screen.
+    size_t ToolbarRows() const
+    {
+        std::set<int> tops;
+        for (ocToolBarState* state : ocToolBar::ToolBars)
+            if (state->m_window && state->m_window->IsShownOnScreen() && state->m_window->GetParent() == frame)
+                tops.insert(state->m_window->GetScreenPosition().y);
+        return tops.size();
+    }
+
+    // The fewest rows that hold the docked toolbars, in the order they are read, at the window's
+    // width.
+    size_t FewestRows() const
+    {
+        std::vector<std::pair<wxPoint, int>> toolbars;
+        wxDockInfo along;
+        along.direction = wxPaneInfo::DockTop;
+        for (ocToolBarState* state : ocToolBar::ToolBars)
+            if (state->m_window && state->m_window->IsShownOnScreen() && state->m_window->GetParent() == frame)
+            {
+                const wxPoint at = state->m_window->GetScreenPosition();
+                toolbars.push_back({wxPoint(at.y, at.x),
+                                    frame->m_Manager.PaneLength(along, frame->m_Manager.GetPane(state->m_window))});
+            }
+        std::sort(toolbars.begin(), toolbars.end(), [](const auto& a, const auto& b) {
+            return a.first.x != b.first.x ? a.first.x < b.first.x : a.first.y < b.first.y;
+        });
+        size_t rows = 0;
+        int used = 0;
+        for (const auto& toolbar : toolbars)
+        {
+            if (rows == 0 || used + toolbar.second > frame->GetClientSize().x)
+            {
+                ++rows;
+                used = 0;
+            }
+            used += toolbar.second;
+        }
+        return rows;
+    }
+
+    // What the user misses: the picture with less than a `share` of the window's height, or
+    // overlapping a pane; a ticked toolbar not whole; and what the toolkit complained of.
+    std::string Amiss(const std::string& layout, int share = 3)
+    {
+        std::string found;
+        const wxRect picture = frametest::PictureRect(frame);
+        const int client = frame->GetClientSize().y;
+        if (picture.height * share < client)
+            found += "\n  the picture " + std::to_string(picture.height) + " px high of " + std::to_string(client);
+        for (const std::string& complaint : m_complaints.Take())
+            found += "\n  " + complaint;
+        if (frame->m_Wizard && frame->m_Wizard->IsShownOnScreen() && picture.Intersects(frame->m_Wizard->GetScreenRect()))
+            found += "\n  the picture lies over the wizard";
+        for (const std::string& line : frametest::ToolbarsAmiss(frame))
+            found += "\n  " + line;
+        return found.empty() ? found : layout + ":" + found;
+    }
+
+    ToolkitComplaints m_complaints;
+};
+
+const char* const kSides[] = {"left", "top", "right", "bottom"};
+}  // namespace
+
+TEST_F(ScreenRoom, ThePictureKeepsAThirdOfTheWindowWithTheWizardDockedOnEachSide)
+{
+    EXPECT_EQ(Amiss("built-in layout"), "");
+    EXPECT_EQ(ToolbarRows(), FewestRows()) << "built-in layout";
+    for (const char* side : kSides)
+    {
+        wxConfigBase::Get()->Write(wxS("/Settings/Wizard bar/docked"), true);
+        wxConfigBase::Get()->Write(wxS("/Settings/Wizard bar/dock at"), wxString(side));
+        frame->DoFileNewWizard(nullptr, nullptr, ocID_WIZARD_IMPORT);
+        ASSERT_TRUE(frame->m_Wizard);
+        frametest::ShownAndAtRest(frame);
+        docktest::Pump();
+        EXPECT_EQ(Amiss(std::string("the wizard docked at the ") + side), "");
+        frame->WizardDone();
+        docktest::Pump();
+    }
+}
+
+// Narrowed below the smallest screen the rows wrap, as few as hold them; widened again, they
+// join as they were.
+TEST_F(ScreenRoom, RowsWrappedInANarrowWindowJoinAgainWhenItWidens)
+{
+    const wxSize full = frame->GetSize();
+    const size_t rows = ToolbarRows();
+    EXPECT_EQ(rows, FewestRows());
+    Resize(wxSize(std::min(640, full.x / 2), full.y));
+    EXPECT_EQ(ToolbarRows(), FewestRows()) << "narrowed to " << frame->GetSize().x;
+    m_complaints.Take();
+    Resize(full);
+    EXPECT_EQ(ToolbarRows(), rows) << "widened again";
+    EXPECT_EQ(Amiss("widened again"), "");
+}
+
+TEST_F(ScreenRoom, TenToolbarsOfTheUsersLeaveTheWindowOnTheScreen)
+{
+    wxConfigBase* store = wxConfigBase::Get();
+    for (int i = 0; i < 10; ++i)
+    {
+        const wxString group = wxString::Format(wxS("/Settings/Toolbars/Mine %d/"), i + 1);
+        store->Write(group + wxS("visible"), true);
+        store->Write(group + wxS("docked"), true);
+        store->Write(group + wxS("dock at"), wxS("top"));
+        store->Write(group + wxS("row"), static_cast<long>(i + 5));
+        store->Write(group + wxS("position"), 0L);
+        store->Write(group + wxS("contents"), wxS("New_project Open_project Save_project - Zoom_in Zoom_out"));
+    }
+    frame->LoadToolbarsFromRegistry();
+    frame->LoadToolbars();
+    Resize(frametest::WorkArea(frame).GetSize());
+    EXPECT_LE(frame->GetMinSize().y, frametest::WorkArea(frame).height);
+    EXPECT_TRUE(frametest::WorkArea(frame).Contains(frametest::FramedRect(frame)));
+    EXPECT_EQ(ToolbarRows(), FewestRows());
+    // So many rows leave the picture less than its third, but room to work in.
+    EXPECT_EQ(Amiss("ten toolbars of the user's", 6), "");
+}
