@@ -565,9 +565,9 @@ private:
     ocWiz* WizardPageForStep(int code) const;
     void CreateWizardPages();
     void AddWizardPane();
-    // The wizard bar pane's best sizes: each docking side and floating take the size the wizard
-    // measured for its arrangement there.
-    void SetWizardPaneSizes(wxPaneInfo& pane) const;
+    // The wizard bar pane's caption, in the language shown, and its best sizes: each docking side
+    // and floating take the size the wizard measured for its arrangement there.
+    void DescribeWizardPane(wxPaneInfo& pane) const;
     // After a language change: the pages measured again with their new texts, and the pane sized
     // and laid out anew around the page that was shown.
     void RelayoutWizardBar();

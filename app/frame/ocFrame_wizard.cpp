@@ -380,8 +380,7 @@ void ocFrame::AddWizardPane()
 
     wxPaneInfo pane;
     pane.name = wxS("settings");
-    pane.caption = wxString();
-    SetWizardPaneSizes(pane);
+    DescribeWizardPane(pane);
     pane.float_pos = floating;
     pane.float_size = floatSize;
     pane.state = (pane.state | wxPaneInfo::PaneDockable) & ~wxPaneInfo::PaneResizable;
@@ -395,8 +394,10 @@ void ocFrame::AddWizardPane()
     m_Manager.AddPane(m_Wizard, pane);
 }
 
-void ocFrame::SetWizardPaneSizes(wxPaneInfo& pane) const
+void ocFrame::DescribeWizardPane(wxPaneInfo& pane) const
 {
+    // The title of the floating wizard's window, and of the docked one's caption strip.
+    pane.caption = _("Wizard");
     pane.best_sizes[0] = m_Wizard->m_Size[WizardLayoutFloating];
     pane.best_sizes[wxPaneInfo::DockTop] = pane.best_sizes[wxPaneInfo::DockBottom] =
         m_Wizard->m_Size[WizardLayoutHorizontal];
@@ -417,7 +418,7 @@ void ocFrame::RelayoutWizardBar()
         m_Manager.GetPane(m_Wizard).state |= wxPaneInfo::PaneHidden;
         m_Manager.Update();
         wxPaneInfo& pane = m_Manager.GetPane(m_Wizard);
-        SetWizardPaneSizes(pane);
+        DescribeWizardPane(pane);
         pane.state &= ~wxPaneInfo::PaneHidden;
         m_Manager.Update();
     }

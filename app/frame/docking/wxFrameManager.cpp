@@ -397,8 +397,9 @@ void wxFrameManager::ComputeDockSizes(wxDockInfo& dock, const wxSize& client)
             size += 2 * border;
         if (horizontal && anyCaption)
             size += caption;
-        // A new dock takes at most a third of the frame.
-        const int limit = horizontal ? client.y / 3 : client.x / 3;
+        // A new dock of resizable panes takes at most a third of the frame; one of fixed panes
+        // asks for all it needs, and the layout leaves the centre its room.
+        const int limit = dock.fixed ? size : horizontal ? client.y / 3 : client.x / 3;
         dock.size = std::max(10, std::min(size, limit));
     }
 
@@ -483,12 +484,11 @@ wxSizer* wxFrameManager::LayoutAll(wxPaneInfoArray& panes, wxDockInfoArray& dock
         wxDockInfo& dock = docks[i];
         std::stable_sort(dock.panes.begin(), dock.panes.end(),
                          [](const wxPaneInfo* a, const wxPaneInfo* b) { return a->position < b->position; });
-        ComputeDockSizes(dock, client);
-
         dock.fixed = std::none_of(dock.panes.begin(), dock.panes.end(),
                                   [](const wxPaneInfo* p) { return p->Has(wxPaneInfo::PaneResizable); });
         dock.toolbar = std::all_of(dock.panes.begin(), dock.panes.end(),
                                    [](const wxPaneInfo* p) { return p->Has(wxPaneInfo::PaneToolbar); });
+        ComputeDockSizes(dock, client);
         if (!dock.fixed)
         {
             for (size_t p = 0; p < dock.panes.size(); ++p)
@@ -958,8 +958,12 @@ void wxFrameManager::Repaint(wxDC* dc)
 
 void wxFrameManager::Render(wxDC& dc)
 {
-    dc.SetBackground(wxBrush(m_art->GetColour(wxDockArt::ColourBackground)));
-    dc.Clear();
+    // Only the client area is the layout's: a small-caption frame draws its caption and close
+    // button around it on the same surface.
+    const wxColour background = m_art->GetColour(wxDockArt::ColourBackground);
+    dc.SetPen(wxPen(background));
+    dc.SetBrush(wxBrush(background));
+    dc.DrawRectangle(wxRect(m_frame->GetClientSize()));
     for (size_t i = 0; i < m_parts.GetCount(); ++i)
     {
         wxDockUIPart& part = m_parts[i];
