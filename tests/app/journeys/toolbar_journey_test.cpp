@@ -13,9 +13,9 @@ namespace journey
 {
 namespace
 {
-const char* const kMain = "The Oculith - ";
+const char* const kMainTitle = "The Oculith - ";
 
-bool Inside(const octest::WindowRect& inner, const octest::WindowRect& outer)
+bool LiesWithin(const octest::WindowRect& inner, const octest::WindowRect& outer)
 {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
            inner.y + inner.height <= outer.y + outer.height;
@@ -41,7 +41,7 @@ protected:
         int tools = 0;
         for (const UiWidget& w : ui.widgets)
             if (window && w.cls == "tool" && w.top >= 0 && &ui.widgets[static_cast<size_t>(w.top)] == window &&
-                w.rect.width > 0 && Inside(w.rect, window->rect))
+                w.rect.width > 0 && LiesWithin(w.rect, window->rect))
                 ++tools;
         return tools;
     }
@@ -54,20 +54,20 @@ TEST_F(FloatingToolbars, AToolbarLeftFloatingComesUpAboveTheMainWindowWithAllIts
                  "[Settings/Languages]\nlanguage=en_US\n[Wizard]\nuse wizard=0\n"
                  "[Settings/Toolbars/Standard]\nvisible=1\ndocked=0\nleft=300\ntop=300\n");
     ASSERT_TRUE(StartProgram());
-    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Window(kMain) && ui.Window("Standard"); },
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Window(kMainTitle) && ui.Window("Standard"); },
                         "the main window and the floating Standard toolbar"));
     // The Standard toolbar's seven buttons.
     EXPECT_TRUE(WaitFor([](const UiState& ui) { return ToolsShown(ui, "Standard") >= 7; }, "every tool of Standard shown"));
-    EXPECT_TRUE(WaitFor([&](const UiState&) { return Above("Standard", kMain); }, "Standard above the main window"));
+    EXPECT_TRUE(WaitFor([&](const UiState&) { return Above("Standard", kMainTitle); }, "Standard above the main window"));
 
     // A click into the main window, away from the toolbar, leaves it above.
-    const UiWidget* main = Ui().Window(kMain);
+    const UiWidget* main = Ui().Window(kMainTitle);
     const UiWidget* toolbar = Ui().Window("Standard");
     ASSERT_TRUE(main && toolbar);
     const int x = toolbar->rect.x > main->rect.x + main->rect.width / 2 ? main->rect.x + 40
                                                                        : main->rect.x + main->rect.width - 40;
     ClickPoint(x, main->rect.y + main->rect.height - 60);
-    EXPECT_TRUE(WaitFor([&](const UiState&) { return Above("Standard", kMain); }, "Standard above after a click", 5));
-    EXPECT_TRUE(Above("Standard", kMain));
+    EXPECT_TRUE(WaitFor([&](const UiState&) { return Above("Standard", kMainTitle); }, "Standard above after a click", 5));
+    EXPECT_TRUE(Above("Standard", kMainTitle));
 }
 }  // namespace journey
