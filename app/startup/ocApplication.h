@@ -177,8 +177,12 @@ public:
     // The process's application object as the program's own class; null when another class made it.
     static ocApplication* Get();
     // The user is at the mouse or the keyboard: a mouse button is held, or a button or a key went
-    // down or up a moment ago. A window that comes up on its own waits for this to end.
+    // down or up, the wheel turned, the pointer moved or a window took the keyboard a moment ago.
+    // A window that comes up on its own waits for this to end.
     static bool UserAtWork();
+    // Whether an event is the user's input to a window: a mouse button or a key pressed or
+    // released, or the wheel turned; moving the pointer is not.
+    static bool IsUserInput(wxEventType type);
 
     // Screen capture: the capture key's timer photographs the window under the pointer.
     void CaptureScreen(wxTimerEvent& event);

@@ -20,6 +20,9 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 // A key went down and no character has followed it yet.
@@ -29,17 +32,13 @@ bool fUpdateTrace = false;
 // A text-enter event is being handed to its own field.
 bool fInTextEnter = false;
 
-// When the user last pressed or released a mouse button or a key, in milliseconds.
+// When the user last pressed or released a mouse button or a key, turned the wheel, moved the
+// pointer or came back to a window, in milliseconds.
 wxLongLong fLastInput = 0;
-// How long after the last press or release the user still counts as at work: longer than the
-// pause between the press and the release of a click, or between keys typed in a row.
+// How long after the last input the user still counts as at work: longer than the pause between
+// the press and the release of a click, between keys typed in a row, or between moving the pointer
+// to a button and clicking it.
 const int kAtWorkMilliseconds = 500;
-
-bool IsPressOrRelease(wxEventType type)
-{
-    return type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP || type == wxEVT_MIDDLE_DOWN || type == wxEVT_MIDDLE_UP ||
-           type == wxEVT_RIGHT_DOWN || type == wxEVT_RIGHT_UP || type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP;
-}
 
 const int kCaptureDelayShifted = 10000;
 const int kCaptureDelay = 1;
@@ -59,7 +58,9 @@ int ocApplication::FilterEvent(wxEvent& event)
     if (m_outOfMemory)
         return ocIsOwnEventType(type) ? Event_Ignore : Event_Skip;
 
-    if (IsPressOrRelease(type))
+    // A window that takes the keyboard back from a dialog just closed counts too: the user's keys
+    // in a file dialog, say, are no events of the program.
+    if (IsUserInput(type) || type == wxEVT_MOTION || type == wxEVT_ACTIVATE)
         fLastInput = wxGetLocalTimeMillis();
     if (type == wxEVT_KEY_DOWN)
         fKeyDown = true;
@@ -86,6 +87,19 @@ int ocApplication::FilterEvent(wxEvent& event)
     if (type == wxEVT_KILL_FOCUS)
         return FilterLostFocus(static_cast<wxFocusEvent&>(event));
     return Event_Skip;
+}
+
+bool ocApplication::IsUserInput(wxEventType type)
+{
+    // The second press of a double click arrives as a double click of its own.
+    static const wxEventType kInput[] = {
+        wxEVT_LEFT_DOWN,   wxEVT_LEFT_UP,   wxEVT_LEFT_DCLICK,
+        wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK,
+        wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,  wxEVT_RIGHT_DCLICK,
+        wxEVT_MOUSEWHEEL,  wxEVT_KEY_DOWN,  wxEVT_KEY_UP,
+        wxEVT_CHAR,        wxEVT_CHAR_HOOK,
+    };
+    return std::find(std::begin(kInput), std::end(kInput), type) != std::end(kInput);
 }
 
 bool ocApplication::UserAtWork()

@@ -5,6 +5,7 @@
 #include "views/ocThumbWindow.h"
 #include "wizard/ocWizImport.h"
 #include "wizard/ocWizMethod.h"
+#include "wizard/ocQuickTip.h"
 #include "wizard/ocWizard.h"
 
 #include "dialogs/ocDialogLayout.h"
@@ -44,6 +45,8 @@ namespace
 {
 const wchar_t* const Section = L"Wizard";
 const int kScrollStep = 10;
+// How often a quick tip that waits for the user to pause, or comes up, looks again.
+const int kTipStepMilliseconds = 100;
 }  // namespace
 
 ocWiz::ocWiz(ocFrame* frame, ocWizard* wizard)
@@ -63,6 +66,8 @@ ocWiz::ocWiz(ocFrame* frame, ocWizard* wizard)
 ocWiz::~ocWiz()
 {
     m_Timer.Stop();
+    // The tip goes before the page's children, among which its dialog is.
+    m_QuickTip.reset();
 }
 
 bool ocWiz::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
@@ -433,6 +438,17 @@ void ocWiz::OnPopupTipTimer(wxTimerEvent&)
 
 void ocWiz::TryPopupTip()
 {
+    // A tip comes up over its own page only; the page's next activation asks again.
+    if (!IsShownOnScreen())
+    {
+        m_QuickTip.reset();
+        return;
+    }
+    if (m_QuickTip && m_QuickTip->IsUp())
+    {
+        FollowQuickTip();
+        return;
+    }
     ocPanoramaDoc* doc = Document();
     // A tip about the images waits until there are images to talk about.
     if (!doc || doc->m_ImportedImages.GetCount() < 2)
@@ -441,12 +457,52 @@ void ocWiz::TryPopupTip()
         return;
     }
     // Popping up under a click or among typed keys, the tip would take them from the page.
-    if (ocApplication::UserAtWork())
+    if (ocApplication::UserAtWork() || TipMustWait())
     {
-        RetryTipIn(100);
+        RetryTipIn(kTipStepMilliseconds);
         return;
     }
-    PopupTip(Tip());
+    const ArrayOfTipItem* tip = Tip();
+    if (!TipWanted(tip))
+    {
+        m_QuickTip.reset();
+        return;
+    }
+    if (!m_QuickTip)
+        m_QuickTip = std::make_unique<ocQuickTip>(*tip, this);
+    m_QuickTip->ComeUp();
+    RetryTipIn(kTipStepMilliseconds);
+}
+
+void ocWiz::FollowQuickTip()
+{
+    switch (m_QuickTip->GetProgress())
+    {
+    case ocQuickTip::ComingUp:
+        RetryTipIn(kTipStepMilliseconds);
+        return;
+    case ocQuickTip::Interrupted:
+        // The user's click or keys went to the page: the tip comes again at the next pause.
+        m_QuickTip->Withdraw();
+        RetryTipIn(kTipStepMilliseconds);
+        return;
+    case ocQuickTip::Closed:
+        m_Wizard->m_TipsShown[m_QuickTip->Key()] = 1;
+        m_QuickTip.reset();
+        return;
+    case ocQuickTip::Seen:
+        break;
+    }
+    // Another window that took the input meanwhile keeps it.
+    if (TipMustWait())
+    {
+        m_QuickTip->Withdraw();
+        RetryTipIn(kTipStepMilliseconds);
+        return;
+    }
+    const std::unique_ptr<ocQuickTip> tip = std::move(m_QuickTip);
+    m_Wizard->m_TipsShown[tip->Key()] = 1;
+    tip->ShowModal();
 }
 
 namespace
@@ -497,33 +553,36 @@ bool ocWiz::TryAfter(wxEvent& event)
     return true;
 }
 
-void ocWiz::PopupTip(const ArrayOfTipItem* tip)
+bool ocWiz::TipMustWait()
 {
     if (app->Progressing())
     {
         wxLogDebug("Popup tip while progressing");
-        RetryTipIn(100);
-        return;
+        return true;
     }
-    if (ocLocalizedDialog::ModalDialogShown())
-    {
-        RetryTipIn(100);
-        return;
-    }
+    return ocLocalizedDialog::ModalDialogShown();
+}
+
+bool ocWiz::TipWanted(const ArrayOfTipItem* tip)
+{
     if (!m_Frame || !m_Wizard || (m_Frame->m_WizImport && m_Frame->m_WizImport->m_QuickTipChoice != 0) ||
         m_Wizard->m_Layout == WizardLayoutFloating)
+        return false;
+    return tip && !tip->IsEmpty() && m_Wizard->m_TipsShown.find(tip->Item(0).m_text) == m_Wizard->m_TipsShown.end();
+}
+
+void ocWiz::PopupTip(const ArrayOfTipItem* tip)
+{
+    if (TipMustWait())
+    {
+        RetryTipIn(kTipStepMilliseconds);
         return;
-    if (!tip || tip->IsEmpty())
+    }
+    if (!TipWanted(tip))
         return;
-    const wxString key = tip->Item(0).m_text;
-    ArrayOfTipItem shown;
-    for (size_t i = 1; i < tip->GetCount(); ++i)
-        shown.Add(tip->Item(i));
-    if (m_Wizard->m_TipsShown.find(key) != m_Wizard->m_TipsShown.end())
-        return;
-    m_Wizard->m_TipsShown[key] = 1;
-    ocTip dialog(&shown, wxS("wizard quick tip/") + key, this, GetId(), wxOK, wxID_CANCEL);
-    dialog.ShowModal();
+    ocQuickTip shown(*tip, this);
+    m_Wizard->m_TipsShown[shown.Key()] = 1;
+    shown.ShowModal();
 }
 
 // ---- helpers ----

@@ -10,6 +10,7 @@
 
 #include <wx/timer.h>
 
+#include <memory>
 #include <vector>
 
 class ocAlignableImage;
@@ -20,6 +21,7 @@ class ocFrame;
 class ocImage;
 class ocPanoramaDoc;
 class ocPanoramaImage;
+class ocQuickTip;
 class ocWizard;
 class ocWizSettings;
 class wxStaticBitmap;
@@ -83,6 +85,8 @@ public:
     virtual void SaveWizardSettingsForRecovery();
     // The quick tip: m_TipKey followed by TipTexts(); no list when the page has no key.
     virtual ArrayOfTipItem* Tip();
+    // Shows the tip list `tip` modally at once, as the answer to what the user just did; while the
+    // program is busy the timer brings it up later, at a pause.
     virtual void PopupTip(const ArrayOfTipItem* tip);
     virtual wxString Title();
     virtual void DecorationChanged(ocDecoration* decoration);
@@ -149,6 +153,8 @@ public:
     bool m_ShowComputedThumbnails;
     bool m_FirstPaint;
     bool m_LayingOut = false;
+    // The quick tip on its way up, or waiting to come up again.
+    std::unique_ptr<ocQuickTip> m_QuickTip;
 
     // Lays the page out over all it holds now, scrolling when that is taller than the page.
     bool Layout() override;
@@ -211,7 +217,17 @@ protected:
 
     void OnPaint(wxPaintEvent& event);
     // The quick tip once two images are imported; until then the timer asks again every second.
+    // It comes up at a pause in the user's input and turns modal once it has been in sight for a
+    // moment; input meant for the page meanwhile reaches the page and sends the tip away until the
+    // next pause.
     void TryPopupTip();
+    // The next step of the quick tip that came up.
+    void FollowQuickTip();
+    // While the program shows its progress or a modal dialog, a tip waits.
+    bool TipMustWait();
+    // Whether the tip list `tip` is to pop up: quick tips are on, the wizard docked, and the tip
+    // not yet shown in this run.
+    bool TipWanted(const ArrayOfTipItem* tip);
     void OnPopupTip(ocEvent& event);
     void OnPopupTipTimer(wxTimerEvent& event);
 };

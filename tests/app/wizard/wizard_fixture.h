@@ -127,6 +127,19 @@ struct TipRecorder
           })
     {
     }
+    // Runs the program's loop until `count` tips were shown modally, as a tip that popped up by
+    // itself is once it has been in sight a moment; false when that took longer than a busy
+    // machine needs.
+    bool RunUntil(size_t count)
+    {
+        for (int round = 0; round < 2000 && ids.size() < count; ++round)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+        return ids.size() >= count;
+    }
+
     std::vector<wxString> ids;
     octest::AnswerDialogs hook;
 };

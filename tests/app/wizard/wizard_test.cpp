@@ -517,7 +517,7 @@ TEST_F(WizardTest, QuickTipWaitsForTwoImportedImagesAndStopsWhenSwitchedOff)
     page->m_Timer.Stop();
     wxTimerEvent tick(page->m_Timer);
     page->GetEventHandler()->ProcessEvent(tick);
-    EXPECT_EQ(tips.ids.size(), 1u);
+    EXPECT_TRUE(tips.RunUntil(1));
 
     // "Do not automatically show quick tips" stops every page's tip; turning them on again brings
     // back the silenced messages and shows this page's tip at once.
@@ -540,9 +540,10 @@ TEST_F(WizardTest, QuickTipWaitsForTwoImportedImagesAndStopsWhenSwitchedOff)
     EXPECT_EQ(tips.ids.size(), 2u);
 }
 
-// A tip that popped up between a click's press and its release would take the release from the
-// page, and the click would go nowhere; so would keys typed as it came up.
-TEST_F(WizardTest, AQuickTipWaitsUntilTheUserIsNoLongerClickingOrTyping)
+// A tip that pops up by itself waits for a pause in the user's clicks and keys, comes up taking no
+// input, and turns modal only once it has been in sight for a moment: a click on the page meanwhile
+// reaches the page and sends the tip away until the next pause.
+TEST_F(WizardTest, AQuickTipComesUpAtAPauseAndTakesInputOnlyOnceInSight)
 {
     Start();
     Dock(4);
@@ -553,20 +554,49 @@ TEST_F(WizardTest, AQuickTipWaitsUntilTheUserIsNoLongerClickingOrTyping)
         wxTimerEvent event(page->m_Timer);
         page->GetEventHandler()->ProcessEvent(event);
     };
+    auto shown = []() -> ocTip* {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (ocTip* tip = dynamic_cast<ocTip*>(top); tip && tip->IsShown())
+                return tip;
+        return nullptr;
+    };
+    // Returns whether a handler or a filter took the event.
+    auto send = [](wxEvent& event, wxWindow* to) {
+        event.SetEventObject(to);
+        return to->GetEventHandler()->ProcessEvent(event);
+    };
     wxMouseEvent click(wxEVT_LEFT_DOWN);
     wxKeyEvent key(wxEVT_KEY_DOWN);
     for (wxEvent* down : {static_cast<wxEvent*>(&click), static_cast<wxEvent*>(&key)})
     {
         wxMilliSleep(600);
-        down->SetEventObject(page);
-        page->GetEventHandler()->ProcessEvent(*down);
+        send(*down, page);
         tick();
-        EXPECT_TRUE(tips.ids.empty());
+        EXPECT_EQ(shown(), nullptr);
         EXPECT_TRUE(page->m_Timer.IsRunning());
     }
+
+    // At a pause it comes up, not modal; a click on it before it was long in sight does nothing.
     wxMilliSleep(600);
     tick();
-    EXPECT_EQ(tips.ids.size(), 1u);
+    ocTip* tip = shown();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(tip->IsModal());
+    wxMouseEvent onTip(wxEVT_LEFT_DOWN);
+    EXPECT_TRUE(send(onTip, tip->FindWindow(wxID_OK)));
+    tick();
+    EXPECT_EQ(shown(), tip);
+
+    // A click on the page is the page's and sends the tip away.
+    wxMouseEvent onPage(wxEVT_LEFT_DOWN);
+    EXPECT_FALSE(send(onPage, page));
+    tick();
+    EXPECT_EQ(shown(), nullptr);
+    EXPECT_TRUE(tips.ids.empty());
+
+    // After the next pause it comes again and turns modal once it has been in sight.
+    ASSERT_TRUE(tips.RunUntil(1));
+    EXPECT_EQ(tips.ids[0], "wizard quick tip/Instructions for Import your images");
 }
 
 TEST_F(WizardTest, CancelEndsTheWizardFromTheFramesQueue)

@@ -1,0 +1,256 @@
+// The wizard's quick tips pop up by themselves: the first step's once the second photograph is in,
+// each later step's once the step is shown. A user who clicks the page just as a tip comes up means
+// the page: the click takes effect there, and the tip shows after it.
+#include "journey_files.h"
+#include "managed_screen.h"
+#include "wizard_steps.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include <poll.h>
+
+namespace journey
+{
+namespace
+{
+// Watches the screen for the moment a window of a given title comes up, and moves the pointer as a
+// user does before a click.
+class Screen
+{
+public:
+    Screen() : m_x(XOpenDisplay(nullptr))
+    {
+        if (m_x)
+            XSelectInput(m_x, DefaultRootWindow(m_x), SubstructureNotifyMask);
+    }
+    ~Screen()
+    {
+        if (m_x)
+            XCloseDisplay(m_x);
+    }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    bool IsOpen() const { return m_x != nullptr; }
+
+    // Forgets the windows that came up so far.
+    void Forget()
+    {
+        XSync(m_x, False);
+        XEvent event;
+        while (XPending(m_x))
+            XNextEvent(m_x, &event);
+    }
+
+    // The first window titled `title` with a close box that comes up on the screen since the last
+    // call, at once when it does; 0 when none comes within `seconds`. Menus, tool tips and the
+    // progress of some work do not count.
+    Window NextShown(const std::string& title, int seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;)
+        {
+            while (XPending(m_x))
+            {
+                XEvent event;
+                XNextEvent(m_x, &event);
+                if (event.type == CreateNotify && !event.xcreatewindow.override_redirect)
+                {
+                    // Its own events tell when it is mapped; it may have been already.
+                    const Window made = event.xcreatewindow.window;
+                    XSelectInput(m_x, made, StructureNotifyMask);
+                    XWindowAttributes attributes;
+                    if (XGetWindowAttributes(m_x, made, &attributes) && attributes.map_state == IsViewable &&
+                        Wanted(made, title))
+                        return made;
+                }
+                if (event.type == MapNotify && event.xmap.event == event.xmap.window &&
+                    Wanted(event.xmap.window, title))
+                    return event.xmap.window;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return 0;
+            pollfd readable = {ConnectionNumber(m_x), POLLIN, 0};
+            poll(&readable, 1, static_cast<int>(left.count()));
+        }
+    }
+
+    std::string Title(Window window)
+    {
+        char* name = nullptr;
+        std::string title;
+        if (XFetchName(m_x, window, &name) && name)
+            title = name;
+        if (name)
+            XFree(name);
+        return title;
+    }
+
+    // Whether the window is titled `title` and has a close box: no window manager's hint takes it.
+    bool Wanted(Window window, const std::string& title)
+    {
+        if (Title(window) != title)
+            return false;
+        const Atom hints = XInternAtom(m_x, "_MOTIF_WM_HINTS", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool closable = true;
+        if (XGetWindowProperty(m_x, window, hints, 0, 5, False, AnyPropertyType, &type, &format, &count, &after,
+                               &data) == Success &&
+            data && format == 32 && count >= 2)
+        {
+            // The functions the window allows, when it names them: all but those named, or those.
+            const long* words = reinterpret_cast<const long*>(data);
+            const long kFunctions = 1, kAll = 1, kClose = 32;
+            if (words[0] & kFunctions)
+                closable = ((words[1] & kAll) != 0) != ((words[1] & kClose) != 0);
+        }
+        if (data)
+            XFree(data);
+        return closable;
+    }
+
+    void MovePointer(int x, int y)
+    {
+        XTestFakeMotionEvent(m_x, -1, x, y, CurrentTime);
+        XFlush(m_x);
+    }
+
+private:
+    ::Display* m_x;
+};
+
+class QuickTipJourney : public ManagedScreen, public WizardSteps
+{
+protected:
+    QuickTipJourney() : ManagedScreen(1280, 1024) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ScreenReady()) << "no X server with a window manager";
+        WizardSteps::SetUp();
+        ASSERT_TRUE(m_screen.IsOpen());
+    }
+
+    // Whether the modal dialog on top is a tip holding `text`.
+    static bool TipHolds(const UiState& ui, const std::string& text)
+    {
+        const UiWidget* tip = ui.TopModal();
+        if (!tip || tip->cls != "ocTip")
+            return false;
+        for (const UiWidget& w : ui.widgets)
+            if (&ui.widgets[w.top] == tip && w.label.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    static bool Chosen(const UiState& ui, const std::string& label)
+    {
+        const UiWidget* button = ui.Find(label);
+        return button && button->value == "1";
+    }
+
+    struct Point
+    {
+        int x = -1, y = -1;
+    };
+
+    // Rests the pointer on the widget `label`, as a user about to click it; the point aimed at,
+    // none when there is no such widget.
+    Point AimAt(const std::string& label)
+    {
+        const UiWidget* widget = Ui().Find(label);
+        if (!widget)
+            return {};
+        const Point at{widget->rect.x + widget->rect.width / 2, widget->rect.y + widget->rect.height / 2};
+        m_screen.MovePointer(at.x, at.y);
+        return at;
+    }
+
+    // Rests the pointer on the radio button `label` of the page and clicks it the moment a quick tip
+    // comes up on the screen since the last Forget, once: the button is chosen, and the tip, which
+    // holds `tipText`, shows all the same and is answered as the standing answer says.
+    ::testing::AssertionResult ClickAsTheTipComesUp(const std::string& label, const std::string& tipText)
+    {
+        const UiState before = Ui();
+        if (Chosen(before, label))
+            return ::testing::AssertionFailure() << "\"" << label << "\" chosen before the click";
+        if (before.OfClass("ocTip"))
+            return ::testing::AssertionFailure() << "a tip came up before the pointer rested on \"" << label << "\"";
+        const Point at = AimAt(label);
+        if (at.x < 0)
+            return ::testing::AssertionFailure() << "no \"" << label << "\" on the page";
+        if (!m_screen.NextShown(kTipTitle, kWaitSeconds))
+            return ::testing::AssertionFailure() << "no quick tip came up";
+        ClickPoint(at.x, at.y);
+        if (::testing::AssertionResult reached =
+                WaitFor([&](const UiState& ui) { return Chosen(ui, label); },
+                        "the click made as the tip came up to choose \"" + label + "\"", kClickSeconds);
+            !reached)
+            return reached;
+        if (::testing::AssertionResult up = WaitFor([&](const UiState& ui) { return TipHolds(ui, tipText); },
+                                                    "the quick tip after the click");
+            !up)
+            return up;
+        return WaitFor([](const UiState& ui) { return !ui.TopModal(); }, "the quick tip answered");
+    }
+
+    // How long a click may take to show on a busy machine; a tip that took it never lets it through.
+    static constexpr int kClickSeconds = 10;
+    // The window id of the wizard's first page.
+    static constexpr int kImportPageId = 1000;
+    // The title of the program's message boxes, its tips among them.
+    static constexpr const char* kTipTitle = "The Oculith";
+    Screen m_screen;
+};
+}  // namespace
+
+TEST_F(QuickTipJourney, AClickMadeAsATipComesUpReachesThePageAndTheTipShowsAfterIt)
+{
+    // Tips, the quick tips among them, are answered with OK once they stand on the screen.
+    Answer("ocTip", "OK");
+    SeedReturningUser(true);
+    // The box that tells of photographs without a colour profile stays away: the next box to come up
+    // after an import is the tip.
+    std::ofstream(Home() + "/.config/oculith/oculith.conf", std::ios::app)
+        << "[Settings/Tips]\ncolor profile missing=1\n";
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
+    // One photograph brings no tip yet; the second does, at the page's next look at the project.
+    ASSERT_TRUE(ImportInWizard({HillPhoto("1Hill.JPG")}));
+    // The page's last choices lie below the wizard's buttons until the page is scrolled.
+    const UiWidget* page = Ui().FindId(kImportPageId);
+    ASSERT_TRUE(page);
+    Wheel(page->rect.x + page->rect.width / 2, page->rect.y + page->rect.height / 2, 10);
+    ASSERT_TRUE(WaitFor(
+        [](const UiState& ui) {
+            const UiWidget* choice = ui.Find("Next time use the Classic interface");
+            const UiWidget* back = ui.Find("< Back");
+            return choice && back && choice->rect.y + choice->rect.height < back->rect.y;
+        },
+        "the interface choice above the wizard's buttons"));
+    ASSERT_TRUE(ClickUntil(
+        "Import...", {}, [&](const UiState&) { return FileChooserShown("Import Images"); }, "the import dialog"));
+    ASSERT_TRUE(ChooseFile("Import Images", HillPhoto("2Hill.JPG")));
+    const std::string choice = "Next time use the Classic interface";
+    AimAt(choice);
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("imported", 1) && !ui.OfClass("ocProgress"); },
+                        "the second photograph imported"));
+    m_screen.Forget();
+    EXPECT_TRUE(ClickAsTheTipComesUp(choice, "To move individual images"));
+
+    // The next step's tip comes with the step.
+    m_screen.Forget();
+    ASSERT_TRUE(Next("2/7"));
+    EXPECT_TRUE(ClickAsTheTipComesUp("Semi-automatic", "Fully automatic photo stitching"));
+}
+}  // namespace journey
