@@ -9,9 +9,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <wx/anybutton.h>
 #include <wx/app.h>
-#include <wx/button.h>
-#include <wx/control.h>
 #include <wx/display.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
@@ -93,20 +92,28 @@ bool ManagerCheckSet()
     return found;
 }
 
+// Every kind of button (labelled, picture and toggle buttons) as the toolkit shows it, against the
+// natural size the toolkit asks for it, probed afresh: no size the framework cached or raised to its
+// default button size stands in for it. The framework's class information knows no common kind
+// of button, so the language's does.
 void ButtonsTooSmall(wxWindow* window, std::vector<std::string>* found)
 {
     for (wxWindow* child : window->GetChildren())
     {
         if (child->IsTopLevel() || !child->IsShownOnScreen())
             continue;
-        wxButton* button = wxDynamicCast(child, wxButton);
-        if (button && !button->GetLabel().empty())
+        wxAnyButton* button = dynamic_cast<wxAnyButton*>(child);
+        if (GtkWidget* widget = button ? button->GetHandle() : nullptr)
         {
-            const wxSize has = button->GetSize(), needs = button->GetBestSize();
-            if (has.x < needs.x || has.y < needs.y)
-                found->push_back("button \"" + wxStripMenuCodes(button->GetLabel()).utf8_string() + "\" " +
-                                 std::to_string(has.x) + "x" + std::to_string(has.y) + " of " +
-                                 std::to_string(needs.x) + "x" + std::to_string(needs.y));
+            GtkRequisition needs{0, 0};
+            gtk_widget_get_preferred_size(widget, nullptr, &needs);
+            const wxSize has(gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+            // A picture button goes by its window id.
+            const wxString label = wxStripMenuCodes(button->GetLabel());
+            const std::string name = label.empty() ? "#" + std::to_string(button->GetId()) : label.utf8_string();
+            if (has.x < needs.width || has.y < needs.height)
+                found->push_back("button \"" + name + "\" " + std::to_string(has.x) + "x" + std::to_string(has.y) +
+                                 " of " + std::to_string(needs.width) + "x" + std::to_string(needs.height));
         }
         ButtonsTooSmall(child, found);
     }

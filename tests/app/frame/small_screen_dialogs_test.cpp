@@ -15,11 +15,15 @@
 #include "startup/ocApplication.h"
 #include "dialogs/ocTiming.h"
 
+#include <wx/artprov.h>
+#include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/printdlg.h>
+#include <wx/sizer.h>
+#include <wx/tglbtn.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
@@ -150,11 +154,13 @@ public:
             if (!before.count(window) && window != wxTheApp->GetTopWindow())
                 if (wxTopLevelWindow* top = wxDynamicCast(window, wxTopLevelWindow))
                     shown.emplace_back(top);
-        for (wxTopLevelWindow* top : shown)
+        // Judging runs the event loop, in which a window may go: each is asked after its weak
+        // reference, never a pointer kept from before.
+        for (const wxWeakRef<wxTopLevelWindow>& top : shown)
         {
             if (!top || !top->IsShown())
                 continue;
-            JudgeWindow(top, " [modeless]");
+            JudgeWindow(top.get(), " [modeless]");
             // A window without a close box, as the progress of some work, goes by itself.
             if (top && top->HasFlag(wxCLOSE_BOX))
                 top->Close(true);
@@ -286,4 +292,31 @@ TEST_F(SmallScreenDialogs, EveryWindowTheMenusOpenFitsTheScreenWithItsButtonsWho
     EXPECT_GT(judged, 0) << "no window opened";
     std::printf("%d windows judged; menu items not enabled here or ending the program:%s\n", judged,
                 skipped.c_str());
+}
+
+// The judge of buttons sees every kind of button as the toolkit shows it: a toggle button and a
+// picture button squeezed below their natural size are told, a button given its natural size is not.
+TEST(SmallScreenButtons, EveryKindOfButtonSqueezedBelowItsNaturalSizeIsTold)
+{
+    ASSERT_TRUE(frametest::WindowManagerRuns()) << "no window manager on the test's screen";
+    wxDialog dialog(nullptr, wxID_ANY, "Buttons");
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxButton(&dialog, wxID_OK), 0, wxALL, 5);
+    wxToggleButton* toggle = new wxToggleButton(&dialog, wxID_ANY, "Toggle");
+    wxBitmapButton* picture =
+        new wxBitmapButton(&dialog, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_BUTTON));
+    for (wxWindow* squeezed : {static_cast<wxWindow*>(toggle), static_cast<wxWindow*>(picture)})
+    {
+        squeezed->SetMinSize(wxSize(12, 12));
+        row->Add(squeezed, 0, wxALL, 5);
+    }
+    dialog.SetSizerAndFit(row);
+    dialog.Show();
+    ASSERT_TRUE(frametest::ShownAndAtRest(&dialog));
+    std::string told;
+    for (const std::string& problem : frametest::WhatDoesNotFit(&dialog))
+        told += problem + "\n";
+    EXPECT_NE(told.find("\"Toggle\""), std::string::npos) << told;
+    EXPECT_NE(told.find("\"#" + std::to_string(picture->GetId()) + "\""), std::string::npos) << told;
+    EXPECT_EQ(told.find("\"OK\""), std::string::npos) << told;
 }
