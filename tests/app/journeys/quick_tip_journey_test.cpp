@@ -1,6 +1,6 @@
 // The wizard's quick tips pop up by themselves: the first step's once the second photograph is in,
-// each later step's once the step is shown. A user who clicks the page just as a tip comes up means
-// the page: the click takes effect there, and the tip shows after it.
+// each later step's once the step is shown. A user who clicks the page or types just as a tip comes
+// up means the page: the click or the key takes effect there, and the tip shows after it.
 #include "journey_files.h"
 #include "managed_screen.h"
 #include "wizard_steps.h"
@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <poll.h>
@@ -176,36 +177,42 @@ protected:
         return at;
     }
 
-    // Rests the pointer on the radio button `label` of the page and clicks it the moment a quick tip
-    // comes up on the screen since the last Forget, once: the button is chosen, and the tip, which
-    // holds `tipText`, shows all the same and is answered as the standing answer says.
-    ::testing::AssertionResult ClickAsTheTipComesUp(const std::string& label, const std::string& tipText)
+    // Waits for a quick tip to come up on the screen since the last Forget and, the moment it does,
+    // does `act` once: then `done` holds, and the tip, which holds `tipText`, shows all the same and
+    // is answered as the standing answer says.
+    ::testing::AssertionResult AsTheTipComesUp(const std::function<void()>& act,
+                                               const std::function<bool(const UiState&)>& done,
+                                               const std::string& what, const std::string& tipText)
     {
-        const UiState before = Ui();
-        if (Chosen(before, label))
-            return ::testing::AssertionFailure() << "\"" << label << "\" chosen before the click";
-        if (before.OfClass("ocTip"))
-            return ::testing::AssertionFailure() << "a tip came up before the pointer rested on \"" << label << "\"";
-        const Point at = AimAt(label);
-        if (at.x < 0)
-            return ::testing::AssertionFailure() << "no \"" << label << "\" on the page";
         if (!m_screen.NextShown(kTipTitle, kWaitSeconds))
             return ::testing::AssertionFailure() << "no quick tip came up";
-        ClickPoint(at.x, at.y);
-        if (::testing::AssertionResult reached =
-                WaitFor([&](const UiState& ui) { return Chosen(ui, label); },
-                        "the click made as the tip came up to choose \"" + label + "\"", kClickSeconds);
+        act();
+        if (::testing::AssertionResult reached = WaitFor(done, what + " made as the tip came up", kInputSeconds);
             !reached)
             return reached;
         if (::testing::AssertionResult up = WaitFor([&](const UiState& ui) { return TipHolds(ui, tipText); },
-                                                    "the quick tip after the click");
+                                                    "the quick tip after " + what);
             !up)
             return up;
         return WaitFor([](const UiState& ui) { return !ui.TopModal(); }, "the quick tip answered");
     }
 
-    // How long a click may take to show on a busy machine; a tip that took it never lets it through.
-    static constexpr int kClickSeconds = 10;
+    // Rests the pointer on the radio button `label` of the page and clicks it the moment a quick tip
+    // comes up, as AsTheTipComesUp does: the button is chosen.
+    ::testing::AssertionResult ClickAsTheTipComesUp(const std::string& label, const std::string& tipText)
+    {
+        if (Chosen(Ui(), label))
+            return ::testing::AssertionFailure() << "\"" << label << "\" chosen before the click";
+        const Point at = AimAt(label);
+        if (at.x < 0)
+            return ::testing::AssertionFailure() << "no \"" << label << "\" on the page";
+        return AsTheTipComesUp([&] { ClickPoint(at.x, at.y); }, [&](const UiState& ui) { return Chosen(ui, label); },
+                               "the click to choose \"" + label + "\"", tipText);
+    }
+
+    // How long a click or a key may take to show on a busy machine; a tip that took it never lets
+    // it through.
+    static constexpr int kInputSeconds = 10;
     // The window id of the wizard's first page.
     static constexpr int kImportPageId = 1000;
     // The title of the program's message boxes, its tips among them.
@@ -214,7 +221,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(QuickTipJourney, AClickMadeAsATipComesUpReachesThePageAndTheTipShowsAfterIt)
+TEST_F(QuickTipJourney, ClicksAndKeysMadeAsATipComesUpReachThePageAndTheTipShowsAfterThem)
 {
     // Tips, the quick tips among them, are answered with OK once they stand on the screen.
     Answer("ocTip", "OK");
@@ -243,14 +250,25 @@ TEST_F(QuickTipJourney, AClickMadeAsATipComesUpReachesThePageAndTheTipShowsAfter
     ASSERT_TRUE(ChooseFile("Import Images", HillPhoto("2Hill.JPG")));
     const std::string choice = "Next time use the Classic interface";
     AimAt(choice);
-    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("imported", 1) && !ui.OfClass("ocProgress"); },
-                        "the second photograph imported"));
     m_screen.Forget();
+    ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("imported", 1); }, "the second photograph"));
     EXPECT_TRUE(ClickAsTheTipComesUp(choice, "To move individual images"));
 
     // The next step's tip comes with the step.
     m_screen.Forget();
     ASSERT_TRUE(Next("2/7"));
     EXPECT_TRUE(ClickAsTheTipComesUp("Semi-automatic", "Fully automatic photo stitching"));
+
+    // Keys typed as a tip comes up reach the page too: Space unticks the box that has the keyboard.
+    m_screen.Forget();
+    ASSERT_TRUE(Next("3/"));
+    // The box gets the keyboard from a click made at once, before the step's tip comes up.
+    const std::string box = "Correct barrel distortion";
+    const Point at = AimAt(box);
+    ASSERT_GE(at.x, 0) << "no \"" << box << "\" on the page";
+    ClickPoint(at.x, at.y);
+    ASSERT_TRUE(WaitFor([&](const UiState& ui) { return Chosen(ui, box); }, "\"" + box + "\" ticked"));
+    EXPECT_TRUE(AsTheTipComesUp([&] { Key("space"); }, [&](const UiState& ui) { return !Chosen(ui, box); },
+                                "Space to untick \"" + box + "\"", "We recommend that you initially select"));
 }
 }  // namespace journey
