@@ -25,7 +25,7 @@ class FloatingToolbars : public SmallScreenJourney
 {
 protected:
     // Whether the window titled `upper` is stacked above the one titled `lower`.
-    bool Above(const std::string& upper, const std::string& lower)
+    bool StackedAbove(const std::string& upper, const std::string& lower)
     {
         const std::vector<std::string> stack = StackedTitles();
         const auto find = [&](const std::string& title) {
@@ -58,7 +58,7 @@ TEST_F(FloatingToolbars, AToolbarLeftFloatingComesUpAboveTheMainWindowWithAllIts
                         "the main window and the floating Standard toolbar"));
     // The Standard toolbar's seven buttons.
     EXPECT_TRUE(WaitFor([](const UiState& ui) { return ToolsShown(ui, "Standard") >= 7; }, "every tool of Standard shown"));
-    EXPECT_TRUE(WaitFor([&](const UiState&) { return Above("Standard", kMainTitle); }, "Standard above the main window"));
+    EXPECT_TRUE(WaitFor([&](const UiState&) { return StackedAbove("Standard", kMainTitle); }, "Standard above the main window"));
 
     // A click into the main window, away from the toolbar, leaves it above.
     const UiWidget* main = Ui().Window(kMainTitle);
@@ -67,7 +67,7 @@ TEST_F(FloatingToolbars, AToolbarLeftFloatingComesUpAboveTheMainWindowWithAllIts
     const int x = toolbar->rect.x > main->rect.x + main->rect.width / 2 ? main->rect.x + 40
                                                                        : main->rect.x + main->rect.width - 40;
     ClickPoint(x, main->rect.y + main->rect.height - 60);
-    EXPECT_TRUE(WaitFor([&](const UiState&) { return Above("Standard", kMainTitle); }, "Standard above after a click", 5));
-    EXPECT_TRUE(Above("Standard", kMainTitle));
+    EXPECT_TRUE(WaitFor([&](const UiState&) { return StackedAbove("Standard", kMainTitle); }, "Standard above after a click", 5));
+    EXPECT_TRUE(StackedAbove("Standard", kMainTitle));
 }
 }  // namespace journey
