@@ -36,5 +36,6 @@ OCCORE_API void Cor_TraceMemory(void* block, size_t request);
 // the runtime trace, in category kTraceDebugLog, instead of lines on the error stream; every other
 // message goes on to the log target that was active. When the trace already asks for that
 // category, debug messages are made even where the build leaves them out. Returns the new
-// active target.
+// active target, which owns the target it found: deleting it deletes that one as well and leaves
+// no active target.
 OCCORE_API wxLog* Cor_TraceDebugLog();

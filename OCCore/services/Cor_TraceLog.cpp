@@ -9,6 +9,16 @@ namespace
 // target alone (the chain would also hand them to this target's own text output).
 class TraceLog : public wxLogInterposer
 {
+public:
+    // The toolkit deletes the active target on its way out; the chain behind ends with it rather
+    // than coming back as the active target that nobody deletes.
+    ~TraceLog() override
+    {
+        wxLog* before = GetOldLog();
+        DetachOldLog();
+        delete before;
+    }
+
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override
     {

@@ -459,6 +459,24 @@ TEST_F(CorTrace, YesSendsTheTraceFileToSupport)
         ::testing::ExitedWithCode(0), "");
 }
 
+// The toolkit deletes the active target as the program ends: the target the debug log passes
+// messages on to ends with it, instead of coming back as an active target that nobody deletes.
+TEST_F(CorTrace, EndingTheDebugLogEndsTheTargetBehindIt)
+{
+    EXPECT_EQ(RunTraced([] {
+                  static bool ended = false;
+                  struct Behind : wxLog
+                  {
+                      ~Behind() override { ended = true; }
+                  };
+                  wxLog::SetActiveTarget(new Behind);
+                  Cor_TraceDebugLog();
+                  delete wxLog::SetActiveTarget(nullptr);
+                  return ended && !wxLog::SetActiveTarget(nullptr) ? 0 : 1;
+              }),
+              0);
+}
+
 // The debug log of a release build, where the toolkit makes no debug messages: with the trace
 // asking for the debug category they are made and go into the trace; other messages still reach
 // the log target that was there before.

@@ -363,7 +363,8 @@ int RunAllTests(int argc, char** argv, wxApp* application, const std::function<v
     }
     if (started)
         started();
-    // The target found stays as it is, unused: deleting it could bring it back in our place.
+    // In place of the log chain the start-up made, which ends here as the program's ends on its way out.
+    delete wxLog::SetActiveTarget(nullptr);
     wxLog::SetActiveTarget(new UserMessagesToErrors);
 
     const char* routine = getenv(kRoutineVariable);
