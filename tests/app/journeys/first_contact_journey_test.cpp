@@ -363,7 +363,8 @@ TEST_F(FirstContact, ADoubleClickedThumbnailOpensItsTrimmingAboveTheMainWindow)
     ASSERT_TRUE(WaitForWindow("The Oculith - "));
     ASSERT_TRUE(ImportPhotos({HillPhoto(kPhotos[0])}));
     ASSERT_TRUE(SelectThumbnail("imported", 0));
-    const UiWidget* thumb = Ui().Thumbnail("imported", 0);
+    const UiState state = Ui();
+    const UiWidget* thumb = state.Thumbnail("imported", 0);
     ASSERT_TRUE(thumb);
     DoubleClickAt(thumb->rect);
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Window("Trim imported image"); },
@@ -473,7 +474,8 @@ TEST_F(FirstContact, AFirstStartOnASmallScreenReachesASavedPanorama)
         "Save final image...", {}, [](const UiState& ui) { return ui.Window("Save Image As"); }, "the save dialog"));
     const std::string saved = Home() + "/hill.jpg";
     ASSERT_TRUE(WaitForWindow("Save Image As"));
-    const UiWidget* save = Ui().Find("Save", "Save Image As");
+    const UiState state = Ui();
+    const UiWidget* save = state.Find("Save", "Save Image As");
     ASSERT_TRUE(save);
     EXPECT_TRUE(save->rect.width > 0 && save->rect.height > 0 && Inside(save->rect, ScreenRect()))
         << "the Save button lies off the screen";
@@ -488,7 +490,8 @@ TEST_F(FirstContact, AFirstStartOnASmallScreenReachesASavedPanorama)
         EXPECT_TRUE(EveryControlReachable(*step));
         if (*step == "5/7")
         {
-            const UiWidget* partial = Ui().Find("Partial panorama");
+            const UiState choices = Ui();
+            const UiWidget* partial = choices.Find("Partial panorama");
             ASSERT_TRUE(partial);
             EXPECT_EQ(partial->value, "1") << "the panorama built is partial";
         }
@@ -514,7 +517,8 @@ TEST_F(FirstContact, TheFloatingWizardAndTheMainWindowStayOnASmallScreen)
     // click a busy display loses is made again.
     for (int attempt = 0; attempt < 3 && !WizardFloats(Ui()); ++attempt)
     {
-        const UiWidget* wizard = Ui().OfClass("ocWizard");
+        const UiState state = Ui();
+        const UiWidget* wizard = state.OfClass("ocWizard");
         ASSERT_TRUE(wizard);
         ClickAt({wizard->rect.x + wizard->rect.width - 8, wizard->rect.y - 9, 1, 1});
         WaitFor(WizardFloats, "the wizard floating", 10);
@@ -522,7 +526,8 @@ TEST_F(FirstContact, TheFloatingWizardAndTheMainWindowStayOnASmallScreen)
     ASSERT_TRUE(WaitFor(WizardFloats, "the wizard floating"));
     ASSERT_TRUE(WaitFor([](const UiState& ui) { return Shows(ui, "1/7") && ui.Find("Next >"); }, "the floating step"));
     EXPECT_TRUE(EveryWindowOnTheScreen("floating"));
-    const UiWidget* next = Ui().Find("Next >");
+    const UiState floating = Ui();
+    const UiWidget* next = floating.Find("Next >");
     ASSERT_TRUE(next);
     EXPECT_TRUE(Inside(next->rect, ScreenRect())) << "Next > lies off the screen";
 
@@ -536,9 +541,10 @@ TEST_F(FirstContact, TheFloatingWizardAndTheMainWindowStayOnASmallScreen)
     // The floating window's own close button, at the right end of its title, docks it again.
     for (int attempt = 0; attempt < 3 && WizardFloats(Ui()); ++attempt)
     {
-        const UiWidget* wizard = Ui().OfClass("ocWizard");
+        const UiState state = Ui();
+        const UiWidget* wizard = state.OfClass("ocWizard");
         ASSERT_TRUE(wizard);
-        const octest::WindowRect window = Ui().widgets[static_cast<size_t>(wizard->top)].rect;
+        const octest::WindowRect window = state.widgets[static_cast<size_t>(wizard->top)].rect;
         ClickAt({window.x + window.width - 10, window.y + 8, 1, 1});
         WaitFor([](const UiState& ui) { return !WizardFloats(ui); }, "the wizard docked", 10);
     }

@@ -87,7 +87,8 @@ protected:
     // The screen columns at which the panorama window's row `y` (a screen row) shows a seam line.
     std::vector<int> SeamColumns(int y)
     {
-        const UiWidget* view = Ui().OfClass("ocPanoramaWindow");
+        const UiState state = Ui();
+        const UiWidget* view = state.OfClass("ocPanoramaWindow");
         std::vector<int> columns;
         if (!view)
             return columns;
@@ -103,7 +104,8 @@ protected:
 TEST_F(SeamJourney, ASeamDraggedOnTheWizardsPanoramaIsSavedWhereItWasLeft)
 {
     ASSERT_NO_FATAL_FAILURE(ShowTheWizardsPanorama());
-    const UiWidget* view = Ui().OfClass("ocPanoramaWindow");
+    const UiState state = Ui();
+    const UiWidget* view = state.OfClass("ocPanoramaWindow");
     ASSERT_TRUE(view);
     const octest::WindowRect pane = view->rect;
     // A row through the seams, away from their handles.
@@ -167,7 +169,8 @@ TEST_F(SeamJourney, ASeamDraggedOnTheWizardsPanoramaIsSavedWhereItWasLeft)
 TEST_F(SeamJourney, AltArrowsStepFromThePanoramaWhereverTheKeyboardIs)
 {
     ASSERT_NO_FATAL_FAILURE(ShowTheWizardsPanorama());
-    const UiWidget* view = Ui().OfClass("ocPanoramaWindow");
+    const UiState state = Ui();
+    const UiWidget* view = state.OfClass("ocPanoramaWindow");
     ASSERT_TRUE(view);
     // The grey margin beside the picture, where no seam lies. A press the program never got, as
     // the first one after the wizard closes may be, is given again.
@@ -178,7 +181,8 @@ TEST_F(SeamJourney, AltArrowsStepFromThePanoramaWhereverTheKeyboardIs)
     EXPECT_TRUE(WaitFor([](const UiState& ui) { return !PanoramaCurrent(ui); }, "the next result current", 10));
 
     ASSERT_TRUE(ShowThumbnail("stitched", 0, PanoramaCurrent, "the stitched panorama current again"));
-    const UiWidget* strip = Ui().OfClass("ocThumbWindow");
+    const UiState later = Ui();
+    const UiWidget* strip = later.OfClass("ocThumbWindow");
     ASSERT_TRUE(strip);
     // The strip's top edge, above the thumbnails.
     ASSERT_TRUE(ClickPointUntil(strip->rect.x + strip->rect.width / 2, strip->rect.y + 2,
