@@ -175,6 +175,10 @@ int Run(const std::vector<std::string>& argv, std::string* output, std::string* 
         return -1;
     if (pid == 0)
     {
+        // A test program that runs itself again for one of its tests runs that test, whichever
+        // part of the tests this run of it holds.
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
         dup2(pipefd[1], 1);
         if (errorFile)
             dup2(fileno(errorFile), 2);

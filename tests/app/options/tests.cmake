@@ -11,6 +11,6 @@ if(OC_SANITIZE)
   # then drops on purpose. That block comes from GLib's library constructor, and only the slow
   # unwinder follows its stack through GLib to the loader's constructor call that
   # tests/support/lsan.supp names. A later ASAN_OPTIONS entry overrides the common one.
-  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+  set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT
     "ASAN_OPTIONS=${OC_SANITIZE_ASAN_OPTIONS}:fast_unwind_on_malloc=0")
 endif()
