@@ -299,6 +299,15 @@ bool MemoryLimitWorks()
 #endif
 }
 
+size_t ResidentBound(size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return bytes + bytes / 8 + (size_t(256) << 20);
+#else
+    return bytes;
+#endif
+}
+
 int RunWithMemoryLimit(size_t bytes, const std::function<bool()>& step)
 {
     // Codes a step's own answer cannot be confused with the core's exit status 1.

@@ -121,6 +121,9 @@ ChangeRun RunKilledAtChange(const std::string& name, const std::map<std::string,
 int RunWithMemoryLimit(size_t bytes, const std::function<bool()>& step);
 // Whether such a limit can be set here: the sanitizers reserve more address space than any limit.
 bool MemoryLimitWorks();
+// A bound on the resident memory of a process of this build that needs `bytes`: AddressSanitizer
+// holds freed blocks back from reuse (256 MB unless told otherwise) and shadows what it hands out.
+size_t ResidentBound(size_t bytes);
 
 // The body of a test program's main: private folders, the toolkit started with `application` as
 // the application object (message boxes not interactive), `started` run once, then every test.

@@ -345,7 +345,8 @@ namespace
 {
 // A run that imports the page OCTEST_PAGE, whose first area links to ok.html and whose second
 // area's link is too long: ends with 0 when the first link is kept, the second left out, the user
-// told OCTEST_TOLD and the run's resident memory grew by no more than eight times the page.
+// told OCTEST_TOLD and the run's resident memory grew by no more than eight times the page
+// (with what a sanitized build holds besides).
 const char kLongValues[] = "import-long-values";
 const octest::Routine kLongValuesRoutine(kLongValues, [] {
     const std::string path = getenv("OCTEST_PAGE");
@@ -368,7 +369,7 @@ const octest::Routine kLongValuesRoutine(kLongValues, [] {
     const std::vector<std::string> got =
         imported ? Hotspots(doc.m_ImportedImages.front()) : std::vector<std::string>();
     const bool kept = got.size() >= expected.size() && std::equal(expected.begin(), expected.end(), got.begin());
-    return kept && messages.find(getenv("OCTEST_TOLD")) != std::string::npos && grown <= 8 * page ? 0 : 1;
+    return kept && messages.find(getenv("OCTEST_TOLD")) != std::string::npos && grown <= octest::ResidentBound(8 * page) ? 0 : 1;
 });
 }  // namespace
 

@@ -195,15 +195,6 @@ size_t PeakResident(pid_t pid)
     return 0;
 }
 
-// The most the program may keep resident while it waits on the update service. A sanitized build
-// keeps freed blocks back from reuse (AddressSanitizer's quarantine, 256 MB unless told otherwise)
-// and shadows what it hands out, so that its start-up alone comes near 400 MB.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kMostResident = (size_t(400) + 256) << 20;
-#else
-constexpr size_t kMostResident = size_t(400) << 20;
-#endif
-
 // A weekly check is due at start-up, and the update service never ends its reply, or sends as
 // fast as it is read a reply that claims a gigabyte: the program reaches its window all the same,
 // at once, and its memory stays small while the service goes on.
@@ -236,7 +227,7 @@ TEST_F(ProgramRun, AnUpdateServiceThatNeverEndsItsReplyHoldsNeitherTheStartUpNor
             usleep(50000);
         EXPECT_EQ(server.Connections(), 1);
         sleep(3);
-        EXPECT_LT(PeakResident(program->Pid()), kMostResident);
+        EXPECT_LT(PeakResident(program->Pid()), octest::ResidentBound(size_t(400) << 20));
         // A reply refused by its size is reported when the check ends: the update dialog, which
         // the user closes. A reply that never ends is still being waited for.
         std::vector<unsigned long> others;
