@@ -49,9 +49,9 @@ void ocScreenFit::FitBody(wxTopLevelWindow* dialog, wxScrolledWindow* body, cons
     body->FitInside();
 }
 
-void ocScreenFit::KeepBodyOnScreen(wxTopLevelWindow* dialog, wxScrolledWindow* body)
+void ocScreenFit::KeepBodyOnScreen(wxTopLevelWindow* dialog, const std::function<wxScrolledWindow*()>& body)
 {
-    FitBody(dialog, body, WorkArea(dialog));
+    FitBody(dialog, body(), WorkArea(dialog));
     auto fitted = std::make_shared<int>(FrameHeight(dialog));
     dialog->Bind(wxEVT_SIZE, [dialog, body, fitted](wxSizeEvent& event) {
         event.Skip();
@@ -62,7 +62,7 @@ void ocScreenFit::KeepBodyOnScreen(wxTopLevelWindow* dialog, wxScrolledWindow* b
         // Not inside the toolkit's own resizing.
         dialog->CallAfter([dialog, body] {
             const wxRect area = WorkArea(dialog);
-            FitBody(dialog, body, area);
+            FitBody(dialog, body(), area);
             const wxRect framed(dialog->GetPosition(), dialog->GetSize());
             if (!area.Contains(framed))
                 dialog->Move(std::max(area.x, std::min(framed.x, area.GetRight() + 1 - framed.width)),

@@ -7,6 +7,8 @@
 
 #include <wx/gdicmn.h>
 
+#include <functional>
+
 class wxScrolledWindow;
 class wxTopLevelWindow;
 
@@ -18,6 +20,7 @@ public:
     static void FitBody(wxTopLevelWindow* dialog, wxScrolledWindow* body, const wxRect& area);
     // Fits the body to the work area of the display the dialog opens on, now and again whenever
     // the window manager's frame around the shown dialog changes: its height is known only once
-    // the manager framed the first window of a kind.
-    static void KeepBodyOnScreen(wxTopLevelWindow* dialog, wxScrolledWindow* body);
+    // the manager framed the first window of a kind. `body` gives the body the dialog holds at the
+    // time: a dialog makes its controls again in another language.
+    static void KeepBodyOnScreen(wxTopLevelWindow* dialog, const std::function<wxScrolledWindow*()>& body);
 };

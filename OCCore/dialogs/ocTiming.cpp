@@ -175,7 +175,7 @@ bool ocTiming::Create(wxWindow* parent, int id, const wxString& title, const wxP
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     ocLocalizedDialog::Create(parent, id, title, pos, size, style);
     CreateControls();
-    ocScreenFit::KeepBodyOnScreen(this, m_body);
+    ocScreenFit::KeepBodyOnScreen(this, [this] { return m_body; });
     Centre(wxBOTH);
     pTiming->SetWindow(this);
     return true;

@@ -130,7 +130,7 @@ bool ocSaveImageDialog::Create(wxWindow* parent, int id, const wxString& title, 
     ocDialogLayout::BlockEvents(this);
     ocLocalizedDialog::Create(parent, id, title, pos, size, style);
     CreateControls();
-    ocScreenFit::KeepBodyOnScreen(this, m_Body);
+    ocScreenFit::KeepBodyOnScreen(this, [this] { return m_Body; });
     Centre(wxBOTH);
     return true;
 }
