@@ -139,7 +139,7 @@ bool ocPrintPreview::RenderPage(int page)
         m_printingPrepared = true;
         // The control bar learns the pages only from here: without it its page box stays empty
         // and its arrows have no range.
-        if (wxPreviewFrame* frame = wxDynamicCast(m_previewFrame, wxPreviewFrame))
+        if (wxPreviewFrame* frame = dynamic_cast<wxPreviewFrame*>(m_previewFrame))
             if (wxPreviewControlBar* bar = frame->GetControlBar())
                 bar->SetPageInfo(m_minPage, m_maxPage);
     }

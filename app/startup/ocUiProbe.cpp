@@ -90,7 +90,7 @@ void ocUiProbe::Exit(wxDialog* dialog)
 // The class and id of the window an event reached.
 wxString ocUiProbe::Receiver(const wxEvent& event)
 {
-    wxWindow* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    wxWindow* window = dynamic_cast<wxWindow*>(event.GetEventObject());
     return window ? wxString::Format("%s\t%d", window->GetClassInfo()->GetClassName(), window->GetId()) : wxString();
 }
 

@@ -72,8 +72,8 @@ std::set<wxWindow*> ShownTopLevels()
 // The toolkit's own dialogs (choosing files, printing) are sized and drawn by the toolkit.
 bool ToolkitsOwn(wxDialog* dialog)
 {
-    return wxDynamicCast(dialog, wxFileDialog) || wxDynamicCast(dialog, wxPrintDialogBase) ||
-           wxDynamicCast(dialog, wxPageSetupDialogBase);
+    return dynamic_cast<wxFileDialog*>(dialog) || dynamic_cast<wxPrintDialogBase*>(dialog) ||
+           dynamic_cast<wxPageSetupDialogBase*>(dialog);
 }
 
 // The buttons of a dialog that open another window, by the convention of their label.
@@ -84,7 +84,7 @@ std::vector<wxButton*> OpenersIn(wxWindow* window)
     {
         if (child->IsTopLevel())
             continue;
-        wxButton* button = wxDynamicCast(child, wxButton);
+        wxButton* button = dynamic_cast<wxButton*>(child);
         if (button && button->IsShownOnScreen() && button->IsEnabled() &&
             button->GetLabel().EndsWith(wxString::FromUTF8("...")))
             openers.push_back(button);
@@ -105,7 +105,7 @@ void Click(wxButton* button)
 // close box's answer.
 void Dismiss(wxDialog* dialog)
 {
-    if (wxButton* cancel = wxDynamicCast(dialog->FindWindow(wxID_CANCEL), wxButton))
+    if (wxButton* cancel = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL)))
         Click(cancel);
     if (dialog->IsModal())
         dialog->EndModal(dialog->GetEscapeId() == wxID_ANY ? wxID_CANCEL : dialog->GetEscapeId());
@@ -152,7 +152,7 @@ public:
         std::vector<wxWeakRef<wxTopLevelWindow>> shown;
         for (wxWindow* window : ShownTopLevels())
             if (!before.count(window) && window != wxTheApp->GetTopWindow())
-                if (wxTopLevelWindow* top = wxDynamicCast(window, wxTopLevelWindow))
+                if (wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(window))
                     shown.emplace_back(top);
         // Judging runs the event loop, in which a window may go: each is asked after its weak
         // reference, never a pointer kept from before.

@@ -18,6 +18,7 @@ set(OC_SMALL_SCREEN_TESTS "SmallScreen*:UnchangedDialogs.*:ScreenRoom.*")
 add_test(NAME app_frame_small_screen COMMAND ${CMAKE_SOURCE_DIR}/tests/support/on_own_display.sh $<TARGET_FILE:${target}>)
 set_tests_properties(app_frame_small_screen PROPERTIES TIMEOUT 900 ENVIRONMENT
   "GDK_BACKEND=x11;NO_AT_BRIDGE=1;OC_TEST_SCREEN=800x600;OC_TEST_WINDOW_MANAGER=openbox;GTEST_FILTER=${OC_SMALL_SCREEN_TESTS}")
+oc_sanitizer_options(app_frame_small_screen)
 set_property(TEST app_frame APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${OC_SMALL_SCREEN_TESTS}")
 # The picture's room is judged on larger screens too.
 foreach(screen 1024x768 1920x1080)

@@ -116,8 +116,10 @@ protected:
     {
         for (wxWindow* window : wxTopLevelWindows)
             if (window != frame && window->IsShown())
-                if (wxTopLevelWindow* panel = wxDynamicCast(window, wxTopLevelWindow))
+                if (wxTopLevelWindow* panel = dynamic_cast<wxTopLevelWindow*>(window))
+                {
                     EXPECT_TRUE(frametest::ShownAndAtRest(panel)) << panel->GetTitle();
+                }
         Command(ocID_APPROVE);
     }
 

@@ -48,9 +48,9 @@ wxString PageBoxes(wxPreviewFrame* window)
 {
     wxString shown;
     for (wxWindow* child : window->GetControlBar()->GetChildren())
-        if (wxTextCtrl* box = wxDynamicCast(child, wxTextCtrl))
+        if (wxTextCtrl* box = dynamic_cast<wxTextCtrl*>(child))
             shown += (shown.empty() ? "" : " ") + box->GetValue();
-        else if (wxStaticText* text = wxDynamicCast(child, wxStaticText))
+        else if (wxStaticText* text = dynamic_cast<wxStaticText*>(child))
             shown += (shown.empty() ? "" : " ") + text->GetLabel();
     return shown;
 }
