@@ -148,7 +148,9 @@ TEST(PanoramaMemory, APanoramaOverAPhotographAlreadyRefusedSaysSoItself)
     row.photos[1]->LoadRaw(QualityNormal);
     Cor_SetMemoryCeiling(0);
     ASSERT_TRUE(row.photos[1]->Lazy());
-    // Within the moment before the photograph asks for memory again.
+    // Within the moment before the photograph asks for memory again, however long the renders
+    // take on a loaded machine.
+    row.photos[1]->m_RefusedAt = std::chrono::steady_clock::now() + std::chrono::hours(1);
     files::Messages messages;
     testing::internal::CaptureStderr();
     for (int render = 0; render < 2; ++render)
