@@ -224,7 +224,7 @@ bool ocPanoramaDoc::MayDeleteReleasedFile(const wxString& path) const
     const wxFileName project(GetFilename());
     const fs::path projectFolder = fs::canonical(fs::path(project.GetPath().utf8_string()), error);
     return !error && folder == projectFolder &&
-           file.filename().u8string().rfind(project.GetName().utf8_string() + "_", 0) == 0;
+           file.filename().u8string().rfind(ocImage::ProjectFilePrefix(project.GetName()).utf8_string(), 0) == 0;
 }
 
 void ocPanoramaDoc::RemoveTempFile()

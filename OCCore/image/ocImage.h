@@ -271,6 +271,10 @@ public:
     virtual wxString UniqueFileName(wxString base, wxString suffix, MapStringToString* numbers);
     // The word an image of type `type` gives its files' names, before their number.
     static wxString FileNameWord(const wxString& type);
+    // What the names of the image files beside a single project file named `project` (its name
+    // without extension) begin with: that name, cut short where the whole name would not fit in
+    // a folder, and "_".
+    static wxString ProjectFilePrefix(const wxString& project);
     // Walks this image's area column by column, collecting the layers of `stitched`'s sources
     // into layer files; true when every layer file was written.
     virtual bool MakeLayersFor(int x0, int y0, int width, int height, ocImage* stitched, int options);

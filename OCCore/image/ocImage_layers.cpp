@@ -7,6 +7,7 @@
 #include "image/ocImageWriters.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
+#include "services/ocSafeFile.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -149,6 +150,13 @@ wxString ocImage::FileNameWord(const wxString& type)
     return word;
 }
 
+wxString ocImage::ProjectFilePrefix(const wxString& project)
+{
+    // Room for the longest word, a number, the extension and the staging marks.
+    const size_t kRoom = 48;
+    return ocSafeFile::NameWithin(project, kRoom) + wxS("_");
+}
+
 wxString ocImage::UniqueFileName(wxString base, wxString suffix, MapStringToString* numbers)
 {
     if (base.empty())
@@ -177,7 +185,7 @@ wxString ocImage::UniqueFileName(wxString base, wxString suffix, MapStringToStri
     {
         wxString folder, name;
         Cor_SplitPath(base, &folder, &name, nullptr);
-        prefix = folder + name + wxS("_") + part + wxS("_");
+        prefix = folder + ProjectFilePrefix(name) + part + wxS("_");
     }
 
     auto taken = [this](const wxString& candidate) {

@@ -84,7 +84,7 @@ public:
     // beginning of "pano.ocp"'s but no word of its images.
     OwnNames(const ocPanoramaDoc* doc, const wxString& projectName)
         : m_projectName(projectName),
-          m_prefix(doc->m_FolderProject ? wxString() : wxFileName(projectName).GetName() + "_"),
+          m_prefix(doc->m_FolderProject ? wxString() : ocImage::ProjectFilePrefix(wxFileName(projectName).GetName())),
           m_words(ImageWords(doc))
     {
     }
@@ -96,8 +96,10 @@ public:
     {
         if (name.EndsWith(wxS("$")))
             return IsImage(name.Left(name.length() - 1));
+        if (ocSafeFile::IsFreshFileOf(name, m_projectName))
+            return true;
         const wxString target = ocSafeFile::FreshFileTarget(name);
-        return !target.empty() && (target == m_projectName || IsStaged(target) || IsImage(target));
+        return !target.empty() && (IsStaged(target) || IsImage(target));
     }
 
 private:

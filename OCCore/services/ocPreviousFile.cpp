@@ -19,6 +19,13 @@ namespace
 {
 const wxString kKeptMark = wxS(".ocprev");
 
+// The beginning of the names a file's previous versions are kept under beside it, which leaves
+// room for their two-digit numbers.
+wxString KeptPrefix(const wxString& name)
+{
+    return ocSafeFile::NameWithin(name, kKeptMark.length() + 2) + kKeptMark;
+}
+
 bool LinkTo(const char* from, const char* to)
 {
     return link(from, to) == 0;
@@ -110,7 +117,7 @@ void ocPreviousFile::RemoveLeftovers(const wxString& path, const wxString& keptB
     wxString folder;
     Cor_SplitPath(path, &folder, nullptr, nullptr);
     const wxString name = wxFileName(path).GetFullName();
-    const wxString keptPrefix = wxFileName(keptBeside).GetFullName() + kKeptMark;
+    const wxString keptPrefix = KeptPrefix(wxFileName(keptBeside).GetFullName());
     wxString keptFolder;
     Cor_SplitPath(keptBeside, &keptFolder, nullptr, nullptr);
     wxDir dir(folder);
@@ -123,7 +130,7 @@ void ocPreviousFile::RemoveLeftovers(const wxString& path, const wxString& keptB
         const bool keptHere = keptFolder == folder && entry.StartsWith(keptPrefix) && !number.empty() &&
                               number.IsNumber() && at != kept;
         struct stat about;
-        if ((keptHere || ocSafeFile::FreshFileTarget(entry) == name) && lstat(at.fn_str(), &about) == 0 &&
+        if ((keptHere || ocSafeFile::IsFreshFileOf(entry, name)) && lstat(at.fn_str(), &about) == 0 &&
             S_ISREG(about.st_mode))
             unlink(at.fn_str());
     }
@@ -133,9 +140,12 @@ void ocPreviousFile::RemoveLeftovers(const wxString& path, const wxString& keptB
 bool ocPreviousFile::Keep(bool (*make)(const char* from, const char* to))
 {
     const wxCharBuffer from = m_path.fn_str();
+    wxString folder;
+    Cor_SplitPath(m_keptBeside, &folder, nullptr, nullptr);
+    const wxString prefix = folder + KeptPrefix(wxFileName(m_keptBeside).GetFullName());
     for (int n = 0; n < 100; ++n)
     {
-        const wxString name = wxString::Format(wxS("%s%s%d"), m_keptBeside, kKeptMark, n);
+        const wxString name = wxString::Format(wxS("%s%d"), prefix, n);
         if (make(from, name.fn_str()))
         {
             m_kept = name;

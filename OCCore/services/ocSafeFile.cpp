@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -98,12 +100,31 @@ int OpenUnique(const wxString& folder, const wxString& prefix, const wxString& s
     return -1;
 }
 
+// The bytes a fresh file's name adds to its target's: "." before it, "." and the random part after
+// it, and the suffix.
+const size_t kFreshBytes = 2 + 6 + 5;
+
 // Opens a new file beside `target` under the name FreshFileTarget reads back; -1 when none can be made.
 int OpenFresh(const wxString& target, wxString* path)
 {
     wxString folder, name, ext;
     Cor_SplitPath(target, &folder, &name, &ext);
-    return OpenUnique(folder, wxS(".") + name + ext + wxS("."), kFreshSuffix, path);
+    return OpenUnique(folder, wxS(".") + ocSafeFile::NameWithin(name + ext, kFreshBytes) + wxS("."), kFreshSuffix,
+                      path);
+}
+
+size_t NameBytes(const wxString& name)
+{
+    return strlen(name.fn_str());
+}
+
+// FNV-1a of the name's bytes.
+unsigned NameHash(const wxString& name)
+{
+    unsigned hash = 2166136261u;
+    for (const char* c = name.fn_str(); *c; ++c)
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    return hash;
 }
 
 // The targets whose writes wait to be accepted; writes of other files may complete on any thread.
@@ -127,6 +148,23 @@ wxString ocSafeFile::FreshFileTarget(const wxString& name)
         return wxString();
     const wxString written = name.Mid(1, name.length() - 1 - kFreshSuffix.length());
     return IsRandomPart(written.AfterLast('.')) && written.Contains(wxS(".")) ? written.BeforeLast('.') : wxString();
+}
+
+bool ocSafeFile::IsFreshFileOf(const wxString& name, const wxString& target)
+{
+    const wxString written = FreshFileTarget(name);
+    return !written.empty() && written == NameWithin(target, kFreshBytes);
+}
+
+wxString ocSafeFile::NameWithin(const wxString& name, size_t extra)
+{
+    if (NameBytes(name) + extra <= NAME_MAX)
+        return name;
+    const wxString mark = wxString::Format(wxS("~%08x"), NameHash(name));
+    wxString cut = name;
+    while (!cut.empty() && NameBytes(cut) + NameBytes(mark) + extra > NAME_MAX)
+        cut.RemoveLast();
+    return cut + mark;
 }
 
 ocSafeFile::ocSafeFile(const wxString& target, bool throughLinks)

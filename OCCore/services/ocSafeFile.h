@@ -53,6 +53,12 @@ public:
     // short leaves it: "." + the target's name + "." + six hexadecimal digits + ".part"; empty
     // for any other name.
     static wxString FreshFileTarget(const wxString& name);
+    // Whether `name` is a fresh file of the target named `target` (both names without folder).
+    static bool IsFreshFileOf(const wxString& name, const wxString& target);
+    // `name` as the program's names beside it carry it, so that with `extra` bytes added they keep
+    // within the longest name a folder holds: as it is when it fits, else cut at a character and
+    // followed by "~" and eight hexadecimal digits of the whole name.
+    static wxString NameWithin(const wxString& name, size_t extra);
 
 private:
     void OpenOwnFile();

@@ -4,12 +4,14 @@
 // the file on the disk before its name and the name after.
 #include "support/octest.h"
 
+#include "services/ocPreviousFile.h"
 #include "services/ocSafeFile.h"
 #include "services/ocSettingsStore.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -257,4 +259,39 @@ TEST(SafeFile, AnOwnFileTakesItsNameOverWithoutEverLeavingItFree)
         EXPECT_TRUE(octest::RunKilledAtChange(kReplace, env, folder, change).killed) << change;
         EXPECT_TRUE(fs::exists(fs::symlink_status(target))) << "killed before change " << change;
     }
+}
+
+// A target whose name takes all the 255 bytes a folder's names may have is written, its previous
+// file kept meanwhile, and what a write of it cut short is known by its name: the names the
+// program gives its files beside it are cut short and marked by the whole name, so that two long
+// names alike in their first bytes keep apart.
+TEST(SafeFile, ATargetOfTheLongestNameIsWrittenBesideNamesThatFit)
+{
+    const std::string dir = octest::MakeTempDir("longest");
+    std::string name;
+    while (name.size() + 3 <= 251)
+        name += "\xe5\x85\xa8";
+    const std::string first = name + std::string(251 - name.size(), 'a') + ".jpg";
+    const std::string second = name + std::string(251 - name.size(), 'b') + ".jpg";
+    ASSERT_EQ(first.size(), 255u);
+    const std::string target = dir + "/" + first;
+    octest::WriteFile(target, "before");
+    {
+        ocPreviousFile previous(wxString::FromUTF8(target));
+        ASSERT_TRUE(previous.Safe());
+        ocSafeFile file(wxString::FromUTF8(target));
+        ASSERT_TRUE(file.IsOpen());
+        ASSERT_TRUE(file.Write("after", 5));
+        for (const std::string& entry : FolderNames(dir))
+            EXPECT_LE(entry.size(), 255u) << entry;
+        ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(octest::ReadFile(target), "after");
+    EXPECT_EQ(FolderNames(dir), std::vector<std::string>{first});
+
+    const wxString firstName = wxString::FromUTF8(first), secondName = wxString::FromUTF8(second);
+    const wxString fresh = wxS(".") + ocSafeFile::NameWithin(firstName, 13) + wxS(".1a2b3c.part");
+    EXPECT_LE(strlen(fresh.fn_str()), 255u);
+    EXPECT_TRUE(ocSafeFile::IsFreshFileOf(fresh, firstName));
+    EXPECT_FALSE(ocSafeFile::IsFreshFileOf(fresh, secondName));
 }

@@ -307,6 +307,18 @@ std::string NotUtf8(const std::string& file)
     return "caf\xe9-" + file;
 }
 
+// A name of 250 bytes, as 80 CJK characters make it, with the writer's extension: the longest
+// that leaves room for a set's numbers, beside which the program's own names must keep within
+// the 255 bytes a folder's names may have.
+std::string LongName(const std::string& file)
+{
+    const std::string ext = fs::path(file).extension().string();
+    std::string named;
+    while (named.size() + 3 + ext.size() <= 250)
+        named += "\xe5\x85\xa8";
+    return named + std::string(250 - named.size() - ext.size(), 'x') + ext;
+}
+
 const Shape kShapes[] = {
     {"plain", Nothing},
     {"named like the program's own", NamedLikeTheProgramsOwn},
@@ -316,6 +328,7 @@ const Shape kShapes[] = {
     {"name not in UTF-8", Nothing, NotUtf8},
     {"FIFOs", Fifos},
     {"a neighbour's leftovers", NeighboursLeftovers},
+    {"a long name", Nothing, LongName},
 };
 
 // The run's instructions, in its environment.
