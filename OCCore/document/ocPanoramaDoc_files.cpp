@@ -329,12 +329,18 @@ wxInputStream& ocPanoramaDoc::LoadObject(wxInputStream& stream)
     }
     catch (const ocException& e)
     {
+        // A project folder is the project the user opened, not the stream file inside it.
+        wxString shown = file.m_FileName;
+        if (m_FolderProject)
+            Cor_SplitPath(file.m_FileName, &shown, nullptr, nullptr);
+        if (m_FolderProject && wxFileName::IsPathSeparator(shown.Last()))
+            shown.RemoveLast();
         Reset(true);
         m_LoadCompleted = false;
         if (e.m_kind == ocExceptionAbandon)
         {
             const wxString text =
-                !e.m_message.empty() ? e.m_message : Cor_String(_("%1 is not a valid project file."), file.m_FileName);
+                !e.m_message.empty() ? e.m_message : Cor_String(_("%1 is not a valid project file."), shown);
             app->MessageBox(Cor_Message("%1", text), wxOK | wxICON_ERROR, 0);
         }
         else if (e.m_kind != ocExceptionImageRecord)

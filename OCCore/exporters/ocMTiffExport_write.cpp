@@ -15,6 +15,7 @@
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
 #include "services/ocPreviousFile.h"
+#include "services/ocSafeFile.h"
 #include "stages/ocColorCorrection.h"
 
 #include <wx/filefn.h>
@@ -296,7 +297,7 @@ bool ocMTiffExport::ExportImage()
     const std::string set = std::string((name + ext).fn_str());
     auto failed = [this](const wxString& path) {
         if (app)
-            app->MessageBox(m_Parent, Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path),
+            app->MessageBox(m_Parent, ocSafeFile::NotWritten(path),
                             wxOK | wxICON_ERROR, wxID_OK);
         return false;
     };

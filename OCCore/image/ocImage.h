@@ -466,7 +466,7 @@ private:
     void WriteFileTail(ocProjectFile& file, int rotation, const wxString& name, bool internal, bool inProject,
                        bool flags);
     void StoreIntoProject(ocProjectFile& file);
-    bool WriteStagedPixels(const wxString& name);
+    bool WriteStagedPixels(const wxString& name, const wxString& project);
     void SwapOutAfterSave(ocPanoramaDoc* doc);
     void WriteUnstored(ocProjectFile& file);
     void ReadRecord(ocProjectFile& file);

@@ -9,6 +9,7 @@
 #include "services/Cor_Memory.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
+#include "services/ocSafeFile.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -98,7 +99,7 @@ bool AskRetry(const wxString& path)
         return false;
     // A file staged under the core's marker is the user's file under its final name.
     const wxString final = path.EndsWith(wxS("$")) ? path.Left(path.length() - 1) : path;
-    const wxString text = Cor_Message(_("Could not write %1. Is the disk full or write protected?"), final);
+    const wxString text = ocSafeFile::NotWritten(final);
     return app && app->MessageBox(text, 0x20 | wxCANCEL | wxICON_EXCLAMATION, wxID_CANCEL) == wxID_OK;
 }
 

@@ -10,6 +10,7 @@
 #include "document/ocProjectFile.h"
 #include "document/ocSettingRanges.h"
 #include "image/ocImageCap.h"
+#include "image/ocImageWriters.h"
 #include "image/ocMultiSourceImage.h"
 #include "image/ocSaveLeftovers.h"
 #include "services/CoreGlobals.h"
@@ -329,9 +330,11 @@ void ocImage::WriteFileReference(ocProjectFile& file)
         WriteUnstored(file);
 }
 
-// Writes the pixels to `name` + "$" as the project's own file; false when the write failed.
-bool ocImage::WriteStagedPixels(const wxString& name)
+// Writes the pixels to `name` + "$" as the project's own file; false when the write failed. A
+// failure is told naming the project the user chose: the file's own name is one the user never saw.
+bool ocImage::WriteStagedPixels(const wxString& name, const wxString& project)
 {
+    const ocImageWriters::ScratchFor told(project);
     const Samples samples = Has45BitImage() ? Samples16Uncorrected : Samples8;
     return SaveToFile(name + kStaged, samples, true, nullptr, 0, wxColour(), 0, wxColour(), 0, *m_ImageCapNone, 0,
                       *m_ImageCapNone);
@@ -383,7 +386,7 @@ void ocImage::StoreIntoProject(ocProjectFile& file)
         m_FileInternal = false;
         if (IsWholeAtFullResolution())
         {
-            if (!WriteStagedPixels(fresh))
+            if (!WriteStagedPixels(fresh, base))
             {
                 m_FileInternal = formerInternal;
                 throw ocException(ocExceptionImageRecord);

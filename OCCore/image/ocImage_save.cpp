@@ -133,7 +133,7 @@ bool ocImage::SaveToFile(wxString path, Samples samples, bool internalCopy, cons
             written = SaveToOci(path, samples, internalCopy);
         // The writers never touch the target until their file is complete, so a cancelled save
         // leaves whatever was there before.
-        if (written || m_MemoryRefused || m_SourcesRefused || !AskRetry(path))
+        if (written || m_MemoryRefused || m_SourcesRefused || !AskRetry(ScratchFor::Told(path)))
             break;
     }
     // Pixels that do not fit in memory are no fault of the disk.

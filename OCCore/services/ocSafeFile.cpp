@@ -1,6 +1,10 @@
 #include "services/ocSafeFile.h"
 
+#include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
+
+#include <wx/filefn.h>
+#include <wx/intl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -165,6 +169,15 @@ wxString ocSafeFile::NameWithin(const wxString& name, size_t extra)
     while (!cut.empty() && NameBytes(cut) + NameBytes(mark) + extra > NAME_MAX)
         cut.RemoveLast();
     return cut + mark;
+}
+
+wxString ocSafeFile::NotWritten(const wxString& path)
+{
+    wxString folder;
+    Cor_SplitPath(path, &folder, nullptr, nullptr);
+    if (!folder.empty() && !wxDirExists(folder))
+        return Cor_Message(_("Could not write %1: the folder %2 does not exist."), path, folder);
+    return Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path);
 }
 
 ocSafeFile::ocSafeFile(const wxString& target, bool throughLinks)

@@ -59,6 +59,9 @@ public:
     // within the longest name a folder holds: as it is when it fits, else cut at a character and
     // followed by "~" and eight hexadecimal digits of the whole name.
     static wxString NameWithin(const wxString& name, size_t extra);
+    // What the user is told of a file at `path` that could not be written: that its folder does
+    // not exist, when it does not, else that the disk may be full or write protected.
+    static wxString NotWritten(const wxString& path);
 
 private:
     void OpenOwnFile();

@@ -226,7 +226,7 @@ bool WriteWebPageOrSay(wxWindow* parent, const wxString& path, const wxString& t
 {
     if (WriteWebPage(path, text, backup))
         return true;
-    app->MessageBox(parent, Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path),
+    app->MessageBox(parent, ocSafeFile::NotWritten(path),
                     wxOK | wxICON_ERROR, 0);
     return false;
 }

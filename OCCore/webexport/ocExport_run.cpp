@@ -26,7 +26,7 @@ namespace
 {
 bool SayNotWritten(wxWindow* parent, const wxString& path)
 {
-    app->MessageBox(parent, Cor_Message(_("Could not write %1. Is the disk full or write protected?"), path),
+    app->MessageBox(parent, ocSafeFile::NotWritten(path),
                     wxOK | wxICON_ERROR, 0);
     return false;
 }

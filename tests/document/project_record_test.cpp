@@ -945,3 +945,18 @@ TEST(ProjectRecord, ChainsDeeperThanAnyProjectAreRefusedAsDamaged)
     p.photos[0]->m_Source = nullptr;
     ExpectRefusedAsDamaged(file, "deep.ocp");
 }
+
+// A damaged project folder is named as the user knows it, by the folder, never by the stream file
+// inside it.
+TEST(ProjectRecord, ADamagedProjectFolderIsNamedByTheFolder)
+{
+    Project p;
+    const std::string folder = p.dir + "/trip.ocp";
+    ASSERT_TRUE(p.doc->OnSaveDocument(W(folder)));
+    const std::string stream = folder + "/OCP.ocp";
+    octest::WriteFile(stream, octest::ReadFile(stream).substr(0, 40));
+    Messages m;
+    EXPECT_FALSE(Open(folder));
+    EXPECT_NE(Flat(m.Text()).find(folder + " is not a valid project file."), std::string::npos) << m.Text();
+    EXPECT_EQ(m.Text().find("OCP.ocp"), std::string::npos) << m.Text();
+}

@@ -585,7 +585,7 @@ TEST_F(MTiff, AnExportIntoAMissingFolderSaysOnceWhichFileItCouldNotWrite)
         const std::string said = Said([&] { written = c.exporter->ExportImage(); });
         EXPECT_FALSE(written);
         EXPECT_EQ(Count(said, "Could not write"), 1u) << said;
-        EXPECT_EQ(Count(said, "Could not write " + c.named + "."), 1u) << said;
+        EXPECT_EQ(Count(said, "Could not write " + c.named), 1u) << said;
         EXPECT_FALSE(fs::exists(gone));
     }
 }

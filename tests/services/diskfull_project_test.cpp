@@ -19,12 +19,11 @@ namespace fs = std::filesystem;
 const auto kLarge = FourthPhotograph(projtest::Project::kWidth, projtest::Project::kHeight);
 const auto kSmall = FourthPhotograph(16, 12);
 
-// The user's file, under the name it takes in the project.
-const char kImage[] = "Could not write %1/imported_*.bmp. Is the disk full or write protected?";
-
+// An image file that cannot be written is told under the project's name: the name the file would
+// have taken in the project was never the user's to see.
 const Row kProjectRows[] = {
-    {"project folder at once", "Pano.ocp", 1, ChangedProject, kImage, kLarge, ProjectFolder},
-    {"project folder image", "Pano.ocp", 7000, ChangedProject, kImage, kLarge, ProjectFolder},
+    {"project folder at once", "Pano.ocp", 1, ChangedProject, kCouldNot, kLarge, ProjectFolder},
+    {"project folder image", "Pano.ocp", 7000, ChangedProject, kCouldNot, kLarge, ProjectFolder},
     {"project folder stream", "Pano.ocp", 2048, ChangedProject, "The project could not be saved to %1.", kSmall,
      ProjectFolder},
 };

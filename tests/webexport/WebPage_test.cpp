@@ -477,3 +477,20 @@ TEST_F(WebPage, AnUpdateKilledAtAnyStepLeavesTheImageWithItsPage)
     }
     EXPECT_LE(split.size(), 1u) << testing::PrintToString(split);
 }
+
+// A page typed into a folder that does not exist is told as such, not as a full disk, and the
+// image stays as it was.
+TEST_F(WebPage, APageIntoAFolderThatDoesNotExistSaysSo)
+{
+    const ExportTemplateInfo page = Template("t.html", PageTemplate);
+    const std::string image = folder + "/Pano.jpg";
+    octest::WriteFile(image, "previous picture");
+    const std::string missing = folder + "/no such folder";
+    ocExport jpeg;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Run(jpeg, pictures.Synthetic(8, 8), image, &page, nullptr, missing + "/p.html"));
+    const std::string said = webtest::Squash(testing::internal::GetCapturedStderr());
+    EXPECT_NE(said.find("the folder " + missing + "/ does not exist"), std::string::npos) << said;
+    EXPECT_EQ(said.find("disk"), std::string::npos) << said;
+    EXPECT_EQ(octest::ReadFile(image), "previous picture");
+}
