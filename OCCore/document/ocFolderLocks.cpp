@@ -76,3 +76,24 @@ void ocFolderLocks::ReleaseAll()
         close(fd);
     m_held.clear();
 }
+
+void ocFolderLocks::ReleaseAllBut(const std::vector<wxString>& kept)
+{
+    std::map<FolderId, int> still;
+    for (const wxString& folder : kept)
+    {
+        FolderId id;
+        const int fd = OpenFolder(folder, &id);
+        if (fd < 0)
+            continue;
+        close(fd);
+        const auto held = m_held.find(id);
+        if (held != m_held.end())
+        {
+            still.insert(*held);
+            m_held.erase(held);
+        }
+    }
+    ReleaseAll();
+    m_held = still;
+}

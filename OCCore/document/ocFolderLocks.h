@@ -13,6 +13,7 @@
 
 #include <map>
 #include <utility>
+#include <vector>
 
 class OCCORE_API ocFolderLocks
 {
@@ -29,6 +30,8 @@ public:
     // work there could not be told from one that is gone.
     bool OthersHold(const wxString& folder) const;
     void ReleaseAll();
+    // Lets go of every folder but those of `kept`, where the document still keeps files.
+    void ReleaseAllBut(const std::vector<wxString>& kept);
 
 private:
     typedef std::pair<dev_t, ino_t> FolderId;

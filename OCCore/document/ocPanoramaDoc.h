@@ -388,6 +388,7 @@ private:
     static bool GiveExtension(wxString& path, const wxString& extension);
     bool WriteProjectStream(const wxString& path);
     void ReportSaveFailure(const wxString& path, const wxString& text);
+    void ReleaseFormerPlaces(const wxString& file);
     bool ReadProjectStream(const wxString& name);
     bool WritePackage(const wxString& file);
     bool WritePackagedProject(wxOutputStream& zip, const wxString& file);

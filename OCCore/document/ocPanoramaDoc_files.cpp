@@ -5,6 +5,7 @@
 #include "document/ocPanoramaDoc.h"
 
 #include "document/ocProjectFile.h"
+#include "image/ocImage.h"
 #include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
 #include "services/ocSafeFile.h"
@@ -17,6 +18,7 @@
 #include <wx/wfstream.h>
 
 #include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -225,7 +227,20 @@ bool ocPanoramaDoc::OnSaveDocument(const wxString& file)
         return false;
     // The project on disk is the state the recovery copy held, or a later one.
     RemoveTempFile();
+    ReleaseFormerPlaces(file);
     return true;
+}
+
+// After a save elsewhere the document keeps nothing where it was saved before: the marks on those
+// folders go, so that nothing of this program holds the disk they are on.
+void ocPanoramaDoc::ReleaseFormerPlaces(const wxString& file)
+{
+    std::vector<wxString> kept = {wxFileName::DirExists(file) ? file : FolderOf(file)};
+    if (ocImage::EveryImage)
+        for (const ocImage* image : *ocImage::EveryImage)
+            if (image->m_Document == this && !image->m_FileName.empty())
+                kept.push_back(FolderOf(image->m_FileName));
+    m_StorageLocks.ReleaseAllBut(kept);
 }
 
 bool ocPanoramaDoc::Save()

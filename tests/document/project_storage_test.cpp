@@ -963,3 +963,45 @@ TEST(ProjectStorage, AProjectFolderThatCannotBeMadeIsToldOnceAndChangesNothing)
             fs::permissions(p.dir + "/shut", fs::perms::owner_all);
     }
 }
+
+namespace
+{
+// The places this process holds open: its descriptors' targets and its working folder.
+std::vector<std::string> HeldPlaces()
+{
+    std::vector<std::string> held = {fs::read_symlink("/proc/self/cwd").string()};
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        const fs::path target = fs::read_symlink(entry.path(), error);
+        if (!error)
+            held.push_back(target.string());
+    }
+    return held;
+}
+} // namespace
+
+// A project saved elsewhere keeps nothing open where it was saved before, so that the disk it was
+// on can be taken away while the project stays open; the new place is marked instead.
+TEST(ProjectStorage, ASaveElsewhereLetsGoOfTheFormerPlace)
+{
+    for (const bool singleFile : {false, true})
+    {
+        SCOPED_TRACE(singleFile ? "single project file" : "project folder");
+        Project p;
+        const std::string former = p.dir + "/former", now = p.dir + "/now";
+        fs::create_directories(former);
+        fs::create_directories(now);
+        ASSERT_TRUE(SaveAs(*p.doc, former + "/Pano.ocp", singleFile));
+        const auto holds = [](const std::string& place) {
+            const std::vector<std::string> held = HeldPlaces();
+            return std::any_of(held.begin(), held.end(),
+                               [&](const std::string& path) { return path.rfind(place, 0) == 0; });
+        };
+        ASSERT_TRUE(holds(former)) << "the place of a save is marked while the project is open";
+        p.doc->Modify(true);
+        ASSERT_TRUE(SaveAs(*p.doc, now + "/Pano.ocp", singleFile));
+        EXPECT_FALSE(holds(former)) << testing::PrintToString(HeldPlaces());
+        EXPECT_TRUE(holds(now));
+    }
+}
