@@ -403,6 +403,12 @@ void ocFrame::DescribeWizardPane(wxPaneInfo& pane) const
         m_Wizard->m_Size[WizardLayoutHorizontal];
     pane.best_sizes[wxPaneInfo::DockLeft] = pane.best_sizes[wxPaneInfo::DockRight] =
         m_Wizard->m_Size[WizardLayoutVertical];
+    // Given less than its buttons and some of its page, the wizard would have the toolkit squeeze
+    // them: the docking keeps it this much.
+    pane.least_sizes[wxPaneInfo::DockTop] = pane.least_sizes[wxPaneInfo::DockBottom] =
+        m_Wizard->m_Least[WizardLayoutHorizontal];
+    pane.least_sizes[wxPaneInfo::DockLeft] = pane.least_sizes[wxPaneInfo::DockRight] =
+        m_Wizard->m_Least[WizardLayoutVertical];
 }
 
 void ocFrame::RelayoutWizardBar()

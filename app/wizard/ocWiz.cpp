@@ -2,6 +2,7 @@
 
 #include "frame/ocFrame.h"
 #include "startup/ocApplication.h"
+#include "views/ocScrollRoom.h"
 #include "views/ocThumbWindow.h"
 #include "wizard/ocWizImport.h"
 #include "wizard/ocWizMethod.h"
@@ -76,6 +77,7 @@ bool ocWiz::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& s
         wxScrolledWindow::Create(parent, id, pos, size, style | wxTAB_TRAVERSAL | wxVSCROLL, wxPanelNameStr);
     // A page taller than the room the wizard has on a small screen scrolls; it never gets narrower.
     SetScrollRate(0, kScrollStep);
+    ocKeepScrollBarsInRoom(this);
     Hide();
     if (!created)
         return false;

@@ -74,6 +74,8 @@ ocWizard::ocWizard(wxWindow* parent)
 {
     for (wxSize& size : m_Size)
         size = wxSize(-1, -1);
+    for (wxSize& size : m_Least)
+        size = wxSize(-1, -1);
     if (ocFrame* frame = dynamic_cast<ocFrame*>(parent))
         m_OldDefaultItem = frame->GetDefaultItem();
     ocApp::AllDialogsAdd(this);
@@ -299,6 +301,8 @@ void ocWizard::LayoutPages()
         RebuildFor(static_cast<WizardLayout>(layout), false);
         pTiming->Stop(25);
         pTiming->Start(26);
+        // With no page shown the sizer holds the buttons alone.
+        const wxSize controls = GetSizer()->CalcMin();
         GetSizer()->SetMinSize(m_Size[layout]);
         for (ocWiz* page : m_Pages)
         {
@@ -318,6 +322,10 @@ void ocWizard::LayoutPages()
             page->Hide();
         }
         pTiming->Stop(26);
+        // A page scrolls, down to a line or two of it and the least length of its scroll bar.
+        const int page = 2 * FindWindow(wxID_FORWARD)->GetBestSize().y;
+        m_Least[layout] = wxSize(m_Size[layout].x, layout == WizardLayoutHorizontal ? std::max(controls.y, page)
+                                                                                   : controls.y + page);
         if (layout == WizardLayoutFloating)
         {
             wxLogDebug("ocWizard::LayoutPages m_Size %d %d", m_Size[layout].x, m_Size[layout].y);

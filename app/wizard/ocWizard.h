@@ -53,6 +53,7 @@ public:
     ocWiz* m_ActivePage;
     WizardLayout m_Layout;
     wxSize m_Size[3];
+    wxSize m_Least[3];  // what each arrangement cannot do without: its buttons and a scrolling page
     bool m_BackEnabled;
     bool m_NextEnabled;
 

@@ -15,6 +15,8 @@ wxPaneInfo::wxPaneInfo()
 {
     for (wxSize& size : best_sizes)
         size = wxDefaultSize;
+    for (wxSize& size : least_sizes)
+        size = wxDefaultSize;
 }
 
 wxPaneInfo& wxPaneInfo::CenterPane()
@@ -36,4 +38,9 @@ wxPaneInfo& wxPaneInfo::Dockable(bool dockable)
 wxSize wxPaneInfo::BestSize(int side) const
 {
     return side >= 0 && side <= 4 ? best_sizes[side] : float_size;
+}
+
+wxSize wxPaneInfo::LeastSize(int side) const
+{
+    return side >= 0 && side <= 4 && least_sizes[side] != wxDefaultSize ? least_sizes[side] : min_size;
 }

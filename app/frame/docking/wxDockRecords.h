@@ -131,6 +131,8 @@ public:
 
     // The best size for side `side`; sides outside 0..4 (the centre) use `float_size`.
     wxSize BestSize(int side) const;
+    // What the pane cannot do without on side `side`: its least size there, else its minimum.
+    wxSize LeastSize(int side) const;
     bool Has(unsigned int bit) const { return (state & bit) != 0; }
 
     wxString name;
@@ -143,6 +145,7 @@ public:
     int row;
     int position;
     wxSize best_sizes[5];
+    wxSize least_sizes[5];  // unset: `min_size` holds on every side
     wxSize min_size;
     wxSize max_size;  // kept and written to layout strings; the layout never reads it
     wxPoint float_pos;

@@ -356,7 +356,7 @@ void wxFrameManager::Update()
 
     m_frame->SetSizer(sizer);
     m_frame->SetAutoLayout(false);
-    KeepRoomForToolbarRows();
+    KeepRoomForDocks();
     DoFrameLayout();
 
     for (size_t i = 0; i < m_panes.GetCount(); ++i)
@@ -407,10 +407,11 @@ void wxFrameManager::ComputeDockSizes(wxDockInfo& dock, const wxSize& client)
     bool minBorder = false, minCaption = false, anyMin = false;
     for (wxPaneInfo* pane : dock.panes)
     {
-        if (pane->min_size == wxDefaultSize)
+        const wxSize least = pane->LeastSize(dock.direction);
+        if (least == wxDefaultSize)
             continue;
         anyMin = true;
-        minSize = std::max(minSize, horizontal ? pane->min_size.y : pane->min_size.x);
+        minSize = std::max(minSize, horizontal ? least.y : least.x);
         minBorder |= pane->Has(wxPaneInfo::PaneBorder);
         minCaption |= pane->Has(wxPaneInfo::PaneCaption);
     }
@@ -816,14 +817,34 @@ void wxFrameManager::GetPanePositionsAndSizes(wxDockInfo& dock, std::vector<int>
     }
 }
 
-void wxFrameManager::KeepRoomForToolbarRows()
+void wxFrameManager::KeepRoomForDocks()
 {
-    int rows = 0;
+    // The toolbar rows, what the other panes along the top and the bottom cannot do without, and
+    // the tallest of the panes beside the centre.
+    const int border = 2 * m_art->GetMetric(wxDockArt::MetricPaneBorderSize);
+    const int caption = m_art->GetMetric(wxDockArt::MetricCaptionSize);
+    int across = 0, beside = 0;
     for (size_t i = 0; i < m_docks.GetCount(); ++i)
-        if (m_docks[i].toolbar && m_docks[i].IsHorizontal())
-            rows += m_docks[i].size;
+    {
+        const wxDockInfo& dock = m_docks[i];
+        if (dock.IsHorizontal())
+            across += dock.toolbar ? dock.size : dock.min_size;
+        else if (dock.direction != wxPaneInfo::DockCenter)
+        {
+            int length = 0;
+            for (const wxPaneInfo* pane : dock.panes)
+            {
+                const wxSize least = pane->LeastSize(dock.direction);
+                if (least != wxDefaultSize)
+                    length += least.y + (pane->Has(wxPaneInfo::PaneBorder) ? border : 0) +
+                              (pane->Has(wxPaneInfo::PaneCaption) ? caption : 0);
+            }
+            beside = std::max(beside, length);
+        }
+    }
     // Never taller than the screen can show, however many rows there are.
-    const int height = std::min(m_frame->ClientToWindowSize(wxSize(0, rows)).y, WorkAreaOf(m_frame).height);
+    const int height =
+        std::min(m_frame->ClientToWindowSize(wxSize(0, across + beside)).y, WorkAreaOf(m_frame).height);
     const wxSize least(m_frame->GetMinSize().x, height);
     if (m_frame->GetMinSize() != least)
         m_frame->SetMinSize(least);

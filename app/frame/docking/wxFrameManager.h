@@ -89,9 +89,10 @@ public:
     // With `spacerOnly` the pane windows are stood in for by spacers (trial layouts).
     wxSizer* LayoutAll(wxPaneInfoArray& panes, wxDockInfoArray& docks, wxDockUIPartArray& parts, bool spacerOnly);
     void DoFrameLayout();
-    // The frame may not get shorter than its rows of toolbars along its top and bottom: a toolbar
-    // squeezed below the height of its buttons makes the toolkit complain.
-    void KeepRoomForToolbarRows();
+    // The frame may not get shorter than its rows of toolbars along its top and bottom and what its
+    // other docked panes cannot do without: a toolbar squeezed below the height of its buttons, or a
+    // scroll bar below its least length, makes the toolkit complain.
+    void KeepRoomForDocks();
     // Paints through `dc`, or with none refreshes the frame at once.
     void Repaint(wxDC* dc = nullptr);
     void Render(wxDC& dc);

@@ -10,9 +10,11 @@
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
+#include "wizard/ocWiz.h"
 #include "wizard/ocWizard.h"
 
 #include <glib.h>
+#include <wx/button.h>
 #include <wx/config.h>
 
 #include <algorithm>
@@ -138,14 +140,23 @@ protected:
         const int client = frame->GetClientSize().y;
         if (picture.height * share < client)
             found += "\n  the picture " + std::to_string(picture.height) + " px high of " + std::to_string(client);
-        for (const std::string& complaint : m_complaints.Take())
-            if (!squeezed)
-                found += "\n  " + complaint;
+        const std::string complaints = Complaints();
+        if (!squeezed)
+            found += complaints;
         if (frame->m_Wizard && frame->m_Wizard->IsShownOnScreen() && picture.Intersects(frame->m_Wizard->GetScreenRect()))
             found += "\n  the picture lies over the wizard";
         for (const std::string& line : frametest::ToolbarsAmiss(frame))
             found += "\n  " + line;
         return found.empty() ? found : layout + ":" + found;
+    }
+
+    // What the toolkit complained of since it was last asked.
+    std::string Complaints()
+    {
+        std::string found;
+        for (const std::string& complaint : m_complaints.Take())
+            found += "\n  " + complaint;
+        return found;
     }
 
     ToolkitComplaints m_complaints;
@@ -191,7 +202,7 @@ TEST_F(ScreenRoom, RowsWrappedInANarrowWindowJoinAgainWhenItWidens)
     EXPECT_EQ(rows, FewestRows());
     Resize(wxSize(std::min(640, full.x / 2), full.y));
     EXPECT_EQ(ToolbarRows(), FewestRows()) << "narrowed to " << frame->GetSize().x;
-    m_complaints.Take();
+    EXPECT_EQ(Complaints(), "") << "narrowed to " << frame->GetSize().x;
     Resize(full);
     EXPECT_EQ(ToolbarRows(), rows) << "widened again";
     EXPECT_EQ(Amiss("widened again"), "");
@@ -218,4 +229,39 @@ TEST_F(ScreenRoom, TenToolbarsOfTheUsersLeaveTheWindowOnTheScreen)
     EXPECT_EQ(ToolbarRows(), FewestRows());
     // So many rows leave the picture less than its third, but room to work in.
     EXPECT_EQ(Amiss("ten toolbars of the user's", 6), "");
+}
+
+// Shrunk to less than the smallest screen with the wizard docked beside the picture, the window
+// keeps what the wizard cannot do without: its buttons whole and some of its page, and the toolkit
+// is never asked to lay out a widget in less than it needs.
+TEST_F(ScreenRoom, TheWizardBesideThePictureKeepsItsButtonsWholeInAShrunkWindow)
+{
+    const wxSize full = frame->GetSize();
+    for (const char* side : {"left", "right"})
+    {
+        wxConfigBase::Get()->Write(wxS("/Settings/Wizard bar/docked"), true);
+        wxConfigBase::Get()->Write(wxS("/Settings/Wizard bar/dock at"), wxString(side));
+        frame->DoFileNewWizard(nullptr, nullptr, ocID_WIZARD_IMPORT);
+        ASSERT_TRUE(frame->m_Wizard);
+        frametest::ShownAndAtRest(frame);
+        docktest::Pump();
+        m_complaints.Take();
+        for (const wxSize& size : {wxSize(full.x * 4 / 5, full.y), wxSize(640, 480), full})
+        {
+            Resize(size);
+            const std::string at = std::string("the wizard docked at the ") + side + ", the window " +
+                                   std::to_string(frame->GetSize().x) + "x" + std::to_string(frame->GetSize().y);
+            EXPECT_EQ(Complaints(), "") << at;
+            for (wxWindow* child : frame->m_Wizard->GetChildren())
+                if (dynamic_cast<wxButton*>(child) && child->IsShown())
+                {
+                    EXPECT_GE(child->GetSize().y, child->GetBestSize().y) << at << ": " << child->GetLabel();
+                }
+            ocWiz* page = frame->m_Wizard->GetActivePage();
+            ASSERT_TRUE(page);
+            EXPECT_GT(page->GetSize().y, 0) << at;
+        }
+        frame->WizardDone();
+        docktest::Pump();
+    }
 }
