@@ -127,7 +127,7 @@ ocQuickTip::Progress ocQuickTip::GetProgress() const
 int ocQuickTip::FilterEvent(wxEvent& event)
 {
     const wxEventType type = event.GetEventType();
-    wxWindow* target = wxDynamicCast(event.GetEventObject(), wxWindow);
+    wxWindow* target = dynamic_cast<wxWindow*>(event.GetEventObject());
     const bool onTip = target && wxGetTopLevelParent(target) == m_dialog.get();
     if (type == wxEVT_PAINT && onTip && m_inSight == 0)
         m_inSight = wxGetLocalTimeMillis();

@@ -244,7 +244,7 @@ std::vector<std::string> ToolbarsAmiss(ocFrame* frame)
             found.push_back(name + " not shown");
             continue;
         }
-        wxTopLevelWindow* top = wxDynamicCast(wxGetTopLevelParent(bar), wxTopLevelWindow);
+        wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(bar));
         const wxRect where(top->ScreenToClient(bar->GetScreenPosition()), bar->GetSize());
         if (!wxRect(top->GetClientSize()).Contains(where))
             found.push_back(name + " " + Shown(where) + " not inside its window's " +

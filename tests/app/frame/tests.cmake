@@ -25,4 +25,5 @@ foreach(screen 1024x768 1920x1080)
   add_test(NAME app_frame_screen_${screen} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/on_own_display.sh $<TARGET_FILE:${target}>)
   set_tests_properties(app_frame_screen_${screen} PROPERTIES TIMEOUT 600 ENVIRONMENT
     "GDK_BACKEND=x11;NO_AT_BRIDGE=1;OC_TEST_SCREEN=${screen};OC_TEST_WINDOW_MANAGER=openbox;GTEST_FILTER=ScreenRoom.*")
+  oc_sanitizer_options(app_frame_screen_${screen})
 endforeach()
