@@ -74,9 +74,10 @@ ocWiz::~ocWiz()
 bool ocWiz::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)
 {
     const bool created =
-        wxScrolledWindow::Create(parent, id, pos, size, style | wxTAB_TRAVERSAL | wxVSCROLL, wxPanelNameStr);
-    // A page taller than the room the wizard has on a small screen scrolls; it never gets narrower.
-    SetScrollRate(0, kScrollStep);
+        wxScrolledWindow::Create(parent, id, pos, size, style | wxTAB_TRAVERSAL | wxVSCROLL | wxHSCROLL, wxPanelNameStr);
+    // A page taller than the room the wizard has on a small screen scrolls; so does one the
+    // wizard across a narrow window cannot give its width.
+    SetScrollRate(kScrollStep, kScrollStep);
     ocKeepScrollBarsInRoom(this);
     Hide();
     if (!created)

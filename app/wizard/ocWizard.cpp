@@ -33,6 +33,7 @@ wxBEGIN_EVENT_TABLE(ocWizard, wxPanel)
     EVT_BUTTON(wxID_HELP, ocWizard::OnHelpButton)
     EVT_UPDATE_UI(wxID_HELP, ocWizard::OnUpdateWizard)
     EVT_HELP(wxID_ANY, ocWizard::OnHelp)
+    EVT_SIZE(ocWizard::OnSize)
 wxEND_EVENT_TABLE()
 
 namespace
@@ -156,6 +157,7 @@ void ocWizard::CreateControls()
             delete child;
 
     const bool horizontal = m_Layout == WizardLayoutHorizontal;
+    m_ButtonColumn = nullptr;
     wxBoxSizer* top = new wxBoxSizer(horizontal ? wxHORIZONTAL : wxVERTICAL);
     SetSizer(top, true);
     top->Add(new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize,
@@ -177,12 +179,13 @@ void ocWizard::CreateControls()
     {
     case WizardLayoutHorizontal:
     {
-        wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
-        top->Add(column, 0, wxALIGN_BOTTOM);
+        // One column, which wraps into more where the wizard across the window is not that high.
+        m_ButtonColumn = new wxFlexGridSizer(1);
+        top->Add(m_ButtonColumn, 0, wxALIGN_BOTTOM);
         for (wxWindow* button : {static_cast<wxWindow*>(tipButton), static_cast<wxWindow*>(next),
                                  static_cast<wxWindow*>(back), static_cast<wxWindow*>(cancel),
                                  static_cast<wxWindow*>(help)})
-            column->Add(button, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+            m_ButtonColumn->Add(button, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
         break;
     }
     case WizardLayoutVertical:
@@ -231,6 +234,37 @@ void ocWizard::LayoutAtSize()
     GetSizer()->SetDimension(wxPoint(0, 0), wxSize(size.x < 0 ? client.x : size.x, height));
     if (m_ActivePage)
         m_ActivePage->FitInside();
+}
+
+int ocWizard::ButtonRowsHeight(int columns) const
+{
+    int height = 0, row = 0;
+    const wxSizerItemList& items = m_ButtonColumn->GetChildren();
+    int i = 0;
+    for (wxSizerItem* item : items)
+    {
+        item->CalcMin();
+        row = std::max(row, item->GetMinSizeWithBorder().y);
+        if (++i % columns == 0 || i == static_cast<int>(items.size()))
+        {
+            height += row;
+            row = 0;
+        }
+    }
+    return height;
+}
+
+void ocWizard::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (!m_ButtonColumn)
+        return;
+    const int count = static_cast<int>(m_ButtonColumn->GetItemCount());
+    int columns = 1;
+    while (columns < count && ButtonRowsHeight(columns) > GetClientSize().y)
+        ++columns;
+    if (columns != m_ButtonColumn->GetCols())
+        m_ButtonColumn->SetCols(columns);
 }
 
 void ocWizard::SetLayout(WizardLayout layout)
@@ -322,10 +356,12 @@ void ocWizard::LayoutPages()
             page->Hide();
         }
         pTiming->Stop(26);
-        // A page scrolls, down to a line or two of it and the least length of its scroll bar.
+        // A page scrolls, down to a line or two of it and the least length of its scroll bar;
+        // across the window the buttons go into one row where they must.
         const int page = 2 * FindWindow(wxID_FORWARD)->GetBestSize().y;
-        m_Least[layout] = wxSize(m_Size[layout].x, layout == WizardLayoutHorizontal ? std::max(controls.y, page)
-                                                                                   : controls.y + page);
+        m_Least[layout] = wxSize(m_Size[layout].x, layout == WizardLayoutHorizontal
+                                                       ? std::max(ButtonRowsHeight(m_ButtonColumn->GetItemCount()), page)
+                                                       : controls.y + page);
         if (layout == WizardLayoutFloating)
         {
             wxLogDebug("ocWizard::LayoutPages m_Size %d %d", m_Size[layout].x, m_Size[layout].y);

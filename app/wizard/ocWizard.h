@@ -12,6 +12,8 @@
 #include <wx/hashmap.h>
 #include <wx/panel.h>
 
+class wxFlexGridSizer;
+
 WX_DEFINE_ARRAY_PTR(ocWiz*, ArrayOfWiz);
 WX_DECLARE_STRING_HASH_MAP(int, MapStringToInt);
 
@@ -58,6 +60,8 @@ public:
     bool m_NextEnabled;
 
 private:
+    wxFlexGridSizer* m_ButtonColumn = nullptr;  // the buttons across the window; null in the other arrangements
+
     // Puts every page into the top sizer, first, each taking the free room.
     void InsertPages();
     // Gives the top sizer the arrangement's size at the panel's origin and lays it out.
@@ -70,6 +74,9 @@ private:
     // The page's quick tip without its key.
     static void ShowTip(ocWiz* page, wxWindow* parent);
 
+    // The height of the buttons across the window in `columns` columns, their borders included.
+    int ButtonRowsHeight(int columns) const;
+    void OnSize(wxSizeEvent& event);
     void OnInitDialog(wxInitDialogEvent& event);
     void OnLayout(wxFrameManagerEvent& event);
     void OnClose(wxFrameManagerEvent& event);

@@ -823,12 +823,13 @@ void wxFrameManager::KeepRoomForDocks()
     // the tallest of the panes beside the centre.
     const int border = 2 * m_art->GetMetric(wxDockArt::MetricPaneBorderSize);
     const int caption = m_art->GetMetric(wxDockArt::MetricCaptionSize);
+    const int sash = m_art->GetMetric(wxDockArt::MetricSashSize);
     int across = 0, beside = 0;
     for (size_t i = 0; i < m_docks.GetCount(); ++i)
     {
         const wxDockInfo& dock = m_docks[i];
         if (dock.IsHorizontal())
-            across += dock.toolbar ? dock.size : dock.min_size;
+            across += (dock.toolbar ? dock.size : dock.min_size) + (dock.fixed ? 0 : sash);
         else if (dock.direction != wxPaneInfo::DockCenter)
         {
             int length = 0;
@@ -842,12 +843,18 @@ void wxFrameManager::KeepRoomForDocks()
             beside = std::max(beside, length);
         }
     }
-    // Never taller than the screen can show, however many rows there are.
-    const int height =
-        std::min(m_frame->ClientToWindowSize(wxSize(0, across + beside)).y, WorkAreaOf(m_frame).height);
+    // The docks across leave the picture its third (see KeepRoomForCentre), so they get what they
+    // cannot do without only in a window half as high again. Never taller than the screen can
+    // show, however many rows there are.
+    const int client = std::max(across + beside, (across + border) * 3 / 2 + 1);
+    const int height = std::min(m_frame->ClientToWindowSize(wxSize(0, client)).y, WorkAreaOf(m_frame).height);
     const wxSize least(m_frame->GetMinSize().x, height);
-    if (m_frame->GetMinSize() != least)
-        m_frame->SetMinSize(least);
+    if (m_frame->GetMinSize() == least)
+        return;
+    m_frame->SetMinSize(least);
+    // Rows wrapped after the window narrowed can ask for more than the height it was given.
+    if (m_frame->GetSize().y < height)
+        m_frame->SetSize(wxSize(m_frame->GetSize().x, height));
 }
 
 void wxFrameManager::ReflowToolbarRows(wxPaneInfoArray& panes, int length) const
@@ -1148,7 +1155,7 @@ void wxFrameManager::OnEraseBackground(wxEraseEvent& event)
 
 void wxFrameManager::OnSize(wxSizeEvent& event)
 {
-    if (m_frame && ToolbarRoomChanged())
+    if (m_frame && (ToolbarRoomChanged() || CentreRoomChanged()))
         Update();
     else if (m_frame)
     {
@@ -1209,6 +1216,16 @@ bool wxFrameManager::ToolbarRoomChanged()
             if (dock.panes[i]->no_room == room[i] || (ends[i] > DockLength(dock) && (i > 0 || positions[0] > 0)))
                 return true;
     }
+    return false;
+}
+
+bool wxFrameManager::CentreRoomChanged() const
+{
+    wxDockInfoArray docks = m_docks;
+    KeepRoomForCentre(docks, m_frame->GetClientSize());
+    for (size_t i = 0; i < docks.GetCount(); ++i)
+        if (docks[i].laid_size != m_docks[i].laid_size)
+            return true;
     return false;
 }
 

@@ -113,6 +113,8 @@ public:
     // Whether the frame's size now calls for a new layout of a toolbar row: a toolbar ends past
     // the frame, or one left out has room again.
     bool ToolbarRoomChanged();
+    // The docks beside the picture were given their room for another size of the frame.
+    bool CentreRoomChanged() const;
 
     static void FindDocks(wxDockInfoArray& docks, int direction, int layer, int row, wxDockInfoPtrArray& result);
     static void RenumberDockRows(wxDockInfoPtrArray& docks);

@@ -131,23 +131,34 @@ protected:
     }
 
     // What the user misses: the picture with less than a `share` of the window's height, or
-    // overlapping a pane; a ticked toolbar not whole; and, unless `squeezed` allows it, what the
-    // toolkit complained of.
-    std::string Amiss(const std::string& layout, int share = 3, bool squeezed = false)
+    // overlapping a pane; a ticked toolbar not whole; and what the toolkit complained of.
+    std::string Amiss(const std::string& layout, int share = 3)
     {
         std::string found;
         const wxRect picture = frametest::PictureRect(frame);
         const int client = frame->GetClientSize().y;
         if (picture.height * share < client)
             found += "\n  the picture " + std::to_string(picture.height) + " px high of " + std::to_string(client);
-        const std::string complaints = Complaints();
-        if (!squeezed)
-            found += complaints;
+        found += Complaints();
         if (frame->m_Wizard && frame->m_Wizard->IsShownOnScreen() && picture.Intersects(frame->m_Wizard->GetScreenRect()))
             found += "\n  the picture lies over the wizard";
         for (const std::string& line : frametest::ToolbarsAmiss(frame))
             found += "\n  " + line;
         return found.empty() ? found : layout + ":" + found;
+    }
+
+    // The wizard's buttons given less than their natural size, or lying outside the wizard.
+    std::string WizardButtonsSqueezed() const
+    {
+        std::string found;
+        const wxRect inside(frame->m_Wizard->GetClientSize());
+        for (wxWindow* child : frame->m_Wizard->GetChildren())
+            if (dynamic_cast<wxButton*>(child) && child->IsShown() &&
+                (child->GetSize().x < child->GetBestSize().x || child->GetSize().y < child->GetBestSize().y ||
+                 !inside.Contains(child->GetRect())))
+                found += "\n  \"" + child->GetLabel().utf8_string() + "\" " + testing::PrintToString(child->GetRect()) +
+                         " in " + testing::PrintToString(inside);
+        return found;
     }
 
     // What the toolkit complained of since it was last asked.
@@ -178,11 +189,11 @@ TEST_F(ScreenRoom, ThePictureKeepsAThirdOfTheWindowWithTheWizardDockedOnEachSide
         frametest::ShownAndAtRest(frame);
         docktest::Pump();
         // Across the top or the bottom of a small screen, under the toolbar rows, the wizard gets
-        // less than its arrangement there measured: its page scrolls, but the column of its
-        // buttons beside it is squeezed, which the toolkit tells.
-        const bool across = side == std::string("top") || side == std::string("bottom");
-        const bool squeezed = across && frame->m_Wizard->GetSize().y < frame->m_Wizard->m_Size[WizardLayoutHorizontal].y;
-        EXPECT_EQ(Amiss(std::string("the wizard docked at the ") + side, 3, squeezed), "");
+        // less than its arrangement there measured: its page scrolls and its buttons go into more
+        // columns, each whole.
+        const std::string at = std::string("the wizard docked at the ") + side;
+        EXPECT_EQ(Amiss(at), "");
+        EXPECT_EQ(WizardButtonsSqueezed(), "") << at;
         // Beside the picture there is room for all the wizard needs across its side.
         if (side == std::string("left") || side == std::string("right"))
         {
@@ -231,13 +242,13 @@ TEST_F(ScreenRoom, TenToolbarsOfTheUsersLeaveTheWindowOnTheScreen)
     EXPECT_EQ(Amiss("ten toolbars of the user's", 6), "");
 }
 
-// Shrunk to less than the smallest screen with the wizard docked beside the picture, the window
-// keeps what the wizard cannot do without: its buttons whole and some of its page, and the toolkit
-// is never asked to lay out a widget in less than it needs.
-TEST_F(ScreenRoom, TheWizardBesideThePictureKeepsItsButtonsWholeInAShrunkWindow)
+// Shrunk to less than the smallest screen with the wizard docked on any side, the window keeps
+// what the wizard cannot do without: its buttons whole and some of its page, and the toolkit is
+// never asked to lay out a widget in less than it needs.
+TEST_F(ScreenRoom, TheDockedWizardKeepsItsButtonsWholeInAShrunkWindow)
 {
     const wxSize full = frame->GetSize();
-    for (const char* side : {"left", "right"})
+    for (const char* side : kSides)
     {
         wxConfigBase::Get()->Write(wxS("/Settings/Wizard bar/docked"), true);
         wxConfigBase::Get()->Write(wxS("/Settings/Wizard bar/dock at"), wxString(side));
@@ -250,13 +261,10 @@ TEST_F(ScreenRoom, TheWizardBesideThePictureKeepsItsButtonsWholeInAShrunkWindow)
         {
             Resize(size);
             const std::string at = std::string("the wizard docked at the ") + side + ", the window " +
-                                   std::to_string(frame->GetSize().x) + "x" + std::to_string(frame->GetSize().y);
+                                   std::to_string(frame->GetSize().x) + "x" + std::to_string(frame->GetSize().y) +
+                                   " (at least " + std::to_string(frame->GetMinSize().y) + " high)";
             EXPECT_EQ(Complaints(), "") << at;
-            for (wxWindow* child : frame->m_Wizard->GetChildren())
-                if (dynamic_cast<wxButton*>(child) && child->IsShown())
-                {
-                    EXPECT_GE(child->GetSize().y, child->GetBestSize().y) << at << ": " << child->GetLabel();
-                }
+            EXPECT_EQ(WizardButtonsSqueezed(), "") << at;
             ocWiz* page = frame->m_Wizard->GetActivePage();
             ASSERT_TRUE(page);
             EXPECT_GT(page->GetSize().y, 0) << at;

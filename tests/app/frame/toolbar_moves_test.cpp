@@ -60,7 +60,9 @@ protected:
         Pump();
         for (ocToolBarState* state : ocToolBar::ToolBars)
             if (wxTopLevelWindow* floating = FloatingFrame(state))
+            {
                 EXPECT_TRUE(frametest::ShownAndAtRest(floating)) << state->m_name;
+            }
         Pump();
     }
     wxTopLevelWindow* FloatingFrame(ocToolBarState* state) const
