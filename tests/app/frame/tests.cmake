@@ -15,15 +15,15 @@ target_link_libraries(${target} PRIVATE X11::X11)
 # The tests that judge windows as a user sees them run on an 800x600 screen with a window manager,
 # and only there.
 set(OC_SMALL_SCREEN_TESTS "SmallScreen*:UnchangedDialogs.*:ScreenRoom.*")
-add_test(NAME app_frame_small_screen COMMAND ${CMAKE_SOURCE_DIR}/tests/support/on_own_display.sh $<TARGET_FILE:${target}>)
-set_tests_properties(app_frame_small_screen PROPERTIES TIMEOUT 900 ENVIRONMENT
-  "GDK_BACKEND=x11;NO_AT_BRIDGE=1;OC_TEST_SCREEN=800x600;OC_TEST_WINDOW_MANAGER=openbox;GTEST_FILTER=${OC_SMALL_SCREEN_TESTS}")
-oc_sanitizer_options(app_frame_small_screen)
+set(small_screen_parts 1)
+if(DEFINED OC_TEST_PARTS_app_frame_small_screen)
+  set(small_screen_parts ${OC_TEST_PARTS_app_frame_small_screen})
+endif()
+oc_add_test_parts(app_frame_small_screen ${target} ${small_screen_parts}
+  "GDK_BACKEND=x11;NO_AT_BRIDGE=1;OC_TEST_SCREEN=800x600;OC_TEST_WINDOW_MANAGER=openbox;GTEST_FILTER=${OC_SMALL_SCREEN_TESTS}" 900)
 set_property(TEST app_frame APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${OC_SMALL_SCREEN_TESTS}")
 # The picture's room is judged on larger screens too.
 foreach(screen 1024x768 1920x1080)
-  add_test(NAME app_frame_screen_${screen} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/on_own_display.sh $<TARGET_FILE:${target}>)
-  set_tests_properties(app_frame_screen_${screen} PROPERTIES TIMEOUT 600 ENVIRONMENT
-    "GDK_BACKEND=x11;NO_AT_BRIDGE=1;OC_TEST_SCREEN=${screen};OC_TEST_WINDOW_MANAGER=openbox;GTEST_FILTER=ScreenRoom.*")
-  oc_sanitizer_options(app_frame_screen_${screen})
+  oc_add_test_parts(app_frame_screen_${screen} ${target} 1
+    "GDK_BACKEND=x11;NO_AT_BRIDGE=1;OC_TEST_SCREEN=${screen};OC_TEST_WINDOW_MANAGER=openbox;GTEST_FILTER=ScreenRoom.*" 600)
 endforeach()
