@@ -1,6 +1,7 @@
 #include "dialogs/ocTiming.h"
 
 #include "dialogs/ocScreenFit.h"
+#include "dialogs/ocScrollRoom.h"
 #include "dialogs/ocTextCtrl.h"
 #include "services/Cor_MemUsage.h"
 #include "services/Cor_Text.h"
@@ -189,6 +190,7 @@ void ocTiming::CreateControls()
     // The timers scroll where the screen is too low for all of them.
     m_body = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
     m_body->SetScrollRate(0, 10);
+    ocKeepScrollBarsInRoom(m_body);
     wxFlexGridSizer* grid = new wxFlexGridSizer(0, 2, 0, 0);
     grid->AddGrowableCol(0);
     wxBoxSizer* inner = new wxBoxSizer(wxVERTICAL);

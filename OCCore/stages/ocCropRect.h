@@ -9,6 +9,8 @@
 #include "decorations/ocRectDecoration.h"
 #include "stages/ocCropGeometry.h"
 
+#include <wx/gdicmn.h>
+
 class ocPanoramaImage;
 
 class OCCORE_API ocCropRect : public ocRectDecoration

@@ -121,6 +121,9 @@ void ocFrame::LoadToolbar(ocToolBarState* state)
 
     ocToolBar* toolbar = new ocToolBar(this, state->m_id, wxDefaultPosition, wxDefaultSize,
                                        wxTB_HORIZONTAL | wxSIMPLE_BORDER, wxPanelNameStr);
+    // Made while the frame is shown (another language, a changed toolbar), it would be laid out at
+    // the size it was made with, its buttons squeezed to nothing; the docking shows it laid out.
+    toolbar->Hide();
     state->m_window = toolbar;
     if (!state->m_commands)
         state->m_commands = new wxArrayInt;

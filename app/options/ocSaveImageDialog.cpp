@@ -3,6 +3,7 @@
 #include "dialogs/ocDialogLayout.h"
 #include "dialogs/ocImageProperties.h"
 #include "dialogs/ocLayoutScrolledWindow.h"
+#include "dialogs/ocScrollRoom.h"
 #include "dialogs/ocNotes.h"
 #include "dialogs/ocPanoramicProperties.h"
 
@@ -147,6 +148,7 @@ void ocSaveImageDialog::CreateControls()
     // The options scroll where the screen is too low for all of them; the buttons stay in view.
     m_Body = new ocLayoutScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL);
     m_Body->SetScrollRate(0, 10);
+    ocKeepScrollBarsInRoom(m_Body);
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     m_Body->SetSizer(top);
     outer->Add(m_Body, 1, wxEXPAND);

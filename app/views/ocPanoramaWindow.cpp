@@ -3,7 +3,7 @@
 #include "views/ocPanoramaWindow.h"
 
 #include "views/ocHistogram.h"
-#include "views/ocScrollRoom.h"
+#include "dialogs/ocScrollRoom.h"
 #include "views/ocViewsTrace.h"
 #include "dialogs/ocColorTool.h"
 #include "frame/ocCommandIds.h"

@@ -4,7 +4,7 @@
 
 #include "views/ocHistogram.h"
 #include "views/ocPanoramaWindow.h"
-#include "views/ocScrollRoom.h"
+#include "dialogs/ocScrollRoom.h"
 #include "dialogs/ocColorTool.h"
 #include "frame/ocFrame.h"
 

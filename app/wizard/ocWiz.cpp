@@ -2,7 +2,7 @@
 
 #include "frame/ocFrame.h"
 #include "startup/ocApplication.h"
-#include "views/ocScrollRoom.h"
+#include "dialogs/ocScrollRoom.h"
 #include "views/ocThumbWindow.h"
 #include "wizard/ocWizImport.h"
 #include "wizard/ocWizMethod.h"

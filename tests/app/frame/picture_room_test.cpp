@@ -13,7 +13,6 @@
 #include "wizard/ocWiz.h"
 #include "wizard/ocWizard.h"
 
-#include <glib.h>
 #include <wx/button.h>
 #include <wx/config.h>
 
@@ -24,41 +23,6 @@
 
 namespace
 {
-// The toolkit's warnings and criticals while it lives: a widget given less room than it needs.
-// They reach the log writer, which a process sets once; it passes everything on as before.
-class ToolkitComplaints
-{
-public:
-    ToolkitComplaints()
-    {
-        static const bool installed = (g_log_set_writer_func(&Write, nullptr, nullptr), true);
-        (void)installed;
-        s_current = this;
-    }
-    ~ToolkitComplaints() { s_current = nullptr; }
-    std::vector<std::string> Take() { return std::move(m_heard); }
-
-private:
-    static GLogWriterOutput Write(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data)
-    {
-        std::string domain, message;
-        for (gsize i = 0; i < count; ++i)
-        {
-            const std::string key = fields[i].key;
-            const char* value = static_cast<const char*>(fields[i].value);
-            if (key == "GLIB_DOMAIN" && value)
-                domain = value;
-            else if (key == "MESSAGE" && value)
-                message = value;
-        }
-        if (s_current && domain == "Gtk" && (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)))
-            s_current->m_heard.push_back(message);
-        return g_log_writer_default(level, fields, count, data);
-    }
-    static inline ToolkitComplaints* s_current = nullptr;
-    std::vector<std::string> m_heard;
-};
-
 class ScreenRoom : public frametest::CommandFixture
 {
 protected:
@@ -170,7 +134,7 @@ protected:
         return found;
     }
 
-    ToolkitComplaints m_complaints;
+    frametest::ToolkitComplaints m_complaints;
 };
 
 const char* const kSides[] = {"left", "top", "right", "bottom"};

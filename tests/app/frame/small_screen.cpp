@@ -264,6 +264,40 @@ wxRect PictureRect(ocFrame* frame)
             return panes[i].window->GetScreenRect();
     return wxRect();
 }
+
+namespace
+{
+ToolkitComplaints* s_listening = nullptr;
+
+GLogWriterOutput WriteLog(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data)
+{
+    std::string domain, message;
+    for (gsize i = 0; i < count; ++i)
+    {
+        const std::string key = fields[i].key;
+        const char* value = static_cast<const char*>(fields[i].value);
+        if (key == "GLIB_DOMAIN" && value)
+            domain = value;
+        else if (key == "MESSAGE" && value)
+            message = value;
+    }
+    if (s_listening && domain == "Gtk" && (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)))
+        s_listening->Hear(message);
+    return g_log_writer_default(level, fields, count, data);
+}
+}  // namespace
+
+ToolkitComplaints::ToolkitComplaints()
+{
+    static const bool installed = (g_log_set_writer_func(&WriteLog, nullptr, nullptr), true);
+    (void)installed;
+    s_listening = this;
+}
+
+ToolkitComplaints::~ToolkitComplaints()
+{
+    s_listening = nullptr;
+}
 }  // namespace frametest
 
 // The X headers' macros must not reach the sources compiled after this one in the same batch:

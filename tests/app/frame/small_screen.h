@@ -45,4 +45,19 @@ std::vector<std::string> ToolbarsAmiss(ocFrame* frame);
 
 // Where `frame` shows the picture on the screen: its docking layout's centre.
 wxRect PictureRect(ocFrame* frame);
+
+// The toolkit's warnings and criticals while one lives: a widget given less room than it needs.
+// They reach the log writer, which a process sets once; it passes everything on as before.
+class ToolkitComplaints
+{
+public:
+    ToolkitComplaints();
+    ~ToolkitComplaints();
+    // What was heard since the last call.
+    std::vector<std::string> Take() { return std::move(m_heard); }
+    void Hear(const std::string& complaint) { m_heard.push_back(complaint); }
+
+private:
+    std::vector<std::string> m_heard;
+};
 }  // namespace frametest

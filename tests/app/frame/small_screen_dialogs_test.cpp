@@ -232,6 +232,7 @@ protected:
     ocImage* m_panorama = nullptr;
     ocImage* m_photograph = nullptr;
     octest::Interactive m_interactive;
+    frametest::ToolkitComplaints m_complaints;
 
     void SetUp() override
     {
@@ -275,10 +276,13 @@ TEST_F(SmallScreenDialogs, EveryWindowTheMenusOpenFitsTheScreenWithItsButtonsWho
         doc->Modify(true);
         const std::set<wxWindow*> before = ShownTopLevels();
         Judge judge(command.path);
+        m_complaints.Take();
         Command(command.id);
         viewstest::Flush();
         judge.NewModeless(before);
         problems.insert(problems.end(), judge.problems.begin(), judge.problems.end());
+        for (const std::string& complaint : m_complaints.Take())
+            problems.push_back(command.path + ": the toolkit says: " + complaint);
         judged += judge.judged;
         ASSERT_EQ(frame->m_Doc, doc) << command.path << " replaced the project";
     }

@@ -4,6 +4,8 @@
 // grows again, while the window still scrolls from the keyboard and the wheel.
 #pragma once
 
+#include "services/ocCoreApi.h"
+
 #include <wx/scrolwin.h>
 
-void ocKeepScrollBarsInRoom(wxScrolledWindow* window);
+OCCORE_API void ocKeepScrollBarsInRoom(wxScrolledWindow* window);

@@ -1,5 +1,5 @@
 // The toolkit side of scroll bars that show only where their window has room for them.
-#include "views/ocScrollRoom.h"
+#include "dialogs/ocScrollRoom.h"
 
 #include <gtk/gtk.h>
 
