@@ -111,6 +111,17 @@ protected:
         return found.empty() ? found : layout + ":" + found;
     }
 
+    // The wizard started, docked at `side` as the stored layout says, and come to rest.
+    void StartWizardDockedAt(const char* side)
+    {
+        wxConfigBase::Get()->Write(wxS("/Settings/Wizard bar/docked"), true);
+        wxConfigBase::Get()->Write(wxS("/Settings/Wizard bar/dock at"), wxString(side));
+        frame->DoFileNewWizard(nullptr, nullptr, ocID_WIZARD_IMPORT);
+        ASSERT_TRUE(frame->m_Wizard);
+        frametest::ShownAndAtRest(frame);
+        docktest::Pump();
+    }
+
     // The wizard's buttons given less than their natural size, or lying outside the wizard.
     std::string WizardButtonsSqueezed() const
     {
@@ -146,12 +157,7 @@ TEST_F(ScreenRoom, ThePictureKeepsAThirdOfTheWindowWithTheWizardDockedOnEachSide
     EXPECT_EQ(ToolbarRows(), FewestRows()) << "built-in layout";
     for (const char* side : kSides)
     {
-        wxConfigBase::Get()->Write(wxS("/Settings/Wizard bar/docked"), true);
-        wxConfigBase::Get()->Write(wxS("/Settings/Wizard bar/dock at"), wxString(side));
-        frame->DoFileNewWizard(nullptr, nullptr, ocID_WIZARD_IMPORT);
-        ASSERT_TRUE(frame->m_Wizard);
-        frametest::ShownAndAtRest(frame);
-        docktest::Pump();
+        ASSERT_NO_FATAL_FAILURE(StartWizardDockedAt(side));
         // Across the top or the bottom of a small screen, under the toolbar rows, the wizard gets
         // less than its arrangement there measured: its page scrolls and its buttons go into more
         // columns, each whole.
@@ -214,12 +220,7 @@ TEST_F(ScreenRoom, TheDockedWizardKeepsItsButtonsWholeInAShrunkWindow)
     const wxSize full = frame->GetSize();
     for (const char* side : kSides)
     {
-        wxConfigBase::Get()->Write(wxS("/Settings/Wizard bar/docked"), true);
-        wxConfigBase::Get()->Write(wxS("/Settings/Wizard bar/dock at"), wxString(side));
-        frame->DoFileNewWizard(nullptr, nullptr, ocID_WIZARD_IMPORT);
-        ASSERT_TRUE(frame->m_Wizard);
-        frametest::ShownAndAtRest(frame);
-        docktest::Pump();
+        ASSERT_NO_FATAL_FAILURE(StartWizardDockedAt(side));
         m_complaints.Take();
         for (const wxSize& size : {wxSize(full.x * 4 / 5, full.y), wxSize(640, 480), full})
         {
