@@ -169,7 +169,8 @@ protected:
     // none when there is no such widget.
     Point AimAt(const std::string& label)
     {
-        const UiWidget* widget = Ui().Find(label);
+        const UiState ui = Ui();  // lives while its widget is used
+        const UiWidget* widget = ui.Find(label);
         if (!widget)
             return {};
         const Point at{widget->rect.x + widget->rect.width / 2, widget->rect.y + widget->rect.height / 2};
@@ -235,7 +236,8 @@ TEST_F(QuickTipJourney, ClicksAndKeysMadeAsATipComesUpReachThePageAndTheTipShows
     // One photograph brings no tip yet; the second does, at the page's next look at the project.
     ASSERT_TRUE(ImportInWizard({HillPhoto("1Hill.JPG")}));
     // The page's last choices lie below the wizard's buttons until the page is scrolled.
-    const UiWidget* page = Ui().FindId(kImportPageId);
+    const UiState shown = Ui();  // lives while its widget is used
+    const UiWidget* page = shown.FindId(kImportPageId);
     ASSERT_TRUE(page);
     Wheel(page->rect.x + page->rect.width / 2, page->rect.y + page->rect.height / 2, 10);
     ASSERT_TRUE(WaitFor(

@@ -61,8 +61,10 @@ TEST_F(FloatingToolbars, AToolbarLeftFloatingComesUpAboveTheMainWindowWithAllIts
     EXPECT_TRUE(WaitFor([&](const UiState&) { return StackedAbove("Standard", kMainTitle); }, "Standard above the main window"));
 
     // A click into the main window, away from the toolbar, leaves it above.
-    const UiWidget* main = Ui().Window(kMainTitle);
-    const UiWidget* toolbar = Ui().Window("Standard");
+    // The widgets point into the state read, which must live while they are used.
+    const UiState ui = Ui();
+    const UiWidget* main = ui.Window(kMainTitle);
+    const UiWidget* toolbar = ui.Window("Standard");
     ASSERT_TRUE(main && toolbar);
     const int x = toolbar->rect.x > main->rect.x + main->rect.width / 2 ? main->rect.x + 40
                                                                        : main->rect.x + main->rect.width - 40;
