@@ -8,6 +8,7 @@
 #include "decorations/ocSeam.h"
 #include "dialogs/ocTiming.h"
 #include "document/ocPanoramaDoc.h"
+#include "document/ocSettingRanges.h"
 #include "services/Cor_Format.h"
 #include "services/ocApp.h"
 #include "services/ocWorkerPool.h"
@@ -137,7 +138,9 @@ bool ocPanoramaImage::BlackLevels(ocAlignableImage* left, ocAlignableImage* righ
         return true;
     const ocColorCorrection& c = d->m_ColorCorrection;
     const int unset = c.m_Negative ? 65535 : 0;
-    std::copy(c.m_BlackThreshold, c.m_BlackThreshold + 3, levels);
+    // Colour settings beyond any the dialog makes put the thresholds past the samples' scale.
+    for (int k = 0; k < 3; ++k)
+        levels[k] = ocSettingRange::kBlackLevel.Clamp(c.m_BlackThreshold[k]);
     if (levels[0] != unset || levels[1] != unset || levels[2] != unset)
         return true;
 

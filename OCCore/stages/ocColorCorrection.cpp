@@ -2,6 +2,7 @@
 
 #include "decorations/ocDecoration.h"
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 #include "services/Cor_Memory.h"
 
 #include <algorithm>
@@ -172,7 +173,7 @@ void ocColorCorrection::Serialize(ocProjectFile& file)
             file << threshold;
         else
             file >> threshold;
-        m_BlackThreshold[c] = threshold;
+        m_BlackThreshold[c] = ocSettingRange::kBlackLevel.Clamp(threshold);
     }
 }
 

@@ -330,6 +330,23 @@ TEST(ColorCorrectionRecord, RoundTripAndBackReferences)
         EXPECT_EQ(first->m_BlackThreshold[c], color.m_BlackThreshold[c]) << c;
 }
 
+// A threshold is a black level on the samples' 16-bit scale: what lies beyond it comes onto it,
+// or the aligner subtracting it from samples overflows.
+TEST(ColorCorrectionRecord, ThresholdsComeOntoTheSamplesScale)
+{
+    const std::string bytes = octest::Written(kVersion, [&](ocProjectFile& f) {
+        for (int i = 0; i < 10; ++i)
+            f << 0.5;
+        f << 0 << 0;
+        f << INT_MIN << INT_MAX << -1;  // blue, green, red
+    });
+    ocColorCorrection color;
+    ASSERT_TRUE(octest::Read(bytes, kVersion, [&](ocProjectFile& f) { color.Serialize(f); }));
+    EXPECT_EQ(color.m_BlackThreshold[0], 0);
+    EXPECT_EQ(color.m_BlackThreshold[1], 65535);
+    EXPECT_EQ(color.m_BlackThreshold[2], 0);
+}
+
 TEST(ColorCorrectionRecord, OlderFilesHoldFloatsAndNoThresholds)
 {
     const struct
