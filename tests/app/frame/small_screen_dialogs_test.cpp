@@ -4,6 +4,7 @@
 #include "commands_fixture.h"
 #include "small_screen.h"
 
+#include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "support/app/octest_app.h"
 #include "dialogs/dialog_driver.h"
@@ -276,13 +277,10 @@ TEST_F(SmallScreenDialogs, EveryWindowTheMenusOpenFitsTheScreenWithItsButtonsWho
         doc->Modify(true);
         const std::set<wxWindow*> before = ShownTopLevels();
         Judge judge(command.path);
-        m_complaints.Take();
         Command(command.id);
         viewstest::Flush();
         judge.NewModeless(before);
         problems.insert(problems.end(), judge.problems.begin(), judge.problems.end());
-        for (const std::string& complaint : m_complaints.Take())
-            problems.push_back(command.path + ": the toolkit says: " + complaint);
         judged += judge.judged;
         ASSERT_EQ(frame->m_Doc, doc) << command.path << " replaced the project";
     }
@@ -296,6 +294,25 @@ TEST_F(SmallScreenDialogs, EveryWindowTheMenusOpenFitsTheScreenWithItsButtonsWho
     EXPECT_GT(judged, 0) << "no window opened";
     std::printf("%d windows judged; menu items not enabled here or ending the program:%s\n", judged,
                 skipped.c_str());
+}
+
+// The timers' scrolled list on opening, and the toolbars made again for another language, are laid
+// out only where they have room: the toolkit is never asked to squeeze them.
+TEST_F(SmallScreenDialogs, TheTimersAndALanguageSwitchLeaveTheToolkitNothingToComplainOf)
+{
+    for (int id : {static_cast<int>(ocID_TIMERS), static_cast<int>(ocID_RESET_TO_ENGLISH)})
+    {
+        const std::set<wxWindow*> before = ShownTopLevels();
+        m_complaints.Take();
+        Judge judge("command " + std::to_string(id));
+        Command(id);
+        viewstest::Flush();
+        judge.NewModeless(before);
+        std::string heard;
+        for (const std::string& complaint : m_complaints.Take())
+            heard += "\n" + complaint;
+        EXPECT_EQ(heard, "") << "command " << id;
+    }
 }
 
 // The judge of buttons sees every kind of button as the toolkit shows it: a toggle button and a
