@@ -3,6 +3,7 @@
 #include "decorations/ocHotspot.h"
 #include "decorations/ocWindow.h"
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 #include "image/ocImage.h"
 #include "services/CoreGlobals.h"
 
@@ -90,7 +91,11 @@ void ocDecoration::Serialize(ocProjectFile& file)
     if (file.IsStoring())
         file << m_Position << m_Size;
     else
+    {
         file >> m_Position >> m_Size;
+        for (int* n : {&m_Position.x, &m_Position.y, &m_Size.width, &m_Size.height})
+            *n = ocSettingRange::kDecorationPlace.Clamp(*n);
+    }
     SerializeFlag(file, m_Visible);
     SerializeFlag(file, m_Enabled);
     if (file.IsStoring() || file.m_Version > kLastVersionWithoutHotspot)

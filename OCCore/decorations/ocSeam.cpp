@@ -6,6 +6,7 @@
 #include "document/ocPanoramaDoc.h"
 #include "document/ocPanoramaImage.h"
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 #include "image/ocImage.h"
 #include "image/ocImageInfo.h"
 
@@ -609,7 +610,11 @@ void ocSeam::SerializeRows(ocProjectFile& file)
         if (file.IsStoring())
             file << m_LeftX[i] << m_RightX[i];
         else
+        {
             file >> m_LeftX[i] >> m_RightX[i];
+            m_LeftX[i] = ocSettingRange::kDecorationPlace.Clamp(m_LeftX[i]);
+            m_RightX[i] = ocSettingRange::kDecorationPlace.Clamp(m_RightX[i]);
+        }
     }
     if (file.IsStoring())
     {

@@ -9,6 +9,7 @@
 #include "decorations/ocStitchDecoration.h"
 #include "document/ocPanoramaDoc.h"
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 #include "services/ocApp.h"
 
 #include <algorithm>
@@ -47,12 +48,13 @@ bool FlagIn(ocProjectFile& file)
     return v != 0;
 }
 
+// A choice is read as one of those the dialogs offer.
 template <typename E>
-E EnumIn(ocProjectFile& file)
+E EnumIn(ocProjectFile& file, ocIntRange choices)
 {
     int v = 0;
     file >> v;
-    return static_cast<E>(v);
+    return static_cast<E>(choices.Clamp(v));
 }
 } // namespace
 
@@ -380,7 +382,7 @@ void ocPanoramaImage::ReadRecord(ocProjectFile& file)
     if (v > kUpdateSuspendedAfter)
         m_UpdateSuspended = FlagIn(file);
     if (v > kMethodAfter)
-        m_StitchingMethod = EnumIn<StitchingMethod>(file);
+        m_StitchingMethod = EnumIn<StitchingMethod>(file, ocSettingRange::kStitchingMethod);
     if (v <= kFloatFocalUpTo)
     {
         float focal = 0;
@@ -394,9 +396,9 @@ void ocPanoramaImage::ReadRecord(ocProjectFile& file)
     if (v > kFalloffAfter)
         file >> m_FalloffAmount >> m_FalloffSize;
     if (v > kFilmPlaneAfter)
-        m_FilmPlane = EnumIn<FilmPlane>(file);
+        m_FilmPlane = EnumIn<FilmPlane>(file, ocSettingRange::kFilmPlane);
     if (v >= kProjectionFrom && v <= kProjectionUpTo)
-        m_Projection = EnumIn<Projection>(file);
+        m_Projection = EnumIn<Projection>(file, ocSettingRange::kProjection);
     if (v > kConnectEndsAfter)
         m_ConnectEnds = FlagIn(file);
     if (v > kAutoExposureAfter)

@@ -104,6 +104,10 @@ constexpr ocDecimalRange kDimension{-1.0, 1000000.0};
 // offsets overflows or sizes a panorama past what memory can be asked for.
 constexpr ocIntRange kImageSide{0, 1000000};
 constexpr ocIntRange kImageOffset{-kImageSide.high, kImageSide.high};
+// A decoration's place and extent in the pixels of the picture it marks: a few pictures' sides
+// either way, past where any drag can take it, and short of where a place and an extent summed
+// would overflow.
+constexpr ocIntRange kDecorationPlace{-4 * kImageSide.high, 4 * kImageSide.high};
 // Pixels per inch or centimetre; zero is none given.
 constexpr ocDecimalRange kResolution{0.0, 1000000.0};
 // A picture's tilt in degrees, a turn either way.

@@ -6,10 +6,12 @@
 #include "decorations/ocRectDecoration.h"
 #include "decorations/ocSpotDecoration.h"
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 #include "services/ocException.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -126,6 +128,25 @@ TEST(DecorationRecord, RectangleMovableFlagByVersion)
         ASSERT_TRUE(d) << c.version;
         EXPECT_EQ(d->GetClassInfo(), wxCLASSINFO(ocRectDecoration));
         EXPECT_EQ(d->GetMovable(), c.movable) << c.version;
+    }
+}
+
+// A place or an extent no drag could give comes within reach, so that a place and an extent
+// summed into the decoration's rectangle still make a rectangle.
+TEST(DecorationRecord, PlacesAndExtentsNoDragGivesComeWithinReach)
+{
+    const int reach = ocSettingRange::kDecorationPlace.high;
+    for (const int v : {INT_MIN, -reach - 1, INT_MAX})
+    {
+        const std::string record = Int(v) + Int(v) + Int(v) + Int(v) + Int(1) + Int(1) + std::string(2, '\0') + Int(1);
+        std::unique_ptr<ocDecoration> d(ReadOne(OlderList("CRectDecoration", record), 40));
+        ASSERT_TRUE(d) << v;
+        const ocRect r = d->GetRect();
+        const int place = v < 0 ? -reach : reach;
+        EXPECT_EQ(r.left, place) << v;
+        EXPECT_EQ(r.top, place) << v;
+        EXPECT_EQ(r.right, 2 * place) << v;
+        EXPECT_EQ(r.bottom, 2 * place) << v;
     }
 }
 

@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace panotest;
 
@@ -234,6 +238,77 @@ TEST(PanoramaImage, ARotatingCameraPanoramaWithoutFieldOfViewIsReadAsFlatAndSave
     EXPECT_EQ(read->m_Projection, ProjectionFlat);
     EXPECT_TRUE(read->m_ProjectionEditable);
     EXPECT_TRUE(read->m_FovEditable);
+}
+
+// The panorama's choices (how it was stitched, its film) read as numbers no choice has come back
+// as the nearest one its dialogs offer.
+TEST(PanoramaImage, ChoicesReadAsNumbersNoChoiceHasComeBackAsOnesTheDialogsOffer)
+{
+    const int version = ocProjectFile::kCurrentVersion;
+    Scene s;
+    ocPanoramaImage p;
+    p.SetDocument(&s.doc);
+    p.SetWidthAndHeight(10, 10);
+    p.m_HFov = 90;
+    // Each choice's place in the record: the one number that differs when only it changes.
+    auto written = [&] {
+        std::vector<long long> numbers;
+        const std::string bytes = octest::Written(version, [&](ocProjectFile& f) {
+            f.m_Document = &s.doc;
+            f << &p;
+        });
+        ocProjectFile::s_NumberWatch = [&](ocNumberRead& n) {
+            if (std::wstring(n.record) == L"ocPanoramaImage")
+                numbers.push_back(n.real ? 0 : n.integer);
+        };
+        ocPanoramaImage* read = nullptr;
+        octest::Read(bytes, version, [&](ocProjectFile& f) {
+            f.m_Document = &s.doc;
+            f >> read;
+        });
+        ocProjectFile::s_NumberWatch = nullptr;
+        delete read;
+        return std::make_pair(bytes, numbers);
+    };
+    auto placeOf = [&](const std::function<void(bool)>& choose) {
+        choose(false);
+        const std::vector<long long> before = written().second;
+        choose(true);
+        const std::vector<long long> after = written().second;
+        for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+            if (before[i] != after[i])
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int method = placeOf([&](bool b) { p.m_StitchingMethod = b ? StitchManual : StitchAutomatic; });
+    const int film = placeOf([&](bool b) { p.m_FilmPlane = b ? FilmPlaneSwing : FilmPlaneFlat; });
+    ASSERT_GE(method, 0);
+    ASSERT_GE(film, 0);
+
+    const std::string bytes = written().first;
+    for (const long long hostile : {-7LL, 1000LL})
+    {
+        int seen = 0;
+        ocProjectFile::s_NumberWatch = [&](ocNumberRead& n) {
+            if (std::wstring(n.record) == L"ocPanoramaImage")
+            {
+                if (seen == method || seen == film)
+                    n.integer = hostile;
+                ++seen;
+            }
+        };
+        ocPanoramaImage* read = nullptr;
+        const bool opened = octest::Read(bytes, version, [&](ocProjectFile& f) {
+            f.m_Document = &s.doc;
+            f >> read;
+        });
+        ocProjectFile::s_NumberWatch = nullptr;
+        std::unique_ptr<ocPanoramaImage> owner(read);
+        ASSERT_TRUE(opened && read) << hostile;
+        const bool low = hostile < 0;
+        EXPECT_EQ(static_cast<int>(read->m_StitchingMethod), low ? StitchAutomatic : StitchManualDocument) << hostile;
+        EXPECT_EQ(static_cast<int>(read->m_FilmPlane), low ? FilmPlaneFlat : FilmPlaneSwing) << hostile;
+    }
 }
 
 TEST(PanoramaGeometry, PositionsOverlapsAndSeamLinks)
