@@ -367,6 +367,32 @@ void ocCropImage::GetCropInfo(const ListOfDecorations* list)
 // ---------------------------------------------------------------------------------------------------
 // Result size and field of view
 
+bool ocCropImage::ViewsInPerspective() const
+{
+    return m_CornersValid && m_PerspectiveCrop && m_SourceFocalLength > 0;
+}
+
+// A perspective view is as large as its view; a plain crop has its cropped size, where a side not
+// given follows the crop's corners.
+ocSize ocCropImage::ResultSize() const
+{
+    if (ViewsInPerspective())
+        return ocSize(std::max(0, m_ViewRect.right - m_ViewRect.left), std::max(0, m_ViewRect.bottom - m_ViewRect.top));
+    const Vector2* c = m_Corners;
+    const double T = Length(c[1] - c[0]), B = Length(c[2] - c[3]), L = Length(c[3] - c[0]), R = Length(c[2] - c[1]);
+    int cw = m_CroppedSize.width, ch = m_CroppedSize.height;
+    if (cw == 0 && ch == 0)
+    {
+        cw = Rint((T + B) / 2);
+        ch = Rint((L + R) / 2);
+    }
+    else if (cw == 0 && L + R != 0)
+        cw = Rint((T + B) / (L + R) * ch);
+    else if (ch == 0 && T + B != 0)
+        ch = Rint((L + R) / (T + B) * cw);
+    return ocSize(std::max(0, cw), std::max(0, ch));
+}
+
 bool ocCropImage::CreateFromDecorations(const ListOfDecorations* list)
 {
     if (m_DefaultCrop)
@@ -379,36 +405,15 @@ bool ocCropImage::CreateFromDecorations(const ListOfDecorations* list)
         SetCroppedSize(ocSize(0, 0));
     }
     GetCropInfo(list);
-    const Vector2 *c = m_Corners;
-    const double T = Length(c[1] - c[0]), B = Length(c[2] - c[3]), L = Length(c[3] - c[0]), R = Length(c[2] - c[1]);
     MakeLazy();
     FreeImages(true);
     MakeDependentsLazy();
 
-    int w, h;
-    if (m_CornersValid && m_PerspectiveCrop && m_SourceFocalLength > 0)
-    {
-        w = m_ViewRect.right - m_ViewRect.left;
-        h = m_ViewRect.bottom - m_ViewRect.top;
-    }
-    else
-    {
-        int& cw = m_CroppedSize.width;
-        int& ch = m_CroppedSize.height;
-        if (cw == 0 && ch == 0)
-        {
-            cw = Rint((T + B) / 2);
-            ch = Rint((L + R) / 2);
-        }
-        else if (cw == 0 && L + R != 0)
-            cw = Rint((T + B) / (L + R) * ch);
-        else if (ch == 0 && T + B != 0)
-            ch = Rint((L + R) / (T + B) * cw);
-        w = cw;
-        h = ch;
-    }
-    m_Width = std::max(0, w);
-    m_Height = std::max(0, h);
+    const ocSize size = ResultSize();
+    if (!ViewsInPerspective())
+        m_CroppedSize = size;
+    m_Width = size.width;
+    m_Height = size.height;
     if (m_CornersValid && m_Width != 0 && m_Height != 0)
     {
         ComputeFOV();
@@ -758,6 +763,13 @@ void ocCropImage::Serialize(ocProjectFile& file)
             rect->m_FixedHorizon = m_SourceFocalLength > 0;
             rect->m_FixedWidth = SourceClosesTheCircle();
         });
+    // The picture's size is what its crop makes, whatever the record says.
+    const ocSize size = ResultSize();
+    if (m_CornersValid && size.width > 0 && size.height > 0)
+    {
+        m_Width = size.width;
+        m_Height = size.height;
+    }
 }
 
 void ocCropImage::ForEachCropRect(const std::function<void(ocCropRect*)>& change)

@@ -82,6 +82,8 @@ public:
                     double* above, double* below);
     // Rebuilds every derived value from a decoration list.
     void GetCropInfo(const ListOfDecorations* list);
+    bool ViewsInPerspective() const;
+    ocSize ResultSize() const;
     // A new default crop rectangle for the source; the caller owns it.
     ocCropRect* DefaultCropRect();
 

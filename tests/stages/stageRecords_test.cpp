@@ -172,6 +172,30 @@ TEST(StageRecords, CropRectangleComesWithinReachOfItsPicture)
     EXPECT_EQ(back->m_End.x, 390);
 }
 
+// A crop's picture is as large as its crop makes it, plain or in perspective: a record claiming a
+// far larger one would have every later stage work through rows the crop never gives.
+TEST(StageRecords, ACropsSizeIsWhatItsCropMakesWhateverTheRecordSays)
+{
+    ocImage picture;
+    picture.m_Width = 400;
+    picture.m_Height = 300;
+    ocCropImage crop;
+    crop.m_Source = &picture;
+    crop.GetDecorations()->Append(new ocCropRect(CropRectPlain, 20, 30, 220, 130));
+    ASSERT_TRUE(crop.CreateFromDecorations(crop.GetDecorations()));
+    ASSERT_EQ(crop.m_Width, 200);
+    ASSERT_EQ(crop.m_Height, 100);
+    crop.m_Width = 1000;
+    crop.m_Height = 1000000;
+    auto read = RoundTrip(crop);
+    crop.m_Source = nullptr;
+    ASSERT_TRUE(read);
+    const std::unique_ptr<ocImage> source(read->m_Source);
+    read->m_Source = nullptr;
+    EXPECT_EQ(read->m_Width, 200);
+    EXPECT_EQ(read->m_Height, 100);
+}
+
 TEST(StageRecords, FieldsOutOfRangeAreRefused)
 {
     const std::function<ocImage*()> damaged[] = {
