@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,9 +74,16 @@ Program::Program(const std::vector<std::string>& argv, const std::map<std::strin
     char pattern[] = "/tmp/octest-errors-XXXXXX";
     const int errors = mkstemp(pattern);
     m_errorsPath = pattern;
+    const pid_t test = getpid();
     m_pid = fork();
     if (m_pid == 0)
     {
+        // The program goes with the test that drives it: a test that dies (a sanitizer's report,
+        // a crash) would otherwise leave it holding the test's output, and ctest waiting on that
+        // to its time limit.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != test)
+            _exit(127);
         for (const auto& e : env)
             setenv(e.first.c_str(), e.second.c_str(), 1);
         if (errors >= 0)
