@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the tests as a busy CI host does, to find the ones that pass only on a quiet machine or in
-# one order. Not part of CI: it takes the better part of an hour.
+# one order. Not part of CI: each journey run takes some 20-25 minutes on the loaded cores, so the
+# default ten runs take about four hours.
 #
 #   scripts/soak.sh [RUNS]
 #
