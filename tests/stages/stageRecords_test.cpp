@@ -142,27 +142,51 @@ TEST(StageRecords, CropKeepsItsElevenSettingsAndItsRectangle)
     EXPECT_TRUE(dynamic_cast<ocCropRect*>(read->GetDecorations()->GetFirst()->GetData()));
 }
 
+// A crop of a 400 x 300 picture, and that crop as a project reads it back, with the copy of the
+// picture it reads kept apart.
+namespace
+{
+struct CropOfAPicture
+{
+    ocImage picture;
+    ocCropImage crop;
+    std::unique_ptr<ocImage> readPicture;
+
+    CropOfAPicture()
+    {
+        picture.m_Width = 400;
+        picture.m_Height = 300;
+        crop.m_Source = &picture;
+    }
+    ~CropOfAPicture() { crop.m_Source = nullptr; }
+
+    std::unique_ptr<ocCropImage> ReadBack()
+    {
+        auto read = RoundTrip(crop);
+        if (read)
+        {
+            readPicture.reset(read->m_Source);
+            read->m_Source = nullptr;
+        }
+        return read;
+    }
+};
+} // namespace
+
 // A crop rectangle read with its stage reaches no further past the picture it crops than that
 // picture's own size, however far the file put it.
 TEST(StageRecords, CropRectangleComesWithinReachOfItsPicture)
 {
-    ocImage picture;
-    picture.m_Width = 400;
-    picture.m_Height = 300;
-    ocCropImage crop;
-    crop.m_Source = &picture;
+    CropOfAPicture c;
     auto* rect = new ocCropRect(CropRectPerspective, Vector2(10, 150), Vector2(390, 150), 100, 120);
     rect->m_Start.x = -1e9;
     rect->m_Centre.y = 1e12;
     rect->m_Above = 1e300;
-    crop.GetDecorations()->Append(rect);
-    auto read = RoundTrip(crop);
-    crop.m_Source = nullptr;
+    c.crop.GetDecorations()->Append(rect);
+    auto read = c.ReadBack();
     ASSERT_TRUE(read);
-    const std::unique_ptr<ocImage> source(read->m_Source);
-    read->m_Source = nullptr;
-    ASSERT_TRUE(source);
-    EXPECT_EQ(source->m_Width, 400);
+    ASSERT_TRUE(c.readPicture);
+    EXPECT_EQ(c.readPicture->m_Width, 400);
     ASSERT_EQ(read->GetDecorations()->GetCount(), 1u);
     auto* back = dynamic_cast<ocCropRect*>(read->GetDecorations()->GetFirst()->GetData());
     ASSERT_TRUE(back);
@@ -172,26 +196,19 @@ TEST(StageRecords, CropRectangleComesWithinReachOfItsPicture)
     EXPECT_EQ(back->m_End.x, 390);
 }
 
-// A crop's picture is as large as its crop makes it, plain or in perspective: a record claiming a
-// far larger one would have every later stage work through rows the crop never gives.
+// A crop's picture is as large as its crop makes it: a record claiming a far larger one would have
+// every later stage work through rows the crop never gives.
 TEST(StageRecords, ACropsSizeIsWhatItsCropMakesWhateverTheRecordSays)
 {
-    ocImage picture;
-    picture.m_Width = 400;
-    picture.m_Height = 300;
-    ocCropImage crop;
-    crop.m_Source = &picture;
-    crop.GetDecorations()->Append(new ocCropRect(CropRectPlain, 20, 30, 220, 130));
-    ASSERT_TRUE(crop.CreateFromDecorations(crop.GetDecorations()));
-    ASSERT_EQ(crop.m_Width, 200);
-    ASSERT_EQ(crop.m_Height, 100);
-    crop.m_Width = 1000;
-    crop.m_Height = 1000000;
-    auto read = RoundTrip(crop);
-    crop.m_Source = nullptr;
+    CropOfAPicture c;
+    c.crop.GetDecorations()->Append(new ocCropRect(CropRectPlain, 20, 30, 220, 130));
+    ASSERT_TRUE(c.crop.CreateFromDecorations(c.crop.GetDecorations()));
+    ASSERT_EQ(c.crop.m_Width, 200);
+    ASSERT_EQ(c.crop.m_Height, 100);
+    c.crop.m_Width = 1000;
+    c.crop.m_Height = 1000000;
+    auto read = c.ReadBack();
     ASSERT_TRUE(read);
-    const std::unique_ptr<ocImage> source(read->m_Source);
-    read->m_Source = nullptr;
     EXPECT_EQ(read->m_Width, 200);
     EXPECT_EQ(read->m_Height, 100);
 }
