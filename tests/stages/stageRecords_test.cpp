@@ -196,21 +196,34 @@ TEST(StageRecords, CropRectangleComesWithinReachOfItsPicture)
     EXPECT_EQ(back->m_End.x, 390);
 }
 
-// A crop's picture is as large as its crop makes it: a record claiming a far larger one would have
-// every later stage work through rows the crop never gives.
+// A crop's picture is as large as its crop makes it, a plain crop or a perspective view of a
+// panorama: a record claiming a far larger one would have every later stage work through rows the
+// crop never gives.
 TEST(StageRecords, ACropsSizeIsWhatItsCropMakesWhateverTheRecordSays)
 {
-    CropOfAPicture c;
-    c.crop.GetDecorations()->Append(new ocCropRect(CropRectPlain, 20, 30, 220, 130));
-    ASSERT_TRUE(c.crop.CreateFromDecorations(c.crop.GetDecorations()));
-    ASSERT_EQ(c.crop.m_Width, 200);
-    ASSERT_EQ(c.crop.m_Height, 100);
-    c.crop.m_Width = 1000;
-    c.crop.m_Height = 1000000;
-    auto read = c.ReadBack();
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->m_Width, 200);
-    EXPECT_EQ(read->m_Height, 100);
+    const std::function<ocCropRect*()> rects[] = {
+        [] { return new ocCropRect(CropRectPlain, 20, 30, 220, 130); },
+        [] { return new ocCropRect(CropRectPerspective, Vector2(100, 150), Vector2(300, 150), 40, 60); },
+    };
+    for (const auto& rect : rects)
+    {
+        CropOfAPicture c;
+        c.picture.m_Projection = ProjectionSpherical;
+        c.picture.m_HFov = 360;
+        c.picture.m_VFovAbove = c.picture.m_VFovBelow = 135;
+        c.crop.GetDecorations()->Append(rect());
+        ASSERT_TRUE(c.crop.CreateFromDecorations(c.crop.GetDecorations()));
+        const int width = c.crop.m_Width, height = c.crop.m_Height;
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        ASSERT_GT(width, 0);
+        ASSERT_GT(height, 0);
+        c.crop.m_Width = 1000;
+        c.crop.m_Height = 1000000;
+        auto read = c.ReadBack();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->m_Width, width);
+        EXPECT_EQ(read->m_Height, height);
+    }
 }
 
 TEST(StageRecords, FieldsOutOfRangeAreRefused)
