@@ -58,6 +58,10 @@ void CommandFixture::SetUp()
 
 void CommandFixture::TearDown()
 {
+    // A set-up that stopped before it made the frame (no window manager on the screen, say) leaves
+    // nothing to close.
+    if (!holder)
+        return;
     // The project the test changed is closed without being saved.
     if (frame->m_Doc)
         frame->m_Doc->Modify(false);
