@@ -10,8 +10,9 @@
 #    loops, a compiler compiling over and over and the other test programs, each on an X server of
 #    its own: busy loops alone leave the program's event loop quiet enough to hide what a mixed
 #    load shows.
-# 3. Runs every test program once with its tests shuffled, under each of a few fixed seeds, so that
-#    a test that depends on what an earlier one left behind fails the same way every time.
+# 3. Runs every test once as ctest does, each program's tests shuffled, under each of a few fixed
+#    seeds, so that a test that depends on what an earlier one left behind fails the same way every
+#    time.
 #
 # OC_SOAK_CORES (default 0,1) picks the two cores, OC_SOAK_SEEDS (default "1 2 3") the seeds. A run
 # that hangs is stopped after the time ctest gives a test program and counts as failed; where gdb is
@@ -127,8 +128,7 @@ run_parts() {
   parts=$(parts_of "$(basename "$program")")
   : >"$log"
   for part in $(seq 0 $((parts - 1))); do
-    GTEST_TOTAL_SHARDS=$parts GTEST_SHARD_INDEX=$part run_limited "$log" "$@" "$display" "$program" \
-      ${gtest_args:-} || failed=1
+    GTEST_TOTAL_SHARDS=$parts GTEST_SHARD_INDEX=$part run_limited "$log" "$@" "$display" "$program" || failed=1
   done
   return $failed
 }
@@ -146,25 +146,23 @@ for run in $(seq "$runs"); do
 done
 stop_load
 
-# The shuffled runs, three at a time as the machine allows.
-shuffle() {
-  local program=$1 seed=$2
-  local log="$logs/$(basename "$program")-seed$seed.log"
-  if gtest_args="--gtest_shuffle --gtest_random_seed=$seed" run_parts "$program" "$log"; then
-    echo "PASS $(basename "$program") seed $seed"
+# The shuffled runs: every test as ctest runs it (its part, screen, window manager and limit), with
+# each program's tests in the seed's order, three programs at a time as the machine allows.
+shuffled_total=0
+shuffled_failed=0
+for seed in $seeds; do
+  log="$logs/shuffled-seed$seed.log"
+  shuffled_total=$((shuffled_total + 1))
+  if (cd "$build" && GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed ctest --output-on-failure \
+      --parallel "${OC_SOAK_JOBS:-3}" >"$log" 2>&1); then
+    echo "PASS seed $seed"
   else
-    echo "FAIL $(basename "$program") seed $seed, see $log"
+    shuffled_failed=$((shuffled_failed + 1))
+    echo "FAIL seed $seed, see $log"
+    grep -E '^\[  FAILED  \] [A-Z]|\*\*\*(Failed|Timeout)' "$log" | sort -u
   fi
-}
-export -f shuffle run_parts parts_of run_limited stacks_below descendants
-export build display logs limit
-shuffled=$(for seed in $seeds; do
-  printf '%s\n' "${programs[@]}" | sed "s/\$/ $seed/"
-done | xargs -P "${OC_SOAK_JOBS:-3}" -L 1 bash -c 'shuffle "$0" "$1"')
-echo "$shuffled" | grep FAIL
-shuffled_failed=$(echo "$shuffled" | grep -c FAIL)
-shuffled_total=$(echo "$shuffled" | grep -c .)
+done
 
 echo "journeys under load: $passed of $runs runs passed"
-echo "shuffled programs (seeds $seeds): $((shuffled_total - shuffled_failed)) of $shuffled_total runs passed"
+echo "shuffled test runs (seeds $seeds): $((shuffled_total - shuffled_failed)) of $shuffled_total passed"
 [ "$passed" -eq "$runs" ] && [ "$shuffled_failed" -eq 0 ]
