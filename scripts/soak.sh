@@ -36,8 +36,10 @@ mkdir -p "$logs"
 
 load=()
 stop_load() {
+  # A piece stopped the moment it started may not have its group yet: then it is stopped alone,
+  # before it makes one.
   for pid in "${load[@]}"; do
-    kill -- "-$pid" 2>/dev/null
+    kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null
   done
   for pid in "${load[@]}"; do
     wait "$pid" 2>/dev/null
