@@ -12,6 +12,7 @@
 #include "views/ocThumbWindow.h"
 
 #include "services/CoreGlobals.h"
+#include "startup/ocApplication.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -20,7 +21,10 @@
 #include <wx/listbook.h>
 #include <wx/splitter.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -201,22 +205,34 @@ TEST_F(OptionsDialog, LanguageReloadRebuildsThePagesAndKeepsTheirUnappliedValues
     EXPECT_TRUE(sounds->IsModified());
 }
 
-// The dialog is sized from its pages, and no page needs a wider screen than an 800 pixel one.
+// The dialog is sized from its pages, and in every language the program ships no page needs a
+// wider screen than an 800 pixel one.
 TEST_F(OptionsDialog, EveryPageFitsTheDialogAndTheDialogASmallScreen)
 {
-    Run([](ocOptions* options) {
-        EXPECT_LE(options->GetSize().x, 800);
-        for (int i = 0; i < options->GetPageCount(); ++i)
-        {
-            options->SelectPage(i);
-            ocOptionsPage* page = options->GetPage(i);
-            wxTheApp->Yield(true);
-            const wxSize room = page->GetSize(), wanted = page->GetBestSize();
-            EXPECT_TRUE(room.x >= wanted.x && room.y >= wanted.y)
-                << "page " << i << " wants " << wanted.x << "x" << wanted.y << ", has " << room.x << "x" << room.y;
-        }
-        options->EndModal(wxID_CANCEL);
-    });
+    std::vector<std::string> languages;
+    for (const auto& entry : std::filesystem::directory_iterator(octest::BuildDir() + "/share/oculith/languages"))
+        languages.push_back(entry.path().filename().string());
+    ASSERT_GT(languages.size(), 1u);
+    for (const std::string& language : languages)
+    {
+        SCOPED_TRACE(language);
+        octest::Application().SetLanguage(language, nullptr);
+        wxTheApp->ProcessPendingEvents();
+        Run([](ocOptions* options) {
+            EXPECT_LE(options->GetSize().x, 800);
+            for (int i = 0; i < options->GetPageCount(); ++i)
+            {
+                options->SelectPage(i);
+                ocOptionsPage* page = options->GetPage(i);
+                wxTheApp->Yield(true);
+                const wxSize room = page->GetSize(), wanted = page->GetBestSize();
+                EXPECT_TRUE(room.x >= wanted.x && room.y >= wanted.y)
+                    << "page " << i << " wants " << wanted.x << "x" << wanted.y << ", has " << room.x << "x" << room.y;
+            }
+            options->EndModal(wxID_CANCEL);
+        });
+    }
+    octest::Application().SetLanguage("en_US", nullptr);
+    wxTheApp->ProcessPendingEvents();
 }
 }  // namespace
-
