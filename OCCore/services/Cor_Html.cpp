@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,26 +58,32 @@ const Entity Entities[] = {
 };
 static_assert(sizeof Entities / sizeof Entities[0] == 100, "4 markup and 96 Latin-1 entities");
 
-const std::array<const wchar_t*, 256>& EntityByCode()
+// Entity texts by character code, empty where a code has none; filled on the first encoding.
+std::array<const wchar_t*, 256> aszEntity;
+std::once_flag EntityArrayInitialized;
+
+// Characters by entity text; filled on the first decoding.
+typedef std::unordered_map<std::wstring, wchar_t> MapStringToChar;
+MapStringToChar mapEntity(100);
+std::once_flag EntityMapInitialized;
+
+const std::array<const wchar_t*, 256>& EntityArray()
 {
-    static const std::array<const wchar_t*, 256> table = [] {
-        std::array<const wchar_t*, 256> t{};
+    std::call_once(EntityArrayInitialized, [] {
+        aszEntity.fill(nullptr);
         for (const Entity& e : Entities)
-            t[e.code] = e.text;
-        return t;
-    }();
-    return table;
+            aszEntity[e.code] = e.text;
+    });
+    return aszEntity;
 }
 
-const std::unordered_map<std::wstring, wchar_t>& CodeByEntity()
+const MapStringToChar& EntityMap()
 {
-    static const std::unordered_map<std::wstring, wchar_t> map = [] {
-        std::unordered_map<std::wstring, wchar_t> m(100);
+    std::call_once(EntityMapInitialized, [] {
         for (const Entity& e : Entities)
-            m.emplace(e.text, static_cast<wchar_t>(e.code));
-        return m;
-    }();
-    return map;
+            mapEntity.emplace(e.text, static_cast<wchar_t>(e.code));
+    });
+    return mapEntity;
 }
 
 // The value of `c` as a digit of `base` (10 or 16), else -1.
@@ -104,7 +111,7 @@ unsigned long ReadDigits(const std::wstring& s, size_t& pos, int base)
 
 wxString Cor_Encode_Entities(wxString text)
 {
-    const auto& byCode = EntityByCode();
+    const auto& byCode = EntityArray();
     wxString out;
     out.reserve(text.length());
     for (wxUniChar ch : text)
@@ -122,7 +129,7 @@ wxString Cor_Encode_Entities(wxString text)
 
 wxString Cor_Decode_Entities(wxString text)
 {
-    const auto& byEntity = CodeByEntity();
+    const auto& byEntity = EntityMap();
     const std::wstring s = text.ToStdWstring();
     std::wstring out;
     out.reserve(s.size());
