@@ -27,16 +27,35 @@ void Report(const std::string& what, double seconds, double characters)
     results.Report(what, seconds, characters, "char");
 }
 
+// The image, map and index entry that stand at the end of each page.
+const char Ending[] =
+    "<a href=\"pano.html\"><img src=\"pano_thumb.jpg\"></a></div>\n<map name=\"pano\"><area shape=\"rect\" "
+    "coords=\"1,1,50,40\" href=\"x.html\"></map>\n<img src=\"pano.jpg\" id=\"pano\" usemap=\"#pano\"></body></html>\n";
+
 // A page of about `bytes` whose image, map and index entry stand at its end, after the short tags.
 std::string ShortTags(size_t bytes)
 {
     std::string page = "<html><head><title>Tags</title></head><body><div id=\"thumbnails\">\n";
     while (page.size() < bytes)
         page += "<p>short <b>tags</b></i>\n";
-    return page + "<a href=\"pano.html\"><img src=\"pano_thumb.jpg\"></a></div>\n<map name=\"pano\"><area "
-                  "shape=\"rect\" coords=\"1,1,50,40\" href=\"x.html\"></map>\n<img src=\"pano.jpg\" id=\"pano\" "
-                  "usemap=\"#pano\"></body></html>\n";
+    return page + Ending;
 }
+
+// As ShortTags, every element of a name of its own.
+std::string DistinctNames(size_t bytes)
+{
+    std::string page = "<html><head><title>Names</title></head><body><div id=\"thumbnails\">\n";
+    for (size_t i = 0; page.size() < bytes; ++i)
+        page += "<n" + std::to_string(i) + ">name</n" + std::to_string(i) + ">\n";
+    return page + Ending;
+}
+
+struct Shape
+{
+    const char* name;
+    std::string (*make)(size_t bytes);
+};
+const Shape Shapes[] = {{"", ShortTags}, {"distinct names: ", DistinctNames}};
 }  // namespace
 
 int main(int argc, char** argv)
@@ -57,32 +76,35 @@ int main(int argc, char** argv)
                 nullptr, nullptr, false, 0, 0);
 
     ocbench::OneThreadThenAll([&] {
-        for (double mb : megabytes)
+        for (const Shape& shape : Shapes)
         {
-            const std::string page = ShortTags(static_cast<size_t>(mb * 1048576));
-            const std::string path = folder + "page.html";
-            std::ofstream(path, std::ios::binary) << page;
-            const double size = page.size();
-            wxString text;
-            Report("read " + std::to_string(mb).substr(0, 4) + " MB (Cor_ReadHtml)",
-                   ocbench::Seconds([&] { Cor_ReadHtml(path, &text, nullptr, nullptr); }), size);
-            HtmlPage tags;
-            Report("  tag scan", ocbench::Seconds([&] { tags.Read(text); }), size);
-            ocFindHtml finder;
-            Report("  image code (FindImage)", ocbench::Seconds([&] { finder.FindImage(text, "pano"); }), size);
-            const bool found = !finder.m_ImagePositions.IsEmpty();
-            Report("  index entry (FindThumb)", ocbench::Seconds([&] {
-                       finder.FindThumb(text, "pano_thumb.jpg", "pano.html", "thumbnails");
-                   }),
-                   size);
-            ocPanoramaDoc target;
-            ocImagemapImport importer;
-            bool imported = false;
-            Report("  image map (import)",
-                   ocbench::Seconds([&] { imported = importer.Import(nullptr, &target, path); }), size);
-            std::printf("  %zu elements, %.2f scanner steps a character, image code %s, map %s\n",
-                        tags.Elements().size(), tags.Steps() / size,
-                        found ? "found" : "missed", imported ? "imported" : "missed");
+            for (double mb : megabytes)
+            {
+                const std::string page = shape.make(static_cast<size_t>(mb * 1048576));
+                const std::string path = folder + "page.html";
+                std::ofstream(path, std::ios::binary) << page;
+                const double size = page.size();
+                wxString text;
+                Report(std::string(shape.name) + "read " + std::to_string(mb).substr(0, 4) + " MB (Cor_ReadHtml)",
+                       ocbench::Seconds([&] { Cor_ReadHtml(path, &text, nullptr, nullptr); }), size);
+                HtmlPage tags;
+                Report("  tag scan", ocbench::Seconds([&] { tags.Read(text); }), size);
+                ocFindHtml finder;
+                Report("  image code (FindImage)", ocbench::Seconds([&] { finder.FindImage(text, "pano"); }), size);
+                const bool found = !finder.m_ImagePositions.IsEmpty();
+                Report("  index entry (FindThumb)", ocbench::Seconds([&] {
+                           finder.FindThumb(text, "pano_thumb.jpg", "pano.html", "thumbnails");
+                       }),
+                       size);
+                ocPanoramaDoc target;
+                ocImagemapImport importer;
+                bool imported = false;
+                Report("  image map (import)",
+                       ocbench::Seconds([&] { imported = importer.Import(nullptr, &target, path); }), size);
+                std::printf("  %zu elements, %.2f scanner steps a character, image code %s, map %s\n",
+                            tags.Elements().size(), tags.Steps() / size,
+                            found ? "found" : "missed", imported ? "imported" : "missed");
+            }
         }
         return true;
     });

@@ -3,6 +3,7 @@
 #include "services/Cor_Html.h"
 
 #include <algorithm>
+#include <random>
 
 namespace
 {
@@ -152,10 +153,91 @@ const size_t LongestName = 255;
 const size_t ReportEvery = 1 << 16;
 }  // namespace
 
-HtmlTagReader::HtmlTagReader(const wxString& text) : m_text(text.wc_str()), m_length(text.length())
+namespace
+{
+// Differs from run to run, so that no page can be written to make many names share a slot.
+uint64_t HashSeed()
+{
+    static const uint64_t seed = (static_cast<uint64_t>(std::random_device()()) << 32) | std::random_device()();
+    return seed;
+}
+
+uint64_t HashOf(const wchar_t* name, size_t length)
+{
+    uint64_t h = HashSeed() ^ length;
+    for (size_t i = 0; i < length; ++i)
+    {
+        h = (h ^ static_cast<uint32_t>(AsciiUpper(name[i]))) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 32;
+    }
+    return h;
+}
+
+bool SameName(const wchar_t* a, const wchar_t* b, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
+            return false;
+    return true;
+}
+}  // namespace
+
+HtmlNameTable::HtmlNameTable() : m_slots(64)
 {
     for (uint32_t id = 0; id < HtmlNamesKnown; ++id)
-        m_names.emplace(KnownNames[id], id);
+        Number(KnownNames[id], std::char_traits<wchar_t>::length(KnownNames[id]), true);
+}
+
+uint32_t HtmlNameTable::Number(const wchar_t* name, size_t length, bool add)
+{
+    const uint64_t hash = HashOf(name, length);
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    for (; m_slots[i].name; i = (i + 1) & mask)
+    {
+        const Slot& slot = m_slots[i];
+        if (slot.hash == hash && slot.length == length && SameName(slot.name, name, length))
+            return slot.number;
+    }
+    if (!add)
+        return None;
+    m_slots[i] = {name, hash, static_cast<uint32_t>(length), static_cast<uint32_t>(m_count)};
+    if (++m_count * 2 > m_slots.size())
+        Grow();
+    return static_cast<uint32_t>(m_count - 1);
+}
+
+void HtmlNameTable::Grow()
+{
+    std::vector<Slot> old(m_slots.size() * 2);
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old)
+    {
+        if (!slot.name)
+            continue;
+        size_t i = slot.hash & mask;
+        while (m_slots[i].name)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+}
+
+HtmlProgressTeller::HtmlProgressTeller(const HtmlProgress& progress, size_t length)
+    : m_progress(progress), m_length(length ? static_cast<double>(length) : 1.0), m_next(ReportEvery)
+{
+}
+
+bool HtmlProgressTeller::GoesOn(size_t position)
+{
+    if (!m_progress || position < m_next)
+        return true;
+    m_next = position + ReportEvery;
+    return m_progress(position / m_length);
+}
+
+HtmlTagReader::HtmlTagReader(const wxString& text) : m_text(text.wc_str()), m_length(text.length())
+{
 }
 
 bool HtmlTagReader::Next(HtmlTagSpan& tag)
@@ -197,7 +279,8 @@ bool HtmlTagReader::Open(size_t at, HtmlTagSpan& tag)
     tag.start = at;
     tag.end = text.At(at + 1) == '/';
     tag.attributes = text.NameEnd(at);
-    tag.name = NameOf(at + (tag.end ? 2 : 1), tag.attributes);
+    const size_t name = at + (tag.end ? 2 : 1);
+    tag.name = m_names.Number(m_text + name, std::min(tag.attributes - name, LongestName), !tag.end);
     tag.close = text.Attributes(tag.attributes, [](const HtmlAttributeSpan&) { return true; });
     if (tag.close == NotFound)
     {
@@ -208,15 +291,6 @@ bool HtmlTagReader::Open(size_t at, HtmlTagSpan& tag)
     if (!tag.end && (tag.name == HtmlScript || tag.name == HtmlStyle))
         m_rawText = KnownNames[tag.name];
     return true;
-}
-
-uint32_t HtmlTagReader::NameOf(size_t from, size_t to)
-{
-    m_key.clear();
-    for (size_t i = from; i < to && m_key.size() < LongestName; ++i)
-        m_key += AsciiUpper(m_text[i]);
-    const auto found = m_names.emplace(m_key, static_cast<uint32_t>(m_names.size()));
-    return found.first->second;
 }
 
 void HtmlForEachAttribute(const wxString& text, const HtmlTagSpan& tag,
@@ -259,21 +333,18 @@ bool HtmlPage::Read(const wxString& text, const HtmlProgress& progress)
     HtmlTagReader reader(text);
     // The unclosed start tags of each name, the latest on top: the top of each name, and below
     // each element the one under it.
-    std::vector<uint32_t> top, below;
-    const double length = text.empty() ? 1.0 : static_cast<double>(text.length());
-    size_t report = ReportEvery;
+    std::vector<uint32_t> top(HtmlNamesKnown, NoEnd), below;
+    HtmlProgressTeller teller(progress, text.length());
     for (HtmlTagSpan tag; reader.Next(tag);)
     {
-        if (progress && reader.Position() >= report)
+        if (!teller.GoesOn(reader.Position()))
         {
-            report = reader.Position() + ReportEvery;
-            if (!progress(reader.Position() / length))
-            {
-                m_elements.clear();
-                m_steps = reader.Steps();
-                return false;
-            }
+            m_elements.clear();
+            m_steps = reader.Steps();
+            return false;
         }
+        if (tag.name == HtmlNameTable::None)
+            continue;
         if (tag.name >= top.size())
             top.resize(tag.name + 1, NoEnd);
         uint32_t& latest = top[tag.name];

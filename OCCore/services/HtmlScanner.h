@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 // The names the readers look for, numbered before every other name a page holds.
@@ -38,8 +37,53 @@ enum HtmlName : uint32_t
     HtmlNamesKnown
 };
 
+// Told how far a read has come (0 to 1) every so often; answers false to stop it.
+typedef std::function<bool(double)> HtmlProgress;
+
+// Numbers the tag names of one text without regard to the case of ASCII letters, as the readers
+// compare them: the names the readers look for keep their HtmlName, every other name gets the next
+// number when it is first added. A name is held where it stands in the text, never copied, so a
+// page of a million names costs a slot each, and a look-up costs the same however many there are.
+class OCCORE_API HtmlNameTable
+{
+public:
+    static constexpr uint32_t None = UINT32_MAX;
+
+    HtmlNameTable();
+    // The number of the name name[0, length), which must stay where it is as long as the table
+    // does; a name not yet in the table is added when `add`, else it has None.
+    uint32_t Number(const wchar_t* name, size_t length, bool add);
+
+private:
+    struct Slot
+    {
+        const wchar_t* name;
+        uint64_t hash;
+        uint32_t length;
+        uint32_t number;
+    };
+    void Grow();
+
+    std::vector<Slot> m_slots;  // open addressing; a null name marks a free slot
+    size_t m_count = 0;
+};
+
+// Tells `progress` every so often how far a read of `length` characters has come.
+class OCCORE_API HtmlProgressTeller
+{
+public:
+    HtmlProgressTeller(const HtmlProgress& progress, size_t length);
+    // False once the read at `position` is to stop.
+    bool GoesOn(size_t position);
+
+private:
+    const HtmlProgress& m_progress;
+    double m_length;
+    size_t m_next;
+};
+
 // One tag as written: text[start] is its "<", text[close] its ">", its attributes lie between
-// `attributes` and `close`.
+// `attributes` and `close`. An end tag of a name no start tag before it had is named None.
 struct HtmlTagSpan
 {
     size_t start = 0;
@@ -72,7 +116,6 @@ public:
 
 private:
     bool Open(size_t at, HtmlTagSpan& tag);
-    uint32_t NameOf(size_t from, size_t to);
 
     const wchar_t* m_text;
     size_t m_length;
@@ -80,8 +123,7 @@ private:
     size_t m_steps = 0;
     // The SCRIPT or STYLE whose content comes next, else none.
     const wchar_t* m_rawText = nullptr;
-    std::unordered_map<std::wstring, uint32_t> m_names;
-    std::wstring m_key;
+    HtmlNameTable m_names;
 };
 
 // Calls `visit` with each attribute of the tag in order until it answers false.
@@ -95,9 +137,6 @@ OCCORE_API size_t HtmlNameEnd(const wxString& text, size_t start);
 // its character references resolved; false when the tag has no such attribute.
 OCCORE_API bool HtmlTagAttribute(const wxString& text, size_t start, size_t close, const wxString& name,
                                  wxString* value);
-
-// Told how far a read has come (0 to 1) every so often; answers false to stop it.
-typedef std::function<bool(double)> HtmlProgress;
 
 // The start tags of a page, each with the end tag it is paired with. An end tag closes the nearest
 // earlier start tag of its name that is still unclosed; an element whose end tag lies beyond the
