@@ -1,20 +1,16 @@
 #include "services/Cor_Html.h"
 
+#include "services/Cor_Format.h"
 #include "services/Cor_Text.h"
 #include "services/HtmlScanner.h"
+#include "services/HtmlSource.h"
 #include "services/ocApp.h"
 
-#include <wx/filefn.h>
-#include <wx/strconv.h>
+#include <wx/intl.h>
 #include <wx/wxcrt.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <iterator>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -201,11 +197,6 @@ wxString Cor_Decode_URL(wxString url)
 
 namespace
 {
-struct FileCloser
-{
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
 // Browsers look for a page's character set in its first kilobyte; a declaration further in than
 // this is no one's.
 const size_t kCharsetSearch = 1 << 20;
@@ -225,10 +216,11 @@ wxString CharsetParameter(const wxString& contentType)
         ++end;
     return rest.Left(end);
 }
+}  // namespace
 
-// The character set a page declares in its head: the first META http-equiv Content-Type that names
-// one, else the first META charset.
-wxString DeclaredCharsetOf(const wxString& page)
+// The first META http-equiv Content-Type that names a set, else the first META charset. A tag that
+// begins past the first kCharsetSearch characters declares nothing, so a long page costs no more.
+wxString Cor_DeclaredCharset(const wxString& page)
 {
     HtmlTagReader reader(page);
     wxString byCharset;
@@ -252,21 +244,29 @@ wxString DeclaredCharsetOf(const wxString& page)
     return byCharset;
 }
 
+namespace
+{
 // The tags of a page paired as its readers would at most: a tag runs from "<" to the first ">"
 // (so a tag hidden in a quoted value counts), an end tag closes the nearest unclosed start tag of
-// its name, and comments and the content of SCRIPT and STYLE hold no tags. Returns false when
-// there are more than `limit` tags.
+// its name, and comments and the content of SCRIPT and STYLE hold no tags.
 struct PairedTags
 {
     std::vector<uint32_t> start;
     std::vector<uint32_t> end;  // where the end tag begins; UINT32_MAX while unpaired
 };
 
-bool PairTags(const wxString& text, size_t limit, PairedTags& tags)
+Cor_HtmlRefusal PairTags(const wxString& text, const HtmlProgress& progress, PairedTags& tags)
 {
-    std::unordered_map<std::wstring, std::vector<uint32_t>> open;
+    const wchar_t* const s = text.wc_str();
+    HtmlNameTable names;
+    // The unclosed start tags of each name, the latest on top: the top of each name, and below
+    // each start tag the one under it.
+    std::vector<uint32_t> top(HtmlNamesKnown, UINT32_MAX), below;
+    HtmlProgressTeller teller(progress, text.length());
     for (size_t pos = text.find('<'); pos != wxString::npos; pos = text.find('<', pos))
     {
+        if (!teller.GoesOn(pos))
+            return Cor_HtmlStopped;
         if (text.compare(pos, 4, "<!--") == 0)
         {
             pos = HtmlCommentEnd(text, pos);
@@ -275,44 +275,50 @@ bool PairTags(const wxString& text, size_t limit, PairedTags& tags)
         const size_t close = text.find('>', pos);
         if (close == wxString::npos)
             break;
-        std::wstring name;
-        for (size_t i = pos + 1; i < close && name.size() < 255 && !wxIsspace(text[i]); ++i)
-            name += static_cast<wchar_t>(wxToupper(text[i]));
-        if (tags.start.size() >= limit)
-            return false;
-        if (!name.empty() && name[0] == '/')
+        const bool endTag = pos + 1 < close && s[pos + 1] == '/';
+        const size_t name = pos + (endTag ? 2 : 1);
+        size_t nameEnd = name;
+        while (nameEnd < close && nameEnd - pos < 256 && !wxIsspace(s[nameEnd]))
+            ++nameEnd;
+        if (tags.start.size() >= Cor_HtmlTagLimit)
+            return Cor_HtmlTooManyTags;
+        const uint32_t number = names.Number(s + name, nameEnd - name, !endTag);
+        if (endTag)
         {
-            auto found = open.find(name.substr(1));
-            if (found != open.end() && !found->second.empty())
+            if (number != HtmlNameTable::None && top[number] != UINT32_MAX)
             {
-                tags.end[found->second.back()] = static_cast<uint32_t>(pos);
-                found->second.pop_back();
+                tags.end[top[number]] = static_cast<uint32_t>(pos);
+                top[number] = below[top[number]];
             }
         }
         else
         {
-            open[name].push_back(static_cast<uint32_t>(tags.start.size()));
+            if (number >= top.size())
+                top.resize(number + 1, UINT32_MAX);
+            below.push_back(top[number]);
+            top[number] = static_cast<uint32_t>(tags.start.size());
             tags.start.push_back(static_cast<uint32_t>(pos));
             tags.end.push_back(UINT32_MAX);
-            if (name == L"SCRIPT" || name == L"STYLE")
+            if (number == HtmlScript || number == HtmlStyle)
             {
-                pos = HtmlRawTextEnd(text, close + 1, name.c_str());
+                pos = HtmlRawTextEnd(text, close + 1, number == HtmlScript ? L"SCRIPT" : L"STYLE");
                 continue;
             }
         }
         pos = close + 1;
     }
-    return true;
+    return Cor_HtmlTaken;
 }
 }  // namespace
 
-bool Cor_HtmlParsable(const wxString& page)
+Cor_HtmlRefusal Cor_HtmlCheck(const wxString& page, const HtmlProgress& progress)
 {
     if (page.length() >= UINT32_MAX)
-        return false;
+        return Cor_HtmlTooLarge;
     PairedTags tags;
-    if (!PairTags(page, Cor_HtmlTagLimit, tags))
-        return false;
+    const Cor_HtmlRefusal paired = PairTags(page, progress, tags);
+    if (paired != Cor_HtmlTaken)
+        return paired;
     // The ends of the paired elements enclosing the current one.
     std::vector<uint32_t> enclosing;
     for (size_t i = 0; i < tags.start.size(); ++i)
@@ -323,9 +329,37 @@ bool Cor_HtmlParsable(const wxString& page)
             enclosing.pop_back();
         enclosing.push_back(tags.end[i]);
         if (enclosing.size() > Cor_HtmlNestingLimit)
-            return false;
+            return Cor_HtmlTooDeep;
     }
-    return true;
+    return Cor_HtmlTaken;
+}
+
+bool Cor_HtmlParsable(const wxString& page)
+{
+    return Cor_HtmlCheck(page) == Cor_HtmlTaken;
+}
+
+wxString Cor_HtmlRefusalMessage(Cor_HtmlRefusal why, const wxString& path)
+{
+    switch (why)
+    {
+    case Cor_HtmlTaken:
+    case Cor_HtmlStopped:
+        break;
+    case Cor_HtmlUnreadable:
+        return Cor_Message(_("Cannot open file %1."), path);
+    case Cor_HtmlTooLarge:
+        return Cor_Message(_("%1 is larger than %2 MB, the largest web page the program reads."), path,
+                           static_cast<int>(Cor_ReadHtmlLimit >> 20));
+    case Cor_HtmlTooManyTags:
+        return Cor_Message(_("%1 holds more than %2 tags, more than the program reads in a web page."), path,
+                           static_cast<int>(Cor_HtmlTagLimit));
+    case Cor_HtmlTooDeep:
+        return Cor_Message(_("%1 nests its elements more than %2 deep, deeper than the program reads in a web "
+                             "page."),
+                           path, static_cast<int>(Cor_HtmlNestingLimit));
+    }
+    return wxString();
 }
 
 bool Cor_ReadingGoesOn(double fraction)
@@ -335,82 +369,22 @@ bool Cor_ReadingGoesOn(double fraction)
     return CurrentProgress() == ProgressCannotCancel;
 }
 
-wxString Cor_DeclaredCharset(const wxString& page)
+bool Cor_ReadHtml(wxString path, wxString* text, wxString* charset, const wchar_t* defaultCharset,
+                  Cor_HtmlRefusal* why)
 {
-    return Cor_HtmlParsable(page) ? DeclaredCharsetOf(page) : wxString();
-}
-
-namespace
-{
-// Each byte as the character of that code, appended a piece at a time: a conversion through the
-// toolkit would hold a second wide copy for a moment.
-wxString Latin1(const std::string& bytes)
-{
-    wxString text;
-    text.reserve(bytes.size());
-    wchar_t piece[4096];
-    for (size_t at = 0; at < bytes.size(); at += std::size(piece))
-    {
-        const size_t n = std::min(std::size(piece), bytes.size() - at);
-        for (size_t i = 0; i < n; ++i)
-            piece[i] = static_cast<unsigned char>(bytes[at + i]);
-        text.append(piece, n);
-    }
-    return text;
-}
-
-// Decodes `bytes` in the named character set; a name that no converter knows, or bytes that are
-// not valid in it, give the ISO-8859-1 reading instead of an empty page.
-wxString Decode(const std::string& bytes, const wxString& charsetName, const wxString& latin1)
-{
-    wxCSConv conv(charsetName);
-    if (!conv.IsOk())
-        return latin1;
-    const wxString text(bytes.c_str(), conv);
-    return (text.empty() || !Cor_IsUnicode(text)) && !latin1.empty() ? latin1 : text;
-}
-}  // namespace
-
-bool Cor_ReadHtml(wxString path, wxString* text, wxString* charset, const wchar_t* defaultCharset)
-{
-    wxStructStat st;
-    if (wxStat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0)
+    HtmlSource page;
+    const Cor_HtmlRefusal refusal = page.Read(path, defaultCharset);
+    if (why)
+        *why = refusal;
+    if (refusal != Cor_HtmlTaken)
         return false;
-    const size_t size = static_cast<size_t>(st.st_size);
-    if (size > Cor_ReadHtmlLimit)
-        return false;
-    std::unique_ptr<FILE, FileCloser> file(wxFopen(path, "rt"));
-    if (!file)
-        return false;
-
-    std::string bytes(size, '\0');
-    size_t got = 0;
-    while (got < size)
-    {
-        const size_t n = std::fread(&bytes[got], 1, size - got, file.get());
-        if (n == 0)
-            break;  // a file that shrank is taken as far as it could be read
-        got += n;
-    }
-    file.reset();
-    bytes.resize(got);
-
-    // The page is read up to its first NUL byte, as a C text.
-    bytes.resize(std::strlen(bytes.c_str()));
-    wxString latin1 = Latin1(bytes);
-    if (!Cor_HtmlParsable(latin1))
-        return false;
-    const wxString declared = DeclaredCharsetOf(latin1);
     if (charset)
-        *charset = declared;
-    wxString effective = declared;
-    if (effective.empty() && defaultCharset)
-        effective = defaultCharset;
-    if (!text)
-        return true;
+        *charset = page.Charset();
     // A page is held as few times at once as it can be: its size is the attacker's to choose.
-    if (!effective.empty())
-        latin1 = Decode(bytes, effective, latin1);
-    text->swap(latin1);
+    if (text)
+    {
+        wxString taken = page.TakeText();
+        text->swap(taken);
+    }
     return true;
 }

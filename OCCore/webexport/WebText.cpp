@@ -3,6 +3,7 @@
 #include "services/Cor_Format.h"
 #include "services/Cor_Html.h"
 #include "services/Cor_Text.h"
+#include "services/HtmlSource.h"
 #include "services/ocApp.h"
 #include "services/ocPreviousFile.h"
 #include "services/ocSafeFile.h"
@@ -175,6 +176,13 @@ std::string PageBytes(const wxString& text, wxMBConv& conv)
     return std::string(bytes.data(), bytes.length());
 }
 
+bool SayIfNotWritten(wxWindow* parent, const wxString& path, bool written)
+{
+    if (!written)
+        app->MessageBox(parent, ocSafeFile::NotWritten(path), wxOK | wxICON_ERROR, 0);
+    return written;
+}
+
 // The page as it stood becomes its backup only once the new page is in place: until then it is
 // kept under a second name beside the backup, so a page that fails to replace it leaves the backup
 // as it was. A page behind a link is kept as the file the link points to, which the write replaces.
@@ -214,7 +222,11 @@ bool CopyWebFile(const wxString& from, const wxString& to, bool overwrite)
 bool WriteWebPage(const wxString& path, const wxString& text, bool backup)
 {
     const std::unique_ptr<wxMBConv> conv = PageConverter(text);
-    const std::string bytes = PageBytes(text, *conv);
+    return WritePageBytes(path, PageBytes(text, *conv), backup);
+}
+
+bool WritePageBytes(const wxString& path, const std::string& bytes, bool backup)
+{
     ocSafeFile file(path);
     if (!file.IsOpen() || !file.Write(bytes.data(), bytes.size()))
         return false;
@@ -224,9 +236,19 @@ bool WriteWebPage(const wxString& path, const wxString& text, bool backup)
 
 bool WriteWebPageOrSay(wxWindow* parent, const wxString& path, const wxString& text, bool backup)
 {
-    if (WriteWebPage(path, text, backup))
-        return true;
-    app->MessageBox(parent, ocSafeFile::NotWritten(path),
-                    wxOK | wxICON_ERROR, 0);
-    return false;
+    return SayIfNotWritten(parent, path, WriteWebPage(path, text, backup));
+}
+
+bool RewritePageOrSay(wxWindow* parent, const wxString& path, const HtmlSource& page)
+{
+    return SayIfNotWritten(parent, path, WritePageBytes(path, page.Bytes(), true));
+}
+
+bool ReadPageOrSay(wxWindow* parent, const wxString& path, HtmlSource& page)
+{
+    const Cor_HtmlRefusal why = page.Read(path);
+    const wxString message = Cor_HtmlRefusalMessage(why, path);
+    if (!message.empty())
+        app->MessageBox(parent, message, wxOK | wxICON_ERROR, 0);
+    return why == Cor_HtmlTaken;
 }

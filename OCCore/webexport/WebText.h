@@ -7,6 +7,9 @@
 
 #include <wx/string.h>
 
+#include <string>
+
+class HtmlSource;
 class wxWindow;
 
 // One record of a key table; a table ends with a record whose key is null.
@@ -59,8 +62,18 @@ OCCORE_API wxString LineFeedsOnly(wxString text);
 // new page is in place, and a previous page that cannot be kept fails the write.
 OCCORE_API bool WriteWebPage(const wxString& path, const wxString& text, bool backup);
 
+// Writes the bytes of a page as WriteWebPage does.
+OCCORE_API bool WritePageBytes(const wxString& path, const std::string& bytes, bool backup);
+
 // As WriteWebPage; a page that could not be written is named to the user over `parent`.
 OCCORE_API bool WriteWebPageOrSay(wxWindow* parent, const wxString& path, const wxString& text, bool backup);
+
+// Reads a page or template to change or fill; a page refused is named to the user over `parent`,
+// with the reason, unless the user stopped the reading.
+OCCORE_API bool ReadPageOrSay(wxWindow* parent, const wxString& path, HtmlSource& page);
+// Puts a page the program changed in place of the page it was read from, which becomes the
+// backup; a page that could not be written is named to the user over `parent`.
+OCCORE_API bool RewritePageOrSay(wxWindow* parent, const wxString& path, const HtmlSource& page);
 
 // Copies a file through a fresh file beside `to` that then takes its place; an existing `to` is
 // kept unless `overwrite`. False when nothing was copied.

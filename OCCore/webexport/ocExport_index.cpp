@@ -6,6 +6,7 @@
 #include "services/Cor_Html.h"
 #include "services/Cor_Path.h"
 #include "services/Cor_Text.h"
+#include "services/HtmlSource.h"
 #include "webexport/ExportTemplateInfo.h"
 #include "webexport/WebText.h"
 #include "webexport/ocFindHtml.h"
@@ -110,14 +111,25 @@ wxString IndexHeader(const ExportTemplateInfo& info, NameFor helperName)
     return header + "-->";
 }
 
+// Where the page's settings comment stands, [start, end); false when it has none.
+bool FindHeader(const wxString& text, size_t& start, size_t& end)
+{
+    const int first = Cor_IFind(text, HeaderMarker, 0);
+    const int last = first < 0 ? -1 : Cor_IFind(text, L"-->", first);
+    if (last < 0)
+        return false;
+    start = first;
+    end = last + 3;
+    return true;
+}
+
 // Puts `header` in place of the page's settings comment; false when it has none.
 bool ReplaceHeader(wxString& text, const wxString& header)
 {
-    const int start = Cor_IFind(text, HeaderMarker, 0);
-    const int end = start < 0 ? -1 : Cor_IFind(text, L"-->", start);
-    if (end < 0)
+    size_t start, end;
+    if (!FindHeader(text, start, end))
         return false;
-    text.replace(start, end + 3 - start, header);
+    text.replace(start, end - start, header);
     return true;
 }
 
@@ -188,9 +200,13 @@ void ocExport::ThumbIndexChange(wxString, const ExportTemplateInfo& templateInfo
     for (size_t i = 0; i < templateInfo.m_Files.GetCount(); ++i)
     {
         const ExportFileInfo& file = templateInfo.m_Files[i];
-        wxString text;
-        if (file.m_Html && Cor_ReadHtml(file.m_Path, &text, nullptr, nullptr) && ReplaceHeader(text, header))
-            WriteWebPageOrSay(nullptr, file.m_Path, text, true);
+        HtmlSource page;
+        size_t start, end;
+        if (!file.m_Html || page.Read(file.m_Path) != Cor_HtmlTaken || !FindHeader(page.Text(), start, end))
+            continue;
+        page.Replace(start, end, page.InPageLineBreaks(header));
+        page.Apply();
+        RewritePageOrSay(nullptr, file.m_Path, page);
     }
 }
 
@@ -230,46 +246,54 @@ wxString ocExport::ExportIndex(bool sample)
     for (size_t i = 0; i < files.GetCount(); ++i)
     {
         const wxString path = files[i].m_Path;
-        wxString text;
-        if (!files[i].m_Html || !Cor_ReadHtml(path, &text, nullptr, nullptr))
+        if (!files[i].m_Html)
             continue;
         // An index the user stopped reading is left as it is.
-        ocFindHtml finder;
-        if (!finder.FindThumb(text, thumb, page, ThumbnailsDiv))
+        HtmlSource index;
+        const Cor_HtmlRefusal read = index.Read(path);
+        if (read == Cor_HtmlStopped)
             return wxString();
-        if (Cor_IFind(text, HeaderMarker, 0) >= 0)
+        if (read != Cor_HtmlTaken)
+            continue;
+        ocFindHtml finder;
+        if (!finder.FindThumb(index.Text(), thumb, page, ThumbnailsDiv))
+            return wxString();
+        if (Cor_IFind(index.Text(), HeaderMarker, 0) >= 0)
             result = path;
 
         bool changed = false;
-        for (size_t k = finder.m_ThumbPositions.GetCount(); k-- > 0;)
+        for (size_t k = 0; k < finder.m_ThumbPositions.GetCount(); ++k)
         {
             const FindHtmlPosition& p = finder.m_ThumbPositions[k];
-            const wxString element = text.Mid(p.m_Start, p.m_End - p.m_Start);
+            const wxString element = index.Text().Mid(p.m_Start, p.m_End - p.m_Start);
             wxString sized = element;
             Substitute(&sized, sizeKeys);
             if (sized != element)
             {
-                text.replace(p.m_Start, p.m_End - p.m_Start, sized);
+                index.Replace(p.m_Start, p.m_End, sized);
                 changed = true;
             }
         }
+        index.Apply();
 
-        const int code = Cor_IFind(text, CodeMarker, 0);
+        const int code = Cor_IFind(index.Text(), CodeMarker, 0);
         const int codeStart = code < 0 ? -1 : code + static_cast<int>(wxStrlen(CodeMarker));
-        const int codeEnd = code < 0 ? -1 : Cor_IFind(text, L"-->", codeStart);
+        const int codeEnd = code < 0 ? -1 : Cor_IFind(index.Text(), L"-->", codeStart);
         if (finder.m_LinkPositions.IsEmpty() && !finder.m_DivPositions.IsEmpty() && codeEnd >= 0)
         {
-            wxString entry = Cor_Decode_URL(text.Mid(codeStart, codeEnd - codeStart));
+            wxString entry = Cor_Decode_URL(index.Text().Mid(codeStart, codeEnd - codeStart));
             Substitute(&entry, entryKeys);
             // The size updates may have moved the block: find it again in the text as it is now.
-            if (changed && !finder.FindThumb(text, wxString(), wxString(), ThumbnailsDiv))
+            if (changed && !finder.FindThumb(index.Text(), wxString(), wxString(), ThumbnailsDiv))
                 return wxString();
             const FindHtmlPosition& block = finder.m_DivPositions[0];
-            text.insert(m_IndexTemplate->m_Insert == ThumbInsertFirst ? block.m_Start : block.m_End, entry);
+            const size_t at = m_IndexTemplate->m_Insert == ThumbInsertFirst ? block.m_Start : block.m_End;
+            index.Replace(at, at, index.InPageLineBreaks(entry));
+            index.Apply();
             changed = true;
         }
         // An index that could not be brought up to date is not named as written.
-        if (changed && !WriteWebPageOrSay(m_Parent, path, LineFeedsOnly(text), true))
+        if (changed && !RewritePageOrSay(m_Parent, path, index))
             return wxString();
     }
     return result;

@@ -7,6 +7,7 @@
 #include "services/Cor_Html.h"
 #include "services/Cor_Path.h"
 #include "services/Cor_Text.h"
+#include "services/HtmlSource.h"
 #include "services/ocApp.h"
 #include "services/ocSafeFile.h"
 #include "webexport/ExportTemplateInfo.h"
@@ -105,15 +106,6 @@ bool RangesFit(const ArrayOfFindHtmlPosition& positions, size_t length)
     return true;
 }
 
-// The page or template at `path`; false when it cannot be read, which the user is told.
-bool ReadPageOrSay(wxWindow* parent, const wxString& path, wxString* text, wxString* charset)
-{
-    if (Cor_ReadHtml(path, text, charset, nullptr))
-        return true;
-    app->MessageBox(parent, Cor_Message(_("Cannot open file %1."), path), wxOK | wxICON_ERROR, 0);
-    return false;
-}
-
 // Where the one-off block of an update goes: before the end of the head, else before the body
 // tag, else at the start of the text after a leading line break.
 size_t OneOffPoint(const wxString& text)
@@ -182,10 +174,10 @@ wxString ocExport::ExportHtml(bool sample)
         {nullptr, wxString(), wxString()},
     };
 
-    wxString text, charset;
-    if (!ReadPageOrSay(m_Parent, m_PageTemplate->m_Path, &text, &charset))
+    HtmlSource source;
+    if (!ReadPageOrSay(m_Parent, m_PageTemplate->m_Path, source))
         return wxString();
-    text = TemplateText(text, charset);
+    wxString text = TemplateText(source.TakeText(), source.Charset());
     RemoveMarkerComments(text);
     const int body = AfterBodyTag(text);
     if (body >= 0)
@@ -195,6 +187,8 @@ wxString ocExport::ExportHtml(bool sample)
     return WriteWebPageOrSay(m_Parent, page, text, false) ? page : wxString();
 }
 
+// The page changes in its bytes: what the user wrote around the image code and the one-off block
+// stays byte for byte, line ends and bytes its character set lacks included.
 wxString ocExport::UpdateHtml(ocFindHtml* findHtml)
 {
     wxString oneOff = OneOffHtml();
@@ -204,11 +198,11 @@ wxString ocExport::UpdateHtml(ocFindHtml* findHtml)
     if (!oneOff.empty())
         oneOff = begin + oneOff + end;
 
-    wxString text;
-    if (!ReadPageOrSay(m_Parent, m_HtmlPath, &text, nullptr))
+    HtmlSource page;
+    if (!ReadPageOrSay(m_Parent, m_HtmlPath, page))
         return wxString();
     const ArrayOfFindHtmlPosition& positions = findHtml->m_ImagePositions;
-    if (!RangesFit(positions, text.length()))
+    if (!RangesFit(positions, page.Text().length()))
     {
         app->MessageBox(m_Parent,
                         Cor_Message(_("%1 was changed while the image was being saved. The page was not updated."),
@@ -224,22 +218,26 @@ wxString ocExport::UpdateHtml(ocFindHtml* findHtml)
             insertion = i;
             break;
         }
-    for (size_t i = positions.GetCount(); i-- > 0;)
-    {
-        text.erase(positions[i].m_Start, positions[i].m_End - positions[i].m_Start);
-        if (i == insertion)
-            text.insert(positions[i].m_Start, ViewHtml());
-    }
-    text = LineFeedsOnly(text);
+    for (size_t i = 0; i < positions.GetCount(); ++i)
+        page.Replace(positions[i].m_Start, positions[i].m_End,
+                     i == insertion ? page.InPageLineBreaks(ViewHtml()) : wxString());
+    page.Apply();
 
     if (!oneOff.empty())
     {
+        const wxString& text = page.Text();
         const int first = Cor_IFind(text, begin.wc_str(), 0);
         const int last = first < 0 ? -1 : Cor_IFind(text, end.wc_str(), first + begin.length());
+        // The block goes with the line break the update put after it, so updates do not pile
+        // up empty lines.
         if (last >= 0)
-            text.erase(first, last + end.length() - first);
+        {
+            page.Replace(first, PastLineBreak(text, last + end.length()), wxString());
+            page.Apply();
+        }
+        const size_t at = OneOffPoint(page.Text());
+        page.Replace(at, at, page.InPageLineBreaks(oneOff + "\n"));
+        page.Apply();
     }
-    text.insert(OneOffPoint(text), oneOff + "\n");
-
-    return WriteWebPageOrSay(m_Parent, m_HtmlPath, text, true) ? m_HtmlPath : wxString();
+    return RewritePageOrSay(m_Parent, m_HtmlPath, page) ? m_HtmlPath : wxString();
 }

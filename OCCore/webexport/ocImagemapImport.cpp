@@ -153,7 +153,9 @@ bool ocImagemapImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxStrin
 {
     int dropped = 0, longest = LongestValue;
     bool stopped = false;
-    if (BeginImport(parent, document, path))
+    if (!BeginImport(parent, document, path))
+        stopped = m_PageRefused;
+    else
     {
         dropped = HtmlDropLongValues(m_Text, &longest, AllValues);
         HtmlPage page;

@@ -110,8 +110,17 @@ bool ocImport::BeginImport(wxWindow* parent, ocPanoramaDoc* document, const wxSt
     m_RefusedSources.Clear();
     app->ShowProgress(0, Cor_String(_("Reading %1%2"), m_Name, m_Extension).wc_str(), ProgressCancel,
                       _("importing images"), wxString());
-    const bool html = m_Extension.IsSameAs(".htm", false) || m_Extension.IsSameAs(".html", false);
-    return html && Cor_ReadHtml(path, &m_Text, nullptr, nullptr);
+    m_PageRefused = false;
+    if (!m_Extension.IsSameAs(".htm", false) && !m_Extension.IsSameAs(".html", false))
+        return false;
+    Cor_HtmlRefusal why = Cor_HtmlTaken;
+    if (Cor_ReadHtml(path, &m_Text, nullptr, nullptr, &why))
+        return true;
+    m_PageRefused = true;
+    const wxString message = Cor_HtmlRefusalMessage(why, path);
+    if (!message.empty())
+        app->MessageBox(m_Parent, message, wxOK | wxICON_ERROR, 0);
+    return false;
 }
 
 bool ocImport::ReadPage(HtmlPage& page)

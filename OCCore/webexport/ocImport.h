@@ -86,7 +86,8 @@ public:
 protected:
     void AddText(const wxString&) override {}
     // Splits the path, shows the progress (with Cancel) and reads the page into m_Text; false when
-    // the page is not an HTML file or cannot be read.
+    // the page is not an HTML file or was refused (m_PageRefused), which the user was told unless
+    // they stopped the reading.
     bool BeginImport(wxWindow* parent, ocPanoramaDoc* document, const wxString& path);
     // Reads the tags of m_Text into `page`; false when the user stopped the reading.
     bool ReadPage(HtmlPage& page);
@@ -95,6 +96,8 @@ protected:
 
     // Sources of the current import that were absolute paths or addresses.
     wxArrayString m_RefusedSources;
+    // The page was refused, or the user stopped its reading: nothing more needs saying.
+    bool m_PageRefused = false;
 
 private:
     friend class ocImportTagHandler;

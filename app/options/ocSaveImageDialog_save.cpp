@@ -185,12 +185,15 @@ bool ocSaveImageDialog::FindImageInPage(const wxString& path)
     app->ShowProgress(0, Cor_String(_("Reading %1%2"), pageName, pageExtension).wc_str(), ProgressCancel,
                       _("reading the web page"), wxString());
     wxString text, charset;
-    const bool read = Cor_ReadHtml(m_WebPage, &text, &charset, nullptr);
+    Cor_HtmlRefusal why = Cor_HtmlTaken;
+    const bool read = Cor_ReadHtml(m_WebPage, &text, &charset, nullptr, &why);
     const bool scanned = read && m_FindHtml.FindImage(text, ocExport::SafeImageName(name));
     app->HideProgress();
     if (!read)
     {
-        app->MessageBox(Cor_Message(_("Cannot open file %1."), m_WebPage), kWarning, 0);
+        const wxString message = Cor_HtmlRefusalMessage(why, m_WebPage);
+        if (!message.empty())
+            app->MessageBox(message, kWarning, 0);
         m_FindHtml.Reset();
         return false;
     }

@@ -1,6 +1,8 @@
+#include "support/cancelling_user.h"
 #include "support/octest.h"
 
 #include "services/Cor_Html.h"
+#include "services/ocApp.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +210,41 @@ TEST_F(ReadHtml, BytesInvalidInTheCharsetStillGiveThePage)
     EXPECT_NE(text.Find(L"<p>\u00e9t\u00e9</p>"), wxNOT_FOUND) << text;
 }
 
+// Every kind of set the reader knows, with bytes that are no text of it: each such byte reads as
+// the character of its value (a unit of UTF-16 as the replacement character), and the text
+// around it as the set has it.
+TEST_F(ReadHtml, EachKindOfSetIsReadAroundBytesItLacks)
+{
+    const auto meta = [](const std::string& set) { return "<meta charset=\"" + set + "\"><p>"; };
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        std::wstring text;
+    } cases[] = {
+        {"UTF-8 with a Windows-1252 quote", meta("utf-8") + "Caf\xc3\xa9 \x93x\x94 \xe2\x82", L"Caf\u00e9 \u0093x\u0094 \u00e2\u0082"},
+        {"UTF-8 by its mark", "\xef\xbb\xbf<p>\xe2\x82\xac", L"\u20ac"},
+        {"Windows-1252 with a byte it lacks", meta("windows-1252") + "\x93\x80\x94\x81", L"\u201c\u20ac\u201d\u0081"},
+        {"KOI8-R", meta("koi8-r") + "\xed\xcf\xd3\xcb\xd7\xc1", L"\u041c\u043e\u0441\u043a\u0432\u0430"},
+        {"Shift_JIS with a lone lead byte", meta("shift_jis") + "\x93\xfa\x96\x7b\x81", L"\u65e5\u672c\u0081"},
+        {"ISO-2022-JP and its shifts", meta("iso-2022-jp") + "\x1b$BF|K\\\x1b(B!", L"\u65e5\u672c!"},
+        {"UTF-16 by its mark, with a lone surrogate",
+         std::string("\xff\xfe<\0p\0>\0\xac\x20\x00\xd8x\0", 14), L"\u20ac\ufffdx"},
+        {"UTF-16 big-endian by its mark", std::string("\xfe\xff\0<\0p\0>\x20\xac", 10), L"\u20ac"},
+        {"a set no converter knows", meta("x-no-such-set") + "\xe9", L"\u00e9"},
+        {"NUL bytes", std::string("<p>a\0b\0", 8), std::wstring(L"a\0b\0", 5)},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = Write("page.html", c.bytes);
+        wxString text;
+        ASSERT_TRUE(Cor_ReadHtml(path, &text, nullptr, nullptr)) << c.what;
+        const size_t p = text.find("<p>");
+        ASSERT_NE(p, wxString::npos) << c.what;
+        EXPECT_EQ(text.substr(p + 3).ToStdWstring(), c.text) << c.what;
+    }
+}
+
 TEST_F(ReadHtml, EmptyMissingAndUnreadableFiles)
 {
     wxString text = "untouched", charset = "untouched";
@@ -222,6 +259,26 @@ TEST_F(ReadHtml, EmptyMissingAndUnreadableFiles)
     EXPECT_EQ(charset, "untouched");
 }
 
+// A page of many tags, each of a name of its own: the check of its tags tells how far it came and
+// stops when the user asks, as the rest of the reading does.
+TEST_F(ReadHtml, ALongPageTheUserStopsIsNotRead)
+{
+    std::string page;
+    for (int i = 0; page.size() < (4 << 20); ++i)
+        page += "<n" + std::to_string(i) + ">x";
+    const std::string path = Write("long.html", page);
+    wxString text = "untouched";
+    {
+        octest::CancellingUser user(0);
+        app->ShowProgress(0, L"Reading long.html", ProgressCancel, "reading the web page", wxString());
+        EXPECT_FALSE(Cor_ReadHtml(path, &text, nullptr, nullptr));
+        app->HideProgress();
+        EXPECT_TRUE(user.Pressed());
+        EXPECT_LE(user.UpdatesSincePressed(), 4);
+    }
+    EXPECT_EQ(text, "untouched");
+}
+
 TEST_F(ReadHtml, PagesBeyondTheLimitAreRefused)
 {
     const std::string path = m_folder + "/huge.html";
@@ -229,10 +286,14 @@ TEST_F(ReadHtml, PagesBeyondTheLimitAreRefused)
     // A sparse file: its size is what counts, not what is on disk.
     ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(Cor_ReadHtmlLimit) + 1), 0);
     wxString text = "untouched";
-    EXPECT_FALSE(Cor_ReadHtml(path, &text, nullptr, nullptr));
+    Cor_HtmlRefusal why = Cor_HtmlTaken;
+    EXPECT_FALSE(Cor_ReadHtml(path, &text, nullptr, nullptr, &why));
     EXPECT_EQ(text, "untouched");
+    EXPECT_EQ(why, Cor_HtmlTooLarge);
 
+    // The whole page, its NUL bytes too: a page is never taken shorter than it is.
     ASSERT_EQ(truncate(path.c_str(), 1024), 0);
-    EXPECT_TRUE(Cor_ReadHtml(path, &text, nullptr, nullptr));
-    EXPECT_EQ(text, "<p>");  // read up to the first NUL byte
+    EXPECT_TRUE(Cor_ReadHtml(path, &text, nullptr, nullptr, &why));
+    EXPECT_EQ(why, Cor_HtmlTaken);
+    EXPECT_EQ(text, wxString(L"<p>") + wxString(1021, L'\0'));
 }

@@ -283,6 +283,45 @@ TEST_F(IndexPage, EachExportAddsItsEntryOnce)
     EXPECT_EQ(EntryLinks(page), (std::vector<std::string>{"bay.html", "harbour%20view.html", "cove.html"}));
 }
 
+// An index page the user wrote into in UTF-8 with a byte of another set: each entry goes in and
+// each change of the settings changes the header, and not a byte of the user's besides.
+TEST_F(IndexPage, EntriesAndSettingsLeaveTheUsersBytesAsTheyWere)
+{
+    ExportTemplateInfo index = ShippedIndex("Trips");
+    const std::string page = site + "/index.html";
+    std::string before = octest::ReadFile(page);
+    const std::string mine = "<p>Caf\xc3\xa9 M\xc3\xbcnchen \x93quoted\x94 \xff</p>\r\n";
+    before.insert(before.find("<body>") + 6, mine);
+    octest::WriteFile(page, before);
+    index = ReadIndex(page);
+
+    // Only put in: the page is the one before, with the entry at one place.
+    const auto inserted = [](const std::string& was, const std::string& now) {
+        size_t same = 0;
+        while (same < was.size() && same < now.size() && was[same] == now[same])
+            ++same;
+        if (now.size() <= was.size() || now.compare(same + now.size() - was.size(), std::string::npos, was, same) != 0)
+            return std::string("not one insertion");
+        return now.substr(same, now.size() - was.size());
+    };
+    ocExport jpeg;
+    ASSERT_TRUE(ExportTo(jpeg, pictures.Synthetic(40, 20), "bay.jpg", index));
+    std::string after = octest::ReadFile(page);
+    EXPECT_NE(inserted(before, after).find("bay.html"), std::string::npos) << inserted(before, after);
+    EXPECT_EQ(octest::ReadFile(page + ".BAK"), before);
+
+    index.m_Width = 90;
+    ocExport::ThumbIndexChange(W(page), index);
+    before = after;
+    after = octest::ReadFile(page);
+    const size_t header = before.find("<!--thumbtemplate");
+    ASSERT_NE(header, std::string::npos);
+    EXPECT_EQ(after.substr(0, header), before.substr(0, header));
+    EXPECT_EQ(after.substr(after.find("-->", header)), before.substr(before.find("-->", header)));
+    EXPECT_NE(after.find(mine), std::string::npos);
+    EXPECT_EQ(ReadIndex(page).m_Width, 90);
+}
+
 // A disk that fills while an index page is written: the page stays as it was, nothing written
 // part way is left beside it, and the user is told which page could not be written, whether an
 // export adds its entry, a new index is made or the settings of an index change.
@@ -354,7 +393,8 @@ TEST_F(IndexPage, AHandMadeIndexGetsSizesButNoEntries)
     ocExport jpeg;
     ASSERT_TRUE(ExportTo(jpeg, pictures.Synthetic(300, 120), "pano.jpg", index));
     EXPECT_EQ(jpeg.m_IndexFile, W(page));
-    EXPECT_EQ(octest::ReadFile(page), "<!--thumbtemplate width=100 height=40 -->\n<div id=thumbnails>"
+    // Only the sizes change; the page's own line ends stay.
+    EXPECT_EQ(octest::ReadFile(page), "<!--thumbtemplate width=100 height=40 -->\r\n<div id=thumbnails>"
                                       "<a href=\"old.html\"><img src=\"pano_thumb.jpg\" width=\"100\" height=\"40\"></a>"
                                       "</div>");
 }

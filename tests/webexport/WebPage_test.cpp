@@ -329,17 +329,13 @@ TEST_F(WebPage, UpdateKeepsTheUsersPageAroundTheNewCode)
         EXPECT_EQ(viewer.m_HtmlFile, W(page));
         EXPECT_EQ(octest::ReadFile(page + ".BAK"), before);
     }
-    const std::string bytes = octest::ReadFile(page);
-    EXPECT_EQ(bytes.find('\r'), std::string::npos);
-    EXPECT_EQ(Count(bytes, "<!--oneoffbegin My%2d%2dViewer-->"), 1u);
-    EXPECT_NE(bytes.find("<!--oneoffend My%2d%2dViewer-->\n</head>"), std::string::npos) << bytes;
-    EXPECT_EQ(Count(bytes, "old.jpg"), 0u);
     // The titled table and the map go; the new code stands where the map, the first piece of
-    // image code, began.
-    EXPECT_NE(bytes.find("<p>Intro &amp; more</p>\n\n<p>Outro</p><img id=\"Pano\" src=\"Pano.jpg\""),
-              std::string::npos)
-        << bytes;
-    EXPECT_NE(bytes.find("alt=\"Bay\"></body></html>"), std::string::npos) << bytes;
+    // image code, began; one one-off block stands before the end of the head. Every other byte is
+    // the user's, line ends included, and the program's own lines break as the page's do.
+    EXPECT_EQ(octest::ReadFile(page),
+              "<html><head><title>My trip</title>\r\n<!--oneoffbegin My%2d%2dViewer--><script src=\"viewer.js\">"
+              "</script><!--oneoffend My%2d%2dViewer-->\r\n</head><body><p>Intro &amp; more</p>\r\n\r\n<p>Outro</p>"
+              "<img id=\"Pano\" src=\"Pano.jpg\"\r\n width=\"40\" height=\"20\"\r\n alt=\"Bay\"></body></html>");
 
     // No page key or title of the user's page is touched; the only image is the new one.
     const auto events = Probe(page);
@@ -358,9 +354,9 @@ TEST_F(WebPage, UpdateReplacesThePlaceholderWithoutOneOffText)
     Scan(finder, page, "Pano");
     ocExport jpeg;
     ASSERT_TRUE(Run(jpeg, pictures.Synthetic(8, 8), folder + "/Pano.jpg", nullptr, &finder, page));
-    // Without head or body the line feed goes after the leading line break.
+    // Without one-off text nothing but the image code changes.
     EXPECT_EQ(octest::ReadFile(page),
-              "\n\n<p><img id=\"Pano\" src=\"Pano.jpg\"\n width=\"8\" height=\"8\"\n alt=\"\"> and =image=</p>");
+              "\n<p><img id=\"Pano\" src=\"Pano.jpg\"\n width=\"8\" height=\"8\"\n alt=\"\"> and =image=</p>");
 }
 
 TEST_F(WebPage, AFailedUpdateLeavesPageAndImageAsTheyWere)

@@ -473,7 +473,7 @@ TEST_F(Import, HostilePagesAreReadSafely)
                                "<area shape=circle coords=\"-2000000000,5,2000000000\"><area shape=polygon coords=\"" +
                                    corners + "\"><area shape=rect coords=\"1,1,5,5\"></map>",
          1, ""},
-        {"too deeply nested to read", deep, 0, "No imagemaps were found."},
+        {"too deeply nested to read", deep, 0, "nests its elements more than 2000 deep"},
         {"broken markup and scripts",
          "<script>document.write('<img src=x.jpg usemap=#m>')</script><img src=a.jpg usemap=#m><b><i></b>"
          "<map name=m><area shape=rect coords=\"1,1,5,5\" href=\"javascript:x()\"><area shape=rect "

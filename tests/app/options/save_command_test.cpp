@@ -10,6 +10,7 @@
 #include <wx/combobox.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -195,6 +196,61 @@ TEST_F(SaveDialogTest, APageToUpdateMustHoldTheImage)
     ocSaveImageDialog* dialog = (*frame)->GetFileSaveDialog();
     EXPECT_TRUE(dialog->WantUpdateHtml());
     EXPECT_FALSE(dialog->GetFindHtml()->m_ImagePositions.IsEmpty());
+}
+
+// A page past one of the limits of the page reader is refused with the limit it passes, and the
+// dialog stays open with nothing saved.
+TEST_F(SaveDialogTest, APageToUpdatePastALimitIsRefusedWithTheLimitItPasses)
+{
+    const std::string page = Path("trip.html");
+    const struct
+    {
+        const char* limit;
+        std::function<void()> write;
+        const char* told;
+    } cases[] = {
+        {"size",
+         [&] {
+             octest::WriteFile(page, PageWithImage("_12"));
+             std::filesystem::resize_file(page, (64 << 20) + 1);
+         },
+         " is larger than 64 MB, the largest web page the program reads."},
+        {"tags",
+         [&] {
+             std::string text = PageWithImage("_12");
+             for (int i = 0; i <= 1000000; ++i)
+                 text += "<b>";
+             octest::WriteFile(page, text);
+         },
+         " holds more than 1000000 tags, more than the program reads in a web page."},
+        {"nesting",
+         [&] {
+             std::string text;
+             for (int i = 0; i <= 2000; ++i)
+                 text += "<div>";
+             text += PageWithImage("_12");
+             for (int i = 0; i <= 2000; ++i)
+                 text += "</div>";
+             octest::WriteFile(page, text);
+         },
+         " nests its elements more than 2000 deep, deeper than the program reads in a web page."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.limit);
+        c.write();
+        Boxes boxes;
+        bool stillOpen = false;
+        Run([&](ocSaveImageDialog* dialog) {
+            octest::Select(dialog, ocSaveImageDialog::ID_UPDATE_HTML);
+            octest::TypeAndEnter(dialog, ocSaveImageDialog::ID_WEB_PAGE, "trip.html");
+            Save(dialog, "12.jpg");
+            stillOpen = dialog->IsModal();
+        });
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(boxes.All(), page + c.told + " | ");
+        EXPECT_FALSE(std::filesystem::exists(Path("12.jpg")));
+    }
 }
 
 // A long page to update is read with Cancel: stopped, the dialog stays open without a word, and
