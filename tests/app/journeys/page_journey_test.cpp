@@ -1,6 +1,7 @@
 // A long web page of short tags, of the kind whose reading once held the program for minutes:
 // imported, its image map comes into the project as hotspots; then the image saved with Update
-// existing web page takes the place of the page's old image code, the rest of the page as it was.
+// existing web page takes the place of the page's old image code, the rest of the page as it was
+// to the byte: its UTF-8 text beside a byte of another set and a NUL byte, and its CR LF line ends.
 #include "journey.h"
 
 #include "journey_files.h"
@@ -31,11 +32,15 @@ TEST_F(Journey, ALongPageOfShortTagsIsImportedAndUpdatedInPlace)
     std::string tags;
     while (tags.size() < (2 << 20))
         tags += "<p>short <b>tags</b></i>\n";
-    const std::string tail = tags + "</body></html>\n";
+    const std::string tail = tags + std::string("<p>a\0b</p></body></html>\r\n", 26);
+    const std::string head = "<html><head><meta charset=\"utf-8\"><title>Caf\xc3\xa9 \x93tour\x94</title></head>\r\n"
+                             "<body><p>M\xc3\xbcnchen \xff</p>\r\n";
     const std::string page = site + "/tour.html";
-    octest::WriteFile(page, "<html><body><img src=\"hill.jpg\" id=\"ridge\" usemap=\"#hill\"><map name=\"hill\"><area "
-                            "shape=\"rect\" coords=\"10,10,60,40\" href=\"next.html\"></map>\n" +
-                                tail);
+    const std::string original = head +
+                                 "<img src=\"hill.jpg\" id=\"ridge\" usemap=\"#hill\"><map name=\"hill\"><area "
+                                 "shape=\"rect\" coords=\"10,10,60,40\" href=\"next.html\"></map>\r\n" +
+                                 tail;
+    octest::WriteFile(page, original);
 
     Answer("ocTip", "OK");
     SeedReturningUser(false);
@@ -71,6 +76,8 @@ TEST_F(Journey, ALongPageOfShortTagsIsImportedAndUpdatedInPlace)
     ASSERT_TRUE(WaitFor([&](const UiState&) { return Holds(page, "ridge.jpg"); }, "the page updated"));
     const std::string updated = octest::ReadFile(page);
     EXPECT_EQ(updated.find("src=\"hill.jpg\""), std::string::npos);
+    EXPECT_EQ(updated.compare(0, head.size(), head), 0) << "the page before the image code changed";
     EXPECT_EQ(updated.compare(updated.size() - tail.size(), tail.size(), tail), 0) << "the rest of the page changed";
+    EXPECT_EQ(octest::ReadFile(page + ".BAK"), original);
 }
 }  // namespace journey
