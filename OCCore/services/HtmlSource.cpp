@@ -140,15 +140,22 @@ public:
                 held += wxString::Format("&#%u;", static_cast<unsigned>(c)).ToStdWstring();
         }
         IconvHandle conv(m_converter.empty() ? std::string("US-ASCII") : m_converter, WideName);
-        std::string bytes(held.size() * 8 + 16, '\0');
+        std::string bytes;
         const char* in = reinterpret_cast<const char*>(held.data());
         size_t inLeft = held.size() * sizeof(wchar_t);
-        char* out = &bytes[0];
-        size_t outLeft = bytes.size();
-        conv.Convert(in, inLeft, out, outLeft);
+        // Every character can be written, so only a full piece stops the converter short.
+        char piece[4096];
+        for (bool full = true; full;)
+        {
+            char* out = piece;
+            size_t outLeft = sizeof piece;
+            full = !conv.Convert(in, inLeft, out, outLeft) && errno == E2BIG;
+            bytes.append(piece, sizeof piece - outLeft);
+        }
+        char* out = piece;
+        size_t outLeft = sizeof piece;
         conv.Finish(out, outLeft);
-        bytes.resize(bytes.size() - outLeft);
-        return bytes;
+        return bytes.append(piece, sizeof piece - outLeft);
     }
 
 protected:
