@@ -365,9 +365,12 @@ Outcome LocalizeTextFile(const wxString& input, const wxString& output, const wx
                          const wxString& ext, const wxString& language, SearchIndex& index)
 {
     wxString text, charset;
-    if (!Cor_ReadHtml(input, &text, &charset, ext.IsSameAs(".js", false) ? L"utf-8" : nullptr))
+    Cor_HtmlRefusal why = Cor_HtmlTaken;
+    if (!Cor_ReadHtml(input, &text, &charset, ext.IsSameAs(".js", false) ? L"utf-8" : nullptr, &why))
     {
-        const wxString message = Cor_Message(_("Cannot open file %1."), input);
+        if (why == Cor_HtmlStopped)
+            return Outcome::Cancelled;
+        const wxString message = Cor_HtmlRefusalMessage(why, input);
         const unsigned style = wxICON_EXCLAMATION | wxCANCEL | wxOK;
         return app->MessageBox(nullptr, message, style, wxID_CANCEL) == wxID_CANCEL ? Outcome::Cancelled
                                                                                    : Outcome::Done;

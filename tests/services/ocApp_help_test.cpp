@@ -446,6 +446,23 @@ TEST_F(LocalizeFixture, UnwritableCopyIsCancelled)
     EXPECT_TRUE(ocLocalHelpFolder("../fr").empty());
 }
 
+// A page the reader refuses is told with the limit it passes, and answered with Cancel, ends the
+// pass.
+TEST_F(LocalizeFixture, APagePastALimitIsToldWithTheLimit)
+{
+    std::string deep = "<title>Page</title>";
+    for (int i = 0; i <= 2000; ++i)
+        deep += "<div>";
+    for (int i = 0; i <= 2000; ++i)
+        deep += "</div>";
+    octest::WriteFile(m_english + "page.html", deep);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app->HelpLocalize(wxString::FromUTF8(m_english), "fr"));
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("page.html nests its elements more than 2000 deep"), std::string::npos) << told;
+    EXPECT_FALSE(fs::exists(LocalFolder("fr") + "search_data.js"));
+}
+
 // Another running copy of the program that writes the same local help (a second copy started
 // with the same language) never lets a page or a picture be seen part way written or missing.
 const char kLocalizeAgain[] = "localize-help-again";
