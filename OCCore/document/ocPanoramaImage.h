@@ -131,9 +131,9 @@ public:
     void ReplaceWrappers(int projection);
     // The roll (degrees, within 5 either way) that makes the summed offsets of a row level.
     static double RollFromDrift(double sumX, double sumY);
-    // Whether the aligned wrappers can make the circle the connected ends ask for: joined, no
-    // rectilinear photograph spans half a turn or more and the panorama is no more than half a
-    // turn high. True when the ends are not connected.
+    // Whether the aligned wrappers can make the circle the connected ends ask for: joined, their
+    // turn is the one the photographs' lens makes, and the panorama is no more than half a turn
+    // high. True when the ends are not connected.
     bool ClosesTheCircle();
 
     // --- fields ---
@@ -209,6 +209,9 @@ private:
     // The columns from the first wrapper to the repeat of its photograph at the end of the list,
     // in a panorama `width` columns wide.
     double TurnColumns(const std::vector<ocAlignableImage*>& wrappers, double width);
+    // The panorama columns a radian of view takes in the photographs as their lens draws them: 0
+    // when the lens is not known, negative when the projection has no even scale of angles.
+    double LensColumnsPerRadian(ocAlignableImage* first);
     void MakeSeams();
     // Every wrapper's blend and body, in list order, written only in `columns`; the passes that
     // cannot reach them are skipped.

@@ -76,6 +76,22 @@ double ocPanoramaImage::TurnColumns(const std::vector<ocAlignableImage*>& wrappe
     return GetPosition(wrappers.back()).x - GetPosition(wrappers.front()).x;
 }
 
+namespace
+{
+// How far the turn a ring makes may stray from the turn its lens gives: a focal length refined on
+// one pair, or read off the lens barrel, is rarely further off.
+const double kTurnTolerance = 1.08;
+} // namespace
+
+double ocPanoramaImage::LensColumnsPerRadian(ocAlignableImage* first)
+{
+    // A swing lens lays the angle out evenly across the photograph, which the wrapper keeps.
+    if (m_FilmPlane == FilmPlaneSwing)
+        return first->m_HFov > 0 ? first->m_Width * 180 / (M_PI * first->m_HFov) : 0.0;
+    // The wrappers draw each photograph onto the sphere or cylinder at the panorama's focal length.
+    return m_Projection == ProjectionSpherical || m_Projection == ProjectionCylindrical ? m_FocalLength : -1.0;
+}
+
 bool ocPanoramaImage::ClosesTheCircle()
 {
     const std::vector<ocAlignableImage*> wrappers = Wrappers();
@@ -85,15 +101,15 @@ bool ocPanoramaImage::ClosesTheCircle()
     const double turn = TurnColumns(wrappers, size.width);
     if (turn <= 0)
         return false;
-    const double degrees = 360.0 / turn;
-    // A rectilinear photograph spans less than half a turn, whatever its lens.
-    if (m_FilmPlane == FilmPlaneFlat)
-        for (ocAlignableImage* w : wrappers)
-            if (w->AlignableWidth() * degrees >= 180)
-                return false;
+    // Correlation joins the last photograph to the first whatever they show: only a ring whose turn
+    // is the one the photographs' lens makes goes round. A flat projection holds no turn at all;
+    // a swing lens of unknown field of view leaves the ring nothing to be measured against.
+    const double lens = LensColumnsPerRadian(wrappers.front());
+    if (lens < 0 || (lens > 0 && std::fabs(std::log(turn / (2 * M_PI * lens))) > std::log(kTurnTolerance)))
+        return false;
     // A spherical panorama's rows are degrees as its columns are; a cylinder's height never
     // reaches half a turn.
-    return m_Projection != ProjectionSpherical || size.height * degrees <= 180;
+    return m_Projection != ProjectionSpherical || size.height * 360.0 / turn <= 180;
 }
 
 void ocPanoramaImage::ComputeFOV()

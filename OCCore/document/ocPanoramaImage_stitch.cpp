@@ -442,8 +442,8 @@ bool ocPanoramaImage::OfferPartialStitch()
 {
     const int answer = app->MessageBox(
         Cor_Message(_("These photographs do not close a full circle: joined into a 360 degree panorama, they would "
-                      "need a lens at which one photograph spans half the circle or more, or make a panorama more "
-                      "than 180 degrees high. Stitch them as a partial panorama?\n\nYes -- Stitch a partial "
+                      "need another lens than the one they were taken with, or make a panorama more than 180 "
+                      "degrees high. Stitch them as a partial panorama?\n\nYes -- Stitch a partial "
                       "panorama.\nNo -- Cancel stitching.")),
         wxYES_NO | wxICON_QUESTION, wxID_YES);
     if (answer != wxID_YES)

@@ -131,6 +131,19 @@ inline PixelFunction SphereView(const Camera& c)
     };
 }
 
+// The photograph a swing-lens camera takes of the same sphere: its columns are the angle across,
+// `c.focalLength` of them to the radian, its rows are upright as an ordinary camera's; barrel,
+// pitch, roll and falloff are not modelled.
+inline PixelFunction SwingView(const Camera& c)
+{
+    return [=](int i, int j, int k) {
+        const double longitude =
+            std::remainder((i + 0.5 - c.width / 2.0) / c.focalLength + c.heading * kPi / 180, 2 * kPi);
+        const double latitude = std::atan((j + 0.5 - c.height / 2.0) / c.focalLength);
+        return Texture(longitude * c.focalLength + 5000, latitude * c.focalLength + 5000, k) & ~1;
+    };
+}
+
 // Wraps a source as the stitch pipeline does: document, correction, type word, and for the
 // flat-source kind the camera's lens values and the panorama's projection.
 template <typename T>

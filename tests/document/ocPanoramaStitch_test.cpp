@@ -326,6 +326,84 @@ TEST(Stitch, PhotographsThatDoNotGoRoundAreStitchedAsAPartialPanorama)
     }
 }
 
+namespace
+{
+// A row of photographs 360 x 270 whose lens gives each about 62 degrees across: ordinary ones at a
+// focal length of 300 pixels, or a swing lens's at 333 columns to the radian, taken `step` degrees
+// apart.
+struct CoverageRow : Scene
+{
+    static constexpr double kFocal = 300, kSwing = 333.05;
+
+    CoverageRow(FilmPlane plane, int count, double step)
+    {
+        doc.m_FilmPlane = plane;
+        doc.m_AutoFineTune = false;
+        // The wizard's defaults: a focal length to be found, a spherical panorama; a swing lens
+        // makes a cylinder and, here, its field of view is known.
+        doc.m_FocalLengthConfidence = ConfidenceDetect;
+        doc.m_Projection = plane == FilmPlaneSwing ? ProjectionCylindrical : ProjectionSpherical;
+        doc.m_HFOV = plane == FilmPlaneSwing ? 360 * 180 / (kPi * kSwing) : 0.0;
+        for (int i = 0; i < count; ++i)
+        {
+            Camera c{plane == FilmPlaneSwing ? kSwing : kFocal, 0.0, 0.0, 0.0, step * i, 360, 270};
+            selection.Append(AddPhoto(360, 270, plane == FilmPlaneSwing ? aligntest::SwingView(c)
+                                                                         : aligntest::SphereView(c)));
+        }
+    }
+
+    // Columns of the panorama to the radian.
+    double Scale() const { return doc.m_FilmPlane == FilmPlaneSwing ? kSwing : kFocal; }
+
+    ListOfImages selection;
+};
+} // namespace
+
+// Stitched as a 360 degree panorama, a row that goes round closes its circle without a question,
+// one turn of its lens long; a row that covers less of the circle is offered as the partial
+// panorama it is, whatever overlap correlation finds between its ends.
+TEST(Stitch, OnlyARowThatGoesRoundClosesTheCircle)
+{
+    const double photo = 2 * std::atan(180 / CoverageRow::kFocal) * 180 / kPi;
+    const struct
+    {
+        double coverage;
+        int count;
+    } rows[] = {{360, 8}, {340, 7}, {270, 6}, {180, 4}, {90, 2}};
+    for (FilmPlane plane : {FilmPlaneFlat, FilmPlaneSwing})
+        for (const auto& r : rows)
+        {
+            const bool ring = r.coverage == 360;
+            const double step = ring ? 360.0 / r.count : (r.coverage - photo) / (r.count - 1);
+            SCOPED_TRACE(testing::Message() << (plane == FilmPlaneSwing ? "swing lens, " : "ordinary lens, ")
+                                            << r.coverage << " degrees in " << r.count << " photographs");
+            CoverageRow row(plane, r.count, step);
+            const RingStitch stitched = StitchRing(row.doc, row.selection);
+            ocPanoramaImage* p = stitched.panorama;
+            ASSERT_TRUE(p);
+            EXPECT_EQ(stitched.said.find(kNoCircle) == std::string::npos, ring) << stitched.said;
+            EXPECT_EQ(p->m_ConnectEnds, ring);
+            const std::vector<ocAlignableImage*> w = WrappersOf(p);
+            ASSERT_EQ(w.size(), static_cast<size_t>(ring ? r.count + 1 : r.count));
+            if (ring)
+            {
+                const double turn = plane == FilmPlaneSwing ? p->m_Width - w[0]->m_Width
+                                                            : p->GetPosition(w.back()).x - p->GetPosition(w[0]).x;
+                EXPECT_NEAR(turn, 2 * kPi * row.Scale(), 2 * kPi * row.Scale() * 0.02);
+            }
+            else
+                EXPECT_NEAR(p->m_HFov, r.coverage, r.coverage * 0.06);
+        }
+    // A swing lens whose field of view is not known leaves the ring nothing to be measured
+    // against: it closes as asked.
+    CoverageRow unknown(FilmPlaneSwing, 8, 45);
+    unknown.doc.m_HFOV = 0;
+    const RingStitch stitched = StitchRing(unknown.doc, unknown.selection);
+    ASSERT_TRUE(stitched.panorama);
+    EXPECT_EQ(stitched.said.find(kNoCircle), std::string::npos) << stitched.said;
+    EXPECT_TRUE(stitched.panorama->m_ConnectEnds);
+}
+
 TEST(Stitch, RollFromSummedOffsets)
 {
     EXPECT_NEAR(ocPanoramaImage::RollFromDrift(2000, -70), 2.0, 0.01);
