@@ -75,19 +75,18 @@ ocDecoration* ocAlignableImage::OnLButtonDown(ocWindow* window, wxMouseEvent&, o
         ocStitchDecoration* s = slots[slot];
         if (s)
         {
-            if (s->GetThis() == this && !s->IsThisSpotDefined())
-            {
+            const bool completesThis = s->GetThis() == this && !s->IsThisSpotDefined();
+            if (!completesThis && !(s->GetThat() == this && !s->IsThatSpotDefined()))
+                continue;
+            if (completesThis)
                 s->SetThisSpotWarped(w);
-                s->SetSnap(true);
-                return s;
-            }
-            if (s->GetThat() == this && !s->IsThatSpotDefined())
-            {
+            else
                 s->SetThatSpotWarped(w);
-                s->SetSnap(true);
-                return s;
-            }
-            continue;
+            s->SetSnap(true);
+            // The end just placed is a change whether or not the snap moves it: the release
+            // reports it, so that the other pane and the pair's list take the point whole.
+            s->SetChanged(true);
+            return s;
         }
         ocPairView* view = PaneView(window);
         if (!view)

@@ -3,6 +3,8 @@
 // and Back do, when enough pairs count as solved, and the advice after an unsolvable edit.
 #include "wizard_fixture.h"
 
+#include "app/views/ui_driver.h"
+
 #include "document/solver_support.h"
 
 #include "frame/ocFrame.h"
@@ -20,6 +22,7 @@
 #include "services/ocApp.h"
 
 #include <wx/checkbox.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 
 #include <cmath>
@@ -622,6 +625,131 @@ TEST_F(StitchPairViewTest, ChoosingAPointInTheListSelectsAndCentresIt)
         ASSERT_TRUE(point && point->GetSelected());
         const Vector2 at = OnScreen(pane, point);
         EXPECT_TRUE(at.x >= 0 && at.x < client.x && at.y >= 0 && at.y < client.y) << at.x << " " << at.y;
+    }
+}
+
+// The hill pair on screen without points, placed with the mouse as the user places them.
+class StitchPointPressTest : public StitchPageTest
+{
+protected:
+    void SetUp() override
+    {
+        StitchPageTest::SetUp();
+        Prepare(StitchSemiAutomatic);
+        Activate();
+        octest::Idle();
+        view = dynamic_cast<ocDualWindow*>(Frame()->GetPanoramaWindow());
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->FindStitchDecoration(view->m_LeftPane, '1'), nullptr);
+    }
+
+    // A press and release on a pixel of the pane's image; without the snap Alt is held, which
+    // keeps the end where it was pressed.
+    void Click(ocPanoramaWindow* pane, Vector2 pixel, bool snap)
+    {
+        const double k = pane->GetScale();
+        const ocPoint scroll = pane->GetScroll();
+        const wxPoint at(static_cast<int>(pixel.x * k) - scroll.x, static_cast<int>(pixel.y * k) - scroll.y);
+        ASSERT_TRUE(wxRect(pane->GetClientSize()).Contains(at)) << at.x << " " << at.y;
+        uitest::Driver mouse(pane);
+        if (snap)
+            mouse.Click(at);
+        else
+            mouse.Click(at, {WXK_ALT});
+        octest::Idle();
+    }
+
+    // The ends of point `id` in a list: "L" and "R" for the first and second image's, "" when
+    // neither or no such point.
+    static std::string Ends(const ListOfDecorations* list, char id)
+    {
+        for (ocDecoration* decoration : *list)
+            if (ocStitchDecoration* point = dynamic_cast<ocStitchDecoration*>(decoration))
+                if (point->GetId() == id)
+                    return std::string(point->IsThisSpotDefined() ? "L" : "") +
+                           (point->IsThatSpotDefined() ? "R" : "");
+        return "";
+    }
+
+    // The ends the page's point list ticks for `id`.
+    std::string Ticked(char id)
+    {
+        const int row = Page()->m_Markers->FindString(wxString(id), true);
+        if (row < 0)
+            return "";
+        return std::string(Page()->m_Markers->GetFieldBitmap(row, 0).IsOk() ? "L" : "") +
+               (Page()->m_Markers->GetFieldBitmap(row, 1).IsOk() ? "R" : "");
+    }
+
+    // Another pair chosen in the page's list, and the first one again.
+    void LeaveAndReturn()
+    {
+        for (int pair : {1, 0})
+        {
+            Page()->m_ImagePairs->SetSelection(pair);
+            wxCommandEvent chosen(wxEVT_LISTBOX, ocWizStitch::ImagePairsId);
+            chosen.SetInt(pair);
+            Page()->GetEventHandler()->ProcessEvent(chosen);
+            octest::Idle();
+        }
+    }
+
+    ocDualWindow* view = nullptr;
+};
+
+// Both ends of a point placed with the mouse stay, whichever pane is pressed first, with the snap
+// or without: both panes and the point list show them, and the pair keeps them when the user
+// goes to another pair and back. Two presses in one pane start two points; the other pane's press
+// completes the first.
+TEST_F(StitchPointPressTest, BothEndsOfAPointPlacedWithTheMouseAreKept)
+{
+    // Hill pixels of the same spot in the two photographs.
+    const Vector2 left(320, 120), right(170, 142), secondLeft(250, 170);
+    const struct
+    {
+        const char* name;
+        bool leftFirst, onePane, snap;
+    } cases[] = {{"left pane first", true, false, true},
+                 {"right pane first", false, false, true},
+                 {"left pane first, no snap", true, false, false},
+                 {"right pane first, no snap", false, false, false},
+                 {"two presses in the left pane first", true, true, true}};
+    Dialogs dialogs;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Each case starts on a pair without points.
+        for (ocDecoration* decoration : *view->m_LeftPane->GetDecorationList())
+            decoration->SetSelected(true);
+        view->m_LeftPane->DeleteDecorations();
+        octest::Idle();
+        ASSERT_EQ(Ends(view->m_RightPane->GetDecorationList(), '1'), "");
+        // The first press of a case is no second half of a double-click of the case before.
+        wxMilliSleep(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC) + 100);
+
+        if (c.leftFirst)
+        {
+            Click(view->m_LeftPane, left, c.snap);
+            if (c.onePane)
+                Click(view->m_LeftPane, secondLeft, c.snap);
+            Click(view->m_RightPane, right, c.snap);
+        }
+        else
+        {
+            Click(view->m_RightPane, right, c.snap);
+
+            Click(view->m_LeftPane, left, c.snap);
+        }
+        EXPECT_EQ(Ends(view->m_LeftPane->GetDecorationList(), '1'), "LR");
+        EXPECT_EQ(Ends(view->m_RightPane->GetDecorationList(), '1'), "LR");
+        EXPECT_EQ(Ticked('1'), "LR");
+        if (c.onePane)
+            EXPECT_EQ(Ticked('2'), "L");
+
+        LeaveAndReturn();
+        EXPECT_EQ(Ends(Wrappers()[0]->GetDecorations(), '1'), "LR");
+        EXPECT_EQ(Ends(view->m_LeftPane->GetDecorationList(), '1'), "LR");
+        EXPECT_EQ(Ticked('1'), "LR");
     }
 }
 
