@@ -44,9 +44,8 @@ void ocFrame::SetImportRotation(ImageRotation rotation)
     if (row != ocToolBar::ToolBarIcons.end() && bitmap.IsOk())
     {
         const ToolbarIcon* icon = row->second;
-        wxString shortHelp = wxGetTranslation(icon->label).BeforeFirst('\t');
-        shortHelp.Replace("&", "");
-        const wxString longHelp = wxGetTranslation(icon->help);
+        const wxString shortHelp = ocToolBar::PlainLabel(wxGetTranslation(icon->label));
+        const wxString longHelp = ocToolBar::StatusText(icon);
         Freeze();
         for (ocToolBarState* state : ocToolBar::ToolBars)
         {

@@ -158,7 +158,7 @@ void ocFrame::LoadToolbar(ocToolBarState* state)
         if (row == ocToolBar::ToolBarIcons.end() || !bitmap.IsOk())
             continue;
         toolbar->AddTool(id, wxString(), bitmap, ocBitmap(), static_cast<wxItemKind>(row->second->kind),
-                         ocToolBar::PlainLabel(wxGetTranslation(row->second->label)), wxGetTranslation(row->second->help));
+                         ocToolBar::PlainLabel(wxGetTranslation(row->second->label)), ocToolBar::StatusText(row->second));
     }
     // A toolbar with nothing on it keeps one blank tool, so that its pane never collapses.
     if (!anyCommand)

@@ -1,5 +1,7 @@
 #include "frame/ocMenuTable.h"
 
+#include "frame/ocToolBar.h"
+
 #include <wx/intl.h>
 #include <wx/menu.h>
 
@@ -23,7 +25,8 @@ wxString HelpText(const ocMenuEntry& entry)
 {
     if (entry.submenu)
         return wxString();
-    return entry.help ? ocMenuTable::Translate(entry.help) : BuiltLabel(entry);
+    // A label read as help loses its mnemonic and its accelerator.
+    return entry.help ? ocMenuTable::Translate(entry.help) : ocToolBar::PlainLabel(BuiltLabel(entry));
 }
 
 typedef std::function<wxMenuItem*(int)> FindItem;

@@ -20,7 +20,7 @@ struct ToolbarIcon
     int id;
     int kind;             // 0 push, 1 check, 2 radio: the platform item kind
     const wchar_t* label; // menu label with "&" mnemonic and, after a tab, the accelerator
-    const wchar_t* help;
+    const wchar_t* help;  // the status bar's words; null where they are the label's
     const wchar_t* icon;  // base name of the built-in picture
 };
 
@@ -120,6 +120,8 @@ public:
     // A menu label as a toolbar and its lists show it: without mnemonics and without the
     // accelerator after the tab.
     static wxString PlainLabel(const wxString& label);
+    // What the status bar says of a command, translated: its help, else its label's plain words.
+    static wxString StatusText(const ToolbarIcon* icon);
     // The picture of a command in the table at `pixels` (16 or 32); an empty bitmap for a command
     // without one.
     static ocBitmap CommandBitmap(int id, int pixels);

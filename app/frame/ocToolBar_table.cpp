@@ -135,7 +135,7 @@ void ocToolBar::SetupToolBarIcons()
     Push(12071, L"&Stitch", L"Stitches imported images into a panorama", L"stitch");
     Push(12072, L"Stitch &360", L"Stitches imported images into a 360 degree panorama", L"stitch_360");
     Push(12073, L"Stitch with the &Wizard", L"Stitches selected images with the Wizard", L"stitch_wizard");
-    Push(11923, L"Restart the &Wizard", L"Restart the &Wizard", L"restart_wizard");
+    Push(11923, L"Restart the &Wizard", nullptr, L"restart_wizard");
     Push(12074, L"&Crop", L"Crops current image", L"crop");
     Push(12075, L"Resi&ze", L"Resizes current image", L"resize");
     Push(12077, L"S&harpen", L"Sharpens the image with an unsharp mask", L"sharpen");
@@ -197,6 +197,11 @@ ocToolBarState* ocToolBar::GetByName(wxString name)
 wxString ocToolBar::PlainLabel(const wxString& label)
 {
     return wxStripMenuCodes(label, wxStrip_Mnemonics | wxStrip_Accel);
+}
+
+wxString ocToolBar::StatusText(const ToolbarIcon* icon)
+{
+    return icon->help ? wxGetTranslation(icon->help) : PlainLabel(wxGetTranslation(icon->label));
 }
 
 ocBitmap ocToolBar::CommandBitmap(int id, int pixels)

@@ -37,7 +37,7 @@ struct Item
     int id;
     wxItemKind kind;
     const char* label;
-    const char* help;  // null: the label
+    const char* help;  // null: the label's plain words
 };
 
 // A translated label as the menu shows it: the mouse-mode hotkeys in brackets instead of after a
@@ -252,7 +252,12 @@ void ExpectMenu(wxMenu* menu, const std::vector<Item>& expected,
         if (want.kind != S)
         {
             label = Shown(want.id, translate(want, false));
-            help = want.kind == M ? "" : translate(want, true);
+            // Without help of its own an item's help is its label as plain words.
+            help = want.kind == M   ? ""
+                   : want.help      ? translate(want, true)
+                                    : wxStripMenuCodes(wxString::FromUTF8(translate(want, false)),
+                                                       wxStrip_Mnemonics | wxStrip_Accel)
+                                          .utf8_string();
         }
         want.label = label.c_str();
         want.help = help.c_str();

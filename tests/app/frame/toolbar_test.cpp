@@ -9,11 +9,13 @@
 #include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
 #include "services/ocApp.h"
+#include "startup/AppResources.h"
 
 #include <wx/config.h>
 #include <wx/eventfilter.h>
 #include <wx/menu.h>
 
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -705,5 +707,73 @@ TEST_F(ToolbarCommands, EveryToolRunsWhatTheMenuItemOfItsLabelRuns)
         {
             EXPECT_FALSE(caught.handlers.empty()) << "nothing runs the tool's command";
         }
+    }
+}
+
+namespace
+{
+// Words as the status bar may show them: no "&" that marks a menu label's mnemonic (an "&" of
+// the words themselves stands before a blank) and no accelerator after a tab.
+bool PlainWords(const wxString& text)
+{
+    for (size_t i = 0; i < text.length(); ++i)
+        if (text[i] == '&' && (i + 1 == text.length() || text[i + 1] != ' '))
+            return false;
+    return text.find('\t') == wxString::npos;
+}
+}  // namespace
+
+// What the status bar says of every command is plain words: of each tool of the toolbar table
+// under the pointer, of each item of the menu bar as it is highlighted, and each item of the
+// program's pop-up menus.
+TEST_F(ToolbarCommands, TheStatusBarShowsEveryCommandsHelpWithoutMenuCodes)
+{
+    ShowEveryCommand();
+    // A disabled tool gets no pointer: the tools the state of the project disables are enabled.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    wxStatusBar* status = frame->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    auto shown = [&] { return status->GetStatusText(frame->GetStatusBarPane()); };
+
+    docktest::Pointer pointer;
+    for (const MapIntToToolbarIcon::value_type& row : ocToolBar::ToolBarIcons)
+    {
+        const int id = row.first;
+        if (id == ocToolBar::PlaceholderId)
+            continue;
+        SCOPED_TRACE(ocToolBar::PlainLabel(row.second->label).utf8_string());
+        wxToolBarToolBase* tool = nullptr;
+        ocToolBar* toolbar = BarOf(id, &tool);
+        ASSERT_TRUE(toolbar) << "no tool shown";
+        toolbar->EnableTool(id, true);
+        status->SetStatusText(wxString(), frame->GetStatusBarPane());
+        const wxRect area = toolbar->ToolRect(tool);
+        pointer.MoveTo(toolbar->ClientToScreen(area.GetPosition() + area.GetSize() / 2));
+        docktest::Pump([&] { return !shown().empty(); });
+        EXPECT_FALSE(shown().empty());
+        EXPECT_TRUE(PlainWords(shown())) << shown().utf8_string();
+    }
+
+    wxMenuBar* bar = frame->GetMenuBar();
+    std::vector<wxMenuItem*> items;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        ItemsOf(bar->GetMenu(i), &items);
+    for (wxMenuItem* item : items)
+    {
+        SCOPED_TRACE(item->GetItemLabel().utf8_string());
+        wxMenuEvent highlighted(wxEVT_MENU_HIGHLIGHT, item->GetId(), item->GetMenu());
+        frame->ProcessWindowEvent(highlighted);
+        EXPECT_TRUE(PlainWords(shown())) << shown().utf8_string();
+    }
+    for (auto make : {AppResources::CreateAdviceMenu, AppResources::CreateImageMenu, AppResources::CreateStitchMenu,
+                      AppResources::CreateThumbImageMenu, AppResources::CreateRotateImportedMenu,
+                      AppResources::CreateRestartWizardMenu})
+    {
+        std::unique_ptr<wxMenu> menu(make());
+        items.clear();
+        ItemsOf(menu.get(), &items);
+        for (wxMenuItem* item : items)
+            EXPECT_TRUE(PlainWords(item->GetHelp())) << item->GetItemLabel().utf8_string() << ": "
+                                                     << item->GetHelp().utf8_string();
     }
 }
