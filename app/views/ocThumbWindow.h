@@ -11,6 +11,8 @@
 #include "decorations/ocRect.h"
 #include "image/ocImage.h"
 
+#include <wx/timer.h>
+
 class ocFrame;
 class ocPanoramaDoc;
 
@@ -85,6 +87,10 @@ public:
     void OnLButtonUp(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    // Shows the out-of-date mark's tip once a click on it has not become a double-click.
+    void OnMarkTipTimer(wxTimerEvent& event);
+    // Milliseconds within which a second click makes a double-click.
+    int DoubleClickTime();
 
     void OnShowimage(wxCommandEvent& event);
     void OnShowsource(wxCommandEvent& event);
@@ -170,6 +176,11 @@ private:
     int m_MarkWidth = 0;
     int m_MarkHeight = 0;
     bool m_OverMark = false;
+    // Runs from a click on the out-of-date mark for the double-click time.
+    static constexpr int MarkTipTimerId = 1;
+    wxTimer m_MarkTipTimer{this, MarkTipTimerId};
+    // The next release is that of a double-click's second press.
+    bool m_EndsDoubleClick = false;
     const wxCursor* m_Cursor = nullptr;
 
     // The buffer a dimmed thumbnail's raster is saved in while it is drawn; it only grows.

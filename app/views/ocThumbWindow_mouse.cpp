@@ -17,6 +17,7 @@
 #include "services/ocApp.h"
 
 #include <wx/menu.h>
+#include <wx/settings.h>
 
 #include <cstdlib>
 
@@ -35,6 +36,7 @@ wxBEGIN_EVENT_TABLE(ocThumbWindow, ocActivatedWindow)
     EVT_LEFT_UP(ocThumbWindow::OnLButtonUp)
     EVT_MOTION(ocThumbWindow::OnMouseMove)
     EVT_PAINT(ocThumbWindow::OnPaint)
+    EVT_TIMER(ocThumbWindow::MarkTipTimerId, ocThumbWindow::OnMarkTipTimer)
     EVT_MENU(ocID_SHOW_IMAGE, ocThumbWindow::OnShowimage)
     EVT_MENU(ocID_SHOW_SOURCE, ocThumbWindow::OnShowsource)
     EVT_MENU(ocID_IMAGE_NOTES, ocThumbWindow::OnViewThumbnotes)
@@ -112,6 +114,8 @@ bool ocThumbWindow::DropAllowed()
 
 void ocThumbWindow::OnLButtonDown(wxMouseEvent& event)
 {
+    // A tip still waiting for a second click is no answer to this one.
+    m_MarkTipTimer.Stop();
     if (!m_ImageList)
         return;
     SetActive(this);
@@ -201,6 +205,8 @@ void ocThumbWindow::SetCursor(const wxCursor* cursor)
 
 void ocThumbWindow::OnLButtonUp(wxMouseEvent& event)
 {
+    const bool endsDoubleClick = m_EndsDoubleClick;
+    m_EndsDoubleClick = false;
     if (!m_ImageList || !HasCapture())
         return;
     const bool noDrop = m_Cursor == ocWindow::crsNoDrop;
@@ -229,20 +235,31 @@ void ocThumbWindow::OnLButtonUp(wxMouseEvent& event)
         else
         {
             SelectOnly(image);
-            if (m_OverMark)
-            {
-                ocTip tip(_("This image is out of date.  Double-click the empty thumbnail to create the image."),
-                          kOutOfDateTip, this, kOutOfDateTipId, wxOK, wxID_CANCEL);
-                tip.ShowModal();
-                if (!ocTip::WouldShow(kOutOfDateTip))
-                    Invalidate();
-            }
+            // The tip waits out the double-click time: shown at once, it would take the second
+            // click of a double-click on the mark, which makes the image as one beside it does.
+            if (m_OverMark && !endsDoubleClick)
+                m_MarkTipTimer.StartOnce(DoubleClickTime());
         }
         TellFrame();
     }
     ResetDrag();
     Invalidate();
     RecomputeHistogram();
+}
+
+int ocThumbWindow::DoubleClickTime()
+{
+    const int time = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, this);
+    return time > 0 ? time : 500;
+}
+
+void ocThumbWindow::OnMarkTipTimer(wxTimerEvent&)
+{
+    ocTip tip(_("This image is out of date.  Double-click the empty thumbnail to create the image."), kOutOfDateTip,
+              this, kOutOfDateTipId, wxOK, wxID_CANCEL);
+    tip.ShowModal();
+    if (!ocTip::WouldShow(kOutOfDateTip))
+        Invalidate();
 }
 
 bool ocThumbWindow::Drop(int x, int y)
@@ -296,6 +313,8 @@ void ocThumbWindow::OnCaptureLost(wxMouseCaptureLostEvent&)
 
 void ocThumbWindow::OnLButtonDblClk(wxMouseEvent& event)
 {
+    m_MarkTipTimer.Stop();
+    m_EndsDoubleClick = true;
     if (!m_ImageList)
         return;
     if (!HasCapture())

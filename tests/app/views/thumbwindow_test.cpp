@@ -8,11 +8,14 @@
 #include "frame/ocFrame.h"
 
 #include "decorations/ocWindow.h"
+#include "dialogs/ocTip.h"
 #include "document/ocHint.h"
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImage.h"
 
+#include <wx/settings.h>
 #include <wx/splitter.h>
+#include <wx/time.h>
 
 #include <algorithm>
 #include <vector>
@@ -310,6 +313,50 @@ TEST_F(ThumbWindowTest, MenuItemsFollowTheSelection)
     strip->SelectImage(images[0]);
     EXPECT_TRUE(enabled(ocID_PANORAMIC_PROPERTIES));
     EXPECT_FALSE(enabled(ocID_SHOW_SOURCE)) << "an imported image has no source";
+}
+
+// The blue "?" of an out-of-date thumbnail: a click on it explains it with the tip, and a
+// double-click on it shows the image, as a double-click anywhere on the thumbnail does, without
+// the tip.
+TEST_F(ThumbWindowTest, TheOutOfDateMarkExplainsItselfOnAClickAndShowsTheImageOnADoubleClick)
+{
+    ocImage* image = images[1];
+    image->m_Thumbnail->OutOfDate(true);
+    // The paint measures the mark, which lies in the middle of the thumbnail.
+    strip->Refresh();
+    strip->Update();
+    Flush();
+    const ocRect rect = strip->ImageRect(1);
+    const ocPoint scroll = strip->GetScroll();
+    const wxPoint mark((rect.left + rect.right) / 2 - scroll.x, (rect.top + rect.bottom) / 2 - scroll.y);
+
+    std::vector<wxString> tips;
+    octest::AnswerDialogs answer([&](wxDialog* dialog) {
+        if (ocTip* tip = dynamic_cast<ocTip*>(dialog))
+            tips.push_back(tip->m_tipId);
+        return static_cast<int>(wxID_OK);
+    });
+    const bool wasInteractive = app->IsInteractive();
+    app->SetInteractive(true);
+    const int doubleClickTime = std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 500);
+    auto waitOut = [&] {
+        const wxLongLong until = wxGetLocalTimeMillis() + doubleClickTime + 200;
+        Pump([&] { return wxGetLocalTimeMillis() > until; });
+    };
+
+    uitest::Driver mouse(strip);
+    mouse.Move(mark);
+    mouse.Click(mark);
+    waitOut();
+    EXPECT_EQ(tips, std::vector<wxString>{"this is image is out of date"});
+    EXPECT_NE(doc->m_CurrentImage, image);
+
+    tips.clear();
+    mouse.DoubleClick(mark);
+    waitOut();
+    EXPECT_TRUE(tips.empty()) << tips.size() << " tips";
+    EXPECT_EQ(doc->m_CurrentImage, image);
+    app->SetInteractive(wasInteractive);
 }
 
 TEST_F(ThumbWindowTest, DoubleClickShowsTheImageButNotOnAGap)
