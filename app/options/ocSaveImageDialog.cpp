@@ -264,6 +264,7 @@ int ocSaveImageDialog::ShowModal(ocImage* image, const ListOfDecorations* decora
     m_Decorations = decorations;
     ClearEstimate();
     m_FilterIndex = app->m_exportList.GetProfileFilter("Settings/Export", "file type", 0);
+    OfferTypes();
     m_UpdateHtml = app->GetProfileBool(kWizard, "update html", false);
     m_CreateHtml = app->GetProfileBool(kWizard, "create html", false) && !m_UpdateHtml;
     m_Thumbnail = app->GetProfileBool(kWizard, "create thumbnail", false);
@@ -321,6 +322,36 @@ ocExport* ocSaveImageDialog::ExporterOf(int record)
     return record < 0 ? nullptr : dynamic_cast<ocExport*>(app->m_exportList.Filter(record));
 }
 
+void ocSaveImageDialog::OfferTypes()
+{
+    m_OfferedFilters.clear();
+    for (size_t i = 0; i < app->m_exportList.m_wildcards.GetCount(); ++i)
+    {
+        const int filter = static_cast<int>(i);
+        ocExport* exporter = ExporterOf(FirstRecordOf(filter));
+        // A layered type refuses an image that was not made of layers, a sharpened or resized
+        // panorama among them: it is not offered, rather than refused once a file is named.
+        if (!exporter || exporter->CanExport(this, ExportCheckSilent, m_Image))
+            m_OfferedFilters.push_back(filter);
+    }
+    if (!m_OfferedFilters.empty() &&
+        std::find(m_OfferedFilters.begin(), m_OfferedFilters.end(), m_FilterIndex) == m_OfferedFilters.end())
+        m_FilterIndex = m_OfferedFilters.front();
+}
+
+wxString ocSaveImageDialog::TypeEntry(int filter)
+{
+    const ExportImportList& list = app->m_exportList;
+    return wxGetTranslation(list.m_descriptions[filter]) + " " + list.m_wildcards[filter];
+}
+
+void ocSaveImageDialog::SelectType(int filter)
+{
+    const auto at = std::find(m_OfferedFilters.begin(), m_OfferedFilters.end(), filter);
+    m_TypeList->SetSelection(at == m_OfferedFilters.end() ? wxNOT_FOUND
+                                                          : static_cast<int>(at - m_OfferedFilters.begin()));
+}
+
 void ocSaveImageDialog::FindExporter()
 {
     m_Export = ExporterOf(FirstRecordOf(m_FilterIndex));
@@ -374,10 +405,9 @@ void ocSaveImageDialog::InitDialog()
     }
 
     m_TypeList->Clear();
-    for (size_t i = 0; i < app->m_exportList.m_descriptions.GetCount(); ++i)
-        m_TypeList->Append(wxGetTranslation(app->m_exportList.m_descriptions[i]) + " " +
-                           app->m_exportList.m_wildcards[i].BeforeFirst('|'));
-    m_TypeList->SetSelection(m_FilterIndex);
+    for (int filter : m_OfferedFilters)
+        m_TypeList->Append(TypeEntry(filter).BeforeFirst('|'));
+    SelectType(m_FilterIndex);
 
     ClearEstimate();
     ocLocalizedDialog::InitDialog();
@@ -504,7 +534,10 @@ void ocSaveImageDialog::OnPaint(wxPaintEvent& event)
 void ocSaveImageDialog::OnTypeSelected(wxCommandEvent&)
 {
     const int previous = m_FilterIndex;
-    m_FilterIndex = m_TypeList->GetSelection();
+    const int chosen = m_TypeList->GetSelection();
+    if (chosen < 0 || chosen >= static_cast<int>(m_OfferedFilters.size()))
+        return;
+    m_FilterIndex = m_OfferedFilters[chosen];
     if (m_FilterIndex == previous || !m_Image)
         return;
     TakeType(m_FilterIndex);

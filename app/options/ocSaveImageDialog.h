@@ -10,6 +10,7 @@
 #include "webexport/ocFindHtml.h"
 
 #include <cstdint>
+#include <vector>
 
 class ListOfDecorations;
 class ocExport;
@@ -132,6 +133,8 @@ public:
     ocExport* m_Export;
     wxDialog* m_SettingsDialog;
     int m_FilterIndex;
+    // The filters the type list offers, in its order: those whose exporter takes the image.
+    std::vector<int> m_OfferedFilters;
     wxString m_TypeName;
     wxString m_Path;
     bool m_Painted;
@@ -196,6 +199,13 @@ private:
     void LabelSettingsButton();
     // Takes the chosen file type as a choice in the type list does.
     void TakeType(int filter);
+    // Offers the file types whose exporter would not refuse the image; a chosen type among the
+    // others gives way to the first offered.
+    void OfferTypes();
+    // A file type as the lists show it: its description and its patterns.
+    static wxString TypeEntry(int filter);
+    // Selects a file type in the type list; none when it is not offered.
+    void SelectType(int filter);
     void ClearEstimate();
     // Whether a web page is created or updated with this exporter.
     bool WebPageActive() const;

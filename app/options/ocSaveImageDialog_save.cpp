@@ -92,12 +92,17 @@ bool ocSaveImageDialog::CheckWebChoices()
 // without one. The file dialog stays for the next press until a file was chosen.
 bool ocSaveImageDialog::ChooseOutputPath(wxString& path)
 {
+    // The file chooser offers the types the type list offers.
+    wxString wildcard;
+    for (int filter : m_OfferedFilters)
+        wildcard += (wildcard.empty() ? wxString() : wxString("|")) + TypeEntry(filter);
     if (!m_FileDialog)
-        m_FileDialog = new ocFileDialog(this, _("Save Image As"), app->m_saveImageFolder, wxString(),
-                                        app->m_exportList.m_wildcard, wxFD_SAVE);
+        m_FileDialog = new ocFileDialog(this, _("Save Image As"), app->m_saveImageFolder, wxString(), wildcard,
+                                        wxFD_SAVE);
+    m_FileDialog->SetWildcard(wildcard);
     m_FileDialog->SetDirectory(app->m_saveImageFolder);
     m_FileDialog->SetFilename(wxString());
-    m_FileDialog->SetFilterIndex(m_FilterIndex);
+    m_FileDialog->SetFilterIndex(m_TypeList->GetSelection());
     if (m_FileDialog->ShowModal() != wxID_OK)
         return false;
     if (SupportKeysHeld())
@@ -145,7 +150,7 @@ bool ocSaveImageDialog::AgreeWebChoicesWithExporter(int record, ocExport* export
         return true;
 
     const int filter = app->m_exportList.m_records[record].m_filterIndex;
-    m_TypeList->SetSelection(filter);
+    SelectType(filter);
     if (filter != m_FilterIndex)
         TakeType(filter);
 

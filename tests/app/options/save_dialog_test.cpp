@@ -3,6 +3,10 @@
 #include "app/options/save_fixture.h"
 
 #include "document/ocPanoramaDoc.h"
+#include "document/ocPanoramaImage.h"
+#include "stages/ocCropImage.h"
+#include "stages/ocResampledImage.h"
+#include "stages/ocUnsharpImage.h"
 #include "image/ocImage.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
@@ -41,7 +45,10 @@ TEST_F(SaveDialogTest, TheTypeListOffersTheExportListAndRemembersTheChoice)
     const int png = Filter("PNG");
     Run([&](ocSaveImageDialog* dialog) {
         wxComboBox* list = dynamic_cast<wxComboBox*>(dialog->FindWindow(ocSaveImageDialog::ID_TYPE));
-        ASSERT_EQ(list->GetCount(), app->m_exportList.m_descriptions.GetCount());
+        // A picture that is no panorama makes no layers: every type but the layered ones.
+        ASSERT_EQ(list->GetCount(), app->m_exportList.m_descriptions.GetCount() - 2);
+        EXPECT_EQ(TypeRow(dialog, "Layered Photoshop image"), -1);
+        EXPECT_EQ(TypeRow(dialog, "Multiple TIFF"), -1);
         EXPECT_EQ(list->GetString(0), "JPEG (*.jpg)");
         EXPECT_EQ(list->GetString(Filter("TIFF")), "TIFF (*.tif;*.tiff)");
         EXPECT_EQ(list->GetSelection(), 0);
@@ -135,16 +142,81 @@ TEST_F(SaveDialogTest, TheFileSizeEstimateIsTheSizeOfTheExportedFileInWholeKilob
         EXPECT_EQ(dialog->GetFileSize(), kbytes);
         ChooseType(dialog, "PNG");
         EXPECT_TRUE(octest::Enabled(dialog, ocSaveImageDialog::ID_ENFORCE_FILESIZE));
-
-        // Layered files cannot be resized: no estimate at all.
-        ChooseType(dialog, "Layered Photoshop image");
-        EXPECT_FALSE(octest::Enabled(dialog, ocSaveImageDialog::ID_COMPUTE_FILESIZE));
-        EXPECT_FALSE(octest::Enabled(dialog, ocSaveImageDialog::ID_ENFORCE_FILESIZE));
     });
     // No estimate leaves a file behind in the temporary folder.
     wxArrayString left;
     Cor_GetAllFiles(app->m_tempFolder, &left, "_ocsave*", wxDIR_FILES);
     EXPECT_TRUE(left.IsEmpty());
+}
+
+// The layered types are offered for the images that make layers, a stitched panorama and a crop of
+// it, and not for one sharpened or resized, which they would refuse once a file was named; the
+// file chooser offers the types the list offers. A layered type chosen last gives way to the first
+// type where it is not offered.
+TEST_F(SaveDialogTest, LayeredTypesAreOfferedOnlyForImagesThatMakeLayers)
+{
+    ListOfImages photos;
+    for (const char* name : {"hill/1Hill.JPG", "hill/2Hill.JPG", "hill/3Hill.JPG"})
+    {
+        ocImage* photo = new ocImage;
+        photo->m_Document = doc;
+        photo->m_Type = wxS("imported");
+        ASSERT_TRUE(photo->OpenFile(wxString::FromUTF8(octest::DataPath(name)), false)) << name;
+        doc->AddImageToList(photo, &doc->m_ImportedImages);
+        photos.Append(photo);
+    }
+    ocPanoramaImage* panorama = doc->Stitch(&photos, false);
+    ASSERT_NE(panorama, nullptr);
+    auto stage = [&](ocImage* made, const char* type) {
+        made->m_Type = type;
+        made->SetDocument(doc);
+        made->SetColor(&doc->m_ColorCorrection);
+        doc->AddImageToList(made, &doc->m_ResultImages);
+        return made;
+    };
+    ocCropImage* crop = static_cast<ocCropImage*>(stage(new ocCropImage(panorama), "cropped"));
+    crop->SetDefaultCrop(true, doc->m_CropStyle);
+    crop->Create();
+    ocUnsharpImage* sharpened = new ocUnsharpImage(crop);
+    sharpened->SetWidthAndHeight(crop->m_Width, crop->m_Height);
+    stage(sharpened, "sharpened");
+    ocImage* resized = stage(new ocResampledImage(crop, crop->m_Width / 2, 0, true, AspectWidth, "resized", 0, 0),
+                             "resized");
+
+    const struct
+    {
+        const char* name;
+        ocImage* image;
+        bool layered;
+    } cases[] = {{"panorama", panorama, true},
+                 {"crop", crop, true},
+                 {"sharpened", sharpened, false},
+                 {"resized", resized, false}};
+    const int psd = Filter("Layered Photoshop image");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        app->m_exportList.WriteProfileFilter("Settings/Export", "file type", psd);
+        image = c.image;
+        wxString offered;
+        Run([&](ocSaveImageDialog* dialog) {
+            EXPECT_EQ(TypeRow(dialog, "Layered Photoshop image") >= 0, c.layered);
+            EXPECT_EQ(TypeRow(dialog, "Multiple TIFF") >= 0, c.layered);
+            EXPECT_EQ(dialog->GetFilterIndex(), c.layered ? psd : Filter("JPEG"));
+            EXPECT_EQ(TypeRow(dialog, c.layered ? "Layered Photoshop image" : "JPEG"),
+                      dynamic_cast<wxComboBox*>(dialog->FindWindow(ocSaveImageDialog::ID_TYPE))->GetSelection());
+            // Layered files cannot be resized: no estimate at all.
+            EXPECT_EQ(octest::Enabled(dialog, ocSaveImageDialog::ID_COMPUTE_FILESIZE), !c.layered);
+            m_chooser.Then([&](wxFileDialog* shown) {
+                offered = shown->GetWildcard();
+                octest::Respond(shown, octest::ChooserCancel);
+            });
+            octest::Press(dialog, wxID_SAVE);
+        });
+        EXPECT_FALSE(offered.empty());
+        EXPECT_EQ(offered.Contains("*.psd"), c.layered) << offered;
+        EXPECT_TRUE(offered.Contains("*.png")) << offered;
+    }
 }
 
 TEST_F(SaveDialogTest, ScrollingTheOptionsMovesNoHiddenControlBehindTheToolkitsBack)

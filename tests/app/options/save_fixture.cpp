@@ -94,15 +94,23 @@ void SaveDialogTest::Save(ocSaveImageDialog* dialog, const std::string& name)
 
 void SaveDialogTest::ChooseType(ocSaveImageDialog* dialog, const wxString& description)
 {
+    const int row = TypeRow(dialog, description);
+    ASSERT_GE(row, 0) << description.utf8_string() << " is not offered";
     wxComboBox* list = dynamic_cast<wxComboBox*>(dialog->FindWindow(ocSaveImageDialog::ID_TYPE));
-    ASSERT_NE(list, nullptr);
-    const int filter = Filter(description);
-    ASSERT_GE(filter, 0) << description.utf8_string();
-    list->SetSelection(filter);
+    list->SetSelection(row);
     wxCommandEvent selected(wxEVT_COMBOBOX, ocSaveImageDialog::ID_TYPE);
     selected.SetEventObject(list);
-    selected.SetInt(filter);
+    selected.SetInt(row);
     list->GetEventHandler()->ProcessEvent(selected);
+}
+
+int SaveDialogTest::TypeRow(ocSaveImageDialog* dialog, const wxString& description)
+{
+    wxComboBox* list = dynamic_cast<wxComboBox*>(dialog->FindWindow(ocSaveImageDialog::ID_TYPE));
+    for (unsigned int row = 0; list && row < list->GetCount(); ++row)
+        if (list->GetString(row).StartsWith(description + " ("))
+            return static_cast<int>(row);
+    return -1;
 }
 
 int SaveDialogTest::Filter(const wxString& description)

@@ -75,6 +75,8 @@ protected:
     void Save(ocSaveImageDialog* dialog, const std::string& name);
     // Picks the file type whose description is `description` in the type list.
     void ChooseType(ocSaveImageDialog* dialog, const wxString& description);
+    // The row of the type list that offers the file type of that description; -1 when none does.
+    static int TypeRow(ocSaveImageDialog* dialog, const wxString& description);
     // The filter index of a description of the export list.
     static int Filter(const wxString& description);
 
