@@ -139,6 +139,15 @@ void ocImage::ApplicationCleanup()
     DeleteCoreFiles();
 }
 
+ocImage* ocImage::ProjectionSource()
+{
+    ocImage* image = this;
+    while (image->m_Projection != ProjectionSpherical && image->m_Projection != ProjectionCylindrical &&
+           !image->m_OwnsProjection && image->m_Source)
+        image = image->m_Source;
+    return image;
+}
+
 ocImage* ocImage::Clone()
 {
     ocImage* clone = new ocImage;

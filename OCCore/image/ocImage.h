@@ -205,6 +205,10 @@ public:
     virtual void Serialize(ocProjectFile& file);
     virtual void InvalidateHighQCache() {}
     virtual bool CanMakeLayers() { return false; }
+    // The image whose projection and field of view this one has: itself, unless it keeps its
+    // source's geometry without fixing a projection of its own; then the first image down its
+    // sources that is spherical or cylindrical or fixes its own, else the last.
+    ocImage* ProjectionSource();
     virtual ocImage* MakeLayers(int) { return nullptr; }
     virtual void GetHighQPixelAt(double x, double y, unsigned char* out);
     virtual void GetHighQPixelAt(double x, double y, unsigned short* out);

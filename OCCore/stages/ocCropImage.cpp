@@ -329,10 +329,7 @@ void ocCropImage::GetCropInfo(const ListOfDecorations* list)
 {
     m_PanoramicSource = false;
     m_SourceFocalLength = 0;
-    ocImage* image = m_Source;
-    while (image && image->m_Projection != ProjectionSpherical && image->m_Projection != ProjectionCylindrical &&
-           !image->m_OwnsProjection && image->m_Source)
-        image = image->m_Source;
+    ocImage* image = m_Source ? m_Source->ProjectionSource() : nullptr;
     m_SourceProjection = image ? image->m_Projection : ProjectionFlat;
     if ((m_SourceProjection == ProjectionSpherical || m_SourceProjection == ProjectionCylindrical) && image->m_HFov > 0)
     {

@@ -156,14 +156,24 @@ void ocPanoramicProperties::CreateControls()
 
 void ocPanoramicProperties::InitDialog()
 {
-    m_Projection = m_Image->m_Projection;
-    m_HFOV = m_Image->m_HFov;
-    m_Above = m_Image->m_VFovAbove;
-    m_Below = m_Image->m_VFovBelow;
+    // A sharpened, filtered or resized image shows the panorama it keeps the geometry of.
+    const ocImage* shown = m_Image->ProjectionSource();
+    m_Projection = shown->m_Projection;
+    m_HFOV = shown->m_HFov;
+    m_Above = shown->m_VFovAbove;
+    m_Below = shown->m_VFovBelow;
     m_Panoramic = IsPanoramicProjection(m_Projection);
     m_VFOV = m_Above + m_Below;
     m_Symmetric = m_Above == m_Below;
     ocLocalizedDialog::InitDialog();
+    // The values as the fields show them: OK writes nothing unless the user changed one.
+    TransferDataFromWindow();
+    m_Opened = Values();
+}
+
+std::array<double, 5> ocPanoramicProperties::Values() const
+{
+    return {m_Panoramic ? 1.0 : 0.0, static_cast<double>(m_Projection), m_HFOV, m_Above, m_Below};
 }
 
 void ocPanoramicProperties::ShowValues()
@@ -331,6 +341,13 @@ void ocPanoramicProperties::OnOk(wxCommandEvent& event)
 {
     if (!Validate() || !TransferDataFromWindow())
         return;
+    // Written unchanged, the values would make an image that follows its source's geometry fix
+    // its own, and round the others to what the fields show.
+    if (Values() == m_Opened)
+    {
+        event.Skip();
+        return;
+    }
     m_Image->SetProjection(m_Panoramic ? m_Projection : static_cast<int>(ProjectionFlat));
     m_Image->m_HFov = m_HFOV;
     m_Image->m_VFovAbove = m_Above;

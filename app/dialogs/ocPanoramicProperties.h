@@ -5,6 +5,8 @@
 
 #include "dialogs/ocLocalizedDialog.h"
 
+#include <array>
+
 class ocImage;
 class ocTextCtrl;
 
@@ -78,4 +80,8 @@ private:
     void ShowValues();
     // Keeps the horizon row when the projection changes between spherical and cylindrical.
     void KeepHorizon(int from);
+    // Panoramic, projection, HFOV, above and below, as the dialog holds them.
+    std::array<double, 5> Values() const;
+    // The values as the dialog opened with them.
+    std::array<double, 5> m_Opened{};
 };

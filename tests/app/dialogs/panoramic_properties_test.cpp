@@ -2,6 +2,9 @@
 // the geometry that links the angles, the cubic layouts' shape rule, and what OK writes.
 #include "dialogs/ocPanoramicProperties.h"
 #include "image/ocImage.h"
+#include "stages/ocFilterImage.h"
+#include "stages/ocResampledImage.h"
+#include "stages/ocUnsharpImage.h"
 #include "tool_driver.h"
 
 #include <memory>
@@ -217,4 +220,45 @@ TEST_F(PanoramicProperties, WhatTheImageAllowsDecidesTheEnabling)
     image->m_FovEditable = false;
     EXPECT_FALSE(octest::Enabled(&dialog, P::ID_HFOV));
     EXPECT_FALSE(octest::Enabled(&dialog, P::ID_BELOW));
+}
+
+// A sharpened, filtered or resized image keeps the geometry of the panorama it was made from: the
+// dialog shows that panorama's projection and fields of view. OK with nothing changed leaves the
+// image following its source; a changed value is the image's own.
+TEST_F(PanoramicProperties, AnImageMadeFromAPanoramaShowsThePanoramasProperties)
+{
+    ocImage* panorama = MakeImage(2000, 700, ProjectionSpherical, 101.25, 20, 15.5);
+    auto sized = [](ocImage* stage, int w, int h) {
+        stage->SetWidthAndHeight(w, h);
+        return std::unique_ptr<ocImage>(stage);
+    };
+    std::unique_ptr<ocImage> stages[] = {
+        sized(new ocUnsharpImage(panorama), 2000, 700), sized(new ocFilterImage(panorama), 2000, 700),
+        sized(new ocResampledImage(panorama, 1000, 350, true, AspectBoth, "resized", 0, 0), 1000, 350)};
+    for (std::unique_ptr<ocImage>& stage : stages)
+    {
+        SCOPED_TRACE(stage->GetClassInfo()->GetClassName());
+        P unchanged(stage.get(), m_frame);
+        EXPECT_EQ(octest::RunModal(unchanged, [&] {
+                      EXPECT_TRUE(octest::Checked(&unchanged, P::ID_PANORAMIC));
+                      EXPECT_TRUE(octest::Checked(&unchanged, P::ID_SPHERICAL));
+                      EXPECT_FALSE(octest::Checked(&unchanged, P::ID_SYMMETRIC));
+                      EXPECT_EQ(Angles(unchanged), (std::vector<wxString>{"101.25", "35.5", "20", "15.5"}));
+                      octest::Press(&unchanged, wxID_OK);
+                  }),
+                  wxID_OK);
+        EXPECT_EQ(stage->m_Projection, ProjectionFlat);
+        EXPECT_EQ(stage->m_HFov, 0);
+
+        P edited(stage.get(), m_frame);
+        EXPECT_EQ(octest::RunModal(edited, [&] {
+                      octest::TypeAndEnter(&edited, P::ID_ABOVE, "25");
+                      octest::Press(&edited, wxID_OK);
+                  }),
+                  wxID_OK);
+        EXPECT_EQ(stage->m_Projection, ProjectionSpherical);
+        EXPECT_DOUBLE_EQ(stage->m_VFovAbove, 25);
+        EXPECT_NEAR(stage->m_HFov, (25 + 15.5) * stage->m_Width / stage->m_Height, 1e-9);
+        EXPECT_DOUBLE_EQ(panorama->m_VFovAbove, 20);
+    }
 }
