@@ -15,6 +15,8 @@
 #include <wx/combobox.h>
 #include <wx/intl.h>
 
+#include <algorithm>
+
 namespace
 {
 const unsigned int kWarning = wxOK | wxICON_EXCLAMATION;
@@ -102,7 +104,7 @@ bool ocSaveImageDialog::ChooseOutputPath(wxString& path)
     m_FileDialog->SetWildcard(wildcard);
     m_FileDialog->SetDirectory(app->m_saveImageFolder);
     m_FileDialog->SetFilename(wxString());
-    m_FileDialog->SetFilterIndex(m_TypeList->GetSelection());
+    m_FileDialog->SetFilterIndex(std::max(m_TypeList->GetSelection(), 0));
     if (m_FileDialog->ShowModal() != wxID_OK)
         return false;
     if (SupportKeysHeld())
