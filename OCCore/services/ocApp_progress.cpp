@@ -148,16 +148,20 @@ void ocApp::ShowProgress(double fraction, const wchar_t* text, ProgressOption op
         m_bellOn = m_bellClicked = false;
     }
 
-    if (m_progress && m_progressStates.IsEmpty())
+    if (m_progressStates.IsEmpty())
     {
+        // A new run: a Cancel ended with the run it was pressed in, whether or not the event loop
+        // went idle since (the start-up runs one operation after another without it). A dialog
+        // whose Cancel was pressed keeps it pressed, so it is never reused.
         const bool same = option == m_cancelOption && title == m_progressTitle &&
-                          steps == m_progressStepsText;
-        if (!same)
+                          steps == m_progressStepsText && m_progressOption == ProgressCannotCancel;
+        if (m_progress && !same)
         {
             wxLogDebug("Destroying progress dialog in ShowProgress\n");
             m_progress->Destroy();
             m_progress = nullptr;
         }
+        m_progressOption = ProgressCannotCancel;
     }
 
     ++m_progressNesting;

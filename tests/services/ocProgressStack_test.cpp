@@ -236,6 +236,56 @@ TEST_F(ProgressStackTest, CancelButtonReachesProgressAndTheGaugeCyclesWhileWindi
     EXPECT_EQ(app->Progress(), ProgressCannotCancel);
 }
 
+// The start-up runs one operation after another before the event loop first goes idle: a Cancel
+// pressed in one (the update check) must not stop the next (the project named on the command
+// line). The operation that was cancelled still reads the request after its own levels end.
+TEST_F(ProgressStackTest, ACancelEndsWithItsRunEvenBeforeTheNextIdle)
+{
+    auto press = [] {
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(Dialog()->m_cancelButton);
+        Dialog()->m_cancelButton->GetEventHandler()->AddPendingEvent(click);
+        // The click waits in the queue until a moving gauge lets the event loop run.
+        for (int i = 1; i <= 3 && app->Progress() == ProgressCannotCancel; ++i)
+        {
+            Advance(500);
+            app->UpdateProgress(0.1 * i, nullptr);
+        }
+    };
+    for (const ProgressOption option : {ProgressInterrupt, ProgressCancel})
+        for (const bool nested : {false, true})
+            for (const bool same : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << "option " << option << (nested ? ", nested" : "")
+                                                << (same ? ", the next run alike" : ""));
+                app->ShowProgress(0, L"checking", option, "the check", wxString());
+                if (nested)
+                    app->ShowProgress(0, L"inner", ProgressCannotCancel, wxString(), wxString());
+                press();
+                ASSERT_EQ(app->Progress(), option);
+                if (nested)
+                    app->HideProgress();
+                app->HideProgress();
+                EXPECT_EQ(app->Progress(), option) << "the cancelled operation reads it after its levels";
+                const ocProgress* cancelled = Dialog();
+
+                app->ShowProgress(0, L"reading", same ? option : ProgressCannotCancel,
+                                  same ? "the check" : "reading", wxString());
+                EXPECT_EQ(app->Progress(), ProgressCannotCancel);
+                EXPECT_NE(Dialog(), cancelled) << "a dialog whose Cancel was pressed is used again";
+                Advance(500);
+                app->UpdateProgress(0.5, L"still reading");
+                EXPECT_EQ(app->Progress(), ProgressCannotCancel);
+                if (same)
+                {
+                    press();
+                    EXPECT_EQ(app->Progress(), option) << "the next run's own Cancel";
+                }
+                app->HideProgress();
+                app->ProcessIdle();
+            }
+}
+
 TEST_F(ProgressStackTest, InterruptAndCancelWithoutButton)
 {
     app->ShowProgress(0, L"busy", ProgressInterrupt, "Align", wxString());
