@@ -200,7 +200,6 @@ void ocImage::RecomputeHighQuality(Quality quality)
     ReallocRaw();
     if (m_DocColor)
         m_Color->LoadFrom(m_DocColor);
-    ForgetSavedFile();
 
     wxString text = _("Improving quality");
     if (m_ImageCount > 0 && m_ImageCount >= m_ImageNumber)
@@ -210,13 +209,14 @@ void ocImage::RecomputeHighQuality(Quality quality)
 
     const bool wide = m_Raw != nullptr;
     const int band = 64;
+    bool stopped = false;
     for (int x0 = 0; x0 < m_Width; x0 += band)
     {
         const int x1 = std::min(x0 + band, m_Width);
         UnmarkSources();
-        // A cancelled band keeps the fill it was given; rows run inside the band so that the
-        // written pixels stay contiguous.
-        if (!ocImageServices::Cancelled())
+        // Rows run inside the band so that the written pixels stay contiguous.
+        stopped = stopped || ocImageServices::Cancelled();
+        if (!stopped)
             for (int y = 0; y < m_Height; ++y)
             {
                 const size_t row = static_cast<size_t>(y) * m_Width;
@@ -236,15 +236,26 @@ void ocImage::RecomputeHighQuality(Quality quality)
         ocImageServices::UpdateProgress(static_cast<double>(x1) / m_Width);
     }
 
-    const ValidRect whole{0, m_Width, 0, m_Height, 1, 1};
-    if (wide)
+    if (stopped)
     {
-        m_RawValid = whole;
-        InvalidateRaster();
+        // A picture cut short by Cancel is no picture: the image stays what it was, its saved
+        // file and its quality included, and the next access reads or computes it again.
+        InvalidateRaw();
+        m_Lazy = true;
     }
     else
-        m_RawValid = m_RasterValid = whole;
-    m_Quality = quality;
+    {
+        ForgetSavedFile();
+        const ValidRect whole{0, m_Width, 0, m_Height, 1, 1};
+        if (wide)
+        {
+            m_RawValid = whole;
+            InvalidateRaster();
+        }
+        else
+            m_RawValid = m_RasterValid = whole;
+        m_Quality = quality;
+    }
     ocImageServices::HideProgress();
     if (swapOption)
         *swapOption = swapSaved;
