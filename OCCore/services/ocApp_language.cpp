@@ -2,6 +2,8 @@
 // system locale that the C library accepts for it.
 #include "services/ocApp.h"
 
+#include "services/Cor_Catalog.h"
+
 #include <wx/intl.h>
 #include <wx/log.h>
 
@@ -130,6 +132,8 @@ wxLocale* ocApp::CreateLocale(int language)
     // throughout, so there is no encoding to convert.
     wxLogNull quiet;
     locale->Init(language, wxLOCALE_LOAD_DEFAULT);
+    if (app)
+        Cor_CheckCatalogs(app->m_resourceFolder + "languages");
     if (const wxLanguageInfo* info = wxLocale::GetLanguageInfo(language))
         SystemAccepts(LanguageLocaleName(info));
     return locale;

@@ -4,6 +4,7 @@
 
 #include "startup/ocApplication.h"
 
+#include "services/Cor_Catalog.h"
 #include "services/Cor_Memory.h"
 #include "services/Cor_Path.h"
 #include "services/Cor_Trace.h"
@@ -63,6 +64,8 @@ wxString LabelOf(const wxString& code)
     // The system locale of a language is often not installed on Linux; its catalog still
     // decides whether the language can be offered.
     locale.Init(info->Language, wxLOCALE_LOAD_DEFAULT);
+    // A damaged catalog is not offered.
+    Cor_CheckCatalogs(app->m_resourceFolder + "languages");
     Trace(kTraceScan, "2.3.6");
     if (!locale.AddCatalog("oculith", wxLANGUAGE_UNKNOWN, wxString()))
         return wxString();

@@ -17,6 +17,7 @@
 #include "dialogs/ocTiming.h"
 #include "document/ocPanoramaDoc.h"
 #include "document/ocSettingRanges.h"
+#include "services/Cor_Catalog.h"
 #include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
 #include "services/Cor_Trace.h"
@@ -324,6 +325,9 @@ void ocApplication::AskLanguage()
         if (language.empty())
             WriteProfileString("Settings/Languages", "language", "en_US");
     }
+    // The core started without them, in English where the chosen language had none whole.
+    for (const wxString& damaged : Cor_TakeDamagedCatalogs())
+        Warn(Cor_Message(_("The language catalog %1 is damaged, so it is not used."), damaged));
     Marker("11.2.4");
 }
 
