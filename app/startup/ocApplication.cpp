@@ -72,7 +72,8 @@ ocApplication::ocApplication()
       m_CaptureBusy(false),
       m_CaptureOption(false),
       m_UpdateCheckOwner(std::make_shared<ocUpdateCheckOwner>()),
-      m_UpdateCheckPending(false)
+      m_UpdateCheckPending(false),
+      m_UserUpdateChecks(0)
 {
     m_UpdateCheckOwner->application = this;
     m_interactive = true;

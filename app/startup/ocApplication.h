@@ -88,9 +88,10 @@ public:
     // Records the date of a check whose reply carries a marker; returns the reply.
     wxString RecordUpdateReply(const wxString& reply);
     // The scheduled silent check runs beside the program and reports on the main thread when its
-    // reply has come: the dialog unless the program is up to date.
+    // reply has come: the dialog unless the program is up to date, or the user has checked since
+    // it started (`userChecks` counts the user's checks made before it).
     void StartSilentUpdateCheck();
-    void SilentUpdateCheckDone(const wxString& reply);
+    void SilentUpdateCheckDone(const wxString& reply, unsigned userChecks);
     bool UpdateCheckPending() const { return m_UpdateCheckPending; }
     // The version and the edition text, such as "5.2.2760 Linux Edition".
     virtual wxString SoftwareVersion();
@@ -242,6 +243,8 @@ public:
     bool m_CaptureOption;
     std::shared_ptr<ocUpdateCheckOwner> m_UpdateCheckOwner;
     bool m_UpdateCheckPending;
+    // The checks the user has asked for in this run.
+    unsigned m_UserUpdateChecks;
 
 private:
     // Associates the templates whose flag is set, in the order of their creation, and detaches

@@ -148,6 +148,8 @@ wxString ocApplication::UpdateRequestAddress()
 
 std::optional<wxString> ocApplication::SoftwareUpdateCheck()
 {
+    // The user's own check answers for a silent one still under way: one dialog per outcome.
+    ++m_UserUpdateChecks;
     // No service is configured until the settings name one.
     if (GetProfileString(kUpdates, kUrl, wxString()).empty())
         return "[error] " + _("Checking for software updates is not configured.") + "\n";
@@ -186,19 +188,25 @@ wxString ocApplication::RecordUpdateReply(const wxString& reply)
 void ocApplication::StartSilentUpdateCheck()
 {
     const std::shared_ptr<ocUpdateCheckOwner> owner = m_UpdateCheckOwner;
+    const unsigned userChecks = m_UserUpdateChecks;
     m_UpdateCheckPending = true;
-    StartRequest(UpdateRequestAddress(), [owner](const ocUpdateReply& reply) {
+    StartRequest(UpdateRequestAddress(), [owner, userChecks](const ocUpdateReply& reply) {
         // The application may have ended meanwhile: then nobody hears of the reply.
         const std::lock_guard<std::mutex> lock(owner->mutex);
         if (ocApplication* application = owner->application)
-            application->CallAfter([application, reply] { application->SilentUpdateCheckDone(ReplyText(reply)); });
+            application->CallAfter([application, reply, userChecks] {
+                application->SilentUpdateCheckDone(ReplyText(reply), userChecks);
+            });
     });
 }
 
-void ocApplication::SilentUpdateCheckDone(const wxString& checked)
+void ocApplication::SilentUpdateCheckDone(const wxString& checked, unsigned userChecks)
 {
     m_UpdateCheckPending = false;
     const wxString reply = RecordUpdateReply(checked);
+    // A check the user asked for since has shown, or is about to show, its own outcome.
+    if (m_UserUpdateChecks != userChecks)
+        return;
     // A silent check: "[uptodate]" anywhere in the reply is enough to show nothing.
     if (reply.Contains("[uptodate]") && !reply.Contains("[version "))
         return;
