@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -20,6 +21,40 @@ namespace
 {
 const int kWaitMs = 15000;
 const size_t kMaxRequest = 64u * 1024u * 1024u;
+
+// Answers the connections one after another, however long none comes, until `stopping` is set.
+void ServeUntilStopped(Listener& listener, std::mutex& mutex, const bool& stopping,
+                       const std::function<void(int)>& answer)
+{
+    for (;;)
+    {
+        const int fd = listener.Accept();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stopping)
+            {
+                if (fd >= 0)
+                    close(fd);
+                return;
+            }
+        }
+        if (fd < 0)
+            continue;
+        answer(fd);
+        close(fd);
+    }
+}
+
+// Ends what ServeUntilStopped serves on `thread`.
+void StopServing(Listener& listener, std::mutex& mutex, bool& stopping, std::thread& thread)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    listener.Shutdown();
+    thread.join();
+}
 
 bool SendAll(int fd, const std::string& bytes)
 {
@@ -268,12 +303,7 @@ EndlessHttpServer::EndlessHttpServer(Pace pace) : m_pace(pace), m_thread([this] 
 
 EndlessHttpServer::~EndlessHttpServer()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopping = true;
-    }
-    m_listener.Shutdown();
-    m_thread.join();
+    StopServing(m_listener, m_mutex, m_stopping, m_thread);
 }
 
 int EndlessHttpServer::Connections()
@@ -290,23 +320,7 @@ size_t EndlessHttpServer::BytesSent()
 
 void EndlessHttpServer::Serve()
 {
-    for (;;)
-    {
-        const int fd = m_listener.Accept();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_stopping)
-            {
-                if (fd >= 0)
-                    close(fd);
-                return;
-            }
-        }
-        if (fd < 0)
-            continue;
-        Answer(fd);
-        close(fd);
-    }
+    ServeUntilStopped(m_listener, m_mutex, m_stopping, [this](int fd) { Answer(fd); });
 }
 
 void EndlessHttpServer::Answer(int fd)
@@ -340,6 +354,36 @@ void EndlessHttpServer::Answer(int fd)
         if (m_pace == Trickle)
             usleep(100000);
     }
+}
+
+SlowHttpServer::SlowHttpServer(std::chrono::milliseconds delay, std::string body)
+    : m_delay(delay), m_body(std::move(body)), m_thread([this] { Serve(); })
+{
+}
+
+SlowHttpServer::~SlowHttpServer()
+{
+    StopServing(m_listener, m_mutex, m_stopping, m_thread);
+}
+
+int SlowHttpServer::Answered()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_answered;
+}
+
+void SlowHttpServer::Serve()
+{
+    ServeUntilStopped(m_listener, m_mutex, m_stopping, [this](int fd) {
+        char request[4096];
+        if (!m_listener.WaitReadable(fd) || recv(fd, request, sizeof request, 0) <= 0)
+            return;
+        std::this_thread::sleep_for(m_delay);
+        SendAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                        std::to_string(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_answered;
+    });
 }
 
 int ClosedPort()

@@ -3,6 +3,7 @@
 // never comes cannot hang a test.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -129,6 +130,30 @@ private:
     bool m_stopping = false;
     int m_connections = 0;
     size_t m_sent = 0;
+    std::thread m_thread;
+};
+
+// An HTTP server slow to answer: each connection, one after another, gets `body` whole once
+// `delay` has passed.
+class SlowHttpServer
+{
+public:
+    SlowHttpServer(std::chrono::milliseconds delay, std::string body);
+    ~SlowHttpServer();
+
+    std::string Host() const { return "127.0.0.1:" + std::to_string(m_listener.Port()); }
+    // The replies sent so far.
+    int Answered();
+
+private:
+    void Serve();
+
+    Listener m_listener;
+    const std::chrono::milliseconds m_delay;
+    const std::string m_body;
+    std::mutex m_mutex;
+    bool m_stopping = false;
+    int m_answered = 0;
     std::thread m_thread;
 };
 

@@ -143,7 +143,7 @@ void Journey::SeedReturningUser(bool wizard)
 {
     // Each run keeps a probe file of its own: one set aside runs on beside it.
     m_probe = m_root + "/probe" + std::to_string(++m_started) + ".txt";
-    std::vector<std::string> argv = {octest::BuildDir() + "/bin/oculith"};
+    std::vector<std::string> argv = {m_programPath.empty() ? octest::BuildDir() + "/bin/oculith" : m_programPath};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const char* path = std::getenv("PATH");
     m_program = std::make_unique<octest::Program>(

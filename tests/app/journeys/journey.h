@@ -62,6 +62,9 @@ protected:
     void SeedReturningUser(bool wizard);
 
     ::testing::AssertionResult StartProgram(const std::vector<std::string>& arguments = {});
+    // From now on StartProgram runs the program at `path`, a copy installed elsewhere, say, instead
+    // of the build's.
+    void RunProgramAt(const std::string& path) { m_programPath = path; }
     // Waits for the program to end by itself (after File > Exit, say); its exit status, -1 when
     // it did not end in time or was killed by a signal.
     int WaitForExit(int seconds = kWaitSeconds);
@@ -236,6 +239,7 @@ private:
     unsigned long FileChooser(const std::string& title);
 
     std::string m_root;
+    std::string m_programPath;
     octest::Display m_display;
     std::unique_ptr<octest::Program> m_program;
     std::string m_probe;  // the file the program's probe keeps
