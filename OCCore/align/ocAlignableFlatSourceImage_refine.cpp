@@ -49,6 +49,15 @@ public:
         S = image->m_FalloffSize;
     }
 
+    // A phase stopped by Cancel ends its progress level here, so that no level outlives the search.
+    ~LensSearch()
+    {
+        if (m_Shown)
+            app->HideProgress();
+    }
+    LensSearch(const LensSearch&) = delete;
+    LensSearch& operator=(const LensSearch&) = delete;
+
     double Millimetres(double pixels) const
     {
         return std::nearbyint(10 * m_FilmWidth * pixels / (m_Factor * m_Image->m_LongSide)) / 10;
@@ -121,6 +130,8 @@ private:
     double RingPointsForeseen(double rF) const;
 
     double m_Foreseen = 0;
+    // A phase's progress level is open.
+    bool m_Shown = false;
 };
 
 bool LensSearch::Begin(const wxString& plain, const wxString& pair, const wxString& step, const wxString& title)
@@ -134,6 +145,7 @@ bool LensSearch::Begin(const wxString& plain, const wxString& pair, const wxStri
     {
         app->StartProgressStep(step);
         app->ShowProgress(0.0, text.wc_str(), ProgressCancel, title, wxString());
+        m_Shown = true;
     }
     return CurrentProgress() == ProgressCannotCancel;
 }
@@ -144,6 +156,7 @@ void LensSearch::End(const wxString& step)
         return;
     app->CompleteProgressStep(step);
     app->HideProgress();
+    m_Shown = false;
 }
 
 int LensSearch::FocalPasses(double step) const
