@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <fcntl.h>
@@ -147,6 +148,12 @@ wxString Cor_RelativePath(wxString from, bool fromIsFolder, wxString to, bool to
     if (!target.MakeRelativeTo(base))
         return wxFileName(to).GetFullPath();
     return target.GetFullPath(slashes ? wxPATH_UNIX : wxPATH_NATIVE);
+}
+
+wxString Cor_RealPath(const wxString& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.fn_str(), nullptr), &std::free);
+    return real ? wxString(real.get(), *wxConvFileName) : wxString();
 }
 
 int Cor_ClaimName(const wxString& path, int* held)

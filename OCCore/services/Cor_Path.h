@@ -19,6 +19,10 @@ OCCORE_API void Cor_SplitPath(wxString path, wxString* folder, wxString* name, w
 OCCORE_API wxString Cor_RelativePath(wxString from, bool fromIsFolder, wxString to, bool toIsFolder,
                                      bool slashes);
 
+// The path of an existing file or folder with every link, "." and ".." resolved; empty when
+// nothing of that name exists.
+OCCORE_API wxString Cor_RealPath(const wxString& path);
+
 // The user's private temporary folder, "$TMPDIR/oculith-<uid>/" (else under /tmp), made with
 // mode 0700 when missing. Empty unless it is a real folder of this user that no one else may
 // write to.

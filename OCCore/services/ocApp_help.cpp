@@ -440,11 +440,11 @@ bool ocIsWebAddress(const wxString& address)
 
 bool ocApp::IsInstalledHelpPage(const wxString& path) const
 {
-    if (m_helpFolder.empty() || !wxFileName::FileExists(path))
-        return false;
-    wxFileName page(path);
-    page.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-    return page.GetFullPath().StartsWith(m_helpFolder);
+    // Both as the file system has them: the installed program finds its help through
+    // "bin/../share/", a configured folder may be a link, and a link inside the help may lead out.
+    const wxString folder = Cor_RealPath(m_helpFolder);
+    const wxString page = Cor_RealPath(path);
+    return !folder.empty() && wxFileName::FileExists(page) && page.StartsWith(folder + kSeparator);
 }
 
 bool ocApp::OpenWebPage(wxString address)

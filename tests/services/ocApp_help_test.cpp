@@ -524,36 +524,48 @@ TEST(OpenWebPage, OpensWebAddressesExistingFilesAndInstalledHelpPagesOnly)
     const std::string file = folder + "/a \"$`\\ page.html";
     octest::WriteFile(file, "<html></html>");
     fs::create_directories(folder + "/help");
+    fs::create_directories(folder + "/bin");
+    fs::create_directory_symlink(folder + "/help", folder + "/linked");
     octest::WriteFile(folder + "/help/tools.html", "<html></html>");
+    // A page inside the help that leads out of it is no page of the help.
+    fs::create_symlink(file, folder + "/help/out.html");
     const wxString helpFolder = app->m_helpFolder;
-    app->m_helpFolder = wxString::FromUTF8(folder + "/help/");
-    const std::string helpPage = wxFileSystem::FileNameToURL(wxString::FromUTF8(folder + "/help/tools.html")).utf8_string();
     const std::string outside = wxFileSystem::FileNameToURL(wxString::FromUTF8(file)).utf8_string();
-    const std::pair<std::string, bool> cases[] = {
-        {"HTTP://www.oculith.invalid/help/", true},
-        {"https://www.oculith.invalid/report?x=\"$`\\", true},
-        {"file:///etc/hostname", false},
-        {"ftp://www.oculith.invalid/", false},
-        {"javascript:alert(1)", false},
-        {"", false},
-        {file, true},
-        {file + ".missing", false},
-        // Addresses of files: a page of the installed help, at its section, and nothing else.
-        {helpPage + "#colour", true},
-        {helpPage, true},
-        {outside, false},
-        {"file://" + folder + "/help/../a%20%22$%60%5C%20page.html", false},
-        {"file://" + folder + "/help/missing.html#colour", false},
-    };
-    for (const auto& [address, opens] : cases)
+    // The help folder as the program names it: the installed program finds its resources through
+    // its own folder, "bin/../share/oculith/", and a configured folder may be a link.
+    for (const std::string& named : {folder + "/help/", folder + "/bin/../help/", folder + "/linked/"})
     {
-        opened.clear();
-        EXPECT_EQ(app->OpenWebPage(wxString::FromUTF8(address)), opens) << address;
-        ASSERT_EQ(opened.size(), opens ? 1u : 0u) << address;
-        if (opens)
+        SCOPED_TRACE(named);
+        app->m_helpFolder = wxString::FromUTF8(named);
+        const std::string helpPage = wxFileSystem::FileNameToURL(wxString::FromUTF8(named + "tools.html")).utf8_string();
+        const std::pair<std::string, bool> cases[] = {
+            {"HTTP://www.oculith.invalid/help/", true},
+            {"https://www.oculith.invalid/report?x=\"$`\\", true},
+            {"file:///etc/hostname", false},
+            {"ftp://www.oculith.invalid/", false},
+            {"javascript:alert(1)", false},
+            {"", false},
+            {file, true},
+            {file + ".missing", false},
+            // Addresses of files: a page of the installed help, at its section, and nothing else.
+            {helpPage + "#colour", true},
+            {helpPage, true},
+            {"file://" + folder + "/help/tools.html#colour", true},
+            {outside, false},
+            {"file://" + named + "../a%20%22$%60%5C%20page.html", false},
+            {"file://" + named + "out.html", false},
+            {"file://" + named + "missing.html#colour", false},
+        };
+        for (const auto& [address, opens] : cases)
         {
-            EXPECT_EQ(opened[0].first, address);
-            EXPECT_EQ(opened[0].second, address == file);
+            opened.clear();
+            EXPECT_EQ(app->OpenWebPage(wxString::FromUTF8(address)), opens) << address;
+            ASSERT_EQ(opened.size(), opens ? 1u : 0u) << address;
+            if (opens)
+            {
+                EXPECT_EQ(opened[0].first, address);
+                EXPECT_EQ(opened[0].second, address == file);
+            }
         }
     }
     app->m_helpFolder = helpFolder;

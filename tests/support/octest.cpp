@@ -117,6 +117,11 @@ std::string BuildDir()
     return OC_BINARY_DIR;
 }
 
+std::string InstalledResources()
+{
+    return BuildDir() + "/bin/" + OC_SHARE_SUBDIR;
+}
+
 void DiscardFrameEvents()
 {
     for (int type = ocEVT_OC_NULL_EVENT; type <= ocEVT_OC_MAX_EVENT; ++type)

@@ -29,6 +29,9 @@ std::string DataPath(const std::string& relative);
 
 // The folders of the build tree that mirror the installed layout.
 std::string BuildDir();
+// The resource folder as the installed program finds it from its own folder: "<build>/bin/",
+// then the way up to "share/oculith/".
+std::string InstalledResources();
 
 // Empties the application's frame event queue: what a test posted for a frame that never took
 // it is no business of the next test.

@@ -29,6 +29,7 @@
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -100,14 +101,15 @@ struct Request
     std::vector<wxString> opened;
 };
 
-// The help as installed, asked for by every window the program builds.
+// The help as installed, found as the installed program finds it (through its bin/ folder), asked
+// for by every window the program builds.
 class HelpSweep : public HelpCommands
 {
 protected:
     void SetUp() override
     {
         HelpCommands::SetUp();
-        app->m_resourceFolder = wxString::FromUTF8(octest::BuildDir()) + "/share/oculith/";
+        app->m_resourceFolder = wxString::FromUTF8(octest::InstalledResources());
         app->HelpInitialize("en_US");
     }
 
@@ -209,7 +211,9 @@ protected:
                 std::string::npos)
             return ::testing::AssertionFailure() << "no section \"" << section << "\" in " << page << " for " << id;
         const wxString shown = opened.BeforeFirst('#');
-        if ((shown.StartsWith("file:") ? wxFileSystem::URLToFileName(shown).GetFullPath() : shown) != page ||
+        const wxString file = shown.StartsWith("file:") ? wxFileSystem::URLToFileName(shown).GetFullPath() : shown;
+        std::error_code missing;
+        if (!std::filesystem::equivalent(file.ToStdString(), page.ToStdString(), missing) ||
             opened.AfterFirst('#') != section)
             return ::testing::AssertionFailure() << id << " opened " << opened << ", not " << topic;
         return ::testing::AssertionSuccess();

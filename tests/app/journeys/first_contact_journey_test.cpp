@@ -8,14 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace journey
 {
@@ -251,18 +248,22 @@ protected:
         return all;
     }
 
-    // Help on the step shown opens an existing page of the installed help in the browser.
+    // Help on the step shown opens the topic of its page, a page of the installed help at its
+    // section, in the browser.
     ::testing::AssertionResult HelpOpensAPage(const std::string& step)
     {
+        std::string topic;
+        for (const UiWidget& w : Ui().widgets)
+            if (w.cls.rfind("ocWiz", 0) == 0 && w.cls != "ocWizard" && topic.empty())
+                topic = HelpTopic(w.id);
+        if (topic.empty())
+            return ::testing::AssertionFailure() << "no page with a topic on the step " << step;
         const size_t before = BrowserCalls().size();
         ::testing::AssertionResult opened = ClickUntil(
             "Help", {}, [&](const UiState&) { return BrowserCalls().size() > before; }, "the help of " + step);
         if (!opened)
             return opened;
-        const std::string page = BrowserCalls().back();
-        if (page.find("/share/oculith/help/") == std::string::npos || !fs::exists(page))
-            return ::testing::AssertionFailure() << "the help of " << step << " opened \"" << page << "\"";
-        return ::testing::AssertionSuccess();
+        return OpensHelpAt(BrowserCalls().back(), topic) << " (the help of " << step << ")";
     }
 
     // On a first start: the licence comes up above the main window, and the user agrees.

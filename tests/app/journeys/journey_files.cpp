@@ -2,11 +2,36 @@
 
 #include "support/octest.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
 
 namespace journey
 {
+namespace
+{
+// The text of an address with its "%xx" escapes decoded.
+std::string Decoded(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size())
+        {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+        else
+            out += text[i];
+    }
+    return out;
+}
+}  // namespace
+
 std::string HillPhoto(const std::string& name)
 {
     return std::filesystem::canonical(octest::DataPath("hill/" + name)).string();
@@ -37,5 +62,49 @@ double MeanDifference(const std::string& first, const std::string& second)
     double difference = -1;
     std::istringstream(output) >> difference;
     return difference;
+}
+
+// The maps in name order, a later one's line winning, as the program reads them.
+std::string HelpTopic(int id)
+{
+    std::vector<fs::path> maps;
+    for (const fs::directory_entry& entry : fs::directory_iterator(octest::InstalledResources()))
+        if (entry.path().extension() == ".hm")
+            maps.push_back(entry.path());
+    std::sort(maps.begin(), maps.end());
+    std::string topic;
+    for (const fs::path& map : maps)
+    {
+        std::ifstream in(map);
+        std::string line;
+        while (std::getline(in, line))
+        {
+            std::istringstream fields(line);
+            std::string page;
+            int number = 0;
+            if (fields >> page >> number && number == id)
+                topic = page;
+        }
+    }
+    return topic;
+}
+
+::testing::AssertionResult OpensHelpAt(const std::string& address, const std::string& topic)
+{
+    const std::string scheme = "file://";
+    const size_t hash = address.find('#');
+    if (address.rfind(scheme, 0) != 0 || hash == std::string::npos)
+        return ::testing::AssertionFailure() << "the browser was handed \"" << address
+                                             << "\", no address of a page at a section";
+    const fs::path page = Decoded(address.substr(scheme.size(), hash - scheme.size()));
+    const std::string section = address.substr(hash + 1);
+    std::error_code error;
+    if (!fs::equivalent(page.parent_path(), fs::path(octest::InstalledResources()) / "help", error))
+        return ::testing::AssertionFailure() << "\"" << address << "\" is no page of the installed help";
+    if (octest::ReadFile(page.string()).find(" id=\"" + section + "\"") == std::string::npos)
+        return ::testing::AssertionFailure() << "\"" << address << "\": the page holds no such section";
+    if (!topic.empty() && page.filename().string() + "#" + section != topic)
+        return ::testing::AssertionFailure() << "\"" << address << "\" is not the topic " << topic;
+    return ::testing::AssertionSuccess();
 }
 }  // namespace journey

@@ -1,5 +1,8 @@
-// The journeys' test photographs, and files checked with ImageMagick.
+// The journeys' test photographs, files checked with ImageMagick, and the pages of the installed
+// help that addresses handed to the browser lead to.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -23,4 +26,12 @@ Identified Identify(const std::string& path);
 // few pixels more or less at an edge hardly count, a wrong or repeated part of a picture does.
 // -1 when either cannot be read.
 double MeanDifference(const std::string& first, const std::string& second);
+
+// The topic, "page.html#section", that the installed program's topic maps give the help id `id`;
+// empty when they give none.
+std::string HelpTopic(int id);
+
+// Whether the browser, handed `address`, shows a page of the installed help at a section that
+// page holds; `topic`'s page and section when given.
+::testing::AssertionResult OpensHelpAt(const std::string& address, const std::string& topic = {});
 }  // namespace journey

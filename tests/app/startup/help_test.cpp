@@ -18,6 +18,7 @@
 #include <wx/textfile.h>
 #include <wx/frame.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
@@ -152,15 +153,16 @@ TEST_F(Help, HtmlWindowLinksOpenTopicsAnchorsAndPages)
     frame->Destroy();
 }
 
-// The help as installed: its start page, and the topic maps that lead the help ids of the dialogs,
-// the wizard's pages and the menu commands to pages and sections that are there.
+// The help as installed, found as the installed program finds it (through its bin/ folder): its
+// start page, and the topic maps that lead the help ids of the dialogs, the wizard's pages and the
+// menu commands to pages and sections that are there.
 class InstalledHelp : public Help
 {
 protected:
     void SetUp() override
     {
         Help::SetUp();
-        app->m_resourceFolder = wxString::FromUTF8(octest::BuildDir()) + "/share/oculith/";
+        app->m_resourceFolder = wxString::FromUTF8(octest::InstalledResources());
         app->HelpInitialize("en_US");
     }
 
@@ -204,11 +206,14 @@ TEST_F(InstalledHelp, EveryHelpIdOfTheTableOpensItsOwnPage)
         ASSERT_EQ(g_opened.size(), 1u) << c.id;
         const wxString page = g_opened[0].BeforeFirst('#');
         const wxString file = page.StartsWith("file:") ? wxFileSystem::URLToFileName(page).GetFullPath() : page;
-        EXPECT_EQ(file, app->m_helpFolder + c.page) << c.id;
-        EXPECT_TRUE(wxFileName::FileExists(file)) << c.id;
+        std::error_code missing;
+        EXPECT_TRUE(std::filesystem::equivalent(file.ToStdString(), (app->m_helpFolder + c.page).ToStdString(), missing))
+            << c.id << " opened " << g_opened[0];
         if (c.id >= 0)
         {
-            EXPECT_TRUE(Found(octest::Application().HelpTopic(c.id))) << c.id;
+            const wxString topic = octest::Application().HelpTopic(c.id);
+            EXPECT_TRUE(Found(topic)) << c.id;
+            EXPECT_EQ(g_opened[0].AfterFirst('#'), topic.AfterFirst('#')) << c.id;
         }
     }
 }
