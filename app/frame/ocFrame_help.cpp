@@ -13,8 +13,10 @@
 #include "services/ocApp.h"
 
 #include <wx/button.h>
-#include <wx/cshelp.h>
+#include <wx/cursor.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 
@@ -63,6 +65,128 @@ wxWindow* HelpOwner(wxWindow* window)
 void ToolbarHelp(ocToolBar* toolbar, wxHelpEvent& event)
 {
     toolbar->GetEventHandler()->ProcessEvent(event);
+}
+
+bool IsPress(wxEventType type)
+{
+    return type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DOWN ||
+           type == wxEVT_RIGHT_DCLICK || type == wxEVT_MIDDLE_DOWN || type == wxEVT_MIDDLE_DCLICK ||
+           type == wxEVT_AUX1_DOWN || type == wxEVT_AUX1_DCLICK || type == wxEVT_AUX2_DOWN ||
+           type == wxEVT_AUX2_DCLICK;
+}
+
+bool IsKey(wxEventType type)
+{
+    return type == wxEVT_CHAR_HOOK || type == wxEVT_KEY_DOWN || type == wxEVT_CHAR;
+}
+
+// The "What's this?" mode: the pointer shows a question mark, and the next press of a mouse button
+// anywhere in the program ends the mode; a left press asks for the help of the window it landed
+// on, and neither reaches that window. Any key, the window losing the pointer to another grab (the
+// menu bar's, opened with F10) and the program losing the keyboard to another application end it
+// without help. The mode waits for the user's input as the program's main loop does, without
+// spinning.
+class WhatsThisMode : public wxEventFilter
+{
+public:
+    // The mode over `window`, which takes the pointer while it runs.
+    explicit WhatsThisMode(wxWindow* window) : m_window(window) {}
+    ~WhatsThisMode() override
+    {
+        if (m_filtering)
+            wxEvtHandler::RemoveFilter(this);
+    }
+    WhatsThisMode(const WhatsThisMode&) = delete;
+    WhatsThisMode& operator=(const WhatsThisMode&) = delete;
+
+    // Runs the mode; returns once it ended, after the help the user asked for.
+    void Run();
+
+private:
+    int FilterEvent(wxEvent& event) override;
+    void End();
+
+    wxWindow* m_window;
+    wxEventLoopBase* m_loop = nullptr;
+    bool m_filtering = false;
+    bool m_ended = false;
+    // Where the left press that ended the mode landed, on the screen; none without one.
+    bool m_asked = false;
+    wxPoint m_at;
+};
+
+void WhatsThisMode::Run()
+{
+    const wxCursor previous = m_window->GetCursor();
+    m_window->SetCursor(wxCursor(wxCURSOR_QUESTION_ARROW));
+    wxGUIEventLoop loop;
+    m_loop = &loop;
+    wxEvtHandler::AddFilter(this);
+    m_filtering = true;
+    m_window->CaptureMouse();
+    // Keys reach the program only through a window with the keyboard focus: without one, Escape
+    // would go nowhere and F10 would open the menu bar behind the mode's back.
+    if (!wxWindow::FindFocus())
+        m_window->SetFocus();
+    if (!m_ended)
+        loop.Run();
+    wxEvtHandler::RemoveFilter(this);
+    m_filtering = false;
+    m_loop = nullptr;
+    // A grab that took the pointer took the capture with it.
+    if (m_window->HasCapture())
+        m_window->ReleaseMouse();
+    m_window->SetCursor(previous);
+
+    wxWindow* target = m_asked ? wxFindWindowAtPoint(m_at) : nullptr;
+    if (!target)
+        return;
+    wxHelpEvent help(wxEVT_HELP, target->GetId(), m_at, wxHelpEvent::Origin_HelpButton);
+    help.SetEventObject(target);
+    target->GetEventHandler()->ProcessEvent(help);
+}
+
+void WhatsThisMode::End()
+{
+    m_ended = true;
+    if (m_loop && m_loop->IsRunning())
+        m_loop->ScheduleExit();
+}
+
+int WhatsThisMode::FilterEvent(wxEvent& event)
+{
+    // A dialog that comes up meanwhile takes its input as ever; the mode waits for it to close.
+    if (m_ended || wxEventLoopBase::GetActive() != m_loop)
+        return Event_Skip;
+    const wxEventType type = event.GetEventType();
+    if (IsPress(type))
+    {
+        wxWindow* pressed = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (type == wxEVT_LEFT_DOWN && pressed)
+        {
+            m_asked = true;
+            m_at = pressed->ClientToScreen(static_cast<wxMouseEvent&>(event).GetPosition());
+        }
+        End();
+        return Event_Processed;
+    }
+    if (IsKey(type))
+    {
+        End();
+        return Event_Processed;
+    }
+    // The capture lost is answered here: the window that had it takes no further notice.
+    if ((type == wxEVT_MOUSE_CAPTURE_LOST || type == wxEVT_MOUSE_CAPTURE_CHANGED) &&
+        event.GetEventObject() == m_window)
+    {
+        End();
+        return Event_Processed;
+    }
+    // The menu bar opens with a grab of its own, which the toolkit does not always report as the
+    // capture lost.
+    if (type == wxEVT_MENU_OPEN || (type == wxEVT_ACTIVATE_APP && !static_cast<wxActivateEvent&>(event).GetActive()))
+        End();
+    return Event_Skip;
 }
 }  // namespace
 
@@ -124,14 +248,16 @@ void ocFrame::OnHelp(wxHelpEvent& event)
 
 void ocFrame::OnHelpContext(wxCommandEvent&)
 {
-    m_ContextHelp = true;
-    // The toolbars' own "What's this?" tools show the check mark while the mode runs.
-    for (ocToolBarState* state : ocToolBar::ToolBars)
-        if (ToolbarShown(state))
-            state->m_window->UpdateWindowUI();
-    // Returns once the user has clicked somewhere.
-    wxContextHelp help(nullptr, true);
-    m_ContextHelp = false;
+    // The toolbars' own "What's this?" tools show the check mark exactly while the mode runs.
+    const auto showMode = [this](bool on) {
+        m_ContextHelp = on;
+        for (ocToolBarState* state : ocToolBar::ToolBars)
+            if (ToolbarShown(state))
+                state->m_window->UpdateWindowUI();
+    };
+    showMode(true);
+    WhatsThisMode(this).Run();
+    showMode(false);
 }
 
 void ocFrame::OnUpdateHelpContext(wxUpdateUIEvent& event)

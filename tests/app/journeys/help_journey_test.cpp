@@ -1,10 +1,15 @@
 // Help as the installed program gives it, through the browser it hands the address to: a wizard
-// step's and a dialog's Help open their topic's page of the installed help at its section.
+// step's and a dialog's Help open their topic's page of the installed help at its section, and the
+// "What's this?" mode ends at the next click, at Escape or when the menu bar takes the pointer,
+// leaving the program at rest and its tools working.
 #include "wizard_steps.h"
 
 #include "journey_files.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace journey
 {
@@ -12,6 +17,13 @@ namespace
 {
 // The window id of the wizard's first page, which is its help id.
 const int kImportPageId = 1000;
+// The "What's this?" tool, and the tool that opens a project, by their tips.
+const char* const kWhatsThis = "What's this?";
+const char* const kOpen = "Open project...";
+// How long the program is watched at rest, and the share of a processor it may use meanwhile: its
+// probe and timers take little, a loop that waits for nothing takes all.
+const int kRestSeconds = 3;
+const double kRestShare = 0.1;
 
 class HelpJourney : public WizardSteps
 {
@@ -26,6 +38,24 @@ protected:
         if (opened)
             *address = BrowserCalls().back();
         return opened;
+    }
+
+    static bool WhatsThisDown(const UiState& ui)
+    {
+        const UiWidget* tool = ui.Find(kWhatsThis);
+        return tool && tool->value == "1";
+    }
+
+    // Whether the program used no more than its share of a processor while it was left alone.
+    ::testing::AssertionResult AtRest()
+    {
+        const double before = ProcessorSeconds();
+        std::this_thread::sleep_for(std::chrono::seconds(kRestSeconds));
+        const double used = ProcessorSeconds() - before;
+        if (before < 0 || used > kRestShare * kRestSeconds)
+            return ::testing::AssertionFailure() << "the program used " << used << " s of processor time in "
+                                                 << kRestSeconds << " s left alone";
+        return ::testing::AssertionSuccess();
     }
 };
 }  // namespace
@@ -47,5 +77,61 @@ TEST_F(HelpJourney, HelpOfAWizardStepAndOfADialogOpensItsTopicAtItsSection)
     ASSERT_TRUE(HelpFrom("Help", "Options", &address));
     EXPECT_TRUE(OpensHelpAt(address));
     ASSERT_TRUE(Click("Cancel", "Options"));
+}
+
+TEST_F(HelpJourney, WhatsThisEndsAtTheNextClickAtEscapeOrWhenTheMenuBarTakesThePointer)
+{
+    Answer("ocTip", "OK");
+    SeedReturningUser(false);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitForWindow("The Oculith"));
+    const UiState shown = Ui();  // lives while its widget is used
+    const UiWidget* open = shown.Find(kOpen);
+    ASSERT_TRUE(open && open->cls == "tool");
+    const std::string openTopic = HelpTopic(open->id);
+    ASSERT_FALSE(openTopic.empty());
+    const struct
+    {
+        const char* how;
+        std::vector<std::string> keys;
+        bool clickTool;  // a click on the "Open project" tool, which asks for its help
+    } cases[] = {
+        {"the menu bar opened with F10, then Escape", {"F10", "Escape"}, false},
+        {"Escape", {"Escape"}, false},
+        {"a click on a tool", {}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(ClickUntil(kWhatsThis, {}, WhatsThisDown, "the \"What's this?\" mode"));
+        const size_t calls = BrowserCalls().size();
+        for (const std::string& key : c.keys)
+        {
+            const int menus = Ui().menuOpens;
+            Key(key);
+            // The menu bar opens, or the key ended the mode itself.
+            if (key == "F10")
+                WaitFor([&](const UiState& ui) { return ui.menuOpens > menus || !WhatsThisDown(ui); },
+                        "the menu bar open");
+        }
+        if (c.clickTool)
+        {
+            // One click only: the program in the mode takes it, not the tool.
+            ClickPoint(open->rect.x + open->rect.width / 2, open->rect.y + open->rect.height / 2);
+            ASSERT_TRUE(WaitFor([&](const UiState&) { return BrowserCalls().size() > calls; }, "the tool's help"));
+            EXPECT_TRUE(OpensHelpAt(BrowserCalls().back(), openTopic));
+            EXPECT_FALSE(FileChooserShown("Select a file")) << "the tool acted";
+        }
+        EXPECT_TRUE(WaitFor([](const UiState& ui) { return !WhatsThisDown(ui) && ui.menuOpens == ui.menuCloses; },
+                            "the \"What's this?\" tool up and no menu open"));
+        EXPECT_TRUE(AtRest());
+        if (!c.clickTool)
+        {
+            EXPECT_EQ(BrowserCalls().size(), calls) << "help though nothing was clicked";
+        }
+    }
+    // The tools work again: "Open project" opens its file dialog.
+    ASSERT_TRUE(
+        ClickUntil(kOpen, {}, [this](const UiState&) { return FileChooserShown("Select a file"); }, "the open dialog"));
 }
 }  // namespace journey

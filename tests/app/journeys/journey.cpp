@@ -13,6 +13,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -819,6 +820,23 @@ std::vector<std::string> Journey::BrowserCalls() const
     while (std::getline(in, line))
         calls.push_back(line);
     return calls;
+}
+
+double Journey::ProcessorSeconds() const
+{
+    std::ifstream in("/proc/" + std::to_string(m_program ? m_program->Pid() : 0) + "/stat");
+    std::string line;
+    if (!m_program || !std::getline(in, line) || line.rfind(')') == std::string::npos)
+        return -1;
+    // After the command's name in parentheses: the state is field 3, user and system time 14 and 15.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::vector<std::string> field(11);
+    for (std::string& f : field)
+        fields >> f;
+    double user = 0, system = 0;
+    if (!(fields >> user >> system))
+        return -1;
+    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 std::string Journey::Screenshot(const std::string& name)

@@ -159,6 +159,8 @@ protected:
     std::vector<std::string> ToolkitComplaints() const;
     // The argument lists the stub browser was started with, oldest first.
     std::vector<std::string> BrowserCalls() const;
+    // The processor time the running program has used so far, in seconds; -1 when it cannot be read.
+    double ProcessorSeconds() const;
     // Waits until the first window of class `cls` shows a picture on the screen: its pixels are
     // not one flat colour.
     ::testing::AssertionResult WaitForPicture(const std::string& cls, int seconds = kWaitSeconds);
