@@ -423,6 +423,10 @@ public:
     void OnHistogram(wxCommandEvent& event);
     void OnSoftproofing(wxCommandEvent& event);
     void OnUpdateApprove(wxUpdateUIEvent& event);
+    // Edit > Cut, Copy and Paste act on the text field with the keyboard focus, as its own keys
+    // do, and are disabled where the keyboard is in no text field.
+    void OnEditCommand(wxCommandEvent& event);
+    void OnUpdateEditCommand(wxUpdateUIEvent& event);
     void OnHelp(wxHelpEvent& event);
     void OnHelpContext(wxCommandEvent& event);
     void OnUpdateHelpContext(wxUpdateUIEvent& event);

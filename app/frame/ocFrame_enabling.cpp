@@ -1,6 +1,7 @@
 // Whether each command of the menus and toolbars is enabled, and its check mark: evaluated afresh
 // whenever the toolkit refreshes them. Almost every command wants an open document and no dialog
-// holding unapplied changes ("usable"); many are closed to a wizard past its import stage.
+// holding unapplied changes ("usable"); many are closed to a wizard past its import stage. The
+// Edit commands work on the text field with the keyboard focus.
 #include "frame/ocFrame.h"
 
 #include "frame/ocCommandIds.h"
@@ -15,6 +16,8 @@
 #include "document/ocPanoramaImage.h"
 #include "services/Cor_Trace.h"
 #include "services/ocExtensionInfo.h"
+
+#include <wx/textentry.h>
 
 namespace
 {
@@ -38,6 +41,12 @@ bool HasSelection(ocThumbWindow* strip)
 ocThumbWindow* ActiveStrip()
 {
     return dynamic_cast<ocThumbWindow*>(ocActivatedWindow::pActive);
+}
+
+// The text field with the keyboard focus; null when the keyboard is elsewhere.
+wxTextEntry* FocusedText()
+{
+    return dynamic_cast<wxTextEntry*>(wxWindow::FindFocus());
 }
 
 // Whether a tool window's first main frame among its ancestors is `frame`.
@@ -70,6 +79,29 @@ void ocFrame::OnCharHook(wxKeyEvent& event)
     DoMenuUpdates();
     if (!RunScrollKeyAccelerator(event))
         event.Skip();
+}
+
+void ocFrame::OnEditCommand(wxCommandEvent& event)
+{
+    wxTextEntry* text = FocusedText();
+    if (!text)
+        return;
+    if (event.GetId() == wxID_CUT)
+        text->Cut();
+    else if (event.GetId() == wxID_COPY)
+        text->Copy();
+    else
+        text->Paste();
+}
+
+void ocFrame::OnUpdateEditCommand(wxUpdateUIEvent& event)
+{
+    wxTextEntry* text = FocusedText();
+    // Paste is open in any field that takes typing: asking the clipboard whether it holds text
+    // waits for its owner, another program perhaps, in a loop of its own, at every refresh.
+    event.Enable(text && (event.GetId() == wxID_CUT    ? text->CanCut()
+                          : event.GetId() == wxID_COPY ? text->CanCopy()
+                                                       : text->IsEditable()));
 }
 
 void ocFrame::OnUpdateFileNewWizard(wxUpdateUIEvent& event)
