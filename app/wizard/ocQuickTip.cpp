@@ -14,6 +14,9 @@ namespace
 // How long a tip that came up by itself is in sight before it takes input: the time a user needs
 // to see a window appear and hold back a click or a key already on its way.
 const int kInSightMilliseconds = 400;
+// How long the pointer keeps its place before a tip takes input: a hand on its way to a click has
+// not stopped yet, wherever on the screen it moves.
+const int kRestMilliseconds = 500;
 // How long after it came up a tip is drawn on the screen, on a busy machine.
 const int kDrawnWithinMilliseconds = 600;
 // Room for the window manager's frame around a tip, and a little more.
@@ -57,6 +60,8 @@ void ocQuickTip::ComeUp()
     m_interrupted = false;
     m_inSight = 0;
     m_cameUp = wxGetLocalTimeMillis();
+    m_pointer = wxGetMousePosition();
+    m_pointerSince = m_cameUp;
     // A silenced tip shows nothing, modal or not.
     if (!ocTip::WouldShow(TipId()))
         return;
@@ -110,7 +115,7 @@ void ocQuickTip::KeepOffPointer()
     }
 }
 
-ocQuickTip::Progress ocQuickTip::GetProgress() const
+ocQuickTip::Progress ocQuickTip::GetProgress()
 {
     if (!m_watching)
         return Seen;
@@ -121,7 +126,18 @@ ocQuickTip::Progress ocQuickTip::GetProgress() const
     // A tip the toolkit does not draw again, showing it a second time, counts as in sight a while
     // after it came up.
     const wxLongLong inSight = m_inSight != 0 ? m_inSight : m_cameUp + kDrawnWithinMilliseconds;
-    return wxGetLocalTimeMillis() - inSight >= kInSightMilliseconds ? Seen : ComingUp;
+    const wxLongLong now = wxGetLocalTimeMillis();
+    // The program hears of the pointer only over its own windows: it is asked where it is.
+    const wxPoint pointer = wxGetMousePosition();
+    if (pointer != m_pointer)
+    {
+        m_pointer = pointer;
+        m_pointerSince = now;
+    }
+    const bool resting = now - m_pointerSince >= kRestMilliseconds && !ocApplication::UserAtWork();
+    // A pointer over the tip is on its way to the tip: the tip takes its click as soon as it can.
+    const bool headedForTip = m_dialog->GetScreenRect().Contains(pointer);
+    return now - inSight >= kInSightMilliseconds && (resting || headedForTip) ? Seen : ComingUp;
 }
 
 int ocQuickTip::FilterEvent(wxEvent& event)

@@ -1,13 +1,14 @@
 // A wizard page's quick tip. One that pops up by itself comes up off the pointer, without the
 // keyboard, and takes no input at first: a click or keys the user meant for the page, made before
 // the tip was in sight, still reach the page, and send the tip away until the user pauses again. Once the tip has been
-// in sight for a moment with the user at rest, it turns modal, as a tip the user asked for is at
-// once.
+// in sight for a moment with the user at rest, the pointer among it, it turns modal, as a tip the
+// user asked for is at once.
 #pragma once
 
 #include "dialogs/ocTip.h"
 
 #include <wx/eventfilter.h>
+#include <wx/gdicmn.h>
 #include <wx/longlong.h>
 
 #include <memory>
@@ -38,10 +39,11 @@ public:
         ComingUp,     // up, and not yet in sight for long enough
         Interrupted,  // the user clicked or typed in another window since it came up
         Closed,       // the user closed it with the window's close box
-        Seen,         // in sight for a moment with the user at rest, or silenced: it may turn modal
+        Seen,         // in sight for a moment with the user and the pointer at rest, or silenced: it
+                      // may turn modal
     };
-    // How a tip that came up is doing.
-    Progress GetProgress() const;
+    // How a tip that came up is doing; asked again and again, it follows the pointer meanwhile.
+    Progress GetProgress();
 
 private:
     int FilterEvent(wxEvent& event) override;
@@ -63,4 +65,7 @@ private:
     // When the tip last came up, and when it was first drawn on the screen since; 0 before.
     wxLongLong m_cameUp = 0;
     wxLongLong m_inSight = 0;
+    // Where the pointer was when last asked, and since when it has been there.
+    wxPoint m_pointer;
+    wxLongLong m_pointerSince = 0;
 };

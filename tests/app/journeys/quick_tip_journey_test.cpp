@@ -1,6 +1,7 @@
 // The wizard's quick tips pop up by themselves: the first step's once the second photograph is in,
 // each later step's once the step is shown. A user who clicks the page or types just as a tip comes
-// up means the page: the click or the key takes effect there, and the tip shows after it.
+// up, or whose pointer is still on its way to a click, means the page: the click or the key takes
+// effect there, and the tip shows after it.
 #include "journey_files.h"
 #include "managed_screen.h"
 #include "wizard_steps.h"
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <poll.h>
 
@@ -126,7 +128,23 @@ public:
         XFlush(m_x);
     }
 
+    // Moves the pointer to and fro about a point for `milliseconds`, as a hand does on its way to
+    // a click, and leaves it there.
+    void MoveAbout(int x, int y, int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        for (int step = 0; std::chrono::steady_clock::now() < end; ++step)
+        {
+            MovePointer(x + (step % 2 ? kSway : -kSway), y);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kMoveStepMilliseconds));
+        }
+        MovePointer(x, y);
+    }
+
 private:
+    // How far the pointer sways either side, and how often it moves.
+    static constexpr int kSway = 3;
+    static constexpr int kMoveStepMilliseconds = 30;
     ::Display* m_x;
 };
 
@@ -214,6 +232,9 @@ protected:
     // How long a click or a key may take to show on a busy machine; a tip that took it never lets
     // it through.
     static constexpr int kInputSeconds = 10;
+    // How long after a tip came up a pointer on its way still moves before its click: longer than
+    // a tip takes to be seen.
+    static constexpr int kMovingMilliseconds = 700;
     // The window id of the wizard's first page.
     static constexpr int kImportPageId = 1000;
     // The title of the program's message boxes, its tips among them.
@@ -272,5 +293,21 @@ TEST_F(QuickTipJourney, ClicksAndKeysMadeAsATipComesUpReachThePageAndTheTipShows
     ASSERT_TRUE(WaitFor([&](const UiState& ui) { return Chosen(ui, box); }, "\"" + box + "\" ticked"));
     EXPECT_TRUE(AsTheTipComesUp([&] { Key("space"); }, [&](const UiState& ui) { return !Chosen(ui, box); },
                                 "Space to untick \"" + box + "\"", "We recommend that you initially select"));
+
+    // A tip waits for the pointer to rest: a click at the end of a way the pointer was still on
+    // well after the tip came up reaches the page too.
+    m_screen.Forget();
+    ASSERT_TRUE(Next("4/"));
+    const std::string sharpen = "Sharpen the final image";
+    const bool sharpened = Chosen(Ui(), sharpen);
+    const Point aim = AimAt(sharpen);
+    ASSERT_GE(aim.x, 0) << "no \"" << sharpen << "\" on the page";
+    EXPECT_TRUE(AsTheTipComesUp(
+        [&] {
+            m_screen.MoveAbout(aim.x, aim.y, kMovingMilliseconds);
+            ClickPoint(aim.x, aim.y);
+        },
+        [&](const UiState& ui) { return Chosen(ui, sharpen) != sharpened; },
+        "the click at the end of the pointer's way to \"" + sharpen + "\"", "Fine tuning reduces image ghosting"));
 }
 }  // namespace journey
