@@ -699,23 +699,30 @@ bool Journey::FileChooserShown(const std::string& title)
         "the window \"" + title + "\" to close", seconds);
 }
 
-::testing::AssertionResult Journey::SaveWithWebPage(const std::string& path)
+::testing::AssertionResult Journey::ChooseWebTemplate()
 {
     const int templateList = 12305;
     const std::string dialog = "Save Image As";
     if (::testing::AssertionResult clicked = Click("Create new web page from template", dialog); !clicked)
         return clicked;
+    const auto chosen = [&](const UiState& ui) {
+        const UiWidget* list = ui.FindId(templateList, dialog);
+        return list && !list->value.empty();
+    };
+    // The dialog offers the template used last. Without one, the list is stepped through from the
+    // keyboard, never confirmed with Return: the list drops down no menu that would take it, and
+    // Return would press the dialog's default button, Save, opening the file dialog unasked.
+    if (WaitFor(chosen, "the template used last", 1))
+        return ::testing::AssertionSuccess();
     if (::testing::AssertionResult clicked = ClickId(templateList, dialog); !clicked)
         return clicked;
-    Key("Down");
-    Key("Return");
-    if (::testing::AssertionResult chosen = WaitFor(
-            [&](const UiState& ui) {
-                const UiWidget* list = ui.FindId(templateList, dialog);
-                return list && !list->value.empty();
-            },
-            "a chosen template");
-        !chosen)
+    return KeyUntil("Down", chosen, "a chosen template");
+}
+
+::testing::AssertionResult Journey::SaveWithWebPage(const std::string& path)
+{
+    const std::string dialog = "Save Image As";
+    if (::testing::AssertionResult chosen = ChooseWebTemplate(); !chosen)
         return chosen;
     if (::testing::AssertionResult clicked = Click("Save", dialog); !clicked)
         return clicked;

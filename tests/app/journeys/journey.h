@@ -130,8 +130,10 @@ protected:
     // confirms until the dialog closes (the field takes Return only once it has looked the path up).
     ::testing::AssertionResult ChooseFile(const std::string& title, const std::string& path,
                                           int seconds = kWaitSeconds);
-    // In the open "Save Image As" dialog: a new web page from the first template, the image saved
-    // as `path` and the question about the page's missing title answered with Yes.
+    // In the open "Save Image As" dialog: a template chosen for the new web page.
+    ::testing::AssertionResult ChooseWebTemplate();
+    // In the open "Save Image As" dialog: a new web page from a template, the image saved as `path`
+    // and the question about the page's missing title answered with Yes.
     ::testing::AssertionResult SaveWithWebPage(const std::string& path);
     // Waits for a toolkit dialog titled beginning with `title` and presses `keys` in it, again
     // every few seconds, until it closes: for dialogs that fill in their lists after they show.

@@ -2,13 +2,16 @@
 // imported, its image map comes into the project as hotspots; then the image saved with Update
 // existing web page takes the place of the page's old image code, the rest of the page as it was
 // to the byte: its UTF-8 text beside a byte of another set and a NUL byte, and its CR LF line ends.
+// A new page's template is chosen without pressing the save dialog's Save.
 #include "journey.h"
 
 #include "journey_files.h"
 #include "support/octest.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -79,5 +82,24 @@ TEST_F(Journey, ALongPageOfShortTagsIsImportedAndUpdatedInPlace)
     EXPECT_EQ(updated.compare(0, head.size(), head), 0) << "the page before the image code changed";
     EXPECT_EQ(updated.compare(updated.size() - tail.size(), tail.size(), tail), 0) << "the rest of the page changed";
     EXPECT_EQ(octest::ReadFile(page + ".BAK"), original);
+}
+
+TEST_F(Journey, ChoosingANewPagesTemplateLeavesTheSaveToTheSaveButton)
+{
+    Answer("ocTip", "OK");
+    SeedReturningUser(false);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(ImportPhotos({HillPhoto("1Hill.JPG"), HillPhoto("2Hill.JPG")}));
+    ASSERT_TRUE(Stitch());
+    ASSERT_TRUE(ChooseMenu("File>Save current image as..."));
+    const std::string dialog = "Save Image As";
+    ASSERT_TRUE(ChooseWebTemplate());
+    // On a loaded machine the next click comes late: by then the choice has done all it does.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_FALSE(FileChooserShown(dialog)) << "choosing the template pressed Save";
+    const std::string saved = Home() + "/site/hill.jpg";
+    fs::create_directories(Home() + "/site");
+    ASSERT_TRUE(SaveWithWebPage(saved));
+    EXPECT_TRUE(WaitForFile(saved));
 }
 }  // namespace journey
