@@ -253,10 +253,9 @@ TEST_F(StartupJourney, ADamagedLanguageCatalogIsToldAndTheProgramSpeaksEnglish)
             EXPECT_TRUE(Ui().FindHolding("languages/de/oculith.mo"));
             ASSERT_TRUE(Click("OK"));
         }
-        const std::string help = damaged ? "Help" : "Hilfe", file = damaged ? "File" : "Datei";
-        EXPECT_TRUE(WaitFor([&](const UiState& ui) { return ui.Menu(help + ">Check for software updates"); },
-                            "the menu " + help));
-        ASSERT_TRUE(Quit(file + ">Exit"));
+        const std::string check = damaged ? "Help>Check for software updates" : "Hilfe>Nach Software-Updates suchen";
+        EXPECT_TRUE(WaitFor([&](const UiState& ui) { return ui.Menu(check); }, "the menu " + check));
+        ASSERT_TRUE(Quit(damaged ? "File>Exit" : "Datei>Beenden"));
     }
 }
 }  // namespace journey
