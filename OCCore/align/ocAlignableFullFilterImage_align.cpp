@@ -426,7 +426,7 @@ void ocAlignableFullFilterImage::FullResolutionSearch(int dx0, int dy0, int s)
                 continue;
             }
             const double* columnWeights = EFloat(o.cols, 0, o.cols);
-            m_ExposureRatio = -1.0;
+            m_ExposureRatio = kUnmeasured;
             ComputeExposureRatio(dx, dy);
             double weightSum = 0.0;
             const double error = CandidateError(dx, dy, o.rows, o.cols, columnWeights, &weightSum);

@@ -44,7 +44,7 @@ void ocAlignableImage::InitFields()
     m_FalloffAmount = m_FalloffSize = 0.0;
     m_BlackLevel[0] = m_BlackLevel[1] = m_BlackLevel[2] = 0;
     m_ExposureTable = nullptr;
-    m_ExposureRatio = -1.0;
+    m_ExposureRatio = kUnmeasured;
     m_ReferenceExposure = 1.0;
     m_Exposure = 1.0;
     m_LongSide = m_HalfShortSide = m_HalfDiagonal = 1.0;

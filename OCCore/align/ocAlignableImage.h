@@ -154,6 +154,8 @@ public:
     double m_FalloffSize;
     int m_BlackLevel[3];
     unsigned char* m_ExposureTable;
+    // Against the neighbour's exposure; below zero until measured (kUnmeasured).
+    static constexpr double kUnmeasured = -1.0;
     double m_ExposureRatio;
     double m_ReferenceExposure;
     double m_Exposure;

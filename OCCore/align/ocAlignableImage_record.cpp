@@ -44,17 +44,16 @@ void Simplex(ocProjectFile& file, ocSimplexVector& v)
 }
 
 // A double, stored as a float in the oldest files.
-double ReadValue(ocProjectFile& file)
+void ReadValue(ocProjectFile& file, double& v)
 {
     if (file.m_Version > kLastFloats)
     {
-        double v;
         file >> v;
-        return v;
+        return;
     }
     float f;
     file >> f;
-    return f;
+    v = f;
 }
 } // namespace
 
@@ -96,7 +95,7 @@ void ocAlignableImage::Serialize(ocProjectFile& file)
     }
     if (v > kTiltAfter)
         file >> m_Pitch >> m_Roll;
-    m_FocalLength = ReadValue(file);
+    ReadValue(file, m_FocalLength);
     if (v > kBarrelAfter)
         file >> m_BarrelAmount;
     if (v > kFalloffAfter)
@@ -107,8 +106,8 @@ void ocAlignableImage::Serialize(ocProjectFile& file)
         if (m_Projection < ProjectionSpherical || m_Projection > ProjectionCubicCruciform)
             file.Throw();
     }
-    m_ReferenceExposure = ReadValue(file);
-    m_Exposure = ReadValue(file);
+    ReadValue(file, m_ReferenceExposure);
+    ReadValue(file, m_Exposure);
     const bool keepExposure = v > kExposureKeptAfter || m_AutoExposure;
     if (!keepExposure)
         m_ReferenceExposure = m_Exposure = 1.0;
@@ -125,7 +124,7 @@ void ocAlignableImage::Serialize(ocProjectFile& file)
     m_Reference = reference;
 
     if (v >= kRatioFrom)
-        m_ExposureRatio = ReadValue(file);
+        ReadValue(file, m_ExposureRatio);
     if (!keepExposure)
         m_ExposureRatio = 1.0;
     if (v > kBlackLevelsAfter)
@@ -141,21 +140,23 @@ void ocAlignableImage::Serialize(ocProjectFile& file)
 void ocAlignableImage::KeepReadNumbersInRange()
 {
     using namespace ocSettingRange;
-    m_AlignableWidth = kImageSide.Clamp(m_AlignableWidth);
-    m_AlignableHeight = kImageSide.Clamp(m_AlignableHeight);
-    m_DeltaX = kImageOffset.Clamp(m_DeltaX);
-    m_DeltaY = kImageOffset.Clamp(m_DeltaY);
-    m_Pitch = kTilt.Clamp(m_Pitch);
-    m_Roll = kTilt.Clamp(m_Roll);
-    m_FocalLength = kLensPixels.Clamp(m_FocalLength);
-    m_BarrelAmount = kSolvedLens.Clamp(m_BarrelAmount);
-    m_FalloffAmount = kSolvedLens.Clamp(m_FalloffAmount);
-    m_FalloffSize = kSolvedLens.Clamp(m_FalloffSize);
-    m_ExposureRatio = kExposureRatio.Clamp(m_ExposureRatio);
-    m_ReferenceExposure = kExposure.Clamp(m_ReferenceExposure);
-    m_Exposure = kExposure.Clamp(m_Exposure);
+    kImageSide.Keep(m_AlignableWidth);
+    kImageSide.Keep(m_AlignableHeight);
+    kImageOffset.Keep(m_DeltaX);
+    kImageOffset.Keep(m_DeltaY);
+    // A number of no number is none found: no tilt, no lens, no correction, an exposure ratio
+    // still to measure and the plain exposure.
+    kTilt.Keep(m_Pitch, 0.0);
+    kTilt.Keep(m_Roll, 0.0);
+    kLensPixels.Keep(m_FocalLength, 0.0);
+    kSolvedLens.Keep(m_BarrelAmount, 0.0);
+    kSolvedLens.Keep(m_FalloffAmount, 0.0);
+    kSolvedLens.Keep(m_FalloffSize, 0.0);
+    kExposureRatio.Keep(m_ExposureRatio, kUnmeasured);
+    kExposure.Keep(m_ReferenceExposure, 1.0);
+    kExposure.Keep(m_Exposure, 1.0);
     for (int& level : m_BlackLevel)
-        level = kBlackLevel.Clamp(level);
+        kBlackLevel.Keep(level);
 }
 
 // The first point of each id stays; a later one of the same id is deleted.

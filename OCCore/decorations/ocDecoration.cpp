@@ -94,7 +94,7 @@ void ocDecoration::Serialize(ocProjectFile& file)
     {
         file >> m_Position >> m_Size;
         for (int* n : {&m_Position.x, &m_Position.y, &m_Size.width, &m_Size.height})
-            *n = ocSettingRange::kDecorationPlace.Clamp(*n);
+            ocSettingRange::kDecorationPlace.Keep(*n);
     }
     SerializeFlag(file, m_Visible);
     SerializeFlag(file, m_Enabled);

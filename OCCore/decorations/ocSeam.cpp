@@ -612,8 +612,8 @@ void ocSeam::SerializeRows(ocProjectFile& file)
         else
         {
             file >> m_LeftX[i] >> m_RightX[i];
-            m_LeftX[i] = ocSettingRange::kDecorationPlace.Clamp(m_LeftX[i]);
-            m_RightX[i] = ocSettingRange::kDecorationPlace.Clamp(m_RightX[i]);
+            ocSettingRange::kDecorationPlace.Keep(m_LeftX[i]);
+            ocSettingRange::kDecorationPlace.Keep(m_RightX[i]);
         }
     }
     if (file.IsStoring())

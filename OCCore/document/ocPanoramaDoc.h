@@ -139,9 +139,12 @@ public:
     // Move the whole settings block between the document and the profile at `profile`
     // ("Profiles/<name>"). Neither marks the document modified nor tells the views.
     void ProfileLoad(wxString profile);
+    // The decimal settings as they stand, to give back to each that a read leaves no number.
+    std::vector<double> DecimalSettings() const;
     // Bring every number of the settings, and of a project's print layout, into the range its
-    // dialog allows: what a profile or a project holds may be anything.
-    void KeepSettingsInRange();
+    // dialog allows: what a profile or a project holds may be anything. A decimal of no number
+    // takes its value in `before` (DecimalSettings before the read).
+    void KeepSettingsInRange(const std::vector<double>& before);
     void KeepPrintLayoutInRange();
     void ProfileSave(wxString profile);
 

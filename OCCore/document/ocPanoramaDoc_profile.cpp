@@ -303,9 +303,10 @@ void Exchange(ocPanoramaDoc& d, ProfileExchange& x)
 
 void ocPanoramaDoc::ProfileLoad(wxString profile)
 {
+    const std::vector<double> before = DecimalSettings();
     ProfileExchange exchange(profile, true);
     Exchange(*this, exchange);
-    KeepSettingsInRange();
+    KeepSettingsInRange(before);
     // Extensions add image types whose options the profile may hold; an extension may be loaded
     // while this runs, so the count is read afresh each time.
     exchange.Group("/Project properties");

@@ -17,6 +17,27 @@ int RoundToInt(double v)
 }
 
 constexpr double kMillimetresPerInch = 25.4;
+
+// The decimal settings a dialog sets, with the range each is kept in; the kernel's cells follow
+// them. The lens corrections are fractions here and percentages in the dialog.
+struct DecimalSetting
+{
+    double ocPanoramaDoc::*field;
+    ocDecimalRange range;
+};
+const DecimalSetting kDecimalSettings[] = {
+    {&ocPanoramaDoc::m_FilmHeight, ocSettingRange::kFilmSize},
+    {&ocPanoramaDoc::m_FilmWidth, ocSettingRange::kFilmSize},
+    {&ocPanoramaDoc::m_HFOV, ocSettingRange::kFieldOfView},
+    {&ocPanoramaDoc::m_FocalLength, ocSettingRange::kFocalLength},
+    {&ocPanoramaDoc::m_FocalLengthFactor, ocSettingRange::kFocalLengthFactor},
+    {&ocPanoramaDoc::m_BarrelAmount, ocSettingRange::kBarrelAmount.Scaled(0.01)},
+    {&ocPanoramaDoc::m_FalloffAmount, ocSettingRange::kFalloff.Scaled(0.01)},
+    {&ocPanoramaDoc::m_FalloffSize, ocSettingRange::kFalloff.Scaled(0.01)},
+    {&ocPanoramaDoc::m_Brightness, ocSettingRange::kBrightness},
+    {&ocPanoramaDoc::m_SharpenRadius, ocSettingRange::kSharpenRadius},
+    {&ocPanoramaDoc::m_Generator, ocSettingRange::kGenerator},
+};
 // Unit flags of the older print layout.
 constexpr int kInchUnits = 4;
 constexpr int kMillimetreUnits = 8;
@@ -27,6 +48,7 @@ void ocPanoramaDoc::TransferProperties(ocProjectFile& file)
     const int v = m_Version;
     const bool storing = file.IsStoring();
     ocTransfer io(file);
+    const std::vector<double> before = DecimalSettings();
 
     if (v > 3)
         io(m_SwapOutImages);
@@ -139,25 +161,34 @@ void ocPanoramaDoc::TransferProperties(ocProjectFile& file)
         m_NotesTitle.Replace("\r", wxString());
     }
     if (!storing)
-        KeepSettingsInRange();
+        KeepSettingsInRange(before);
 }
 
-void ocPanoramaDoc::KeepSettingsInRange()
+std::vector<double> ocPanoramaDoc::DecimalSettings() const
+{
+    std::vector<double> values;
+    for (const DecimalSetting& setting : kDecimalSettings)
+        values.push_back(this->*setting.field);
+    for (const auto& row : m_Kernel)
+        values.insert(values.end(), std::begin(row), std::end(row));
+    return values;
+}
+
+void ocPanoramaDoc::KeepSettingsInRange(const std::vector<double>& before)
 {
     using namespace ocSettingRange;
-    auto keep = [](const auto& range, std::initializer_list<std::remove_reference_t<decltype(range.low)>*> fields) {
-        for (auto* field : fields)
-            *field = range.Clamp(*field);
+    auto keep = [](const ocIntRange& range, std::initializer_list<int*> fields) {
+        for (int* field : fields)
+            range.Keep(*field);
     };
     keep(kIntent, {&m_ConversionIntent, &m_ProofingIntent});
-    keep(kFilmSize, {&m_FilmHeight, &m_FilmWidth});
+    size_t i = 0;
+    for (const DecimalSetting& setting : kDecimalSettings)
+        setting.range.Keep(this->*setting.field, before[i++]);
+    for (auto& row : m_Kernel)
+        for (double& k : row)
+            kKernel.Keep(k, before[i++]);
     m_FilmLongSide = std::max(m_FilmWidth, m_FilmHeight);
-    keep(kFieldOfView, {&m_HFOV});
-    keep(kFocalLength, {&m_FocalLength});
-    keep(kFocalLengthFactor, {&m_FocalLengthFactor});
-    // The lens corrections are fractions here and percentages in the dialog.
-    keep(kBarrelAmount.Scaled(0.01), {&m_BarrelAmount});
-    keep(kFalloff.Scaled(0.01), {&m_FalloffAmount, &m_FalloffSize});
     keep(kProjection, {&m_Projection, &m_NewProjection});
     keep(kTrimmedSize, {&m_TrimmedHeight, &m_TrimmedWidth});
     keep(kTrimmingTool, {&m_TrimmingTool});
@@ -170,17 +201,11 @@ void ocPanoramaDoc::KeepSettingsInRange()
     m_TileType = TileType(m_TileType);
     m_TileMethod = TileMethod(m_TileMethod);
     keep(kTileParam, {&m_TileParam});
-    keep(kBrightness, {&m_Brightness});
     keep(kNewSize, {&m_NewHeight, &m_NewWidth});
     keep(kAspectStyle, {&m_AspectStyle});
     keep(kSharpenAmount, {&m_SharpenAmount});
-    keep(kSharpenRadius, {&m_SharpenRadius});
     keep(kSharpenThreshold, {&m_SharpenThreshold});
     keep(kFilterType, {&m_FilterType});
-    keep(kGenerator, {&m_Generator});
-    for (auto& row : m_Kernel)
-        for (double& k : row)
-            k = kKernel.Clamp(k);
 }
 
 // The camera block: film, focal length and how far it is trusted, lens corrections, film plane and
@@ -278,9 +303,10 @@ void ocPanoramaDoc::KeepPrintLayoutInRange()
     using namespace ocSettingRange;
     m_Landscape = m_Landscape == 1 ? 1 : 0;
     m_PrintUnits = m_PrintUnits == 1 ? 1 : 0;
-    m_PrintLayout = kPrintLayout.Clamp(m_PrintLayout);
+    kPrintLayout.Keep(m_PrintLayout);
+    // A margin of no number is none.
     for (double* margin : {&m_PrintMarginLeft, &m_PrintMarginRight, &m_PrintMarginTop, &m_PrintMarginBottom})
-        *margin = kPrintMargin.Clamp(*margin);
+        kPrintMargin.Keep(*margin, 0.0);
 }
 
 // Fifteen integers: paper size in tenths of a millimetre (not read back), a unit flag, the paper in

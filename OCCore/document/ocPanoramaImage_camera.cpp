@@ -230,7 +230,7 @@ void ocPanoramaImage::SetDelta(ocAlignableImage* reference, ocAlignableImage* wr
         wrapper->m_SourceMidpoint = wrapper->ToSource(Vector2(-dx * 0.5, -dy * 0.5));
         if (updateExposure)
         {
-            wrapper->m_ExposureRatio = -1.0;
+            wrapper->m_ExposureRatio = ocAlignableImage::kUnmeasured;
             wrapper->ComputeExposureRatio(dx, dy);
         }
     }

@@ -101,7 +101,7 @@ bool ocPanoramaImage::ComputeExposureRatios(Choice exposure)
         if (exposure != ChoiceKeep)
         {
             w->m_AutoExposure = exposure == ChoiceYes;
-            w->m_ExposureRatio = -1.0;
+            w->m_ExposureRatio = ocAlignableImage::kUnmeasured;
         }
         if (w->m_ExposureRatio < 0)
         {

@@ -1,5 +1,6 @@
 #include "document/ocProjectFile.h"
 
+#include "document/ocSettingRanges.h"
 #include "image/ocColorProfile.h"
 #include "services/Cor_Memory.h"
 #include "services/Cor_Multibyte.h"
@@ -109,6 +110,7 @@ void ocProjectFile::Throw()
 }
 
 std::function<void(ocNumberRead&)> ocProjectFile::s_NumberWatch;
+std::function<void(const void*, double, double)> ocSettingRange::s_KeepWatch;
 
 ocProjectFile::Nested::Nested(ocProjectFile& file, const wxObject* record) : m_File(file)
 {
@@ -166,21 +168,23 @@ ocNumberRead ocProjectFile::NextNumber()
     return read;
 }
 
-long long ocProjectFile::Integer(long long raw, long long low, long long high)
+long long ocProjectFile::Integer(long long raw, long long low, long long high, const void* field)
 {
     if (!s_NumberWatch)
         return raw;
     ocNumberRead read = NextNumber();
+    read.field = field;
     read.integer = raw;
     s_NumberWatch(read);
     return std::clamp(read.integer, low, high);
 }
 
-double ocProjectFile::Real(double raw)
+double ocProjectFile::Real(double raw, const void* field)
 {
     if (!s_NumberWatch)
         return raw;
     ocNumberRead read = NextNumber();
+    read.field = field;
     read.real = true;
     read.value = raw;
     s_NumberWatch(read);
@@ -288,7 +292,7 @@ ocProjectFile& ocProjectFile::operator<<(int v)
 
 ocProjectFile& ocProjectFile::operator>>(int& v)
 {
-    v = static_cast<int>(Integer(static_cast<int32_t>(Read32()), INT_MIN, INT_MAX));
+    v = static_cast<int>(Integer(static_cast<int32_t>(Read32()), INT_MIN, INT_MAX, &v));
     return *this;
 }
 
@@ -302,7 +306,7 @@ ocProjectFile& ocProjectFile::operator<<(long long v)
 ocProjectFile& ocProjectFile::operator>>(long long& v)
 {
     Need(8);
-    v = Integer(static_cast<long long>(m_DataIn->Read64()), LLONG_MIN, LLONG_MAX);
+    v = Integer(static_cast<long long>(m_DataIn->Read64()), LLONG_MIN, LLONG_MAX, &v);
     return *this;
 }
 
@@ -316,7 +320,7 @@ ocProjectFile& ocProjectFile::operator<<(double v)
 ocProjectFile& ocProjectFile::operator>>(double& v)
 {
     Need(8);
-    v = Real(m_DataIn->ReadDouble());
+    v = Real(m_DataIn->ReadDouble(), &v);
     return *this;
 }
 
@@ -330,7 +334,7 @@ ocProjectFile& ocProjectFile::operator<<(float v)
 ocProjectFile& ocProjectFile::operator>>(float& v)
 {
     Need(4);
-    v = static_cast<float>(Real(m_DataIn->ReadFloat()));
+    v = static_cast<float>(Real(m_DataIn->ReadFloat(), &v));
     return *this;
 }
 
@@ -342,10 +346,7 @@ ocProjectFile& ocProjectFile::operator<<(const ocPoint& v)
 ocProjectFile& ocProjectFile::operator>>(ocPoint& v)
 {
     Need(8);
-    int x, y;
-    *this >> x >> y;
-    v = ocPoint(x, y);
-    return *this;
+    return *this >> v.x >> v.y;
 }
 
 ocProjectFile& ocProjectFile::operator<<(const ocSize& v)
@@ -356,10 +357,7 @@ ocProjectFile& ocProjectFile::operator<<(const ocSize& v)
 ocProjectFile& ocProjectFile::operator>>(ocSize& v)
 {
     Need(8);
-    int w, h;
-    *this >> w >> h;
-    v = ocSize(w, h);
-    return *this;
+    return *this >> v.width >> v.height;
 }
 
 // The 80-bit extended form of versions 500 to 506 keeps its bytes most significant first.
@@ -374,7 +372,7 @@ double ocProjectFile::ReadExtended()
 {
     wxInt8 bytes[kExtendedBytes];
     ReadBytes(bytes, kExtendedBytes);
-    return Real(wxConvertFromIeeeExtended(bytes));
+    return Real(wxConvertFromIeeeExtended(bytes), nullptr);
 }
 
 ocProjectFile& ocProjectFile::operator<<(const Vector2& v)
@@ -507,7 +505,7 @@ int ocProjectFile::ReadCount()
         *this >> count;
     else
     {
-        count = static_cast<int>(Integer(Read16(), 0, UINT16_MAX));
+        count = static_cast<int>(Integer(Read16(), 0, UINT16_MAX, &count));
         if (count == kOlderCountEscape)
             *this >> count;
     }

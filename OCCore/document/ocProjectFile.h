@@ -43,6 +43,8 @@ struct ocNumberRead
     bool real = false;
     double value = 0;
     long long integer = 0;
+    // The field the number is read into, when the reader reads it straight into one.
+    const void* field = nullptr;
 };
 
 class OCCORE_API ocProjectFile : public wxObject
@@ -190,8 +192,8 @@ private:
 
     // The one place every number read passes: the watch sees it, and an integer it changes is
     // brought into [low, high], the range of the type read.
-    long long Integer(long long raw, long long low, long long high);
-    double Real(double raw);
+    long long Integer(long long raw, long long low, long long high, const void* field);
+    double Real(double raw, const void* field);
     ocNumberRead NextNumber();
 
     bool OlderForm() const { return m_Version >= 0 && m_Version < kFirstCurrentForm; }

@@ -4,10 +4,19 @@
 #pragma once
 
 #include "document/ocPanoramaEnums.h"
+#include "services/ocCoreApi.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+
+namespace ocSettingRange
+{
+// Told of every field a reader brings into its range, with that range, when set: a test joins it
+// with the places the project reader reads numbers at, and sets each at the ends of its range.
+OCCORE_API extern std::function<void(const void* field, double low, double high)> s_KeepWatch;
+}  // namespace ocSettingRange
 
 struct ocIntRange
 {
@@ -15,6 +24,13 @@ struct ocIntRange
     int high;
 
     int Clamp(int v) const { return std::clamp(v, low, high); }
+    // Brings a field just read into the range.
+    void Keep(int& field) const
+    {
+        field = Clamp(field);
+        if (ocSettingRange::s_KeepWatch)
+            ocSettingRange::s_KeepWatch(&field, low, high);
+    }
 };
 
 struct ocDecimalRange
@@ -22,8 +38,15 @@ struct ocDecimalRange
     double low;
     double high;
 
-    // What is no number at all counts as zero.
-    double Clamp(double v) const { return std::clamp(std::isnan(v) ? 0.0 : v, low, high); }
+    // A number past an end takes that end; no number at all is nothing the user set, and takes
+    // `ifNoNumber`, the field's own default (or its "measure again").
+    double Clamp(double v, double ifNoNumber) const { return std::isnan(v) ? ifNoNumber : std::clamp(v, low, high); }
+    void Keep(double& field, double ifNoNumber) const
+    {
+        field = Clamp(field, ifNoNumber);
+        if (ocSettingRange::s_KeepWatch)
+            ocSettingRange::s_KeepWatch(&field, low, high);
+    }
 
     // The same range counted in other units, each bound times `factor`: a percentage that a
     // dialog shows and the document keeps as a fraction.

@@ -63,6 +63,7 @@ void ocWizSettings::Serialize(ocProjectFile& file)
     if (!storing && version <= 48)
         return;
     ocTransfer io(file);
+    const ocWizSettings before(*this);
 
     if (storing || version > 51)
     {
@@ -94,24 +95,25 @@ void ocWizSettings::Serialize(ocProjectFile& file)
     io.Choice(m_Projection, ocSettingRange::kProjection.low, ocSettingRange::kProjection.high);
     io(m_FinishSet, m_PrepareImage, m_SpecifyDimension, m_Dimension, m_Units);
     if (!storing)
-        KeepInRange();
+        KeepInRange(before);
 }
 
-// Numbers are brought into the range the wizard's pages allow.
-void ocWizSettings::KeepInRange()
+// Numbers are brought into the range the wizard's pages allow; one of no number keeps what the
+// settings held before.
+void ocWizSettings::KeepInRange(const ocWizSettings& before)
 {
     using namespace ocSettingRange;
-    m_FilmHeight = kFilmSize.Clamp(m_FilmHeight);
-    m_FilmWidth = kFilmSize.Clamp(m_FilmWidth);
-    m_HFOV = kFieldOfView.Clamp(m_HFOV);
-    m_FocalLength = kFocalLength.Clamp(m_FocalLength);
-    m_FocalLengthFactor = kFocalLengthFactor.Clamp(m_FocalLengthFactor);
-    m_Brightness = kBrightness.Clamp(m_Brightness);
-    m_SharpenAmount = kSharpenAmount.Clamp(m_SharpenAmount);
-    m_PrepareImage = kPrepareImage.Clamp(m_PrepareImage);
-    m_SpecifyDimension = kSpecifyDimension.Clamp(m_SpecifyDimension);
-    m_Units = kUnits.Clamp(m_Units);
-    m_Dimension = kDimension.Clamp(m_Dimension);
+    kFilmSize.Keep(m_FilmHeight, before.m_FilmHeight);
+    kFilmSize.Keep(m_FilmWidth, before.m_FilmWidth);
+    kFieldOfView.Keep(m_HFOV, before.m_HFOV);
+    kFocalLength.Keep(m_FocalLength, before.m_FocalLength);
+    kFocalLengthFactor.Keep(m_FocalLengthFactor, before.m_FocalLengthFactor);
+    kBrightness.Keep(m_Brightness, before.m_Brightness);
+    kSharpenAmount.Keep(m_SharpenAmount);
+    kPrepareImage.Keep(m_PrepareImage);
+    kSpecifyDimension.Keep(m_SpecifyDimension);
+    kUnits.Keep(m_Units);
+    kDimension.Keep(m_Dimension, before.m_Dimension);
 }
 
 bool ocWizSettings::CameraChanged(const ocWizSettings& b) const

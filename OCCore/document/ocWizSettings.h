@@ -77,7 +77,7 @@ public:
     int m_Units;
 
 private:
-    void KeepInRange();
+    void KeepInRange(const ocWizSettings& before);
     bool CameraChanged(const ocWizSettings& built) const;
     bool QualityChanged(const ocWizSettings& built) const;
     bool FinishChanged(const ocWizSettings& built) const;

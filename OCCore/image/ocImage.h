@@ -521,6 +521,7 @@ OCCORE_API ocProjectFile& operator>>(ocProjectFile& file, ocImage*& image);
 OCCORE_API ocImage* ReadImageReference(ocProjectFile& file, wxClassInfo* expected);
 // An int field of a record that must lie in [low, high]; anything else is a damaged record.
 OCCORE_API int ReadInRange(ocProjectFile& file, int low, int high);
+OCCORE_API void ReadInRange(ocProjectFile& file, int& v, int low, int high);
 // Runs `read`, a part of a record whose references may read images in full. When it throws,
 // `forget` (when given) drops the references read so far, and the images the part made are deleted
 // again (by the read of an image record around it, when there is one) before the error goes on.

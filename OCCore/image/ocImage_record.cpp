@@ -154,12 +154,17 @@ int readDepth = 0;
 // ---------------------------------------------------------------------------------------------------
 // Stream operators
 
-int ReadInRange(ocProjectFile& file, int low, int high)
+void ReadInRange(ocProjectFile& file, int& v, int low, int high)
 {
-    int v;
     file >> v;
     if (v < low || v > high)
         file.Throw();
+}
+
+int ReadInRange(ocProjectFile& file, int low, int high)
+{
+    int v;
+    ReadInRange(file, v, low, high);
     return v;
 }
 
@@ -490,8 +495,10 @@ void ocImage::ReadRecord(ocProjectFile& file)
     m_Document = Doc(file);
     m_Quality = From(file, kQualityFrom) ? ReadInRange(file, QualityNormal, QualityHigh) : QualityNormal;
     // A picture larger than any image may be is computed again at the size it can have.
-    m_Width = ocSettingRange::kImageSide.Clamp(ReadInRange(file, 0, INT_MAX));
-    m_Height = ocSettingRange::kImageSide.Clamp(ReadInRange(file, 0, INT_MAX));
+    ReadInRange(file, m_Width, 0, INT_MAX);
+    ReadInRange(file, m_Height, 0, INT_MAX);
+    ocSettingRange::kImageSide.Keep(m_Width);
+    ocSettingRange::kImageSide.Keep(m_Height);
     if (From(file, kResolutionFrom))
     {
         m_ResolutionUnits = ReadInRange(file, ResolutionNone, ResolutionPerCentimetre);
@@ -506,8 +513,8 @@ void ocImage::ReadRecord(ocProjectFile& file)
             file >> m_XResolution >> m_YResolution;
         // Written into every file saved from the picture: a resolution of no number or below
         // zero is none given.
-        m_XResolution = ocSettingRange::kResolution.Clamp(m_XResolution);
-        m_YResolution = ocSettingRange::kResolution.Clamp(m_YResolution);
+        ocSettingRange::kResolution.Keep(m_XResolution, 0.0);
+        ocSettingRange::kResolution.Keep(m_YResolution, 0.0);
     }
     ocImage* source = nullptr;
     file >> source;

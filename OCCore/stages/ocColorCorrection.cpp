@@ -168,12 +168,13 @@ void ocColorCorrection::Serialize(ocProjectFile& file)
         return;
     for (int c = 2; c >= 0; --c)
     {
-        int threshold = m_BlackThreshold[c];
         if (storing)
-            file << threshold;
+            file << m_BlackThreshold[c];
         else
-            file >> threshold;
-        m_BlackThreshold[c] = ocSettingRange::kBlackLevel.Clamp(threshold);
+        {
+            file >> m_BlackThreshold[c];
+            ocSettingRange::kBlackLevel.Keep(m_BlackThreshold[c]);
+        }
     }
 }
 

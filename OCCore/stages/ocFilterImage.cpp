@@ -250,6 +250,10 @@ void ocFilterImage::Convolve(int x0, int x1, int y0, int y1)
 void ocFilterImage::Serialize(ocProjectFile& file)
 {
     ocSingleSourceImage::Serialize(file);
+    // A number of no number keeps what the stage held before it was read.
+    const double generation = m_FilterGeneration;
+    double kernel[5][5];
+    std::copy(&m_Kernel[0][0], &m_Kernel[0][0] + 25, &kernel[0][0]);
     for (bool* flag : {&m_HorizontallySymmetric, &m_VerticallySymmetric, &m_CircularlySymmetric, &m_Separable,
                        &m_Normalize})
         SerializeFlag(file, *flag);
@@ -270,10 +274,10 @@ void ocFilterImage::Serialize(ocProjectFile& file)
         }
     if (!file.IsStoring())
     {
-        m_FilterGeneration = ocSettingRange::kGenerator.Clamp(m_FilterGeneration);
-        for (auto& row : m_Kernel)
-            for (double& weight : row)
-                weight = ocSettingRange::kKernel.Clamp(weight);
+        ocSettingRange::kGenerator.Keep(m_FilterGeneration, generation);
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 5; ++column)
+                ocSettingRange::kKernel.Keep(m_Kernel[row][column], kernel[row][column]);
         m_Lazy = true;
     }
 }

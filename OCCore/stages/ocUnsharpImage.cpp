@@ -64,11 +64,13 @@ void ocUnsharpImage::Serialize(ocProjectFile& file)
         file << m_Amount << m_Radius << m_Threshold;
         return;
     }
+    const double radius = m_Radius;
     file >> m_Amount >> m_Radius >> m_Threshold;
-    // The record may hold any number; the stage sharpens as the dialog could have asked.
-    m_Amount = ocSettingRange::kSharpenAmount.Clamp(m_Amount);
-    m_Radius = ocSettingRange::kSharpenRadius.Clamp(m_Radius);
-    m_Threshold = ocSettingRange::kSharpenThreshold.Clamp(m_Threshold);
+    // The record may hold any number; the stage sharpens as the dialog could have asked, and a
+    // radius of no number keeps the stage's own.
+    ocSettingRange::kSharpenAmount.Keep(m_Amount);
+    ocSettingRange::kSharpenRadius.Keep(m_Radius, radius);
+    ocSettingRange::kSharpenThreshold.Keep(m_Threshold);
     m_Lazy = true;
 }
 

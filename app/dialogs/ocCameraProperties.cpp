@@ -657,9 +657,10 @@ void ocCameraProperties::LoadFromProfile(wxString profile)
     m_EnglishFormat = GetProfileString(section, "camera format", m_EnglishFormat);
     const wxString make = GetProfileString(section, "camera manufacturer", m_Manufacturer);
     const wxString model = GetProfileString(section, "camera model", m_Model);
-    // Each number comes into what its field takes; the lens corrections are stored as fractions.
+    // Each number comes into what its field takes, one of no number keeps the field's value; the
+    // lens corrections are stored as fractions.
     const auto decimal = [&](const char* key, double value, const ocDecimalRange& range, double scale = 1.0) {
-        return range.Clamp(GetProfileFloat(section, key, value / scale) * scale);
+        return range.Clamp(GetProfileFloat(section, key, value / scale) * scale, value);
     };
     const auto integer = [&](const char* key, int value, const ocIntRange& range) {
         return range.Clamp(GetProfileInt(section, key, value));

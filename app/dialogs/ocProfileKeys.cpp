@@ -39,8 +39,9 @@ void ocProfileKeys::Integer(const wxString& key, int& value, const ocIntRange& r
 
 void ocProfileKeys::Decimal(const wxString& key, double& value, const ocDecimalRange& range)
 {
+    const double was = value;
     Decimal(key, value);
-    value = range.Clamp(value);
+    value = range.Clamp(value, was);
 }
 
 void ocProfileKeys::Text(const wxString& key, wxString& value)

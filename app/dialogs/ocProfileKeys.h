@@ -27,7 +27,8 @@ public:
     void Flag(const wxString& key, bool& value);
     void Integer(const wxString& key, int& value);
     void Decimal(const wxString& key, double& value);
-    // A value read is brought into the range its field allows.
+    // A value read is brought into the range its field allows; a decimal of no number keeps the
+    // value it had.
     void Integer(const wxString& key, int& value, const ocIntRange& range);
     void Decimal(const wxString& key, double& value, const ocDecimalRange& range);
     void Text(const wxString& key, wxString& value);

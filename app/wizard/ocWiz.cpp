@@ -10,6 +10,7 @@
 #include "wizard/ocWizard.h"
 
 #include "dialogs/ocDialogLayout.h"
+#include "document/ocSettingRanges.h"
 #include "dialogs/ocLocalizedDialog.h"
 
 #include "dialogs/ocNamedBitmap.h"
@@ -383,6 +384,11 @@ int ocWiz::GetProfileInt(wxString key, int def)
 double ocWiz::GetProfileFloat(wxString key, double def)
 {
     return app->GetProfileFloat(Section, key, def);
+}
+
+double ocWiz::GetProfileDecimal(wxString key, double def, const ocDecimalRange& range)
+{
+    return range.Clamp(GetProfileFloat(key, def), def);
 }
 
 wxString ocWiz::GetProfileString(wxString key, wxString def)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class ocAlignableImage;
+struct ocDecimalRange;
 class ocDecoration;
 class ocEvent;
 class ocFieldBox;
@@ -114,6 +115,8 @@ public:
     bool GetProfileBool(wxString key, bool def);
     int GetProfileInt(wxString key, int def);
     double GetProfileFloat(wxString key, double def);
+    // A number brought into `range`; no number at all is the default.
+    double GetProfileDecimal(wxString key, double def, const ocDecimalRange& range);
     wxString GetProfileString(wxString key, wxString def);
     void WriteProfileBool(wxString key, bool value);
     void WriteProfileInt(wxString key, int value);

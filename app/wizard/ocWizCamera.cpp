@@ -85,9 +85,9 @@ ocWizCamera::ocWizCamera(ocFrame* frame, ocWizard* wizard)
       m_CorrectionGroup(nullptr),
       m_CorrectionTipText(nullptr)
 {
-    m_FocalLength = ocSettingRange::kFocalLength.Clamp(GetProfileFloat("focal length", 40));
+    m_FocalLength = GetProfileDecimal("focal length", 40, ocSettingRange::kFocalLength);
     m_Converter = GetProfileBool("focal length converter", false);
-    m_ConverterFactor = ocSettingRange::kFocalLengthFactor.Clamp(GetProfileFloat("focal length factor", 1));
+    m_ConverterFactor = GetProfileDecimal("focal length factor", 1, ocSettingRange::kFocalLengthFactor);
     m_Confidence = ocSettingRange::kConfidence.Clamp(GetProfileInt("focal length confidence", ConfidenceDetect));
     if (!GetProfileBool("refine focal length", true))
         m_Confidence = ConfidenceCertain;
@@ -95,9 +95,9 @@ ocWizCamera::ocWizCamera(ocFrame* frame, ocWizard* wizard)
     m_ManualConfidence = m_Confidence == ConfidenceDetect ? ConfidenceGuess : m_Confidence;
     m_AutoBarrel = GetProfileBool("auto barrel correction", false);
     m_AutoFalloff = GetProfileBool("auto falloff correction", false);
-    m_FilmWidth = ocSettingRange::kFilmSize.Clamp(GetProfileFloat("width", 36));
-    m_FilmHeight = ocSettingRange::kFilmSize.Clamp(GetProfileFloat("height", 24));
-    m_Hfov = ocSettingRange::kFieldOfView.Clamp(GetProfileFloat("hfov", 0));
+    m_FilmWidth = GetProfileDecimal("width", 36, ocSettingRange::kFilmSize);
+    m_FilmHeight = GetProfileDecimal("height", 24, ocSettingRange::kFilmSize);
+    m_Hfov = GetProfileDecimal("hfov", 0, ocSettingRange::kFieldOfView);
     m_DocumentStitching = m_Hfov <= 0;
     m_FormatName = GetProfileString("camera format", CP::Format[0].m_Name);
     m_FormatLabel = wxGetTranslation(m_FormatName);

@@ -86,7 +86,7 @@ ocWizFinish::ocWizFinish(ocFrame* frame, ocWizard* wizard)
       m_TipText3(nullptr)
 {
     m_TipKey = wxS("Instructions for Create your panorama");
-    m_Dimension = ocSettingRange::kDimension.Clamp(GetProfileFloat("dimension", -1.0));
+    m_Dimension = GetProfileDecimal("dimension", -1.0, ocSettingRange::kDimension);
     m_PrepareImage = ocSettingRange::kPrepareImage.Clamp(GetProfileInt("prepare image", 1));
     m_Units = ocSettingRange::kUnits.Clamp(GetProfileInt("units", 0));
     m_SpecifyDimension = ocSettingRange::kSpecifyDimension.Clamp(GetProfileInt("specify dimension", 0));

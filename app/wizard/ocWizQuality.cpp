@@ -78,7 +78,7 @@ ocWizQuality::ocWizQuality(ocFrame* frame, ocWizard* wizard)
     m_TipKey = wxS("Instructions for Control image quality");
     m_AutoExposure = GetProfileBool("auto exposure", true);
     m_AutoCorrection = GetProfileBool("auto correction", true);
-    m_Brightness = ocSettingRange::kBrightness.Clamp(GetProfileFloat("brightness", 0.5));
+    m_Brightness = GetProfileDecimal("brightness", 0.5, ocSettingRange::kBrightness);
     m_AutoFineTune = GetProfileBool("auto fine tune", true);
     m_AutoImproveQuality = GetProfileBool("auto improve quality", true);
     m_Sharpen = GetProfileBool("sharpen", true);

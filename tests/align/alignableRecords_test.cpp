@@ -148,10 +148,12 @@ TEST(AlignableRecords, SpansOfOlderLensValuesAreNotStored)
 
 // Numbers no edit could leave come back where an edit could have put them: an offset of two
 // thousand million pixels would size a panorama past any memory, and a tilt, a lens or an
-// exposure of no number would reach every pixel.
+// exposure of no number would reach every pixel. No number is none found, as in a new wrapper:
+// an exposure ratio then is measured again, never taken as the end of its range.
 TEST(AlignableRecords, ReadNumbersComeIntoTheirRanges)
 {
     using namespace ocSettingRange;
+    const ocAlignableImage fresh;
     const double reals[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, -1e300, 1e300};
     for (double real : reals)
     {
@@ -180,16 +182,21 @@ TEST(AlignableRecords, ReadNumbersComeIntoTheirRanges)
             const char* name;
             double value;
             ocDecimalRange range;
-        } numbers[] = {{"roll", back->m_Roll, kTilt},
-                       {"pitch", back->m_Pitch, kTilt},
-                       {"focal length", back->m_FocalLength, kLensPixels},
-                       {"exposure ratio", back->m_ExposureRatio, kExposureRatio},
-                       {"exposure", back->m_Exposure, kExposure},
-                       {"reference exposure", back->m_ReferenceExposure, kExposure},
-                       {"barrel", back->m_BarrelAmount, kSolvedLens},
-                       {"falloff", back->m_FalloffAmount, kSolvedLens},
-                       {"falloff size", back->m_FalloffSize, kSolvedLens}};
+            double fresh;
+        } numbers[] = {{"roll", back->m_Roll, kTilt, fresh.m_Roll},
+                       {"pitch", back->m_Pitch, kTilt, fresh.m_Pitch},
+                       {"focal length", back->m_FocalLength, kLensPixels, fresh.m_FocalLength},
+                       {"exposure ratio", back->m_ExposureRatio, kExposureRatio, ocAlignableImage::kUnmeasured},
+                       {"exposure", back->m_Exposure, kExposure, fresh.m_Exposure},
+                       {"reference exposure", back->m_ReferenceExposure, kExposure, fresh.m_ReferenceExposure},
+                       {"barrel", back->m_BarrelAmount, kSolvedLens, fresh.m_BarrelAmount},
+                       {"falloff", back->m_FalloffAmount, kSolvedLens, fresh.m_FalloffAmount},
+                       {"falloff size", back->m_FalloffSize, kSolvedLens, fresh.m_FalloffSize}};
         for (const auto& n : numbers)
+        {
             EXPECT_TRUE(n.value >= n.range.low && n.value <= n.range.high) << n.name << " " << n.value;
+            if (std::isnan(real))
+                EXPECT_EQ(n.value, n.fresh) << n.name;
+        }
     }
 }

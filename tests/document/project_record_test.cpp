@@ -2,6 +2,7 @@
 // written on request, files refused by their header, their version or the extensions they need,
 // files of older versions converted as they are read, and files cut short at every kind of place.
 #include "project_support.h"
+#include "stitched_support.h"
 #include "support/project_bytes.h"
 #include "dialogs/dialog_driver.h"
 
@@ -959,4 +960,26 @@ TEST(ProjectRecord, ADamagedProjectFolderIsNamedByTheFolder)
     EXPECT_FALSE(Open(folder));
     EXPECT_NE(Flat(m.Text()).find(folder + " is not a valid project file."), std::string::npos) << m.Text();
     EXPECT_EQ(m.Text().find("OCP.ocp"), std::string::npos) << m.Text();
+}
+
+// An exposure ratio of no number in a damaged project is measured again, as one never measured
+// is: the photographs after it render as bright as they do from a sound project, not near black.
+TEST(ProjectRecord, AnExposureRatioOfNoNumberIsMeasuredAgain)
+{
+    Project p;
+    for (ocImage* image : p.doc->m_AllImages)
+        if (image->m_Computed)
+            image->SetSaveOption(ImageOptionRecipe);
+    p.panorama->SetSaveOption(ImageOptionRecipe);
+    const auto rendered = [&](double ratio, const std::string& name) {
+        for (ocImage* wrapper : p.panorama->m_Sources)
+            if (wrapper != p.panorama->m_Sources.GetFirst()->GetData())
+                static_cast<ocAlignableImage*>(wrapper)->m_ExposureRatio = ratio;
+        auto back = Open(SavedAlone(p, name));
+        EXPECT_TRUE(back);
+        return back ? stitchtest::Pixels(back->m_BuiltPanorama) : std::vector<unsigned char>();
+    };
+    const std::vector<unsigned char> unmeasured = rendered(ocAlignableImage::kUnmeasured, "unmeasured.ocp");
+    ASSERT_FALSE(unmeasured.empty());
+    EXPECT_EQ(rendered(std::nan(""), "nan.ocp"), unmeasured);
 }

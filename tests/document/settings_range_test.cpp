@@ -225,10 +225,11 @@ TEST(SettingRanges, EveryProjectNumberAtEveryHostileValueIsReadAndLeavesAStitchT
             *field = value;
         if (std::unique_ptr<ocPanoramaDoc> doc = Reopened(p, Record(p)))
         {
-            EXPECT_EQ(doc->m_WizSettings.m_Dimension, ocSettingRange::kDimension.Clamp(value));
+            // No number is what a new project has: no dimension given, no margins.
+            EXPECT_EQ(doc->m_WizSettings.m_Dimension, ocSettingRange::kDimension.Clamp(value, ocWizSettings().m_Dimension));
             for (double margin : {doc->m_PrintMarginLeft, doc->m_PrintMarginRight, doc->m_PrintMarginTop,
                                   doc->m_PrintMarginBottom})
-                EXPECT_EQ(margin, ocSettingRange::kPrintMargin.Clamp(value));
+                EXPECT_EQ(margin, ocSettingRange::kPrintMargin.Clamp(value, 0.0));
             ExpectWhatTheDialogsShow(*doc, "project reals at " + std::to_string(value));
             ExpectStitchEnds(*doc, "project reals at " + std::to_string(value));
         }

@@ -261,12 +261,14 @@ TEST(StageRecords, FieldsOutOfRangeAreRefused)
     EXPECT_FALSE(ReadImage(bytes.substr(0, bytes.size() - 4)));
 }
 
-// Numbers a dialog could not have set come back at its nearest bound; what is no number as the
-// dialog's zero would be, and no weight is left infinite.
+// Numbers a dialog could not have set come back at its nearest bound; what is no number as a new
+// stage has it, and no weight is left infinite.
 TEST(StageRecords, SettingsOutsideTheDialogsComeIntoTheirRange)
 {
     const int integers[] = {INT_MIN, -1, 0, 1, 255, 256, 500, 501, INT_MAX};
     const double reals[] = {-HUGE_VAL, -1, 0, 0.1, 3, 50, 51, HUGE_VAL, std::nan("")};
+    const ocUnsharpImage newSharpened;
+    const ocFilterImage newFiltered;
     for (size_t i = 0; i < WXSIZEOF(integers); ++i)
     {
         ocUnsharpImage sharpened;
@@ -276,15 +278,16 @@ TEST(StageRecords, SettingsOutsideTheDialogsComeIntoTheirRange)
         ASSERT_TRUE(u);
         EXPECT_EQ(u->m_Amount, ocSettingRange::kSharpenAmount.Clamp(integers[i])) << integers[i];
         EXPECT_EQ(u->m_Threshold, ocSettingRange::kSharpenThreshold.Clamp(integers[i])) << integers[i];
-        EXPECT_EQ(u->m_Radius, ocSettingRange::kSharpenRadius.Clamp(reals[i])) << reals[i];
+        EXPECT_EQ(u->m_Radius, ocSettingRange::kSharpenRadius.Clamp(reals[i], newSharpened.m_Radius)) << reals[i];
 
         ocFilterImage filtered;
         filtered.m_FilterGeneration = reals[i];
         filtered.m_Kernel[2][2] = reals[i];
         auto f = RoundTrip(filtered);
         ASSERT_TRUE(f);
-        EXPECT_EQ(f->m_FilterGeneration, ocSettingRange::kGenerator.Clamp(reals[i])) << reals[i];
-        EXPECT_TRUE(std::isfinite(f->m_Kernel[2][2])) << reals[i];
+        EXPECT_EQ(f->m_FilterGeneration, ocSettingRange::kGenerator.Clamp(reals[i], newFiltered.m_FilterGeneration))
+            << reals[i];
+        EXPECT_EQ(f->m_Kernel[2][2], ocSettingRange::kKernel.Clamp(reals[i], newFiltered.m_Kernel[2][2])) << reals[i];
     }
 }
 
