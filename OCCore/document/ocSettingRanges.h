@@ -131,8 +131,10 @@ constexpr ocIntRange kImageOffset{-kImageSide.high, kImageSide.high};
 // either way, past where any drag can take it, and short of where a place and an extent summed
 // would overflow.
 constexpr ocIntRange kDecorationPlace{-4 * kImageSide.high, 4 * kImageSide.high};
-// Pixels per inch or centimetre; zero is none given.
-constexpr ocDecimalRange kResolution{0.0, 1000000.0};
+// The image properties' sizes in inches or centimetres and resolutions in pixels per unit. An image
+// keeps a resolution up to what they take, from a project or from its picture; zero is none given.
+constexpr ocDecimalRange kPhysicalSize{0.1, 1000000.0};
+constexpr ocDecimalRange kResolution{0.0, kPhysicalSize.high};
 // A picture's tilt in degrees, a turn either way.
 constexpr ocDecimalRange kTilt{-360.0, 360.0};
 // A picture's lens in pixels: zero is none found, ten million a view of a hundredth of a degree.

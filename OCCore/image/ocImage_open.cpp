@@ -4,6 +4,7 @@
 #include "image/ocImage.h"
 
 #include "document/ocPanoramaDoc.h"
+#include "document/ocSettingRanges.h"
 #include "image/ocImageFiles.h"
 #include "image/ocImageInfo.h"
 #include "image/ocImageServices.h"
@@ -492,6 +493,18 @@ bool OpenOci(const wxString& path, ocImage* image, ocImageInfo* info)
     image->m_Profile = *ocImageFiles::WorkingProfile(image->m_Document);
     return true;
 }
+
+// A picture's resolution comes into the range an image keeps, as every file saved from it
+// writes it; one that is no number or not above zero gives none, and with it no unit.
+void KeepResolutionInRange(ImageResolutionUnits& unit, double& x, double& y)
+{
+    x = ocSettingRange::kResolution.Clamp(x, 0.0);
+    y = ocSettingRange::kResolution.Clamp(y, 0.0);
+    if (x > 0 && y > 0)
+        return;
+    unit = ResolutionNone;
+    x = y = 1.0;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -697,6 +710,7 @@ bool ocImage::GetSize(int* width, int* height, ImageResolutionUnits* unit, doubl
     }
     }
     delete info;
+    KeepResolutionInRange(u, xr, yr);
     if (m_Rotation % 2 != 0)
         std::swap(w, h);
     if (width)

@@ -6,6 +6,7 @@
 #include "dialogs/ocTextCtrl.h"
 #include "dialogs/ocTip.h"
 #include "document/ocPanoramaDoc.h"
+#include "document/ocSettingRanges.h"
 #include "image/ocImage.h"
 
 #include <wx/checkbox.h>
@@ -53,8 +54,8 @@ double Ratio(double numerator, double denominator)
 ocTextCtrl* PhysicalField(wxWindow* parent, int id, double* value)
 {
     return new ocTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER,
-                          ocNumberValidator(value, ocVALIDATE_MINIMUM | ocVALIDATE_MAXIMUM, 0.1, 1000000.0, "%.6g",
-                                            nullptr));
+                          ocNumberValidator(value, ocVALIDATE_MINIMUM | ocVALIDATE_MAXIMUM, ocSettingRange::kPhysicalSize.low,
+                                            ocSettingRange::kPhysicalSize.high, "%.6g", nullptr));
 }
 
 // A group of the three storage choices.

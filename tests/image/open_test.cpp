@@ -3,6 +3,7 @@
 // resolutions, and the search for a file that has moved.
 #include "files.h"
 
+#include "document/ocSettingRanges.h"
 #include "image/ocImageInfo.h"
 #include "services/ocApp.h"
 #include "services/Cor_Libraries.h"
@@ -299,6 +300,95 @@ TEST_F(OpenFiles, SizesAndResolutionsOfEveryFormat)
     EXPECT_FALSE(missing.GetSize(&w, &h, nullptr, nullptr, nullptr, false, false));
     EXPECT_EQ(w, -1);
     EXPECT_EQ(h, -1);
+}
+
+namespace
+{
+// The TIFF at `path` with its resolutions made `numerator`/1, whatever a float can say.
+void SetTiffResolutions(const std::string& path, uint32_t numerator)
+{
+    std::string tiff = octest::ReadFile(path);
+    ASSERT_EQ(tiff.substr(0, 2), "II");
+    const auto le = [&](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(tiff[at + i]);
+        return v;
+    };
+    const size_t ifd = le(4, 4);
+    const uint32_t entries = le(ifd, 2);
+    int patched = 0;
+    for (uint32_t i = 0; i < entries; ++i)
+    {
+        const size_t entry = ifd + 2 + 12 * i;
+        const uint32_t tag = le(entry, 2);
+        if (tag != TIFFTAG_XRESOLUTION && tag != TIFFTAG_YRESOLUTION)
+            continue;
+        const size_t value = le(entry + 8, 4);
+        tiff.replace(value, 8, Le(numerator, 4) + Le(1, 4));
+        ++patched;
+    }
+    ASSERT_EQ(patched, 2);
+    octest::WriteFile(path, tiff);
+}
+
+// ImageMagick's resolution of a file in pixels per centimetre.
+double PerCentimetre(const std::string& path)
+{
+    std::string out;
+    EXPECT_EQ(octest::Run({"identify", "-units", "PixelsPerCentimeter", "-format", "%x", path}, &out), 0);
+    return std::atof(out.c_str());
+}
+} // namespace
+
+// A picture's own resolution comes into the range an image keeps: one below zero is none given,
+// one past the largest the image properties take is that largest. So is every picture saved from
+// it, as our reader and ImageMagick read it back.
+TEST_F(OpenFiles, APicturesResolutionComesIntoTheRangeAnImageKeeps)
+{
+    const double high = ocSettingRange::kResolution.high;
+    const std::string tiff = files::Convert({source, "-units", "PixelsPerInch", "-density", "300", dir + "/huge.tif"});
+    SetTiffResolutions(tiff, 0xFFFFFFFF);
+    const struct
+    {
+        std::string path;
+        ImageResolutionUnits unit;
+        double resolution;
+    } cases[] = {
+        {WriteBmp(dir + "/negative.bmp", 9, 5, 24, 40, -30000, -30000), ResolutionNone, 1.0},
+        {files::Convert({source, "-units", "PixelsPerCentimeter", "-density", "42949672.95", dir + "/huge.png"}),
+         ResolutionPerCentimetre, high},
+        {tiff, ResolutionPerInch, high},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        ocImage image;
+        image.SetDocument(&doc);
+        ASSERT_TRUE(image.OpenFile(wxString::FromUTF8(c.path), false));
+        EXPECT_EQ(image.m_ResolutionUnits, c.unit);
+        EXPECT_EQ(image.m_XResolution, c.resolution);
+        EXPECT_EQ(image.m_YResolution, c.resolution);
+        const double perCentimetre = c.unit == ResolutionPerInch ? c.resolution / 2.54 : c.resolution;
+        for (const char* extension : {".bmp", ".png"})
+        {
+            const std::string saved = c.path + extension;
+            SCOPED_TRACE(saved);
+            ASSERT_TRUE(image.SaveToFile(wxString::FromUTF8(saved), Samples8, false, nullptr, 0, *wxWHITE, 0, *wxWHITE,
+                                         0, *ocImage::m_ImageCapNone, 0, *ocImage::m_ImageCapNone));
+            ocImage back;
+            back.SetDocument(&doc);
+            ASSERT_TRUE(back.OpenFile(wxString::FromUTF8(saved), false));
+            EXPECT_LE(back.m_XResolution, high);
+            EXPECT_LE(PerCentimetre(saved), high);
+            if (c.unit != ResolutionNone)
+            {
+                EXPECT_EQ(back.m_ResolutionUnits, ResolutionPerCentimetre);
+                EXPECT_NEAR(back.m_XResolution, perCentimetre, 0.01);
+                EXPECT_NEAR(PerCentimetre(saved), perCentimetre, 0.01);
+            }
+        }
+    }
 }
 
 TEST_F(OpenFiles, EmbeddedProfilesAreTakenExactlyAsEmbedded)
