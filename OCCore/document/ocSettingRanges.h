@@ -73,6 +73,13 @@ constexpr ocIntRange kTrimMargin{-100, 100};
 constexpr ocIntRange kTrimmingTool{0, 4};
 // Cropping: a plain rectangle or a perspective view.
 constexpr ocIntRange kCropStyle{0, 1};
+// The crop panel: a side of the cropped image in pixels; the horizontal field of view in degrees,
+// whole and either side of the view centre; the vertical, whole and above or below the horizon.
+constexpr ocIntRange kCropSide{1, 1000000};
+constexpr ocDecimalRange kCropWidthAngle{1.0, 720.0};
+constexpr ocDecimalRange kCropSideAngle{1.0, 360.0};
+constexpr ocDecimalRange kCropHeightAngle{1.0, 360.0};
+constexpr ocDecimalRange kCropVerticalAngle{-180.0, 180.0};
 // Resizing: zero leaves the size to the aspect ratio.
 constexpr ocIntRange kNewSize{0, 1000000};
 // Resizing: both sides given, the width, or the height.
@@ -131,6 +138,10 @@ constexpr ocIntRange kImageOffset{-kImageSide.high, kImageSide.high};
 // either way, past where any drag can take it, and short of where a place and an extent summed
 // would overflow.
 constexpr ocIntRange kDecorationPlace{-4 * kImageSide.high, 4 * kImageSide.high};
+// A crop rectangle's horizon ends, view centre and extents, in pixels of the picture it crops: as a
+// decoration's, which hold every crop of a picture the program can make, the panel's largest side
+// (kCropSide) about a centre anywhere on the largest picture among them.
+constexpr ocDecimalRange kCropReach{kDecorationPlace.low, kDecorationPlace.high};
 // The image properties' sizes in inches or centimetres and resolutions in pixels per unit. An image
 // keeps a resolution up to what they take, from a project or from its picture; zero is none given.
 constexpr ocDecimalRange kPhysicalSize{0.1, 1000000.0};

@@ -749,9 +749,6 @@ void ocCropImage::Serialize(ocProjectFile& file)
         return;
 
     m_Lazy = true;
-    // A rectangle reaches no further past the picture it crops than the picture's own size.
-    const ocSize extent = m_Source ? ocSize(m_Source->m_Width, m_Source->m_Height) : ocSize(m_Width, m_Height);
-    ForEachCropRect([extent](ocCropRect* rect) { rect->KeepWithin(extent); });
     GetCropInfo(&m_Decorations);
     if (file.m_Version <= kFieldOfViewAfter)
         ComputeFOV();

@@ -6,7 +6,6 @@
 #include "document/ocProjectFile.h"
 #include "document/ocSettingRanges.h"
 #include "image/ocImage.h"
-#include "image/ocImageInfo.h"
 
 #include <wx/brush.h>
 #include <wx/dc.h>
@@ -473,8 +472,8 @@ void ocCropRect::Serialize(ocProjectFile& file)
         CheckRead(file);
 }
 
-// A style of no kind or a place that is no number is damage; the rest comes into the largest
-// image there can be until the image it crops is known.
+// A style of no kind or a place that is no number is damage; the rest comes within the reach every
+// crop the panel or a drag makes has.
 void ocCropRect::CheckRead(ocProjectFile& file)
 {
     if (m_Style != ocSettingRange::kCropStyle.Clamp(m_Style))
@@ -482,19 +481,13 @@ void ocCropRect::CheckRead(ocProjectFile& file)
     for (double v : {m_Start.x, m_Start.y, m_End.x, m_End.y, m_Centre.x, m_Centre.y, m_Above, m_Below})
         if (!std::isfinite(v))
             file.Throw();
-    KeepWithin(ocSize(ocImageLimits::kMaxSide, ocImageLimits::kMaxSide));
+    KeepInReach();
 }
 
-void ocCropRect::KeepWithin(ocSize extent)
+void ocCropRect::KeepInReach()
 {
-    const double w = std::max(0, extent.width), h = std::max(0, extent.height);
-    auto inside = [&](const Vector2& p) { return Vector2(std::clamp(p.x, -w, 2 * w), std::clamp(p.y, -h, 2 * h)); };
-    m_Start = inside(m_Start);
-    m_End = inside(m_End);
-    m_Centre = inside(m_Centre);
-    const double reach = 3 * std::max(w, h);
-    m_Above = std::clamp(m_Above, -reach, reach);
-    m_Below = std::clamp(m_Below, -reach, reach);
+    for (double* v : {&m_Start.x, &m_Start.y, &m_End.x, &m_End.y, &m_Centre.x, &m_Centre.y, &m_Above, &m_Below})
+        ocSettingRange::kCropReach.Keep(*v, 0.0);
     // The direction, its normal and the corners follow from the rest; a horizon of no length keeps
     // the level one.
     if (Length(m_End - m_Start) == 0)

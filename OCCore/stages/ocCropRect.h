@@ -48,10 +48,6 @@ public:
     // Places the crop from its four angles in degrees; nothing while the focal length is 0.
     void SetFOV(double left, double right, double above, double below);
     void SetSymmetric(bool horizontally, bool vertically);
-    // Brings the horizon's ends, its centre and the extents into an image of `extent` widened by its
-    // own size on every side, as far as a crop may reach past its picture, and renews the
-    // direction and the corners from them.
-    void KeepWithin(ocSize extent);
 
     // Fills the handle tables once; every constructor calls it.
     static void Initialize();
@@ -99,6 +95,9 @@ private:
     // How many pieces a curve `length` device pixels long is drawn in.
     static int Steps(double length);
     void CheckRead(ocProjectFile& file);
+    // Brings the horizon's ends, its centre and the extents within the reach any crop can have,
+    // and renews the direction and the corners from them.
+    void KeepInReach();
     int EditAt(double px, double py, double t, bool horizon);
     void Drag(Vector2 d, bool alt);
     void KeepCentre(bool alt);

@@ -6,7 +6,7 @@
 #include "support/watchdog.h"
 
 #include "document/ocProjectFile.h"
-#include "image/ocImageInfo.h"
+#include "document/ocSettingRanges.h"
 #include "services/ocException.h"
 #include "stages/ocCropRect.h"
 
@@ -219,11 +219,11 @@ TEST(CropRect, OlderRecords)
 }
 
 // A rectangle read back holds only what an edit could leave: a place that is no number, or a style
-// of no kind, is damage; any other number comes within reach of the largest image, and the
-// direction and corners, which follow from the rest, are made again from it.
-TEST(CropRect, ReadNumbersComeWithinReachOfAnImage)
+// of no kind, is damage; any other number comes within the reach of any crop, and the direction
+// and corners, which follow from the rest, are made again from it.
+TEST(CropRect, ReadNumbersComeWithinTheReachOfAnyCrop)
 {
-    const double far = ocImageLimits::kMaxSide;
+    const double far = ocSettingRange::kCropReach.high;
     const struct
     {
         const char* name;
@@ -260,13 +260,13 @@ TEST(CropRect, ReadNumbersComeWithinReachOfAnImage)
                 continue;
             for (const Vector2& p : {back.m_Start, back.m_End, back.m_Centre})
             {
-                EXPECT_TRUE(p.x >= -far && p.x <= 2 * far) << p.x;
-                EXPECT_TRUE(p.y >= -far && p.y <= 2 * far) << p.y;
+                EXPECT_LE(std::fabs(p.x), far);
+                EXPECT_LE(std::fabs(p.y), far);
             }
-            EXPECT_LE(std::fabs(back.m_Above), 3 * far);
-            EXPECT_LE(std::fabs(back.m_Below), 3 * far);
+            EXPECT_LE(std::fabs(back.m_Above), far);
+            EXPECT_LE(std::fabs(back.m_Below), far);
             for (int k = 0; k < 4; ++k)
-                EXPECT_TRUE(std::fabs(back.GetCorner(k).x) <= 5 * far && std::fabs(back.GetCorner(k).y) <= 5 * far) << k;
+                EXPECT_TRUE(std::fabs(back.GetCorner(k).x) <= 2 * far && std::fabs(back.GetCorner(k).y) <= 2 * far) << k;
             EXPECT_NEAR(Length(back.m_Direction), 1.0, 1e-12);
         }
     for (int style : {-1, 2, INT_MAX})

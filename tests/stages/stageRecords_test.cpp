@@ -173,15 +173,14 @@ struct CropOfAPicture
 };
 } // namespace
 
-// A crop rectangle read with its stage reaches no further past the picture it crops than that
-// picture's own size, however far the file put it.
-TEST(StageRecords, CropRectangleComesWithinReachOfItsPicture)
+// A crop rectangle read with its stage comes back as the panel made it, however far past the
+// picture it crops: the panel's widest and tallest crop about the middle of the picture reaches
+// half a million pixels past each side of it.
+TEST(StageRecords, CropRectangleComesBackAsThePanelMadeItFarPastItsPicture)
 {
     CropOfAPicture c;
-    auto* rect = new ocCropRect(CropRectPerspective, Vector2(10, 150), Vector2(390, 150), 100, 120);
-    rect->m_Start.x = -1e9;
-    rect->m_Centre.y = 1e12;
-    rect->m_Above = 1e300;
+    const double half = ocSettingRange::kCropSide.high / 2.0;
+    auto* rect = new ocCropRect(CropRectPlain, Vector2(200 - half, 150), Vector2(200 + half, 150), half, half);
     c.crop.GetDecorations()->Append(rect);
     auto read = c.ReadBack();
     ASSERT_TRUE(read);
@@ -190,10 +189,11 @@ TEST(StageRecords, CropRectangleComesWithinReachOfItsPicture)
     ASSERT_EQ(read->GetDecorations()->GetCount(), 1u);
     auto* back = dynamic_cast<ocCropRect*>(read->GetDecorations()->GetFirst()->GetData());
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->m_Start.x, -400);
-    EXPECT_EQ(back->m_Centre.y, 600);
-    EXPECT_EQ(back->m_Above, 1200);
-    EXPECT_EQ(back->m_End.x, 390);
+    for (const auto& [read, made] : {std::pair{back->m_Start, rect->m_Start}, {back->m_End, rect->m_End},
+                                     {back->m_Centre, rect->m_Centre}})
+        EXPECT_EQ(read, made);
+    EXPECT_EQ(back->m_Above, half);
+    EXPECT_EQ(back->m_Below, half);
 }
 
 // A crop's picture is as large as its crop makes it, a plain crop or a perspective view of a

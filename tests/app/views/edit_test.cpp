@@ -79,25 +79,6 @@ protected:
         return d;
     }
 
-    // Presses at one image pixel and releases at another, with `modifier` (a key code, or 0) held.
-    void Drag(ocPoint from, ocPoint to, int modifier = 0)
-    {
-        wxUIActionSimulator sim;
-        if (modifier)
-            sim.KeyDown(modifier);
-        PointerTo(ClientOf(from));
-        sim.MouseDown();
-        ASSERT_TRUE(Pump([this] { return window->m_lButtonDown; }));
-        // Through a point on the way, so that the window sees the motion with the button down.
-        PointerTo(ClientOf(ocPoint((from.x + to.x) / 2, (from.y + to.y) / 2)));
-        PointerTo(ClientOf(to));
-        sim.MouseUp();
-        ASSERT_TRUE(Pump([this] { return !window->m_lButtonDown; }));
-        if (modifier)
-            sim.KeyUp(modifier);
-        Flush();
-    }
-
     void Click(ocPoint at, int modifier = 0) { Drag(at, at, modifier); }
 
     std::vector<bool> Selection(const std::vector<ocDecoration*>& decorations)

@@ -187,21 +187,6 @@ protected:
 
     // A click with the real pointer on an image pixel.
     void Click(ocPoint at) { Drag(at, at); }
-    void Drag(ocPoint from, ocPoint to)
-    {
-        wxUIActionSimulator sim;
-        PointerTo(ClientOf(from));
-        sim.MouseDown();
-        ASSERT_TRUE(Pump([this] { return window->m_lButtonDown; }));
-        if (from != to)
-        {
-            PointerTo(ClientOf(ocPoint((from.x + to.x) / 2, (from.y + to.y) / 2)));
-            PointerTo(ClientOf(to));
-        }
-        sim.MouseUp();
-        ASSERT_TRUE(Pump([this] { return !window->m_lButtonDown; }));
-        Flush();
-    }
 
     // Chooses a tool and draws one shape with it; the new shape is the window's selection.
     ocDecoration* Draw(int tool, ocPoint from, ocPoint to)

@@ -157,4 +157,22 @@ void ViewFixture::PointerTo(wxPoint client)
     ASSERT_TRUE(Pump([screen] { return wxGetMousePosition() == screen; }));
     Flush();
 }
+
+void ViewFixture::Drag(ocPoint from, ocPoint to, int modifier)
+{
+    wxUIActionSimulator sim;
+    if (modifier)
+        sim.KeyDown(modifier);
+    PointerTo(ClientOf(from));
+    sim.MouseDown();
+    ASSERT_TRUE(Pump([this] { return window->m_lButtonDown; }));
+    // Through a point on the way, so that the window sees the motion with the button down.
+    PointerTo(ClientOf(ocPoint((from.x + to.x) / 2, (from.y + to.y) / 2)));
+    PointerTo(ClientOf(to));
+    sim.MouseUp();
+    ASSERT_TRUE(Pump([this] { return !window->m_lButtonDown; }));
+    if (modifier)
+        sim.KeyUp(modifier);
+    Flush();
+}
 }  // namespace viewstest

@@ -53,6 +53,9 @@ protected:
     wxPoint ClientOf(ocPoint pixel);
     // Moves the real pointer to a point of the client area and waits until the server has it.
     void PointerTo(wxPoint client);
+    // Presses the real pointer on one image pixel, moves it through the way there and releases it
+    // on another, with `modifier` (a key code, or 0) held; a click when the two are one.
+    void Drag(ocPoint from, ocPoint to, int modifier = 0);
 
     std::unique_ptr<octest::MainFrame> frame;
     ocPanoramaDoc* doc = nullptr;
