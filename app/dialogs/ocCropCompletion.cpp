@@ -6,6 +6,7 @@
 #include "dialogs/ocRadioValidator.h"
 #include "dialogs/ocTextCtrl.h"
 #include "document/ocPanoramaDoc.h"
+#include "document/ocSettingRanges.h"
 #include "stages/ocCropImage.h"
 #include "stages/ocCropRect.h"
 
@@ -129,24 +130,25 @@ void ocCropCompletion::CreateControls()
 
     // Width and height share a row, so that the panel fits a small screen whole.
     wxSizer* size = AddGroup(this, top, _("Cropped image size (pixels)"), 2);
-    AddField(this, size, _("W"), ID_WIDTH, ocNumberValidator(&m_CroppedWidth, kBounded, 1, 1000000, nullptr));
-    AddField(this, size, _("H"), ID_HEIGHT, ocNumberValidator(&m_CroppedHeight, kBounded, 1, 1000000, nullptr));
+    const ocIntRange side = ocSettingRange::kCropSide;
+    AddField(this, size, _("W"), ID_WIDTH, ocNumberValidator(&m_CroppedWidth, kBounded, side.low, side.high, nullptr));
+    AddField(this, size, _("H"), ID_HEIGHT, ocNumberValidator(&m_CroppedHeight, kBounded, side.low, side.high, nullptr));
 
     wxSizer* across = AddGroup(this, top, _("Horizontal field of view (degrees)"));
+    using namespace ocSettingRange;
     const struct
     {
         wxSizer* grid;
         wxString label;
         int id;
         double* value;
-        double minimum;
-        double maximum;
-    } angles[] = {{across, _("Total"), ID_HTOTAL, &m_HTotal, 1.0, 720.0},
-                  {across, ocDialogLayout::ContextLabel("hfov~Left"), ID_LEFT, &m_Left, 1.0, 360.0},
-                  {across, ocDialogLayout::ContextLabel("hfov~Right"), ID_RIGHT, &m_Right, 1.0, 360.0},
-                  {nullptr, _("Total"), ID_VTOTAL, &m_VTotal, 1.0, 360.0},
-                  {nullptr, ocDialogLayout::ContextLabel("vfov~Above"), ID_ABOVE, &m_Above, -180.0, 180.0},
-                  {nullptr, ocDialogLayout::ContextLabel("vfov~Below"), ID_BELOW, &m_Below, -180.0, 180.0}};
+        ocDecimalRange range;
+    } angles[] = {{across, _("Total"), ID_HTOTAL, &m_HTotal, kCropWidthAngle},
+                  {across, ocDialogLayout::ContextLabel("hfov~Left"), ID_LEFT, &m_Left, kCropSideAngle},
+                  {across, ocDialogLayout::ContextLabel("hfov~Right"), ID_RIGHT, &m_Right, kCropSideAngle},
+                  {nullptr, _("Total"), ID_VTOTAL, &m_VTotal, kCropHeightAngle},
+                  {nullptr, ocDialogLayout::ContextLabel("vfov~Above"), ID_ABOVE, &m_Above, kCropVerticalAngle},
+                  {nullptr, ocDialogLayout::ContextLabel("vfov~Below"), ID_BELOW, &m_Below, kCropVerticalAngle}};
     wxSizer* upDown = nullptr;
     for (const auto& angle : angles)
     {
@@ -159,7 +161,7 @@ void ocCropCompletion::CreateControls()
         }
         // While the field of view is unknown the angles show empty and are not read back.
         AddField(this, grid, angle.label, angle.id,
-                 ocNumberValidator(angle.value, kBounded, angle.minimum, angle.maximum, "%.1f", &m_FOVKnown));
+                 ocNumberValidator(angle.value, kBounded, angle.range.low, angle.range.high, "%.1f", &m_FOVKnown));
     }
 
     top->Add(ocDialogLayout::CreateButtonRow(this), 0, wxEXPAND | wxALL, 5);
@@ -309,10 +311,32 @@ void ocCropCompletion::OnAngles(wxCommandEvent& event)
             m_Left = m_Right = m_HTotal / 2;
         else if (event.GetId() == ID_VTOTAL)
             m_Above = m_Below = m_VTotal / 2;
+        if (!VerticalViewAccepted(event.GetId()))
+            return;
         rect->SetFOV(m_Left, m_Right, m_Above, m_Below);
         m_DefaultCrop = false;
     }
     ShowCrop();
+}
+
+// Above and below, each within its own bounds, must still make a vertical field of view of at least
+// what its total takes: less puts the crop's top edge below its bottom one. A side that does not
+// is refused as its field's validator refuses a number, with the bounds the other side leaves it.
+bool ocCropCompletion::VerticalViewAccepted(int id)
+{
+    using namespace ocSettingRange;
+    if (m_Above + m_Below >= kCropHeightAngle.low)
+        return true;
+    const int side = id == ID_BELOW ? ID_BELOW : ID_ABOVE;
+    double refused = side == ID_BELOW ? m_Below : m_Above;
+    const double other = side == ID_BELOW ? m_Above : m_Below;
+    ocNumberValidator bounds(&refused, kBounded, std::max(kCropVerticalAngle.low, kCropHeightAngle.low - other),
+                             kCropVerticalAngle.high, "%.1f", nullptr);
+    bounds.SetWindow(FindWindow(side));
+    bounds.Validate(this);
+    // The members go back to what the crop holds; the refused text stays to be mended.
+    GetDimensions();
+    return false;
 }
 
 void ocCropCompletion::OnTextChanged(wxCommandEvent& event)

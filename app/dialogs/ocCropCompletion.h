@@ -95,4 +95,5 @@ private:
     bool BeginEdit(const wxCommandEvent& event);
     // Perspective falls back to rectangular when the crop image cannot correct it.
     void RefusePerspectiveUnlessPossible();
+    bool VerticalViewAccepted(int id);
 };

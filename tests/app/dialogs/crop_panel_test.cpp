@@ -239,3 +239,36 @@ TEST_F(CropPanel, CancelGoesBackToTheDocument)
     EXPECT_FALSE(m_doc.IsModified());
     EXPECT_FALSE(m_panel->HasUnappliedChanges());
 }
+
+// Above and below that leave a vertical field of view under what its total takes would put the
+// crop's top edge below its bottom one: the side entered is refused as a number out of its field's
+// bounds is, with the bounds the other side leaves it, and the crop keeps its edges.
+TEST_F(CropPanel, AVerticalFieldOfViewUnderItsTotalsBoundIsRefused)
+{
+    Open(ProjectionSpherical, 120);
+    ocCropRect* rect = Rect();
+    ASSERT_NE(rect, nullptr);
+    octest::TypeAndEnter(m_panel, Crop::ID_ABOVE, "10");
+    octest::TypeAndEnter(m_panel, Crop::ID_BELOW, "20");
+    const double above = rect->m_Above, below = rect->m_Below;
+    const struct
+    {
+        int id;
+        const char* entered;
+        const char* refusal;
+    } refused[] = {{Crop::ID_ABOVE, "-30", "Please enter a number between -19.0 and 180.0"},
+                   {Crop::ID_BELOW, "-10", "Please enter a number between -9.0 and 180.0"},
+                   {Crop::ID_ABOVE, "-19.5", "Please enter a number between -19.0 and 180.0"}};
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE(r.entered);
+        EXPECT_EQ(octest::Messages([&] { octest::TypeAndEnter(m_panel, r.id, r.entered); }), r.refusal);
+        EXPECT_EQ(rect->m_Above, above);
+        EXPECT_EQ(rect->m_Below, below);
+        octest::TypeAndEnter(m_panel, r.id, r.id == Crop::ID_ABOVE ? "10" : "20");
+    }
+    // At the bound the view is one degree high, below the horizon.
+    EXPECT_EQ(octest::Messages([&] { octest::TypeAndEnter(m_panel, Crop::ID_ABOVE, "-19"); }), "");
+    EXPECT_EQ(Text(Crop::ID_VTOTAL), "1.0");
+    EXPECT_NEAR(rect->m_Above + rect->m_Below, Pi / 180 * FocalLength(), 1e-6);
+}
