@@ -13,22 +13,27 @@
 
 namespace ocSettingRange
 {
-// Told of every field a reader brings into its range, with that range, when set: a test joins it
-// with the places the project reader reads numbers at, and sets each at the ends of its range.
+// Told of every field a reader brings into a range of what the user sets, with that range, when
+// set: a test joins it with the places the project reader reads numbers at, sets each at the ends
+// of its range and sees what the user made come back.
 OCCORE_API extern std::function<void(const void* field, double low, double high)> s_KeepWatch;
 }  // namespace ocSettingRange
 
+// A range holds what the user sets in a dialog or by a drag, unless it is a `safety` bound: one past
+// every number the program works out or a drag leaves, that keeps a damaged file from holding a
+// number that overflows; no dialog has it.
 struct ocIntRange
 {
     int low;
     int high;
+    bool safety = false;
 
     int Clamp(int v) const { return std::clamp(v, low, high); }
     // Brings a field just read into the range.
     void Keep(int& field) const
     {
         field = Clamp(field);
-        if (ocSettingRange::s_KeepWatch)
+        if (ocSettingRange::s_KeepWatch && !safety)
             ocSettingRange::s_KeepWatch(&field, low, high);
     }
 };
@@ -37,6 +42,7 @@ struct ocDecimalRange
 {
     double low;
     double high;
+    bool safety = false;
 
     // A number past an end takes that end; no number at all is nothing the user set, and takes
     // `ifNoNumber`, the field's own default (or its "measure again").
@@ -44,13 +50,13 @@ struct ocDecimalRange
     void Keep(double& field, double ifNoNumber) const
     {
         field = Clamp(field, ifNoNumber);
-        if (ocSettingRange::s_KeepWatch)
+        if (ocSettingRange::s_KeepWatch && !safety)
             ocSettingRange::s_KeepWatch(&field, low, high);
     }
 
     // The same range counted in other units, each bound times `factor`: a percentage that a
     // dialog shows and the document keeps as a fraction.
-    constexpr ocDecimalRange Scaled(double factor) const { return {low * factor, high * factor}; }
+    constexpr ocDecimalRange Scaled(double factor) const { return {low * factor, high * factor, safety}; }
 };
 
 namespace ocSettingRange
@@ -132,12 +138,12 @@ constexpr ocDecimalRange kDimension{-1.0, 1000000.0};
 // The numbers of a project's pictures. A side is at most the largest an image may have, a million
 // pixels, and an offset between neighbours as large either way, so that no sum of sides and
 // offsets overflows or sizes a panorama past what memory can be asked for.
-constexpr ocIntRange kImageSide{0, 1000000};
-constexpr ocIntRange kImageOffset{-kImageSide.high, kImageSide.high};
+constexpr ocIntRange kImageSide{0, 1000000, true};
+constexpr ocIntRange kImageOffset{-kImageSide.high, kImageSide.high, true};
 // A decoration's place and extent in the pixels of the picture it marks: a few pictures' sides
 // either way, past where any drag can take it, and short of where a place and an extent summed
 // would overflow.
-constexpr ocIntRange kDecorationPlace{-4 * kImageSide.high, 4 * kImageSide.high};
+constexpr ocIntRange kDecorationPlace{-4 * kImageSide.high, 4 * kImageSide.high, true};
 // A crop rectangle's horizon ends, view centre and extents, in pixels of the picture it crops: as a
 // decoration's, which hold every crop of a picture the program can make, the panel's largest side
 // (kCropSide) about a centre anywhere on the largest picture among them.
@@ -147,18 +153,18 @@ constexpr ocDecimalRange kCropReach{kDecorationPlace.low, kDecorationPlace.high}
 constexpr ocDecimalRange kPhysicalSize{0.1, 1000000.0};
 constexpr ocDecimalRange kResolution{0.0, kPhysicalSize.high};
 // A picture's tilt in degrees, a turn either way.
-constexpr ocDecimalRange kTilt{-360.0, 360.0};
+constexpr ocDecimalRange kTilt{-360.0, 360.0, true};
 // A picture's lens in pixels: zero is none found, ten million a view of a hundredth of a degree.
-constexpr ocDecimalRange kLensPixels{0.0, 10000000.0};
+constexpr ocDecimalRange kLensPixels{0.0, 10000000.0, true};
 // The exposure of a picture against its neighbour's, a thousand times either way; -1 is not yet
 // measured.
-constexpr ocDecimalRange kExposureRatio{-1.0, 1000.0};
-constexpr ocDecimalRange kExposure{0.001, 1000.0};
+constexpr ocDecimalRange kExposureRatio{-1.0, 1000.0, true};
+constexpr ocDecimalRange kExposure{0.001, 1000.0, true};
 // A picture's barrel and falloff as its lens solve leaves them, as fractions: past what the
 // camera dialog offers, short of what would overflow a pixel.
-constexpr ocDecimalRange kSolvedLens{-100.0, 100.0};
+constexpr ocDecimalRange kSolvedLens{-100.0, 100.0, true};
 // A black level, on the 16-bit scale of the samples.
-constexpr ocIntRange kBlackLevel{0, 65535};
+constexpr ocIntRange kBlackLevel{0, 65535, true};
 
 // The main window in pixels of the desktop, as far and as large as X can place a window, so that
 // no sum of a position and a size overflows. -1 is no stored place or size.

@@ -1,11 +1,16 @@
-// Every number the project reader reads, at hostile values. The cases come from the reader
-// itself: a full project (stitched, cropped, sharpened, resized, filtered, with seams and hotspots
-// that link to web pages) is read once while the reader's number watch lists every place a number
-// is read, and each place is then set in turn to the ends of the integers, zero, -1, no number,
-// the infinities and the largest reals. Each case opens the project, shows every image with its
-// decorations, edits the crop, moves a seam, stitches two photographs and saves, in bounded time
-// and memory. A number read at a place the listing did not meet fails the sweep, so a field added
-// to any record joins it by being read.
+// Every number the project reader reads, at hostile values and at the ends of what the user can
+// make. The cases come from the reader itself: a full project (stitched, cropped, sharpened,
+// resized, filtered, with seams and hotspots that link to web pages) is read once while the
+// reader's number watch lists every place a number is read, and each place is then set in turn to
+// the ends of the integers, zero, -1, no number, the infinities and the largest reals. Each case
+// opens the project, shows every image with its decorations, edits the crop, moves a seam,
+// stitches two photographs and saves, in bounded time and memory. A number read at a place the
+// listing did not meet fails the sweep, so a field added to any record joins it by being read.
+//
+// A place whose field the reader brings into a range of the settings range table, the table the
+// dialogs take their bounds from, is also set to each end of that range: the project is saved and
+// opened again as the program saves and opens it, and must come back number for number (the
+// place as it was set, unless its record computes it afresh) and picture for picture.
 #include "stitched_support.h"
 
 #include "decorations/test_window.h"
@@ -17,6 +22,7 @@
 #include "decorations/ocSeam.h"
 #include "dialogs/ocProgress.h"
 #include "document/ocProjectFile.h"
+#include "document/ocSettingRanges.h"
 #include "services/ocApp.h"
 #include "stages/ocCropImage.h"
 #include "stages/ocCropRect.h"
@@ -37,6 +43,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -67,12 +74,20 @@ struct Place
     bool real;
 
     bool operator<(const Place& o) const { return std::tie(record, index) < std::tie(o.record, o.index); }
+    bool operator==(const Place& o) const { return record == o.record && index == o.index; }
     std::string Name() const { return record + " #" + std::to_string(index); }
 };
 
 // What a case sets the number to; integers take the first four.
 const double kHostile[] = {INT_MIN, -1, 0, INT_MAX, std::nan(""), HUGE_VAL, -HUGE_VAL, 1e308};
 constexpr int kHostileIntegers = 4;
+
+// The range a reader brings a place's field into.
+struct Range
+{
+    double low;
+    double high;
+};
 
 struct Case
 {
@@ -99,6 +114,66 @@ public:
 Place PlaceOf(const ocNumberRead& read)
 {
     return Place{projtest::S(wxString(read.record)), read.index, read.real};
+}
+
+// The number read at the case's place takes the case's value.
+void SetAt(ocNumberRead& number, const Case& c)
+{
+    if (!(PlaceOf(number) == c.place))
+        return;
+    if (number.real)
+        number.value = c.value;
+    else
+        number.integer = static_cast<long long>(c.value);
+}
+
+// The ranges the reader brings fields into, for as long as this lives, by the field's address.
+class KeepWatching
+{
+public:
+    explicit KeepWatching(std::function<void(const void*, double, double)> watch)
+    {
+        ocSettingRange::s_KeepWatch = std::move(watch);
+    }
+    ~KeepWatching() { ocSettingRange::s_KeepWatch = nullptr; }
+    KeepWatching(const KeepWatching&) = delete;
+    KeepWatching& operator=(const KeepWatching&) = delete;
+};
+
+// Every number a project file holds, place by place in the order read.
+typedef std::vector<std::pair<Place, double>> Numbers;
+
+// The numbers at `place`, in the order read.
+std::vector<double> At(const Numbers& numbers, const Place& place)
+{
+    std::vector<double> values;
+    for (const auto& [at, value] : numbers)
+        if (at == place)
+            values.push_back(value);
+    return values;
+}
+
+// Where two lists of numbers first differ; empty when they do not.
+std::string FirstDifference(const Numbers& a, const Numbers& b)
+{
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (!(a[i].first == b[i].first) || !(a[i].second == b[i].second))
+        {
+            std::ostringstream s;
+            s << a[i].first.Name() << " " << a[i].second << " then " << b[i].first.Name() << " " << b[i].second;
+            return s.str();
+        }
+    return a.size() == b.size() ? std::string() : "a count of " + std::to_string(a.size()) + " then " +
+                                                      std::to_string(b.size());
+}
+
+// The project saved as the program saves it, as one file.
+bool SaveAlone(ocPanoramaDoc& doc, const std::string& path)
+{
+    app->m_v4NoFolderProjects = true;
+    const bool saved = doc.OnSaveDocument(projtest::W(path));
+    app->m_v4NoFolderProjects = false;
+    return saved;
 }
 
 // A stitched project of small photographs with a perspective crop of its panorama, the three
@@ -148,9 +223,7 @@ void MakeFullProject(const std::string& path)
     for (ocImage* image : doc.m_AllImages)
         if (image->m_Computed)
             image->SetSaveOption(ImageOptionRecipe);
-    app->m_v4NoFolderProjects = true;
-    EXPECT_TRUE(doc.OnSaveDocument(projtest::W(path)));
-    app->m_v4NoFolderProjects = false;
+    EXPECT_TRUE(SaveAlone(doc, path));
 }
 
 // A window that shows an image as the result of its panorama, as the image window does.
@@ -172,13 +245,45 @@ public:
     }
     ~Worker() { m_Frame->Destroy(); }
 
-    // Every place the unchanged project reads a number at.
-    std::set<Place> List()
+    // Every place the unchanged project reads a number at, and the range the reader brings the
+    // field of each such place into where it does.
+    std::set<Place> List(std::map<Place, Range>* ranges = nullptr)
     {
         std::set<Place> places;
-        Watching watch([&](ocNumberRead& read) { places.insert(PlaceOf(read)); });
-        EXPECT_TRUE(Open());
+        std::map<const void*, Place> readInto;
+        Watching watch([&](ocNumberRead& read) {
+            places.insert(PlaceOf(read));
+            if (read.field)
+                readInto.insert_or_assign(read.field, PlaceOf(read));
+        });
+        KeepWatching keep([&](const void* field, double low, double high) {
+            const auto found = readInto.find(field);
+            if (ranges && found != readInto.end())
+                ranges->insert_or_assign(found->second, Range{low, high});
+        });
+        EXPECT_TRUE(Open(m_Bytes, m_Path));
         return places;
+    }
+
+    // Every number of the project at `path` once it is opened and saved again as the program opens
+    // and saves it: as it keeps them, the numbers it works out afresh among them.
+    static Numbers Resaved(const std::string& path, const std::string& folder)
+    {
+        std::unique_ptr<ocPanoramaDoc> opened = projtest::Open(path);
+        const std::string again = folder + "/unchanged.ocp";
+        EXPECT_TRUE(opened && SaveAlone(*opened, again));
+        return NumbersOf(again);
+    }
+
+    // Every number the project file at `path` holds.
+    static Numbers NumbersOf(const std::string& path)
+    {
+        Numbers numbers;
+        Watching watch([&](ocNumberRead& read) {
+            numbers.emplace_back(PlaceOf(read), read.real ? read.value : static_cast<double>(read.integer));
+        });
+        EXPECT_TRUE(Open(octest::ReadFile(path), path));
+        return numbers;
     }
 
     // One case; what went wrong, empty when nothing did. `met` gains the places read.
@@ -188,17 +293,11 @@ public:
         std::set<Place> read;
         {
             Watching watch([&](ocNumberRead& number) {
-                const Place at = PlaceOf(number);
-                read.insert(at);
-                if (at.record != c.place.record || at.index != c.place.index)
-                    return;
-                if (number.real)
-                    number.value = c.value;
-                else
-                    number.integer = static_cast<long long>(c.value);
+                read.insert(PlaceOf(number));
+                SetAt(number, c);
             });
             testing::internal::CaptureStderr();
-            doc = Open();
+            doc = Open(m_Bytes, m_Path);
             const std::string told = testing::internal::GetCapturedStderr();
             if (!doc)
                 return told.empty() ? "refused without a word" : std::string();
@@ -213,15 +312,68 @@ public:
         return std::string();
     }
 
+    // One case at an end of its place's range: the project opened with the place at that value,
+    // saved and opened again as the program saves and opens it. What went wrong, empty when
+    // nothing did: the place not holding the value once saved, unless its record works it out
+    // afresh as it does in the unchanged project (`unchanged`, as Resaved gives it); any number of
+    // the saved project changed by the second save; a picture that the project opened again
+    // computes otherwise.
+    std::string RunExtreme(const Case& c, const Numbers& unchanged, const std::string& folder)
+    {
+        std::unique_ptr<ocPanoramaDoc> made;
+        {
+            Watching watch([&](ocNumberRead& number) { SetAt(number, c); });
+            made = Open(m_Bytes, m_Path);
+        }
+        if (!made)
+            return "the project did not open";
+        const std::vector<std::vector<unsigned char>> pictures = Pictures(*made);
+        // Each case saves new files: a save leaves a file another project wrote alone.
+        const std::string saved = folder + "/made.ocp", again = folder + "/again.ocp";
+        std::remove(saved.c_str());
+        std::remove(again.c_str());
+        if (!SaveAlone(*made, saved))
+            return "the project was not saved";
+        const Numbers kept = NumbersOf(saved);
+        const std::vector<double> was = At(unchanged, c.place), now = At(kept, c.place);
+        if (now.size() != was.size())
+            return "the place is read " + std::to_string(now.size()) + " times, not " + std::to_string(was.size());
+        for (size_t i = 0; i < now.size(); ++i)
+            if (now[i] != c.value && now[i] != was[i])
+                return "saved as " + std::to_string(now[i]);
+        std::unique_ptr<ocPanoramaDoc> reopened = projtest::Open(saved);
+        if (!reopened)
+            return "the saved project did not open";
+        if (Pictures(*reopened) != pictures)
+            return "a picture differs once opened again";
+        if (!SaveAlone(*reopened, again))
+            return "the project opened again was not saved";
+        const std::string changed = FirstDifference(kept, NumbersOf(again));
+        return changed.empty() ? std::string() : "opened again, " + changed;
+    }
+
 private:
-    std::unique_ptr<ocPanoramaDoc> Open()
+    // The project file `path` holding `bytes`.
+    static std::unique_ptr<ocPanoramaDoc> Open(const std::string& bytes, const std::string& path)
     {
         auto doc = std::make_unique<ocPanoramaDoc>();
         doc->m_SwapOutImages = false;
-        doc->SetFilename(projtest::W(m_Path), false);
-        wxMemoryInputStream in(m_Bytes.data(), m_Bytes.size());
+        doc->SetFilename(projtest::W(path), false);
+        wxMemoryInputStream in(bytes.data(), bytes.size());
         doc->LoadObject(in);
         return doc->m_LoadCompleted ? std::move(doc) : nullptr;
+    }
+
+    // Every picture of the project as computed now.
+    static std::vector<std::vector<unsigned char>> Pictures(ocPanoramaDoc& doc)
+    {
+        std::vector<std::vector<unsigned char>> pictures;
+        for (ocImage* image : doc.m_AllImages)
+        {
+            image->LoadRaw(QualityNormal);
+            pictures.push_back(octest::WholeImage(image));
+        }
+        return pictures;
     }
 
     // Each image computed, its thumbnail made, and its visible part drawn with its decorations and
@@ -324,16 +476,32 @@ std::vector<Case> CasesOf(const std::set<Place>& places)
     return cases;
 }
 
+// Each place of a range at either end of it.
+std::vector<Case> CasesOf(const std::map<Place, Range>& ranges)
+{
+    std::vector<Case> cases;
+    for (const auto& [place, range] : ranges)
+        for (double end : {range.low, range.high})
+            cases.push_back(Case{place, end});
+    return cases;
+}
+
 // A worker's share of the cases, every kWorkers-th from OC_SWEEP_FROM, each under the watchdog and
 // within the memory limit, reported line by line: "case" and its number before each, "failed" for
 // a case that went wrong, "unmet" for a place no listing had, and "done" at the end. A case that
-// ends the worker is the last "case" line.
+// ends the worker is the last "case" line. OC_SWEEP_ENDS chooses the cases at the ends of the
+// ranges over the hostile ones.
 int RunShare()
 {
     const std::string path = std::getenv("OC_SWEEP_PROJECT");
+    const bool ends = std::getenv("OC_SWEEP_ENDS") != nullptr;
     std::ofstream report(std::getenv("OC_SWEEP_REPORT"));
     Worker worker(path);
-    const std::set<Place> listed = worker.List();
+    std::map<Place, Range> ranges;
+    const std::set<Place> listed = worker.List(&ranges);
+    // A folder of this worker's own: the workers' counts of folders start alike.
+    const std::string folder = octest::MakeTempDir("sweepcase" + std::to_string(getpid()));
+    const Numbers unchanged = ends ? Worker::Resaved(path, folder) : Numbers();
     if (octest::MemoryLimitWorks())
     {
         std::ifstream status("/proc/self/statm");
@@ -344,7 +512,7 @@ int RunShare()
         setrlimit(RLIMIT_AS, &memory);
     }
     std::set<Place> met;
-    const std::vector<Case> cases = CasesOf(listed);
+    const std::vector<Case> cases = ends ? CasesOf(ranges) : CasesOf(listed);
     // As a silent run of the program, and as one batch: the steps' progress is kept, as levels of
     // one display that is never shown.
     app->m_silent = true;
@@ -357,7 +525,7 @@ int RunShare()
         std::string wrong;
         {
             const octest::Watchdog watchdog(kCaseLimit, cases[i].Name());
-            wrong = worker.Run(cases[i], met);
+            wrong = ends ? worker.RunExtreme(cases[i], unchanged, folder) : worker.Run(cases[i], met);
         }
         if (!wrong.empty())
             report << "failed " << cases[i].Name() << ": " << wrong << std::endl;
@@ -366,32 +534,18 @@ int RunShare()
     for (const Place& place : met)
         if (!listed.count(place))
             report << "unmet " << place.Name() << std::endl;
-    report << "listed " << listed.size() << " cases " << cases.size() << std::endl << "done" << std::endl;
+    report << "listed " << listed.size() << " ranged " << ranges.size() << " cases " << cases.size() << std::endl
+           << "done" << std::endl;
     return 0;
 }
 
 const octest::Routine kShare(kWorker, RunShare);
-} // namespace
 
-TEST(NumberSweep, EveryNumberTheReaderReadsAtEveryHostileValueOpensShowsEditsStitchesAndSaves)
+// The sweep's cases run in workers of their own, side by side; a case that ends its worker is a
+// failure, and a new worker takes the share on from the case after it. `extra` goes into each
+// worker's environment.
+void RunShares(const std::string& path, const std::string& dir, const std::map<std::string, std::string>& extra)
 {
-    const std::string dir = octest::MakeTempDir("numbersweep");
-    const std::string path = dir + "/full.ocp";
-    MakeFullProject(path);
-    // The listing here as well: the sweep must reach the records of every kind the project has.
-    std::set<std::string> kinds;
-    {
-        Worker lister(path);
-        for (const Place& place : lister.List())
-            kinds.insert(place.record);
-    }
-    for (const char* kind : {"document", "ocPanoramaImage", "ocAlignableFullFilterImage", "ocImage", "ocCropImage",
-                             "ocCropRect", "ocUnsharpImage", "ocResampledImage", "ocFilterImage", "ocSeam",
-                             "ocRectDecoration", "ocPolygonDecoration", "ocHotspot"})
-        EXPECT_TRUE(kinds.count(kind)) << kind << " is read without a number the sweep meets";
-
-    // Each share runs in a worker of its own, side by side; a case that ends its worker is a
-    // failure, and a new worker takes the share on from the case after it.
     std::fflush(nullptr);
     struct Share
     {
@@ -403,9 +557,13 @@ TEST(NumberSweep, EveryNumberTheReaderReadsAtEveryHostileValueOpensShowsEditsSti
     auto start = [&](Share& share) {
         const pid_t pid = fork();
         if (pid == 0)
-            octest::ExecRoutine(kWorker, {{"OC_SWEEP_PROJECT", path},
-                                          {"OC_SWEEP_FROM", std::to_string(share.from)},
-                                          {"OC_SWEEP_REPORT", share.report}});
+        {
+            std::map<std::string, std::string> env = extra;
+            env.insert({{"OC_SWEEP_PROJECT", path},
+                        {"OC_SWEEP_FROM", std::to_string(share.from)},
+                        {"OC_SWEEP_REPORT", share.report}});
+            octest::ExecRoutine(kWorker, env);
+        }
         share.pid = pid;
     };
     for (int w = 0; w < kWorkers; ++w)
@@ -451,4 +609,47 @@ TEST(NumberSweep, EveryNumberTheReaderReadsAtEveryHostileValueOpensShowsEditsSti
             start(share);
         }
     }
+}
+} // namespace
+
+TEST(NumberSweep, EveryNumberTheReaderReadsAtEveryHostileValueOpensShowsEditsStitchesAndSaves)
+{
+    const std::string dir = octest::MakeTempDir("numbersweep");
+    const std::string path = dir + "/full.ocp";
+    MakeFullProject(path);
+    // The listing here as well: the sweep must reach the records of every kind the project has.
+    std::set<std::string> kinds;
+    {
+        Worker lister(path);
+        for (const Place& place : lister.List())
+            kinds.insert(place.record);
+    }
+    for (const char* kind : {"document", "ocPanoramaImage", "ocAlignableFullFilterImage", "ocImage", "ocCropImage",
+                             "ocCropRect", "ocUnsharpImage", "ocResampledImage", "ocFilterImage", "ocSeam",
+                             "ocRectDecoration", "ocPolygonDecoration", "ocHotspot"})
+        EXPECT_TRUE(kinds.count(kind)) << kind << " is read without a number the sweep meets";
+
+    RunShares(path, dir, {});
+}
+
+// Every place whose field the reader brings into a range of the settings range table, at both ends
+// of it, comes back from a save and an opening number for number and picture for picture.
+TEST(NumberSweep, EveryRangedNumberAtTheEndsOfItsRangeComesBackSavedAndOpenedAgain)
+{
+    const std::string dir = octest::MakeTempDir("numberends");
+    const std::string path = dir + "/full.ocp";
+    MakeFullProject(path);
+    // The ranges the listing finds must reach the records of every kind that keeps one.
+    std::set<std::string> kinds;
+    {
+        Worker lister(path);
+        std::map<Place, Range> ranges;
+        lister.List(&ranges);
+        for (const auto& [place, range] : ranges)
+            kinds.insert(place.record);
+    }
+    for (const char* kind : {"document", "ocPanoramaImage", "ocAlignableFullFilterImage", "ocImage", "ocCropRect",
+                             "ocUnsharpImage", "ocFilterImage"})
+        EXPECT_TRUE(kinds.count(kind)) << kind << " keeps no field in a range the sweep meets";
+    RunShares(path, dir, {{"OC_SWEEP_ENDS", "1"}});
 }
