@@ -131,13 +131,13 @@ void ocWizCamera::MakeControls()
     m_MultiplierText = ocDialogLayout::CreateNumberField(
         this, CP::ID_MULTIPLIER, ocNumberValidator(&m_Multiplier, 5, ocSettingRange::kFocalLengthFactor.low, ocSettingRange::kFocalLengthFactor.high, "%.4g", nullptr));
     m_HfovText = ocDialogLayout::CreateNumberField(this, CP::ID_HFOV,
-                                                   ocNumberValidator(&m_Hfov, 37, 1.0, 1000.0, "%.4g", nullptr));
+                                                   ocNumberValidator(&m_Hfov, 37, 1.0, ocSettingRange::kFieldOfView.high, "%.4g", nullptr));
     new wxCheckBox(this, CP::ID_DOCUMENT_STITCHING, _("Document stitching"), wxDefaultPosition, wxDefaultSize, 0,
                    wxGenericValidator(&m_DocumentStitching));
     new wxCheckBox(this, CP::ID_AUTO_FOCAL_LENGTH, _("Automatically detect focal length (recommended)"),
                    wxDefaultPosition, wxDefaultSize, 0, wxGenericValidator(&m_AutoFocal));
     m_FocalText = ocDialogLayout::CreateNumberField(
-        this, CP::ID_FOCAL_LENGTH, ocNumberValidator(&m_FocalLength, 5, 1.0, 1000.0, "%.4g", nullptr));
+        this, CP::ID_FOCAL_LENGTH, ocNumberValidator(&m_FocalLength, 5, ocSettingRange::kFocalLength.low, ocSettingRange::kFocalLength.high, "%.4g", nullptr));
     wxStaticText* units = new wxStaticText(this, UnitsId, _("mm"));
     units->SetValidator(wxGenericValidator(&m_FocalUnits));
     wxRadioButton* guessed = new wxRadioButton(this, CP::ID_CONFIDENCE_GUESSED,
@@ -149,7 +149,7 @@ void ocWizCamera::MakeControls()
     new wxCheckBox(this, CP::ID_CONVERTER, _("Wide angle or tele converter (accessory lens):"), wxDefaultPosition,
                    wxDefaultSize, 0, wxGenericValidator(&m_Converter));
     m_FactorText = ocDialogLayout::CreateNumberField(
-        this, CP::ID_CONVERTER_FACTOR, ocNumberValidator(&m_ConverterFactor, 21, 0.1, 10.0, "%.3g", nullptr));
+        this, CP::ID_CONVERTER_FACTOR, ocNumberValidator(&m_ConverterFactor, 21, ocSettingRange::kFocalLengthFactor.low, ocSettingRange::kFocalLengthFactor.high, "%.3g", nullptr));
     new wxCheckBox(this, CP::ID_AUTO_BARREL, ocDialogLayout::ContextLabel("option~Correct barrel distortion"),
                    wxDefaultPosition, wxDefaultSize, 0, wxGenericValidator(&m_AutoBarrel));
     new wxCheckBox(this, CP::ID_AUTO_FALLOFF, ocDialogLayout::ContextLabel("option~Correct brightness falloff"),
