@@ -610,6 +610,19 @@ void RunShares(const std::string& path, const std::string& dir, const std::map<s
         }
     }
 }
+
+// The kinds of record the listing of the project at `path` meets: at any place, or, when
+// `ranged`, at a place whose field is kept in a range of what the user sets.
+std::set<std::string> KindsListed(const std::string& path, bool ranged)
+{
+    Worker lister(path);
+    std::map<Place, Range> ranges;
+    std::set<std::string> kinds;
+    for (const Place& place : lister.List(&ranges))
+        if (!ranged || ranges.count(place))
+            kinds.insert(place.record);
+    return kinds;
+}
 } // namespace
 
 TEST(NumberSweep, EveryNumberTheReaderReadsAtEveryHostileValueOpensShowsEditsStitchesAndSaves)
@@ -618,12 +631,7 @@ TEST(NumberSweep, EveryNumberTheReaderReadsAtEveryHostileValueOpensShowsEditsSti
     const std::string path = dir + "/full.ocp";
     MakeFullProject(path);
     // The listing here as well: the sweep must reach the records of every kind the project has.
-    std::set<std::string> kinds;
-    {
-        Worker lister(path);
-        for (const Place& place : lister.List())
-            kinds.insert(place.record);
-    }
+    const std::set<std::string> kinds = KindsListed(path, false);
     for (const char* kind : {"document", "ocPanoramaImage", "ocAlignableFullFilterImage", "ocImage", "ocCropImage",
                              "ocCropRect", "ocUnsharpImage", "ocResampledImage", "ocFilterImage", "ocSeam",
                              "ocRectDecoration", "ocPolygonDecoration", "ocHotspot"})
@@ -640,14 +648,7 @@ TEST(NumberSweep, EveryRangedNumberAtTheEndsOfItsRangeComesBackSavedAndOpenedAga
     const std::string path = dir + "/full.ocp";
     MakeFullProject(path);
     // The ranges the listing finds must reach the records of every kind that keeps one.
-    std::set<std::string> kinds;
-    {
-        Worker lister(path);
-        std::map<Place, Range> ranges;
-        lister.List(&ranges);
-        for (const auto& [place, range] : ranges)
-            kinds.insert(place.record);
-    }
+    const std::set<std::string> kinds = KindsListed(path, true);
     for (const char* kind : {"document", "ocPanoramaImage", "ocAlignableFullFilterImage", "ocImage", "ocCropRect",
                              "ocUnsharpImage", "ocFilterImage"})
         EXPECT_TRUE(kinds.count(kind)) << kind << " keeps no field in a range the sweep meets";
