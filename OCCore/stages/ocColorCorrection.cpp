@@ -171,10 +171,8 @@ void ocColorCorrection::Serialize(ocProjectFile& file)
         if (storing)
             file << m_BlackThreshold[c];
         else
-        {
             file >> m_BlackThreshold[c];
-            ocSettingRange::kBlackLevel.Keep(m_BlackThreshold[c]);
-        }
+        ocSettingRange::kBlackLevel.Keep(m_BlackThreshold[c]);
     }
 }
 
