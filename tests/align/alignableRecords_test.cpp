@@ -196,7 +196,9 @@ TEST(AlignableRecords, ReadNumbersComeIntoTheirRanges)
         {
             EXPECT_TRUE(n.value >= n.range.low && n.value <= n.range.high) << n.name << " " << n.value;
             if (std::isnan(real))
+            {
                 EXPECT_EQ(n.value, n.fresh) << n.name;
+            }
         }
     }
 }

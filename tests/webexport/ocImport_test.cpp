@@ -352,7 +352,7 @@ const octest::Routine kLongValuesRoutine(kLongValues, [] {
     const std::string path = getenv("OCTEST_PAGE");
     long pages = 0;
     FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm || std::fscanf(statm, "%*ld %ld", &pages) != 1)
+    if (!statm || std::fscanf(statm, "%*d %ld", &pages) != 1)
         return 2;
     std::fclose(statm);
     const size_t before = static_cast<size_t>(pages) * static_cast<size_t>(sysconf(_SC_PAGESIZE));

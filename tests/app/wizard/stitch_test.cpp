@@ -744,7 +744,9 @@ TEST_F(StitchPointPressTest, BothEndsOfAPointPlacedWithTheMouseAreKept)
         EXPECT_EQ(Ends(view->m_RightPane->GetDecorationList(), '1'), "LR");
         EXPECT_EQ(Ticked('1'), "LR");
         if (c.onePane)
+        {
             EXPECT_EQ(Ticked('2'), "L");
+        }
 
         LeaveAndReturn();
         EXPECT_EQ(Ends(Wrappers()[0]->GetDecorations(), '1'), "LR");
