@@ -21,6 +21,7 @@ class OCCORE_API ocHint : public wxObject
 {
 public:
     explicit ocHint(PanoramaHint hint, ocImage* image = nullptr) : m_Hint(hint), m_Image(image), m_List(nullptr) {}
+    ocHint(PanoramaHint hint, ListOfImages* list) : m_Hint(hint), m_Image(nullptr), m_List(list) {}
 
     PanoramaHint m_Hint;
     ocImage* m_Image;

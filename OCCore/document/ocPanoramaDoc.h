@@ -17,6 +17,8 @@
 #include <wx/arrstr.h>
 #include <wx/docview.h>
 
+#include <map>
+#include <set>
 #include <vector>
 
 class ocPanoramaImage;
@@ -99,6 +101,9 @@ public:
     void SetCurrentImage(ocImage* image) { m_CurrentImage = image; }
     // Puts the image into `list` (one of the document's lists) and into m_AllImages.
     void AddImageToList(ocImage* image, ListOfImages* list);
+    // The same for many images at once, in time linear in the lists: one modification and one
+    // hint that `list` changed.
+    void AddImagesToList(const std::vector<ocImage*>& images, ListOfImages* list);
     // Takes the image out of every list and deletes it. Images computed from it are not
     // deleted: callers delete dependants first.
     void DeleteImage(ocImage* image);
@@ -201,6 +206,9 @@ public:
     // stream on disk may still name them, so they go once a save has replaced it.
     wxArrayString m_ReleasedProjectFiles;
     ArrayOfSerializeCompletion m_SerializeCompletions;
+    // The files a save stored as they are (kept, copied or renamed), by the name they had: each
+    // is stored once however many images are bound to it.
+    std::map<wxString, int> m_StoredFiles;
     wxString m_SavePath;
     bool m_LoadCompleted;
     wxString m_ProjectFolder;
@@ -395,7 +403,7 @@ private:
     bool ReadProjectStream(const wxString& name);
     bool WritePackage(const wxString& file);
     bool WritePackagedProject(wxOutputStream& zip, const wxString& file);
-    bool PackImageFile(wxZipOutputStream& zip, ocImage* image, std::vector<char>& buffer);
+    bool PackImageFile(wxZipOutputStream& zip, ocImage* image, std::vector<char>& buffer, std::set<wxString>& packed);
     // On success `project` is the unpacked project stream's path.
     Unpacked UnpackPackage(const wxString& file, wxString& project);
     bool MakeUnpackFolder();

@@ -8,6 +8,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -53,6 +54,25 @@ void ocPanoramaDoc::AddImageToList(ocImage* image, ListOfImages* list)
     if (list != &m_AllImages && list != &m_HighlightedImages)
         Modify(true);
     Tell(PanoramaHintImage, image);
+}
+
+void ocPanoramaDoc::AddImagesToList(const std::vector<ocImage*>& images, ListOfImages* list)
+{
+    if (images.empty())
+        return;
+    std::unordered_set<const ocImage*> inList(list->begin(), list->end());
+    std::unordered_set<const ocImage*> inAll(m_AllImages.begin(), m_AllImages.end());
+    for (ocImage* image : images)
+    {
+        if (inList.insert(image).second)
+            list->Append(image);
+        if (list != &m_AllImages && inAll.insert(image).second)
+            m_AllImages.Append(image);
+    }
+    if (list != &m_AllImages && list != &m_HighlightedImages)
+        Modify(true);
+    ocHint hint(PanoramaHintList, list);
+    UpdateAllViews(nullptr, &hint);
 }
 
 void ocPanoramaDoc::HighlightImage(ocImage* image, bool highlight)

@@ -186,11 +186,12 @@ bool ocPanoramaDoc::WritePackage(const wxString& file)
                           wxString());
         const size_t count = m_AllImages.GetCount();
         size_t done = 0;
+        std::set<wxString> packed;
         for (ocImage* image : m_AllImages)
         {
-            written = PackImageFile(zip, image, buffer) && written;
+            written = PackImageFile(zip, image, buffer, packed) && written;
             if (image->m_Thumbnail)
-                written = PackImageFile(zip, image->m_Thumbnail, buffer) && written;
+                written = PackImageFile(zip, image->m_Thumbnail, buffer, packed) && written;
             app->UpdateProgress(static_cast<double>(++done) / count);
         }
         app->HideProgress();
@@ -225,11 +226,18 @@ bool ocPanoramaDoc::WritePackagedProject(wxOutputStream& zip, const wxString& fi
 
 // Copies one image's pixel file into the package under its packed name; false when the file
 // cannot be read whole, since the package would lack the image. A file made only for the package
-// goes afterwards; an imported image's file is the user's and stays, whatever its name.
-bool ocPanoramaDoc::PackImageFile(wxZipOutputStream& zip, ocImage* image, std::vector<char>& buffer)
+// goes afterwards; an imported image's file is the user's and stays, whatever its name. A file that
+// several images are bound to is packed once (`packed`: the names packed so far).
+bool ocPanoramaDoc::PackImageFile(wxZipOutputStream& zip, ocImage* image, std::vector<char>& buffer,
+                                  std::set<wxString>& packed)
 {
     if (image->m_PackageName.empty())
         return true;
+    if (!packed.insert(image->m_PackageName).second)
+    {
+        image->m_PackageName.clear();
+        return true;
+    }
     bool written = false;
     {
         wxLogNull quiet;

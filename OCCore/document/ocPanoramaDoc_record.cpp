@@ -160,6 +160,7 @@ void ocPanoramaDoc::AbandonSerializeCompletions()
             wxRemoveFile(c.m_NewName + "$");
     }
     m_SerializeCompletions.clear();
+    m_StoredFiles.clear();
     m_RemovedFiles.Clear();
 }
 

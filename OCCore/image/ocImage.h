@@ -133,6 +133,9 @@ public:
     virtual void MarkDependents();
     // Binds the image to a file and reads its size; the pixels stay lazy.
     virtual bool OpenFile(wxString path, bool inDocumentFolder);
+    // Binds a new image, which nothing is made from yet, to the file `opened` was bound to by
+    // OpenFile, with what OpenFile read of it, without reading the file again.
+    void BindToFileOf(const ocImage& opened);
     virtual void OutOfDate(bool outOfDate) { m_OutOfDate = outOfDate; }
     virtual unsigned char* RasterLine(int y);
     virtual void Rotate(ImageRotation r);
@@ -469,6 +472,7 @@ private:
     void WriteFileReference(ocProjectFile& file);
     void WriteFileTail(ocProjectFile& file, int rotation, const wxString& name, bool internal, bool inProject,
                        bool flags);
+    bool ShareStoredFile(ocProjectFile& file);
     void StoreIntoProject(ocProjectFile& file);
     bool WriteStagedPixels(const wxString& name, const wxString& project);
     void SwapOutAfterSave(ocPanoramaDoc* doc);

@@ -742,6 +742,21 @@ bool ocImage::OpenFile(wxString path, bool inDocumentFolder)
     return false;
 }
 
+void ocImage::BindToFileOf(const ocImage& opened)
+{
+    FreeImages(true);
+    m_FileName = opened.m_FileName;
+    m_FileInProjectFolder = opened.m_FileInProjectFolder;
+    m_Rotation = opened.m_Rotation;
+    m_Width = opened.m_Width;
+    m_Height = opened.m_Height;
+    m_ResolutionUnits = opened.m_ResolutionUnits;
+    m_XResolution = opened.m_XResolution;
+    m_YResolution = opened.m_YResolution;
+    m_FileSampleSize = opened.m_FileSampleSize;
+    m_Profile = opened.m_Profile;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Library hooks
 

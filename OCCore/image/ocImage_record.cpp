@@ -345,9 +345,33 @@ bool ocImage::WriteStagedPixels(const wxString& name, const wxString& project)
                       *m_ImageCapNone);
 }
 
+// An image bound to a file that an earlier image of the save stored as it was names the stored
+// file too, with its own rotation: a file many images are bound to is stored once. False when no
+// earlier image stored its file.
+bool ocImage::ShareStoredFile(ocProjectFile& file)
+{
+    ocPanoramaDoc* doc = Doc(file);
+    if (!doc || m_FileName.empty())
+        return false;
+    const auto stored = doc->m_StoredFiles.find(m_FileName);
+    if (stored == doc->m_StoredFiles.end())
+        return false;
+    SerializeCompletion shared;
+    shared.m_Image = this;
+    shared.m_OldName = m_FileName;
+    shared.m_NewName = doc->m_SerializeCompletions[stored->second].m_NewName;
+    shared.m_Rotation = m_Rotation;
+    shared.m_SharesWith = stored->second;
+    doc->m_SerializeCompletions.push_back(shared);
+    WriteFileTail(file, m_Rotation, shared.m_NewName, m_FileInternal, true, m_FileFlags);
+    return true;
+}
+
 // The pixels go into the project's storage: written anew, copied in, or renamed in place.
 void ocImage::StoreIntoProject(ocProjectFile& file)
 {
+    if (ShareStoredFile(file))
+        return;
     ocPanoramaDoc* doc = Doc(file);
     const wxString base = BasePath(file);
     MapStringToString* counters = doc ? &doc->m_FileNames : nullptr;
@@ -359,6 +383,7 @@ void ocImage::StoreIntoProject(ocProjectFile& file)
     completion.m_Rotation = m_Rotation;
     bool inProject = true;
     bool written = false;
+    bool asItWas = false;
 
     if (!suffix.empty())
     {
@@ -374,6 +399,7 @@ void ocImage::StoreIntoProject(ocProjectFile& file)
             completion.m_Kind = SerializeCompletion::KeepOrAdd;
             written = true;
         }
+        asItWas = written;
     }
     if (!written)
     {
@@ -417,6 +443,8 @@ void ocImage::StoreIntoProject(ocProjectFile& file)
         }
     }
     completion.m_HoldsPixels = written;
+    if (doc && asItWas)
+        doc->m_StoredFiles.emplace(completion.m_OldName, static_cast<int>(doc->m_SerializeCompletions.size()));
     if (doc)
         doc->m_SerializeCompletions.push_back(completion);
     WriteFileTail(file, completion.m_Rotation, completion.m_NewName, m_FileInternal, inProject, m_FileFlags);
@@ -656,6 +684,7 @@ void ocImage::SerializeBegin(ocProjectFile& file)
     // What a record written without a project stream behind it left (a copy into memory) is not
     // this save's.
     doc->m_SerializeCompletions.clear();
+    doc->m_StoredFiles.clear();
     doc->m_RemovedFiles.Clear();
 }
 
@@ -712,6 +741,9 @@ void ocImage::SerializeEnd(ocProjectFile& file)
     doc->m_FileNames.clear();
     for (SerializeCompletion& c : doc->m_SerializeCompletions)
     {
+        // A file stored once for several images is in place when it was put there for the first.
+        if (c.m_SharesWith >= 0)
+            c.m_Placed = doc->m_SerializeCompletions[c.m_SharesWith].m_Placed;
         if (!c.MakesNewFile() || c.m_NewName.empty())
             continue;
         if (!PlaceNewFile(c))
@@ -749,6 +781,7 @@ void ocImage::CompleteSave(ocPanoramaDoc* doc, const wxString& projectFile)
             image->SwapOutAfterSave(doc);
     }
     doc->m_SerializeCompletions.clear();
+    doc->m_StoredFiles.clear();
 
     // The previous project stream, which named these files, is gone. Only files of this project's
     // storage go; a file the project stored elsewhere may still be another project's.

@@ -28,12 +28,16 @@ struct SerializeCompletion
     bool m_StagedKept = false;
     // The file holds the image's pixels, which the image may give back once the save is complete.
     bool m_HoldsPixels = false;
+    // The completion of an earlier image of the save whose file this image shares: the images
+    // were bound to one file, which the save stores once. -1 for an image of its own file.
+    int m_SharesWith = -1;
 
     // Whether the save makes a file of the new name: written or copied under that name + "$", or
     // the project's own file under a new name.
     bool MakesNewFile() const
     {
-        return m_Kind == Rename || m_Kind == Replace || (!m_NewName.empty() && m_NewName != m_OldName);
+        return m_SharesWith < 0 &&
+               (m_Kind == Rename || m_Kind == Replace || (!m_NewName.empty() && m_NewName != m_OldName));
     }
 };
 

@@ -165,10 +165,11 @@ bool ocImagemapImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxStrin
             m_Pass = 1;
             m_Handler->RecordImages(page);
             m_Pass = 2;
-            m_Handler->ReadMaps(page);
+            stopped = !m_Handler->ReadMaps(page);
         }
         m_Maps.clear();
     }
+    EndImport(stopped);
     // Stopped by the user, who needs no word about it.
     if (!stopped)
     {
@@ -241,10 +242,16 @@ std::vector<ocImagemapTagHandler::UsedMap> ocImagemapTagHandler::UsedMaps(const 
     return maps;
 }
 
-void ocImagemapTagHandler::ReadMaps(const HtmlPage& page)
+bool ocImagemapTagHandler::ReadMaps(const HtmlPage& page)
 {
-    for (const UsedMap& map : UsedMaps(page))
-        ReadMap(page, map);
+    const std::vector<UsedMap> maps = UsedMaps(page);
+    for (size_t i = 0; i < maps.size(); ++i)
+    {
+        if (!Cor_ReadingGoesOn(static_cast<double>(i) / maps.size()))
+            return false;
+        ReadMap(page, maps[i]);
+    }
+    return true;
 }
 
 void ocImagemapTagHandler::ReadMap(const HtmlPage& page, const UsedMap& map)

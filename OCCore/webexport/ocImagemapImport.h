@@ -19,8 +19,9 @@ public:
 
     // First pass: records the image of each IMG under the name of the map it uses.
     void RecordImages(const HtmlPage& page);
-    // Second pass: the image of each map that one uses, with the map's areas as its hotspots.
-    void ReadMaps(const HtmlPage& page);
+    // Second pass: the image of each map that one uses, with the map's areas as its hotspots; false
+    // when the user stopped it.
+    bool ReadMaps(const HtmlPage& page);
 
     ocImage* m_Image = nullptr;  // the image of the MAP whose areas are being read; the document owns it
     int m_CircleCount = 0;
@@ -53,8 +54,8 @@ public:
     ~ocImagemapImport() override;
 
     // Imports every image of the page that uses a client-side map, with the map's areas as
-    // hotspots; says so when there was none. The page is read whole before the project changes:
-    // stopped while reading, the import leaves the project as it was.
+    // hotspots; says so when there was none. The project changes only once every map is read:
+    // stopped on the way, the import leaves the project as it was.
     bool Import(wxWindow* parent, ocPanoramaDoc* document, wxString path) override;
 
     int m_Pass;

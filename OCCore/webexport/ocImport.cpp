@@ -76,7 +76,10 @@ ocImport::ocImport() : m_Parent(nullptr), m_Document(nullptr), m_Imported(false)
     AddTagHandler(new ocImportTagHandler);
 }
 
-ocImport::~ocImport() = default;
+ocImport::~ocImport()
+{
+    EndImport(true);
+}
 
 bool ocImport::TagParam(const wxHtmlTag& tag, const wxString& name, wxString* value)
 {
@@ -108,6 +111,7 @@ bool ocImport::BeginImport(wxWindow* parent, ocPanoramaDoc* document, const wxSt
     Cor_SplitPath(path, &m_Folder, &m_Name, &m_Extension);
     m_Imported = false;
     m_RefusedSources.Clear();
+    EndImport(true);
     app->ShowProgress(0, Cor_String(_("Reading %1%2"), m_Name, m_Extension).wc_str(), ProgressCancel,
                       _("importing images"), wxString());
     m_PageRefused = false;
@@ -128,6 +132,21 @@ bool ocImport::ReadPage(HtmlPage& page)
     return page.Read(m_Text, Cor_ReadingGoesOn);
 }
 
+void ocImport::EndImport(bool stopped)
+{
+    std::vector<ocImage*> made;
+    made.swap(m_Made);
+    m_Pictures.clear();
+    if (stopped)
+    {
+        for (ocImage* image : made)
+            delete image;
+        m_Imported = false;
+    }
+    else if (!made.empty() && m_Document)
+        m_Document->AddImagesToList(made, &m_Document->m_ImportedImages);
+}
+
 void ocImport::ReportRefusedSources()
 {
     if (m_RefusedSources.IsEmpty())
@@ -146,8 +165,14 @@ void ocImport::ReportRefusedSources()
 bool ocImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxString path)
 {
     HtmlPage page;
-    if (BeginImport(parent, document, path) && ReadPage(page))
-        OfferViewers(page);
+    bool stopped = false;
+    if (BeginImport(parent, document, path))
+    {
+        stopped = !ReadPage(page);
+        if (!stopped)
+            OfferViewers(page);
+    }
+    EndImport(stopped);
     ReportRefusedSources();
     app->HideProgress();
     return m_Imported;
@@ -192,21 +217,29 @@ ocImage* ocImport::ImportImage(wxString source, wxString title)
     if (!IsRegularFile(resolved))
         return nullptr;
 
-    ocImage* image = new ocImage;
+    std::unique_ptr<ocImage> image(new ocImage);
     image->m_Type = "imported";
     image->m_NotesTitle = title;
     image->SetDocument(m_Document);
     image->SetColor(&m_Document->m_ColorCorrection);
-    if (!image->OpenFile(resolved, false))
-    {
-        delete image;
+    // The first image of a picture holds its pixels, as the project's own from now on; the
+    // others stay bound to its file, as an image imported from the file is, the file read once.
+    const auto picture = m_Pictures.find(resolved);
+    if (picture != m_Pictures.end() && picture->second)
+        image->BindToFileOf(*picture->second);
+    else if (!image->OpenFile(resolved, false))
         return nullptr;
+    if (picture == m_Pictures.end())
+    {
+        image->LoadRaw(QualityHigh);
+        image->m_FileName.clear();
+        m_Pictures.emplace(resolved, nullptr);
     }
-    m_Document->AddImageToList(image, &m_Document->m_ImportedImages);
-    image->LoadRaw(QualityHigh);
-    image->m_FileName.clear();
+    else if (!picture->second)
+        picture->second = image.get();
+    m_Made.push_back(image.get());
     m_Imported = true;
-    return image;
+    return image.release();
 }
 
 ocDecoration* ocImport::FromRaster(unsigned char* mask, int width, int height, int left, int top, int right,

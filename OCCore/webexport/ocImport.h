@@ -8,6 +8,9 @@
 #include <wx/arrstr.h>
 #include <wx/html/htmlpars.h>
 
+#include <map>
+#include <vector>
+
 class HtmlPage;
 class ocDecoration;
 class ocImport;
@@ -60,9 +63,13 @@ public:
     virtual bool Want(ImportKind kind, const wxHtmlTag& tag);
     // A wanted viewer element, after its PARAM pairs (names in upper case) were collected.
     virtual void Handle(ImportKind kind, const wxHtmlTag& tag, const MapStringToString& params);
-    // Adds the image file `source` (a path relative to the page's folder) to the document's
-    // imported images with `title`; null when it names no regular file that opens as an image, and
-    // refused (listed for ReportRefusedSources) when it is an absolute path or an address.
+    // Makes an image of the file `source` (a path relative to the page's folder) with `title`, for
+    // the document's imported images; null when it names no regular file that opens as an image,
+    // and refused (listed for ReportRefusedSources) when it is an absolute path or an address. The
+    // images of an import join the document together when the import ends, and not at all when the
+    // user stopped it. A picture the page names again is not read again: the later images stand
+    // for the same file and read its pixels when they are shown, so a page of many maps of one
+    // picture holds that picture once.
     virtual ocImage* ImportImage(wxString source, wxString title);
 
     // A decoration of the kind that fits one region of a hotspot mask, or null; the caller owns
@@ -91,6 +98,9 @@ protected:
     bool BeginImport(wxWindow* parent, ocPanoramaDoc* document, const wxString& path);
     // Reads the tags of m_Text into `page`; false when the user stopped the reading.
     bool ReadPage(HtmlPage& page);
+    // The images ImportImage made join the document's imported images in one step, or, when the
+    // user stopped the import, are thrown away: the project is then as it was.
+    void EndImport(bool stopped);
     // Tells which image sources were refused for being absolute paths or addresses.
     void ReportRefusedSources();
 
@@ -98,6 +108,11 @@ protected:
     wxArrayString m_RefusedSources;
     // The page was refused, or the user stopped its reading: nothing more needs saying.
     bool m_PageRefused = false;
+    // The images the current import made, in order, until they join the document.
+    std::vector<ocImage*> m_Made;
+    // The pictures the current import read, by their paths: the first image bound to each file,
+    // null until there is one.
+    std::map<wxString, ocImage*> m_Pictures;
 
 private:
     friend class ocImportTagHandler;

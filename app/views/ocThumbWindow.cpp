@@ -238,8 +238,12 @@ void ocThumbWindow::OnUpdate(wxObject* sender, wxObject* hint)
             Layout(update->m_Image);
         break;
     case PanoramaHintList:
+        // Images came or went anywhere in the list: every cell from there on may have moved.
         if (update->m_List == m_ImageList)
+        {
+            Invalidate();
             Layout(nullptr);
+        }
         break;
     case PanoramaHintColorPreview:
     {

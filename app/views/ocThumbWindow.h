@@ -156,6 +156,8 @@ private:
     // Painting.
     struct PaintState;
     void PaintCell(wxDC& dc, PaintState& state, const Cell& cell);
+    // The cell's label, thumbnail and the gap after it; `column` is the cell's in window pixels.
+    void PaintCellPixels(wxDC& dc, PaintState& state, const Cell& cell, const wxRect& column);
     void PaintThumbnail(wxDC& dc, PaintState& state, const Cell& cell, ocImage* thumbnail);
     void PaintLabel(wxDC& dc, PaintState& state, const Cell& cell, ocImage* thumbnail, bool outOfDate);
     void PaintOutOfDateMark(wxDC& dc, const Cell& cell, ocImage* thumbnail);

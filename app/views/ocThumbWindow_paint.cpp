@@ -174,8 +174,30 @@ void ocThumbWindow::OnPaint(wxPaintEvent&)
 
 void ocThumbWindow::PaintCell(wxDC& dc, PaintState& state, const Cell& cell)
 {
+    if (cell.index == m_DropIndex)
+    {
+        state.dropPosition = cell.x - kMargin / 2;
+        state.dropShown = true;
+    }
+    // A cell and the gap after it are drawn only where they meet the update region: whatever else
+    // they would draw is covered by the cells after them or clipped away.
+    const int height = std::max(state.clientHeight, state.rowHeight + kCellExtra);
+    if (state.region.Contains(wxRect(state.X(cell.x), state.Y(0), cell.width + kMargin, height)) != wxOutRegion)
+        PaintCellPixels(dc, state, cell, wxRect(state.X(cell.x), state.Y(0), cell.width, height));
+
+    const bool selected = m_Selection.Member(cell.image);
+    if (selected && !state.inRun)
+    {
+        state.runStart = cell.x - kMargin / 2;
+        state.inRun = true;
+    }
+    else if (!selected && state.inRun)
+        CloseSelectionRun(dc, state, cell.x);
+}
+
+void ocThumbWindow::PaintCellPixels(wxDC& dc, PaintState& state, const Cell& cell, const wxRect& column)
+{
     ocImage* thumbnail = nullptr;
-    const wxRect column(state.X(cell.x), state.Y(0), cell.width, std::max(state.clientHeight, state.rowHeight + kCellExtra));
     if (state.region.Contains(column) != wxOutRegion)
     {
         thumbnail = cell.image->Thumbnail(m_ThumbWidth, m_ThumbHeight, m_Fit);
@@ -184,11 +206,6 @@ void ocThumbWindow::PaintCell(wxDC& dc, PaintState& state, const Cell& cell)
             app->PostEventToFrame(ocEvent(ocEVT_OC_LOADRAW, thumbnail, cell.image));
             thumbnail = nullptr;
         }
-    }
-    if (cell.index == m_DropIndex)
-    {
-        state.dropPosition = cell.x - kMargin / 2;
-        state.dropShown = true;
     }
     const int thumbHeight = thumbnail ? thumbnail->m_Height : cell.height;
     Fill(dc, *wxWHITE, state.X(cell.x), state.Y(0), cell.width, kLabelHeight);
@@ -205,15 +222,6 @@ void ocThumbWindow::PaintCell(wxDC& dc, PaintState& state, const Cell& cell)
     if (outOfDate && ocTip::WouldShow(kOutOfDateTip))
         PaintOutOfDateMark(dc, cell, thumbnail);
     Fill(dc, *wxWHITE, state.X(cell.x + cell.width), 0, kMargin, state.clientHeight);
-
-    const bool selected = m_Selection.Member(cell.image);
-    if (selected && !state.inRun)
-    {
-        state.runStart = cell.x - kMargin / 2;
-        state.inRun = true;
-    }
-    else if (!selected && state.inRun)
-        CloseSelectionRun(dc, state, cell.x);
 }
 
 void ocThumbWindow::PaintThumbnail(wxDC& dc, PaintState& state, const Cell& cell, ocImage* thumbnail)

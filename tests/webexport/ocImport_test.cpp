@@ -1,6 +1,7 @@
 // Importing HTML pages: viewer elements offered to an importer with their parameters, image maps
 // brought back as hotspots (also from pages our own exporter wrote), and hostile pages.
 #include "decorations/ocCircleDecoration.h"
+#include "document/project_support.h"
 #include "decorations/ocHotspot.h"
 #include "decorations/ocPolygonDecoration.h"
 #include "decorations/ocRectDecoration.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 
@@ -531,4 +533,136 @@ TEST_F(Import, HostilePagesAreReadSafely)
     octest::WriteFile(folder + "/page.shtml", "<img src=a.jpg usemap=#m>" + map);
     EXPECT_FALSE(ReadFile(folder + "/page.shtml"));
     EXPECT_NE(messages.find("No imagemaps were found."), std::string::npos);
+}
+
+namespace
+{
+// A page of `maps` maps, each the map of an image of `picture` with one area linking to p<n>.html.
+std::string MapsOfOnePicture(int maps, const std::string& picture)
+{
+    std::string page = "<html><body>\n";
+    for (int n = 0; n < maps; ++n)
+        page += "<img src=\"" + picture + "\" usemap=\"#m" + std::to_string(n) + "\"><map name=\"m" +
+                std::to_string(n) + "\"><area shape=rect coords=\"1,1,9,9\" href=\"p" + std::to_string(n) +
+                ".html\"></map>\n";
+    return page + "</body></html>\n";
+}
+
+// A size of /proc/self/status ("VmRSS", "VmHWM") in bytes.
+size_t StatusBytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::stoul(line.substr(field.size() + 1)) << 10;
+    return 0;
+}
+
+// Whether every image of `doc` came from its map with its area and shows the pixels of the first.
+bool EveryMapCameIn(ocPanoramaDoc& doc, size_t maps)
+{
+    if (doc.m_ImportedImages.GetCount() != maps)
+        return false;
+    ocImage* first = doc.m_ImportedImages.front();
+    first->ComputeRaster();
+    const std::string pixel(reinterpret_cast<const char*>(first->RasterLine(0)), 3);
+    size_t n = 0;
+    for (ocImage* image : doc.m_ImportedImages)
+    {
+        image->ComputeRaster();
+        const unsigned char* row = image->RasterLine(image->m_Height - 1);
+        if (image->m_Width != first->m_Width || !row || std::string(reinterpret_cast<const char*>(row), 3) != pixel ||
+            Hotspots(image) != std::vector<std::string>{"rect 1,1 8x8 Rectangle1 <p" + std::to_string(n++) + ".html> #"})
+            return false;
+    }
+    return true;
+}
+
+// The peak of the run's resident memory while `page` is imported into a new document and every
+// image's pixels are shown in turn, above what it held before; 0 when not every map of it came in.
+size_t PeakImporting(const std::string& page, size_t maps)
+{
+    const size_t before = StatusBytes("VmRSS");
+    std::ofstream("/proc/self/clear_refs") << "5";
+    ocPanoramaDoc doc;
+    ocImagemapImport importer;
+    if (!importer.Import(nullptr, &doc, W(page)) || !EveryMapCameIn(doc, maps))
+        return 0;
+    return StatusBytes("VmHWM") - before;
+}
+
+// A run that imports the page OCTEST_PAGE of OCTEST_MAPS maps of one picture and shows every
+// image's pixels in turn: ends with 0 when every map came in and that took no more memory than
+// the page of the first map alone, OCTEST_FIRST, besides twice the picture's pixels and a little
+// for each map.
+const char kOnePicture[] = "import-maps-of-one-picture";
+const octest::Routine kOnePictureRoutine(kOnePicture, [] {
+    const size_t maps = std::stoul(getenv("OCTEST_MAPS"));
+    // What the libraries make once is made before either is counted.
+    PeakImporting(getenv("OCTEST_FIRST"), 1);
+    const size_t one = PeakImporting(getenv("OCTEST_FIRST"), 1);
+    const size_t many = PeakImporting(getenv("OCTEST_PAGE"), maps);
+    const size_t picture = std::stoul(getenv("OCTEST_PIXELS")) * 4;
+    std::fprintf(stderr, "a map of a picture of %zu bytes took %zu bytes, %zu maps of it %zu\n", picture, one, maps,
+                 many);
+    return one > 0 && many > 0 && many < one + 2 * picture + maps * 16384 ? 0 : 1;
+});
+}  // namespace
+
+// Maps that name one picture share it: the picture is read once, the images of the later maps read
+// it from its file when they are shown, and the project stores it once, in its recovery copy, in
+// the project saved and in a package, which open again with every map.
+TEST_F(Import, MapsOfOnePictureShareItInMemoryAndOnDisk)
+{
+    const int kMaps = 300;
+    Picture(folder + "/pic.jpg", 400, 300);
+    octest::WriteFile(folder + "/page.html", MapsOfOnePicture(kMaps, "pic.jpg"));
+    octest::WriteFile(folder + "/first.html", MapsOfOnePicture(1, "pic.jpg"));
+    EXPECT_EQ(octest::RunRoutine(kOnePicture, {{"OCTEST_PAGE", folder + "/page.html"},
+                                               {"OCTEST_FIRST", folder + "/first.html"},
+                                               {"OCTEST_PIXELS", std::to_string(400 * 300)},
+                                               {"OCTEST_MAPS", std::to_string(kMaps)}}),
+              0);
+
+    ASSERT_TRUE(ReadFile(folder + "/page.html")) << messages;
+    const std::string recovery = octest::MakeTempDir("recovery");
+    {
+        projtest::Recovery on(recovery);
+        doc->SaveInTempFile();
+        ASSERT_FALSE(doc->m_AutoSaveName.empty());
+        // The copy, the name of the project it stands for, and the first image's pixels.
+        EXPECT_LE(projtest::FilesIn(projtest::S(doc->m_AutoSaveName) + ".ocp").size(), 3u);
+        const std::string project = folder + "/maps.ocp", package = folder + "/maps.zip";
+        ASSERT_TRUE(doc->OnSaveDocument(W(project)));
+        // The project stream, the first image's pixels and one copy of the picture.
+        EXPECT_EQ(projtest::FilesIn(project).size(), 3u) << testing::PrintToString(projtest::FilesIn(project));
+        doc->OnSaveDocument(W(package));
+        doc->RemoveTempFile();
+        for (const std::string& saved : {project, package})
+        {
+            SCOPED_TRACE(saved);
+            std::unique_ptr<ocPanoramaDoc> opened = projtest::Open(saved);
+            ASSERT_TRUE(opened);
+            EXPECT_TRUE(EveryMapCameIn(*opened, kMaps));
+        }
+    }
+}
+
+// Cancel pressed while the maps are read ends the import at the next map, and the project is as it
+// was: none of the images made so far stays.
+TEST_F(Import, StoppedWhileReadingTheMapsTheProjectStaysAsItWas)
+{
+    Picture(folder + "/pic.jpg", 40, 30);
+    octest::WriteFile(folder + "/page.html", MapsOfOnePicture(20000, "pic.jpg"));
+    const size_t live = projtest::LiveImages();
+    octest::CancellingUser user(
+        [this](int position, bool hasCancel) { return hasCancel && importer.m_Pass == 2 && position >= 20; });
+    EXPECT_FALSE(ReadFile(folder + "/page.html"));
+    EXPECT_TRUE(user.Pressed());
+    EXPECT_LE(user.UpdatesSincePressed(), 1);
+    EXPECT_TRUE(doc->m_AllImages.IsEmpty());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(projtest::LiveImages(), live);
+    EXPECT_EQ(messages.find("No imagemaps"), std::string::npos) << messages;
 }
