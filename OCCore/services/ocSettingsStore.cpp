@@ -4,14 +4,17 @@
 #include "services/Cor_Path.h"
 #include "services/Cor_Text.h"
 #include "services/ocApp.h"
+#include "services/ocPreviousFile.h"
 #include "services/ocSafeFile.h"
 
 #include <wx/app.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 
 #include <fcntl.h>
@@ -20,18 +23,46 @@
 
 namespace
 {
+// How long a write waits for another running copy's write to end. Longer than any write of the
+// settings takes; a copy that holds the turn longer is stopped or its disk hangs, and the window
+// must not wait on it.
+const int kTurnMilliseconds = 2000;
+
 // Two running copies' writes take turns under a lock on the settings file's folder (the file
 // itself is replaced at each write). Where the system keeps no locks the write goes on without:
-// each still changes only what it changed.
+// each still changes only what it changed, but what two copies write at one moment may be lost.
 class FolderTurn
 {
 public:
-    explicit FolderTurn(const wxString& folder)
+    enum State
+    {
+        Taken,
+        // Another copy has the turn and kept it for as long as this one waited.
+        Busy,
+        // The system keeps no locks there.
+        NoLocks
+    };
+
+    FolderTurn(const wxString& folder, int milliseconds)
         : m_fd(open(folder.empty() ? "." : static_cast<const char*>(folder.fn_str()),
                     O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        while (m_fd >= 0 && flock(m_fd, LOCK_EX) != 0 && errno == EINTR)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) != 0)
         {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+            {
+                m_state = NoLocks;
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= end)
+            {
+                m_state = Busy;
+                return;
+            }
+            usleep(10000);
         }
     }
     ~FolderTurn()
@@ -42,9 +73,15 @@ public:
     FolderTurn(const FolderTurn&) = delete;
     FolderTurn& operator=(const FolderTurn&) = delete;
 
+    State Get() const { return m_state; }
+
 private:
     int m_fd;
+    State m_state = Taken;
 };
+
+// Told once in a run of the program: the settings folder cannot be locked.
+bool toldNoLocks = false;
 
 // The file's bytes as they are now; a file not there yet holds nothing. False when it cannot be
 // read: writing it again from this copy's changes alone would lose the others'.
@@ -76,12 +113,23 @@ ocSettingsStore::ocSettingsStore(const wxString& path)
 
 ocSettingsStore::~ocSettingsStore()
 {
+    // The last chance to write: the turn is waited for once more.
+    m_busy = false;
     Store();
 }
 
 bool ocSettingsStore::Flush(bool)
 {
-    if (Store())
+    const bool stored = Store();
+    if (m_unlocked && !toldNoLocks && app)
+    {
+        toldNoLocks = true;
+        app->MessageBox(Cor_Message(_("The settings folder %1 cannot be locked: settings that another running copy "
+                                      "of the program changes at the same moment as this one may be lost."),
+                                    wxFileName(m_path).GetPath()),
+                        wxOK | wxICON_EXCLAMATION, 0);
+    }
+    if (stored)
     {
         m_told = false;
         return true;
@@ -89,7 +137,10 @@ bool ocSettingsStore::Flush(bool)
     if (!m_told && app)
     {
         m_told = true;
-        app->MessageBox(Cor_Message(_("Could not write %1. Is the disk full or write protected?"), m_path),
+        app->MessageBox(m_busy ? Cor_Message(_("Could not write %1 now: another running copy of the program is "
+                                               "writing it. The settings are written once it is done."),
+                                             m_path)
+                               : ocSafeFile::NotWritten(m_path),
                         wxOK | wxICON_ERROR, 0);
     }
     return false;
@@ -101,7 +152,13 @@ bool ocSettingsStore::Store()
         return true;
     wxString folder;
     Cor_SplitPath(m_path, &folder, nullptr, nullptr);
-    const FolderTurn turn(folder);
+    // Once a write found the turn kept from it, the next ones only look whether it is free, until
+    // one is written: the window does not wait on the other copy at every idle moment.
+    const FolderTurn turn(folder, m_busy ? 0 : kTurnMilliseconds);
+    m_busy = turn.Get() == FolderTurn::Busy;
+    m_unlocked = turn.Get() == FolderTurn::NoLocks;
+    if (m_busy)
+        return false;
     std::string current;
     if (!ReadCurrent(m_path, &current))
         return false;
@@ -119,6 +176,10 @@ bool ocSettingsStore::Store()
     ocSafeFileOutputStream out(safe);
     if (!out.IsOk() || !file.Save(out) || !out.IsOk() || !safe.Commit())
         return false;
+    // What a write killed before its rename left beside the file goes, while no other copy can
+    // be writing: where no lock is taken, a fresh file there may be another copy's under way.
+    if (turn.Get() == FolderTurn::Taken)
+        ocPreviousFile::RemoveLeftoversOf(m_path);
     m_clearedAll = false;
     m_goneGroups.clear();
     m_touched.clear();

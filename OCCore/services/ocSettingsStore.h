@@ -2,7 +2,7 @@
 // renamed over it in one step, so that a full disk or a killed program leaves the previous
 // settings as they were. Other running copies of the program write the same file: a write takes
 // the file as it is now and changes in it only what this copy changed (set or deleted), taking
-// turns with them under a lock on the file's folder.
+// turns with them under a lock on the file's folder, which it waits for a moment at the most.
 #pragma once
 
 #include "services/ocCoreApi.h"
@@ -53,4 +53,8 @@ private:
     std::set<wxString> m_goneGroups;
     std::set<wxString> m_touched;
     bool m_told = false;
+    // The last write found another running copy writing, and kept waiting longer than it may.
+    bool m_busy = false;
+    // The last write could take no lock on the settings folder.
+    bool m_unlocked = false;
 };

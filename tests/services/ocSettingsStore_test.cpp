@@ -8,14 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +129,28 @@ const octest::Routine kBusyCopyRoutine(kBusyCopy, [] {
     }
     octest::WriteFile(getenv("OCTEST_DONE"), "done");
     return written ? 0 : 1;
+});
+
+// A running copy on a file system that keeps no locks: it writes two changes of its settings
+// `OCTEST_SETTINGS`, each at once; ends with 0 when both are in the file and the user was told
+// once that settings may be lost.
+const char kUnlockedCopy[] = "settings-unlocked-copy";
+const octest::Routine kUnlockedCopyRoutine(kUnlockedCopy, [] {
+    const wxString path = wxString::FromUTF8(getenv("OCTEST_SETTINGS"));
+    testing::internal::CaptureStderr();
+    ocSettingsStore store(path);
+    bool written = true;
+    for (long i = 1; i <= 2; ++i)
+    {
+        store.Write(wxString::Format("/Unlocked/key%ld", i), i);
+        written = store.Flush() && written;
+    }
+    const std::string told = std::regex_replace(testing::internal::GetCapturedStderr(), std::regex("\\s+"), " ");
+    std::fprintf(stderr, "%s", told.c_str());
+    return written && ReadBack(getenv("OCTEST_SETTINGS"), "/Unlocked/key2") == 2 &&
+                   octest::Count(told, "may be lost") == 1
+               ? 0
+               : 1;
 });
 
 const char kBefore[] = "[Tips]\nshown=3\n[Settings/Main window]\nleft=10\ntop=20\n[Options]\nunits=cm\n"
@@ -263,4 +290,55 @@ TEST(SettingsFile, AFullDiskIsToldOnceUntilAWriteSucceeds)
     EXPECT_EXIT(FlushOnAFillingDisk(path), ::testing::ExitedWithCode(2), "");
     ocSettingsStore store(wxString::FromUTF8(path));
     EXPECT_EQ(store.Read("Sweep/long", wxString()), wxString(40, 'y'));
+}
+
+// Another running copy keeps the settings folder's turn: a write waits for it a moment at the most
+// and says so, the next ones do not wait again, and once the turn is free the settings are written.
+TEST(SettingsFile, AnotherCopyKeepingTheTurnHoldsAWriteAMomentAtTheMostAndIsTold)
+{
+    const std::string folder = octest::MakeTempDir("settings-turn");
+    const std::string path = folder + "/oculith.conf";
+    octest::WriteFile(path, kBefore);
+    const int other = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    // The other copy gives the turn up after a while, whoever waits for it.
+    std::thread giveUp([other] {
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        close(other);
+    });
+    const auto seconds = [](const std::function<void()>& f) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    ocSettingsStore store(wxString::FromUTF8(path));
+    store.Write("/Settings/Main window/left", 40L);
+    bool written = true, again = true;
+    testing::internal::CaptureStderr();
+    const double waited = seconds([&] { written = store.Flush(); });
+    const double next = seconds([&] { again = store.Flush(); });
+    // Message boxes wrap their text: every run of white space counts as one space.
+    const std::string told = std::regex_replace(testing::internal::GetCapturedStderr(), std::regex("\\s+"), " ");
+    giveUp.join();
+    EXPECT_FALSE(written);
+    EXPECT_LT(waited, 4.0);
+    EXPECT_FALSE(again);
+    EXPECT_LT(next, 0.5);
+    EXPECT_EQ(octest::Count(told, "another running copy of the program is writing it"), 1u) << told;
+    EXPECT_EQ(ReadBack(path, "/Settings/Main window/left"), 10);
+
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(ReadBack(path, "/Settings/Main window/left"), 40);
+}
+
+// Where the system keeps no locks, two copies' writes at one moment can lose each other's
+// settings: the user is told so once.
+TEST(SettingsFile, WithoutLocksTheUserIsToldOnceThatSettingsMayBeLost)
+{
+    const std::string folder = octest::MakeTempDir("settings-unlocked");
+    const std::string path = folder + "/oculith.conf";
+    octest::WriteFile(path, kBefore);
+    EXPECT_EQ(octest::RunRoutine(kUnlockedCopy,
+                                 octest::WithFileCalls({{"OCTEST_SETTINGS", path}, {"OCTEST_NO_LOCKS", "1"}})),
+              0);
 }
