@@ -11,6 +11,7 @@
 #include "document/ocHint.h"
 #include "document/ocPanoramaDoc.h"
 
+#include <wx/dcscreen.h>
 #include <wx/font.h>
 
 #include <algorithm>
@@ -38,10 +39,35 @@ ocThumbWindow::ocThumbWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos
     ocKeepScrollBarsInRoom(this);
 }
 
+namespace
+{
+// The labels' two lines start 14 pixels apart, the second ending inside the label band. The 12
+// points they were drawn in were 12 pixels on the screens they were made for; here 12 points are
+// as many pixels as the screen's resolution makes them, and the lines ran into each other and into
+// the thumbnail. The label font is sized in pixels instead, a pixel smaller for a face whose
+// lines are taller than the step.
+const int kLineStep = kSecondLine - kFirstLine;
+
+wxFont* LabelFont()
+{
+    wxFont* label = nullptr;
+    for (int pixels = 12; pixels >= 8; --pixels)
+    {
+        delete label;
+        label = new wxFont(wxFontInfo(wxSize(0, pixels)).Family(wxFONTFAMILY_SWISS).FaceName("Arial"));
+        wxScreenDC dc;
+        dc.SetFont(*label);
+        if (dc.GetCharHeight() <= kLineStep)
+            break;
+    }
+    return label;
+}
+}  // namespace
+
 void ocThumbWindow::Init()
 {
     if (!font)
-        font = new wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial");
+        font = LabelFont();
     ocPanoramaWindow::InitializeCursors();
 }
 

@@ -21,6 +21,9 @@ namespace ocThumbCell
 {
 constexpr int kMargin = 10;
 constexpr int kLabelHeight = 34;
+// The tops of the label's two lines.
+constexpr int kFirstLine = 2;
+constexpr int kSecondLine = 16;
 // The label band and the room under the thumbnails.
 constexpr int kCellExtra = 44;
 }  // namespace ocThumbCell

@@ -262,9 +262,9 @@ void ocThumbWindow::PaintLabel(wxDC& dc, PaintState& state, const Cell& cell, oc
         x += state.mark.GetWidth();
     }
     dc.SetTextForeground(outOfDate ? wxColour(192, 192, 192) : *wxBLACK);
-    dc.DrawText(LabelTitle(cell.image), x, state.Y(2));
+    dc.DrawText(LabelTitle(cell.image), x, state.Y(kFirstLine));
     if (thumbnail && !outOfDate)
-        dc.DrawText(wxString::Format("%d x %d", cell.image->m_Width, cell.image->m_Height), x, state.Y(16));
+        dc.DrawText(wxString::Format("%d x %d", cell.image->m_Width, cell.image->m_Height), x, state.Y(kSecondLine));
 }
 
 void ocThumbWindow::PaintOutOfDateMark(wxDC& dc, const Cell& cell, ocImage* thumbnail)

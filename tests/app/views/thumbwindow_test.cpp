@@ -13,11 +13,14 @@
 #include "document/ocPanoramaDoc.h"
 #include "image/ocImage.h"
 
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/settings.h>
 #include <wx/splitter.h>
 #include <wx/time.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 using namespace viewstest;
@@ -210,6 +213,44 @@ TEST_F(ThumbWindowTest, PaintsThumbnailsLabelsSelectionAndDimming)
     EXPECT_GT(green.Green(), 200);
     EXPECT_LT(green.Red(), 40);
     doc->m_ShowHighlights = false;
+}
+
+// Each label's two lines stay apart and inside the label band, whatever the screen's resolution:
+// a blank row parts the title from the size line, and no ink of either reaches the thumbnail.
+TEST_F(ThumbWindowTest, LabelLinesStayApartAndAboveTheirThumbnail)
+{
+    images[0]->m_NotesTitle = "Jetty Quay gyp";
+    const wxColour red = Shown(CellPoint(0));
+    ASSERT_EQ(strip->GetScroll(), ocPoint(0, 0));
+    // The cell's columns right of where the high-quality mark may stand, down into the thumbnail.
+    const wxRect cell(CellX(0) + 20, 0, Width(0) - 20, ocThumbCell::kLabelHeight + 40);
+    wxBitmap bitmap(cell.width, cell.height, 24);
+    {
+        wxMemoryDC memory(bitmap);
+        wxClientDC shown(strip);
+        memory.Blit(0, 0, cell.width, cell.height, &shown, cell.x, cell.y);
+    }
+    const wxImage pixels = bitmap.ConvertToImage();
+    const auto ink = [&](int x, int y) {
+        return pixels.GetRed(x, y) < 128 && pixels.GetGreen(x, y) < 128 && pixels.GetBlue(x, y) < 128;
+    };
+    std::vector<bool> inkRows;
+    for (int y = 0; y < ocThumbCell::kLabelHeight; ++y)
+    {
+        bool any = false;
+        for (int x = 0; x < cell.width && !any; ++x)
+            any = ink(x, y);
+        inkRows.push_back(any);
+    }
+    int lines = 0;
+    for (size_t y = 0; y < inkRows.size(); ++y)
+        lines += inkRows[y] && (y == 0 || !inkRows[y - 1]);
+    EXPECT_EQ(lines, 2) << "the title and the size line, a blank row between them";
+    int stray = 0;
+    for (int y = ocThumbCell::kLabelHeight; y < cell.height; ++y)
+        for (int x = 0; x < cell.width; ++x)
+            stray += std::abs(pixels.GetRed(x, y) - red.Red()) + std::abs(pixels.GetGreen(x, y) - red.Green()) > 60;
+    EXPECT_EQ(stray, 0) << "pixels of the label over the thumbnail";
 }
 
 TEST_F(ThumbWindowTest, ThumbnailsNotInMemoryAreAskedForAndPaintedGrey)
