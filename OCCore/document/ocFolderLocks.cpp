@@ -1,6 +1,6 @@
 #include "document/ocFolderLocks.h"
 
-#include <cstring>
+#include "services/ocWholeFileLock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,18 +8,6 @@
 
 namespace
 {
-// A lock of the open file itself rather than of the process: closing another descriptor of the
-// same folder (as listing it does) leaves it in place, and one process's two documents are told
-// apart.
-struct flock WholeFile(short type)
-{
-    struct flock lock;
-    std::memset(&lock, 0, sizeof lock);
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    return lock;
-}
-
 int OpenFolder(const wxString& folder, std::pair<dev_t, ino_t>* id)
 {
     const int fd = open(folder.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -40,13 +28,16 @@ ocFolderLocks::~ocFolderLocks()
     ReleaseAll();
 }
 
+// Locks of the open file itself rather than of the process: closing another descriptor of the
+// same folder (as listing it does) leaves them in place, and one process's two documents are told
+// apart.
 void ocFolderLocks::Hold(const wxString& folder)
 {
     FolderId id;
     const int fd = OpenFolder(folder, &id);
     if (fd < 0)
         return;
-    struct flock lock = WholeFile(F_RDLCK);
+    struct flock lock = ocWholeFileLock(F_RDLCK);
     if (m_held.count(id) || fcntl(fd, F_OFD_SETLK, &lock) != 0)
     {
         close(fd);
@@ -63,7 +54,7 @@ bool ocFolderLocks::OthersHold(const wxString& folder) const
         return true;
     // Asked through this document's own mark, which never counts against itself.
     const auto own = m_held.find(id);
-    struct flock lock = WholeFile(F_WRLCK);
+    struct flock lock = ocWholeFileLock(F_WRLCK);
     const bool others = fcntl(own != m_held.end() ? own->second : fd, F_OFD_GETLK, &lock) != 0 ||
                         lock.l_type != F_UNLCK;
     close(fd);

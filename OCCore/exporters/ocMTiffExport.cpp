@@ -3,6 +3,7 @@
 #include "exporters/ocMTiffSettings.h"
 #include "image/ocImage.h"
 #include "services/Cor_Path.h"
+#include "services/ocSafeFile.h"
 
 #include "services/Cor_Initialize.h"
 
@@ -12,6 +13,7 @@
 
 #include <tiffio.h>
 
+#include <cstring>
 #include <string>
 
 #include <sys/stat.h>
@@ -52,6 +54,20 @@ int ocMTiffExport::MaximumImageSizeForExport(ocImage* image, wxString)
     return m_Settings.BitsPerPixel() > 24 ? 500000 : 1000000;
 }
 
+namespace
+{
+// The beginning of the names of a set of `digits`-digit numbers: the name the user gave, cut as
+// the program's other names beside a file are where a numbered name would be longer than a
+// folder's names may be.
+wxString MemberStem(const wxString& name, const wxString& ext, int digits)
+{
+    return ocSafeFile::NameWithin(name, 1 + digits + strlen(ext.fn_str()));
+}
+
+// Numbers of up to UINT16_MAX files, and one more, have at most this many digits.
+const int kMostDigits = 5;
+} // namespace
+
 wxString ocMTiffExport::MemberPath(const wxString& path, size_t number, size_t count)
 {
     wxString folder, name, ext;
@@ -59,7 +75,7 @@ wxString ocMTiffExport::MemberPath(const wxString& path, size_t number, size_t c
     int digits = 1;
     for (size_t n = count + 1; n >= 10; n /= 10)
         ++digits;
-    return folder + wxString::Format(wxS("%s_%0*zu"), name, digits, number) + ext;
+    return folder + wxString::Format(wxS("%s_%0*zu"), MemberStem(name, ext, digits), digits, number) + ext;
 }
 
 namespace
@@ -107,9 +123,14 @@ wxArrayString ocMTiffExport::RecordedFiles(const wxString& path)
     wxArrayString listed, recorded;
     if (folder.empty() || !wxDir::Exists(folder))
         return recorded;
-    Cor_GetAllFiles(folder, &listed, name + "_*" + ext, wxDIR_FILES | wxDIR_HIDDEN);
+    wxArrayString stems;
+    for (int digits = 1; digits <= kMostDigits; ++digits)
+        if (stems.Index(MemberStem(name, ext, digits)) == wxNOT_FOUND)
+            stems.Add(MemberStem(name, ext, digits));
+    for (const wxString& stem : stems)
+        Cor_GetAllFiles(folder, &listed, stem + "_*" + ext, wxDIR_FILES | wxDIR_HIDDEN);
     for (const wxString& file : listed)
-        if (IsRecordedMember(path, file))
+        if (recorded.Index(file) == wxNOT_FOUND && IsRecordedMember(path, file))
             recorded.Add(file);
     return recorded;
 }

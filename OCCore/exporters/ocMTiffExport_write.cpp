@@ -14,6 +14,7 @@
 #include "services/Cor_Initialize.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
+#include "services/ocPlacingTogether.h"
 #include "services/ocPreviousFile.h"
 #include "services/ocSafeFile.h"
 #include "stages/ocColorCorrection.h"
@@ -323,28 +324,38 @@ bool ocMTiffExport::ExportImage()
         if (!read || !writer.Write(l, pixels, *files.back(), paths.Last(), set, i, count))
             return failed(paths.Last());
     }
-    // Every file is whole on the disk before the first replaces its earlier one; a set that cannot
-    // be put in place whole is put back as it was.
+    // Every file is whole on the disk, and every earlier file of the set kept beside its name,
+    // before the first replaces its earlier one; a set that cannot be put in place whole is put
+    // back as it was, by this run or, when it is killed on the way, by the next start or export.
     for (size_t i = 0; i < files.size(); ++i)
         if (!files[i]->Close())
             return failed(paths[i]);
-    std::vector<std::unique_ptr<ocPreviousFile>> earlier;
-    for (size_t i = 0; i < files.size(); ++i)
-    {
-        earlier.emplace_back(new ocPreviousFile(paths[i], wxString(), false));
-        if (!earlier.back()->Safe() || !files[i]->Commit())
-        {
-            earlier.pop_back();
-            for (const auto& previous : earlier)
-                previous->Restore();
-            return failed(paths[i]);
-        }
-    }
-    // The files of an earlier export of the set that the new set did not replace go, and what
-    // exports of these names that were cut short left beside them.
+    // The files of an earlier export of the set that the new set does not replace go with it.
+    wxArrayString replaced = paths;
     for (const wxString& recorded : RecordedFiles(m_Path))
         if (paths.Index(recorded) == wxNOT_FOUND)
-            wxRemoveFile(recorded);
+            replaced.Add(recorded);
+    std::vector<std::unique_ptr<ocPreviousFile>> earlier;
+    ocPlacingTogether together;
+    for (size_t i = 0; i < replaced.size(); ++i)
+    {
+        earlier.emplace_back(new ocPreviousFile(replaced[i], wxString(), false));
+        if (!earlier.back()->Safe())
+            return failed(replaced[i]);
+        together.Add(replaced[i], i < files.size() ? files[i]->FreshName() : wxString(), earlier.back()->Kept());
+    }
+    if (!together.Begin())
+        return failed(m_Path);
+    for (size_t i = 0; i < replaced.size(); ++i)
+    {
+        if (i < files.size() ? files[i]->Commit() : wxRemoveFile(replaced[i]))
+            continue;
+        for (size_t j = 0; j < i; ++j)
+            earlier[j]->Restore();
+        return failed(replaced[i]);
+    }
+    together.Done();
+    // What exports of these names that were cut short left beside them goes too.
     for (const auto& previous : earlier)
         previous->RemoveLeftovers();
     return true;

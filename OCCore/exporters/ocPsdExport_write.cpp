@@ -11,6 +11,8 @@
 #include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
+#include "services/ocSafeFile.h"
+#include "services/ocScratchFolder.h"
 #include "stages/ocResampledImage.h"
 #include "stages/ocUnsharpImage.h"
 
@@ -221,6 +223,28 @@ std::vector<unsigned char> VersionData(bool sixteen)
     return w.bytes;
 }
 
+// Keeps the document's images in memory while it lives.
+class SwappingOff
+{
+public:
+    explicit SwappingOff(ocPanoramaDoc* doc) : m_doc(doc), m_was(doc && doc->m_SwapOutImages)
+    {
+        if (m_doc)
+            m_doc->m_SwapOutImages = false;
+    }
+    ~SwappingOff()
+    {
+        if (m_doc)
+            m_doc->m_SwapOutImages = m_was;
+    }
+    SwappingOff(const SwappingOff&) = delete;
+    SwappingOff& operator=(const SwappingOff&) = delete;
+
+private:
+    ocPanoramaDoc* m_doc;
+    bool m_was;
+};
+
 // The thumbnail resource: the image fitted into 128 x 128, sharpened and saved as a JPEG file in
 // the temporary folder, whose bytes follow a header of its geometry. Empty when no thumbnail can
 // be made or the user has cancelled.
@@ -233,6 +257,9 @@ std::vector<unsigned char> ThumbnailData(ocImage* image)
         return {};
     ocPanoramaDoc* doc = image->m_Document;
     ocColorCorrection* color = doc ? &doc->m_ColorCorrection : nullptr;
+    // The thumbnail's stages are small and go at once: nothing of them is swapped out to a file,
+    // which a killed export would leave behind.
+    const SwappingOff inMemory(doc);
     std::unique_ptr<ocResampledImage> resized(
         new ocResampledImage(image, width, height, true, AspectBoth, wxS("resized"), 0, 0));
     resized->SetDocument(doc);
@@ -247,7 +274,7 @@ std::vector<unsigned char> ThumbnailData(ocImage* image)
     if (!sharpened->Create() || (app && app->Progress() != 0))
         return {};
 
-    const wxString path = Cor_TempNam(TempFolder().wc_str(), L"_octhumb", L".jpg");
+    const wxString path = Cor_TempNam(ocScratchFolder::Path().wc_str(), L"_octhumb", L".jpg");
     std::vector<unsigned char> jpeg;
     if (!path.empty() && sharpened->SaveToFile(path, Samples8, false, nullptr, 0, *wxWHITE, 0, *wxWHITE, 0,
                                                *ocImage::m_ImageCapNone, 0, *ocImage::m_ImageCapNone))
@@ -512,7 +539,7 @@ bool ocPsdExport::ExportImage()
             continue;
         if (r.right <= r.left || r.bottom <= r.top || r.right - r.left > 2 * MaximumSide ||
             r.bottom - r.top > 2 * MaximumSide)
-            return fail(Cor_Message(_("Could not write %1. Is the disk full or write protected?"), m_Path));
+            return fail(ocSafeFile::NotWritten(m_Path));
         const int lw = r.right - r.left, lh = r.bottom - r.top;
         const wxString name = ImportedName(source);
         const double ratio = ExposureRatio(source);
@@ -620,7 +647,7 @@ bool ocPsdExport::ExportImage()
         const bool read = ocLayerFiles::Read(l.source->m_Layer.m_FileName, bytes, pixels);
         ocLayerFiles::Remove(l.source);
         if (!read)
-            return fail(Cor_Message(_("Could not write %1. Is the disk full or write protected?"), m_Path));
+            return fail(ocSafeFile::NotWritten(m_Path));
         WriteConstantChannel(s, static_cast<size_t>(l.width) * bps, l.height, 255);
         for (int c = 0; c < 4; ++c)
             WriteRawChannel(s, pixels, l, bps, c, row, rowDone);
@@ -649,7 +676,7 @@ bool ocPsdExport::ExportImage()
             {
                 const unsigned short* line = image->ScanLine(y);
                 if (!line)
-                    return fail(Cor_Message(_("Could not write %1. Is the disk full or write protected?"), m_Path));
+                    return fail(ocSafeFile::NotWritten(m_Path));
                 for (int x = 0; x < width; ++x)
                     row[2 * x] = static_cast<unsigned char>(line[3 * x + c] >> 8),
                     row[2 * x + 1] = static_cast<unsigned char>(line[3 * x + c]);
@@ -658,7 +685,7 @@ bool ocPsdExport::ExportImage()
             {
                 const unsigned char* line = image->RasterLine(y);
                 if (!line)
-                    return fail(Cor_Message(_("Could not write %1. Is the disk full or write protected?"), m_Path));
+                    return fail(ocSafeFile::NotWritten(m_Path));
                 for (int x = 0; x < width; ++x)
                     row[x] = line[4 * x + c];
             }
@@ -666,6 +693,6 @@ bool ocPsdExport::ExportImage()
             rowDone(width);
         }
     if (!s.Ok() || !file.Commit())
-        return fail(Cor_Message(_("Could not write %1. Is the disk full or write protected?"), m_Path));
+        return fail(ocSafeFile::NotWritten(m_Path));
     return true;
 }

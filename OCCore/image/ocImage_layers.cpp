@@ -8,6 +8,7 @@
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
 #include "services/ocSafeFile.h"
+#include "services/ocScratchFolder.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -74,10 +75,10 @@ bool ocImage::WriteLayer(int)
     for (;;)
     {
         if (m_Layer.m_FileName.empty())
-            m_Layer.m_FileName = Cor_TempNam(TempFolder().wc_str(), eight ? L"_oclayer_" : L"_oclayer8_");
+            m_Layer.m_FileName = Cor_TempNam(ocScratchFolder::Path().wc_str(), eight ? L"_oclayer_" : L"_oclayer8_");
         if (WriteLayerRows(m_Layer.m_FileName, m_Layer, pixels, eight ? 4 : 8))
             break;
-        if (!AskRetry(ScratchFor::Told(m_Layer.m_FileName.empty() ? TempFolder() : m_Layer.m_FileName)))
+        if (!AskRetry(ScratchFor::Told(m_Layer.m_FileName.empty() ? ocScratchFolder::Path() : m_Layer.m_FileName)))
             return false;
     }
     FreeLayer();

@@ -17,6 +17,7 @@
 #include "services/Cor_Path.h"
 #include "services/Cor_Trace.h"
 #include "services/ocSettingsFile.h"
+#include "services/ocScratchFolder.h"
 #include "services/ocSettingsStore.h"
 #include "webexport/ExportTemplateInfo.h"
 #include "webexport/ocExport.h"
@@ -293,6 +294,8 @@ void ocApp::StartTempFolder()
         Fatal(text, wxICON_EXCLAMATION);
     }
     TracePoint("5", m_tempFolder);
+    // What copies that were killed left for a moment goes now.
+    ocScratchFolder::RemoveLeftovers();
 }
 
 void ocApp::StartFileTypes()

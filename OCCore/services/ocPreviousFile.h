@@ -23,6 +23,8 @@ public:
 
     // Whether a write may replace the file: nothing was there, or it is kept.
     bool Safe() const { return !m_existed || !m_kept.empty(); }
+    // The second name the previous file is kept under; empty when there was none.
+    const wxString& Kept() const { return m_kept; }
 
     // Undoes a write that replaced the file and then was not accepted.
     void Restore();

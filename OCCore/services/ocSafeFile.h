@@ -41,6 +41,8 @@ public:
     // the disk; anything short of the rename removes the fresh file and leaves the target as it was.
     // The program's own file is complete under its name once closed.
     bool Commit();
+    // The fresh file the write goes to until Commit; empty once committed or discarded.
+    wxString FreshName() const { return wxString(m_temp.c_str(), *wxConvFileName); }
 
     // The program's own staging and scratch files carry a mark at the end of their names: "$" for
     // a file staged under its final name or a swap file, "#" for a temporary file of a package.

@@ -2,6 +2,7 @@
 
 #include "services/Cor_Format.h"
 #include "services/Cor_Html.h"
+#include "services/Cor_Path.h"
 #include "services/Cor_Text.h"
 #include "services/HtmlSource.h"
 #include "services/ocApp.h"
@@ -135,7 +136,9 @@ wxString LineFeedsOnly(wxString text)
 
 wxString BackupName(const wxString& path)
 {
-    return path + ".BAK";
+    wxString folder, name, ext;
+    Cor_SplitPath(path, &folder, &name, &ext);
+    return folder + ocSafeFile::NameWithin(name + ext, 4) + ".BAK";
 }
 
 namespace

@@ -79,5 +79,6 @@ OCCORE_API bool RewritePageOrSay(wxWindow* parent, const wxString& path, const H
 // kept unless `overwrite`. False when nothing was copied.
 OCCORE_API bool CopyWebFile(const wxString& from, const wxString& to, bool overwrite);
 
-// Where a page's previous version is kept.
+// Where a page's previous version is kept: beside it, its name and ".BAK", cut as the program's
+// other names beside a file are where that would be longer than a folder's names may be.
 OCCORE_API wxString BackupName(const wxString& path);

@@ -3,6 +3,7 @@
 #include "image/ocImage.h"
 #include "image/ocImageCap.h"
 #include "services/ocApp.h"
+#include "services/ocSafeFile.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ocExport, wxObject);
 
@@ -57,7 +58,9 @@ bool ocExport::CanExportSpherical() { return m_CanExportSpherical; }
 bool ocExport::CanResizeImage() { return true; }
 bool ocExport::CanSetViewerSize() { return false; }
 bool ocExport::CheckInstallation(wxWindow*, ExportCheck) { return true; }
-wxString ocExport::HtmlDefaultFilename() { return m_Folder + m_Name + ".html"; }
+// The names made from the image's are cut as the program's other names beside a file are where they
+// would be longer than a folder's names may be.
+wxString ocExport::HtmlDefaultFilename() { return m_Folder + ocSafeFile::NameWithin(m_Name, 5) + ".html"; }
 wxString ocExport::ImageFilename() { return m_Path; }
 int ocExport::MaximumImageHeightForExport(ocImage* image, wxString path)
 {
@@ -70,7 +73,7 @@ int ocExport::MaximumImageWidthForExport(ocImage* image, wxString path)
 wxString ocExport::OtherFilename() { return wxString(); }
 wxString ocExport::PreviewName() { return m_Name + m_Extension; }
 bool ocExport::RequiresHtml() { return m_RequiresHtml; }
-wxString ocExport::ThumbnailFilename() { return m_Folder + m_Name + "_thumb.jpg"; }
+wxString ocExport::ThumbnailFilename() { return m_Folder + ocSafeFile::NameWithin(m_Name, 10) + "_thumb.jpg"; }
 wxSize ocExport::TileSize() { return wxSize(1, 1); }
 wxString ocExport::TypeName() { return "JPEG"; }
 wxString ocExport::TypeNameForResizeError() { return TypeName(); }

@@ -15,6 +15,7 @@
 #include "webexport/ocFindHtml.h"
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/strconv.h>
 
@@ -143,7 +144,7 @@ wxString ocExport::ExportHtml(bool sample)
     else
     {
         values.image = ViewHtml();
-        values.thumb = UrlEscape(m_Name + "_thumb.jpg", FileLinkCharacters);
+        values.thumb = UrlEscape(wxFileName(ThumbnailFilename()).GetFullName(), FileLinkCharacters);
         values.title = HtmlEscape(m_Image->m_NotesTitle);
         values.description = m_Image->m_NotesText;
         values.info = InfoMessage();

@@ -8,8 +8,10 @@
 #include "services/Cor_Path.h"
 #include "services/Cor_Text.h"
 #include "services/ocApp.h"
+#include "services/ocPlacingTogether.h"
 #include "services/ocPreviousFile.h"
 #include "services/ocSafeFile.h"
+#include "services/ocScratchFolder.h"
 #include "stages/ocResampledImage.h"
 #include "stages/ocSingleSourceImage.h"
 #include "webexport/WebText.h"
@@ -43,11 +45,18 @@ bool PlaceTogether(wxWindow* parent, const wxString& path, ocHeldTarget& image, 
     ocPreviousFile previousPage(pagePath, backupPath);
     if (!previousPage.Safe())
         return SayNotWritten(parent, pagePath);
+    // A run killed between the two is put back by the next start or export.
+    ocPlacingTogether together;
+    together.Add(image.Target(), image.Current(), previousImage.Kept());
+    together.Add(page->Target(), page->Current(), previousPage.Kept(), backupPath);
+    if (!together.Begin())
+        return SayNotWritten(parent, path);
     if (!image.Place())
         return SayNotWritten(parent, path);
     const bool pagePlaced = page->Place();
     if (pagePlaced && (!backup || previousPage.KeepAs(backupPath)))
     {
+        together.Done();
         previousPage.RemoveLeftovers();
         return true;
     }
@@ -472,6 +481,7 @@ bool ocExport::Export(wxWindow* parent, ocImage* image, wxString path, const Lis
     m_ThumbFile.clear();
     m_ThumbFileSize = 0;
     SetViewingGeometry(*this, image, scale, offset);
+    ocScratchFolder::RemoveLeftovers();
 
     bool done = false;
     {
@@ -502,6 +512,7 @@ bool ocExport::Export(wxWindow* parent, ocImage* image, wxString path, const Lis
     m_Path.clear();
     m_Hotspots = nullptr;
     m_SafeName.clear();
+    ocScratchFolder::ReleaseWhenEmpty();
     return done;
 }
 

@@ -16,6 +16,7 @@
 #include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
+#include "services/ocScratchFolder.h"
 #include "webexport/ocExport.h"
 
 #include <algorithm>
@@ -616,7 +617,7 @@ void ocSaveImageDialog::OnComputeFilesize(wxCommandEvent&)
     bool measured = false;
     if (exporter && exporter->CanResizeImage())
     {
-        path = Cor_TempNam(app->m_tempFolder.wc_str(), L"_ocsave", app->m_exportList.FilterType(record).wc_str());
+        path = Cor_TempNam(ocScratchFolder::Path().wc_str(), L"_ocsave", app->m_exportList.FilterType(record).wc_str());
         if (!path.empty() && exporter->CanExport(this, ExportCheckTrial, m_Image) &&
             exporter->Export(this, m_Image, path, m_Decorations, Vector2(1, 1), Vector2(0, 0), wxString(), nullptr,
                              nullptr, nullptr, false, 0, 0))

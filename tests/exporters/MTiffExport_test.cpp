@@ -245,6 +245,32 @@ TEST_F(MTiff, TheNextExportRemovesWhatAKilledOneLeft)
     EXPECT_EQ(Files(dir), left);
 }
 
+// A set for a name of the longest a folder holds: its numbered names are cut to fit as the
+// program's other names beside a file are, and a later export, numbered with fewer digits, finds
+// the earlier files under their cut names and replaces them.
+TEST_F(MTiff, ASetOfTheLongestNameFitsAndIsReplacedLater)
+{
+    target = dir + "/" + std::string(250, 'p') + ".tiff";
+    EarlierSet(target, 12);
+    std::set<std::string> earlier = Files(dir);
+    ASSERT_EQ(earlier.size(), 12u);
+    for (const std::string& name : earlier)
+    {
+        EXPECT_LE(name.size(), 255u) << name;
+        EXPECT_EQ(Tiff(dir + "/" + name).width, 40u) << name;
+    }
+    Make(false, {}, 3);
+    ASSERT_TRUE(Export());
+    const std::set<std::string> written = Files(dir);
+    ASSERT_EQ(written.size(), 3u);
+    for (const std::string& name : written)
+    {
+        EXPECT_LE(name.size(), 255u) << name;
+        EXPECT_EQ(earlier.count(name), 0u) << name;
+        EXPECT_EQ(Tiff(dir + "/" + name).width, 40u) << name;
+    }
+}
+
 TEST_F(MTiff, ExistingFilesAreTheTargetAndTheNamesOfTheSet)
 {
     Make(false, {}, 9);

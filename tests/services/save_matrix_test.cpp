@@ -12,6 +12,7 @@
 #include "exporters/ocPngExport.h"
 #include "exporters/ocTiffExport.h"
 #include "services/Cor_Initialize.h"
+#include "services/ocScratchFolder.h"
 #include "support/folder_snapshot.h"
 #include "support/octest.h"
 
@@ -25,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <ostream>
 #include <set>
 #include <string>
@@ -319,6 +321,15 @@ std::string LongName(const std::string& file)
     return named + std::string(250 - named.size() - ext.size(), 'x') + ext;
 }
 
+// A name of the longest a folder holds, 255 bytes: every name the program makes beside it is cut
+// to fit, as its staged files' are.
+std::string LongestName(const std::string& file)
+{
+    const std::string named = LongName(file);
+    const std::string ext = fs::path(file).extension().string();
+    return named.substr(0, named.size() - ext.size()) + std::string(255 - named.size(), 'y') + ext;
+}
+
 const Shape kShapes[] = {
     {"plain", Nothing},
     {"named like the program's own", NamedLikeTheProgramsOwn},
@@ -329,6 +340,7 @@ const Shape kShapes[] = {
     {"FIFOs", Fifos},
     {"a neighbour's leftovers", NeighboursLeftovers},
     {"a long name", Nothing, LongName},
+    {"the longest name", Nothing, LongestName},
 };
 
 // The run's instructions, in its environment.
@@ -470,10 +482,14 @@ private:
             }
         }
         // The message names the file the user chose, or a file named after it (a numbered file of
-        // a set, a project's image file), or the other file of the write that the user sees.
-        const std::string namedAfter = m_place.folder + "/" + fs::path(m_place.target).stem().string() + "_";
+        // a set, a project's image file), or the other file of the write that the user sees. The
+        // files named after a long name carry it cut short: they are known by its beginning, as the
+        // file the user chose is.
+        const std::string stem = fs::path(m_place.target).stem().string();
+        const bool cut = W(stem).length() > 40;
+        const std::string namedAfter = m_place.folder + "/" + (cut ? W(stem).Left(40).utf8_string() : stem + "_");
         const std::string alsoNamed = m_place.folder + "/" + m_writer.alsoNamed;
-        const size_t told = octest::Count(outcome.messages, Shown(m_place.target)) +
+        const size_t told = (cut ? 0 : octest::Count(outcome.messages, Shown(m_place.target))) +
                             octest::Count(outcome.messages, Shown(namedAfter)) +
                             (*m_writer.alsoNamed ? octest::Count(outcome.messages, Shown(alsoNamed)) : 0);
         if (outcome.status == 1 && m_writer.tells)
@@ -545,6 +561,179 @@ std::string TestName(const ::testing::TestParamInfo<Writer>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, SaveMatrix, ::testing::ValuesIn(kWriters), TestName);
+
+// The names below `folder`, from it.
+std::set<std::string> NamesBelow(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        names.insert(fs::relative(entry.path(), folder).string());
+    return names;
+}
+
+// The kills of a write of `n` changes that tell its steps apart: its first changes, one while it
+// writes, and every change of its end, where files are put in place one after the other.
+std::set<int> KillPoints(int n)
+{
+    std::set<int> points = {n / 2};
+    for (int k = 1; k <= std::min(n, 3); ++k)
+        points.insert(k);
+    for (int k = std::max(1, n - 15); k <= n; ++k)
+        points.insert(k);
+    return points;
+}
+
+const char kStart[] = "matrix-start";
+const octest::Routine kStartRoutine(kStart, [] {
+    testing::internal::CaptureStderr();
+    ocScratchFolder::RemoveLeftovers();
+    octest::WriteFile(getenv(kMessagesVariable), testing::internal::GetCapturedStderr());
+    return 0;
+});
+
+// Whether the files the write changes (those that differ before it and after a write of it that
+// was never killed, leftovers of a cut write aside) are all as before it or all written anew: an
+// image never beside the page of another run, a set never of two runs.
+bool OneWritesFiles(const octest::FolderSnapshot& before, const octest::FolderSnapshot& written,
+                    const octest::FolderSnapshot& now)
+{
+    const auto at = [](const octest::FolderSnapshot& state, const std::string& path) {
+        const auto found = state.find(path);
+        return found == state.end() ? octest::EntryState() : found->second;
+    };
+    std::set<std::string> changed;
+    for (const octest::FolderSnapshot* state : {&before, &written})
+        for (const auto& [path, entry] : *state)
+            if (!LooksLeftOver(path) && !(at(before, path) == at(written, path)))
+                changed.insert(path);
+    size_t unchanged = 0;
+    for (const std::string& path : changed)
+        unchanged += at(now, path) == at(before, path);
+    return unchanged == 0 || unchanged == changed.size();
+}
+
+struct KilledWrite : ::testing::TestWithParam<Writer>
+{
+};
+
+// A write killed at any step: the next start puts back the files it was putting in place
+// together, so that they are one write's, and the next write of the target, run to its end,
+// leaves the folder as a write never killed does, nothing of the killed one beside it, in the
+// folder or in the temporary folder.
+TEST_P(KilledWrite, TheNextStartPutsItsFilesBackAndTheNextWriteLeavesNothingOfIt)
+{
+    const Writer& w = GetParam();
+    const std::string root = octest::MakeTempDir("killed-" + Slug(w.name));
+    const std::string folder = root + "/folder", pristine = root + "/pristine", target = folder + "/" + w.file;
+    fs::create_directories(folder);
+    w.prepare(folder);
+    ASSERT_TRUE(w.previous(target)) << "the earlier save";
+    CopyTree(folder, pristine);
+    const octest::FolderSnapshot before = octest::SnapshotOf(folder);
+    const std::map<std::string, std::string> env = {{kWriterVariable, w.name},
+                                                    {kTargetVariable, target},
+                                                    {kMessagesVariable, root + "/messages"},
+                                                    {"TMPDIR", root + "/tmp"}};
+    const auto restore = [&] {
+        for (const std::string& from : {folder, root + "/tmp"})
+            fs::remove_all(from);
+        CopyTree(pristine, folder);
+        fs::create_directories(root + "/tmp");
+    };
+    restore();
+    const octest::ChangeRun clean = octest::RunKilledAtChange(kSave, env, root, 0);
+    ASSERT_EQ(clean.status, 0) << octest::ReadFile(root + "/messages");
+    ASSERT_EQ(octest::RunRoutine(kStart, env), 0);
+    const std::set<std::string> names = NamesBelow(root);
+    const octest::FolderSnapshot written = octest::SnapshotOf(folder);
+    for (int k : KillPoints(clean.changes))
+    {
+        SCOPED_TRACE(testing::Message() << "killed before change " << k << " of " << clean.changes);
+        restore();
+        ASSERT_TRUE(octest::RunKilledAtChange(kSave, env, root, k).killed);
+        ASSERT_EQ(octest::RunRoutine(kStart, env), 0);
+        EXPECT_TRUE(OneWritesFiles(before, written, octest::SnapshotOf(folder)))
+            << testing::PrintToString(octest::Differences(before, octest::SnapshotOf(folder)));
+        ASSERT_EQ(octest::RunRoutine(kSave, env), 0) << octest::ReadFile(root + "/messages");
+        EXPECT_EQ(NamesBelow(root), names);
+    }
+}
+
+// A web export killed between its image and its page, whose image the user then replaced with a
+// file of their own: the next start leaves the user's file and tells that the files may not belong
+// together, naming it.
+TEST(KilledWebExport, FilesChangedSinceAreLeftAndTold)
+{
+    const Writer& w = WriterNamed("web page");
+    const std::string root = octest::MakeTempDir("killed-web-told");
+    const std::string folder = root + "/folder", target = folder + "/" + w.file, image = folder + "/pano.jpg";
+    const std::map<std::string, std::string> env = {{kWriterVariable, w.name},
+                                                    {kTargetVariable, target},
+                                                    {kMessagesVariable, root + "/messages"},
+                                                    {"TMPDIR", root + "/tmp"}};
+    fs::create_directories(folder);
+    w.prepare(folder);
+    ASSERT_TRUE(w.previous(target));
+    const std::string page = octest::ReadFile(target), picture = octest::ReadFile(image);
+    CopyTree(folder, root + "/pristine");
+    const auto restore = [&] {
+        for (const std::string& from : {folder, root + "/tmp"})
+            fs::remove_all(from);
+        CopyTree(root + "/pristine", folder);
+        fs::create_directories(root + "/tmp");
+    };
+    restore();
+    const int changes = octest::RunKilledAtChange(kSave, env, root, 0).changes;
+    bool between = false;
+    for (int k = changes; k > 0 && !between; --k)
+    {
+        restore();
+        octest::RunKilledAtChange(kSave, env, root, k);
+        between = octest::ReadFile(image) != picture && octest::ReadFile(target) == page;
+    }
+    ASSERT_TRUE(between) << "no kill left a new image beside the page before";
+    octest::WriteFile(image, "the user's own");
+    ASSERT_EQ(octest::RunRoutine(kStart, env), 0);
+    EXPECT_EQ(octest::ReadFile(image), "the user's own");
+    const std::string told = octest::ReadFile(root + "/messages");
+    EXPECT_NE(told.find("could not be put back"), std::string::npos) << told;
+    EXPECT_NE(told.find(image), std::string::npos) << told;
+}
+
+struct MissingFolder : ::testing::TestWithParam<Writer>
+{
+};
+
+// A target in a folder that does not exist is told the same way by every writer, naming the
+// folder, and nothing is written anywhere.
+TEST_P(MissingFolder, IsToldByNamingTheFolder)
+{
+    const Writer& w = GetParam();
+    const std::string root = octest::MakeTempDir("missing-" + Slug(w.name));
+    const std::string folder = root + "/gone";
+    const std::map<std::string, std::string> env = {
+        {kWriterVariable, w.name}, {kTargetVariable, folder + "/" + w.file}, {kMessagesVariable, root + "/messages"}};
+    EXPECT_EQ(octest::RunRoutine(kSave, env), 1);
+    const std::string told = std::regex_replace(octest::ReadFile(root + "/messages"), std::regex("\\s+"), " ");
+    EXPECT_EQ(octest::Count(told, "the folder " + Shown(folder + "/") + " does not exist"), 1u) << told;
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+const Writer kWritersOfNoInputs[] = {
+    WriterNamed("jpeg"),          WriterNamed("png"),     WriterNamed("tiff"),     WriterNamed("bmp"),
+    WriterNamed("multiple tiff"), WriterNamed("layered"), WriterNamed("settings"),
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryWriterOfNoInputs, MissingFolder, ::testing::ValuesIn(kWritersOfNoInputs), TestName);
+
+const Writer kKilledWriters[] = {
+    WriterNamed("jpeg"),           WriterNamed("png"),      WriterNamed("tiff"),
+    WriterNamed("bmp"),            WriterNamed("multiple tiff"), WriterNamed("layered"),
+    WriterNamed("web page"),       WriterNamed("web export updating an existing page (with its .BAK)"),
+    WriterNamed("settings"),
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryExport, KilledWrite, ::testing::ValuesIn(kKilledWriters), TestName);
 
 // What stands, before a run, at the recovery names of the first numbers: at the copies' (a link to
 // a folder of the user's, a link to the user's file), at the locks' (a link, a folder, a FIFO), and

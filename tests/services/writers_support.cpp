@@ -9,6 +9,7 @@
 #include "services/ocApp.h"
 #include "services/ocSettingsStore.h"
 #include "webexport/ExportTemplateInfo.h"
+#include "webexport/WebText.h"
 #include "webexport/ocFindHtml.h"
 
 #include <filesystem>
@@ -93,7 +94,7 @@ bool EarlierPage(const std::string& target)
     const std::string folder = fs::path(target).parent_path().string();
     octest::WriteFile(target, "<html><head><title>Trip</title></head><body><p>mine</p>"
                               "<img id=\"pano\" src=\"pano.jpg\"><p>end</p></body></html>\n");
-    octest::WriteFile(target + ".BAK", "<html><body><p>the page before</p></body></html>\n");
+    octest::WriteFile(projtest::S(BackupName(W(target))), "<html><body><p>the page before</p></body></html>\n");
     octest::WriteFile(folder + "/pano.jpg", "previous image");
     return true;
 }
@@ -157,9 +158,7 @@ Write MultipleTiff(unsigned short shade)
         }
         Stitch stitch(&doc, 1000, 40, sources, strips);
         ocMTiffExport exporter;
-        exporter.m_Image = &stitch;
-        exporter.m_Path = W(target);
-        return exporter.ExportImage();
+        return Export(exporter, &stitch, target);
     };
 }
 
