@@ -344,8 +344,7 @@ bool ocMTiffExport::ExportImage()
             return failed(replaced[i]);
         together.Add(replaced[i], i < files.size() ? files[i]->FreshName() : wxString(), earlier.back()->Kept());
     }
-    if (!together.Begin())
-        return failed(m_Path);
+    together.Begin();
     for (size_t i = 0; i < replaced.size(); ++i)
     {
         if (i < files.size() ? files[i]->Commit() : wxRemoveFile(replaced[i]))

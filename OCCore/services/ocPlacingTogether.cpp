@@ -148,13 +148,14 @@ void ocPlacingTogether::Add(const wxString& target, const wxString& fresh, const
             Put(m_record, std::to_string(part));
 }
 
-bool ocPlacingTogether::Begin()
+void ocPlacingTogether::Begin()
 {
     m_note = Cor_TempNam(ocScratchFolder::Path().wc_str(), wxString(kNotePrefix).wc_str(), L".note");
     if (m_note.empty())
-        return false;
+        return;
     ocSafeFile file(m_note, false);
-    return file.Write(m_record.data(), m_record.size()) && file.Commit();
+    if (!file.Write(m_record.data(), m_record.size()) || !file.Commit())
+        Done();
 }
 
 void ocPlacingTogether::PutBack(const wxString& folder)

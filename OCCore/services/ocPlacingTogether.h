@@ -26,8 +26,9 @@ public:
     // backup) once all are placed, or nowhere when that is empty.
     void Add(const wxString& target, const wxString& fresh, const wxString& kept,
              const wxString& keptTo = wxString());
-    // Writes the note, complete on the disk; false when it cannot be, and nothing may be placed.
-    bool Begin();
+    // Writes the note, complete on the disk. Where no note can be written (the temporary folder
+    // gone), the files are placed without one, as they were before notes were kept.
+    void Begin();
     // Every file is placed, or was put back as it was: the note goes. Called before the previous
     // files kept beside them go, which the note names.
     void Done();

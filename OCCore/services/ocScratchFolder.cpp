@@ -42,6 +42,26 @@ public:
             close(m_mark);
     }
 
+    // Whether the folder is still there under its name, the one the mark holds, in the temporary
+    // folder `temp` now in use.
+    bool StillThere(const wxString& temp) const
+    {
+        struct stat named, marked;
+        return m_path.StartsWith(temp) && lstat(m_native.c_str(), &named) == 0 && m_mark >= 0 &&
+               fstat(m_mark, &marked) == 0 && named.st_dev == marked.st_dev && named.st_ino == marked.st_ino;
+    }
+    // Lets go of the folder, which goes when nothing is left in it.
+    void Forget()
+    {
+        if (!m_native.empty())
+            rmdir(m_native.c_str());
+        if (m_mark >= 0)
+            close(m_mark);
+        m_mark = -1;
+        m_path.clear();
+        m_native.clear();
+    }
+
     std::mutex m_mutex;
     wxString m_path;
     // The path in the file system's bytes, for the end of the process, when the toolkit's
@@ -104,9 +124,12 @@ void RemoveFolder(int parent, const char* name, int fd)
 wxString ocScratchFolder::Path()
 {
     std::lock_guard<std::mutex> lock(own.m_mutex);
-    if (!own.m_path.empty())
-        return own.m_path + wxFileName::GetPathSeparator();
     const wxString temp = TempFolder();
+    if (!own.m_path.empty() && own.StillThere(temp))
+        return own.m_path + wxFileName::GetPathSeparator();
+    // Gone, as when the temporary folder itself was emptied, or the temporary folder is another
+    // now: a new one is made.
+    own.Forget();
     std::mt19937 generator{std::random_device{}()};
     for (int attempt = 0; attempt < 100 && !temp.empty(); ++attempt)
     {
@@ -162,11 +185,6 @@ void ocScratchFolder::RemoveLeftovers()
 void ocScratchFolder::ReleaseWhenEmpty()
 {
     std::lock_guard<std::mutex> lock(own.m_mutex);
-    if (own.m_native.empty() || rmdir(own.m_native.c_str()) != 0)
-        return;
-    if (own.m_mark >= 0)
-        close(own.m_mark);
-    own.m_mark = -1;
-    own.m_path.clear();
-    own.m_native.clear();
+    if (!own.m_native.empty() && rmdir(own.m_native.c_str()) == 0)
+        own.Forget();
 }

@@ -49,8 +49,7 @@ bool PlaceTogether(wxWindow* parent, const wxString& path, ocHeldTarget& image, 
     ocPlacingTogether together;
     together.Add(image.Target(), image.Current(), previousImage.Kept());
     together.Add(page->Target(), page->Current(), previousPage.Kept(), backupPath);
-    if (!together.Begin())
-        return SayNotWritten(parent, path);
+    together.Begin();
     if (!image.Place())
         return SayNotWritten(parent, path);
     const bool pagePlaced = page->Place();

@@ -2,8 +2,8 @@
 #include "save_support.h"
 
 #include "image/ocMultiSourceImage.h"
-#include "image/ocImageWriters.h"
 #include "services/ocApp.h"
+#include "services/ocScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
@@ -106,7 +106,7 @@ TEST_F(Layers, EachSourceGetsAFileOfItsOwnSizeWrittenOnceTheWalkHasPassedIt)
         {
             const wxString file = source->m_Layer.m_FileName;
             ASSERT_FALSE(file.empty());
-            EXPECT_TRUE(file.StartsWith(ocImageWriters::TempFolder() + (deep ? "_oclayer8_" : "_oclayer_")));
+            EXPECT_TRUE(file.StartsWith(ocScratchFolder::Path() + (deep ? "_oclayer8_" : "_oclayer_")));
             EXPECT_EQ(fs::file_size(std::string(file.fn_str())), 30 * 16 * bytes);
             EXPECT_EQ(source->m_Layer.m_Pixels8, nullptr);
             EXPECT_EQ(source->m_Layer.m_Pixels16, nullptr);
@@ -131,7 +131,7 @@ TEST_F(Layers, ACancelledWalkAndACancelledWriteLeaveNoLayersBehind)
     EXPECT_FALSE(pano.MakeLayersFor(0, 0, 50, 16, &pano, 0));
     app->HideProgress();
     app->ResetProgress();
-    const std::string temp(ocImageWriters::TempFolder().fn_str());
+    const std::string temp(ocScratchFolder::Path().fn_str());
     for (ocImage* source : {left, right})
     {
         EXPECT_TRUE(source->m_Layer.m_FileName.empty());

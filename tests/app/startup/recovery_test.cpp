@@ -281,11 +281,14 @@ TEST_F(Recovery, ACopyWhoseLockCannotBeTakenIsLeftAndTheUserToldOnce)
     ASSERT_NO_FATAL_FAILURE(LeaveACopy(m_prefix + "2.ocp"));
     const octest::FolderSnapshot before = octest::SnapshotOf(m_folder);
     const std::string told = octest::MakeTempDir("told") + "/told";
+    // Told once of the copies, and once that settings may be lost, as the settings file cannot be
+    // locked either.
     EXPECT_EQ(octest::RunRoutine(kOfferRun, octest::WithFileCalls({{"OCTEST_NO_LOCKS", "1"},
                                                                    {kFolder, m_folder + "/"},
                                                                    {kTold, told}})),
-              1);
+              2);
     const std::string text = OneLine(octest::ReadFile(told));
+    EXPECT_EQ(octest::Count(text, "cannot be locked"), 1u) << text;
     EXPECT_EQ(text.find("Recover?"), std::string::npos) << text;
     for (const char* number : {"1", "2"})
         EXPECT_NE(text.find(m_prefix + number + ".lock cannot be made or taken"), std::string::npos) << text;
