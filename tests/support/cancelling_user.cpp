@@ -48,15 +48,18 @@ ocProgress* MakeCancellingProgress(int range, wxWindow* parent, bool hasCancel)
 
 namespace octest
 {
+void UseSteppingClock()
+{
+    g_clockMs = std::max<long long>(g_clockMs, wxGetUTCTimeMillis().GetValue() + 1000);
+    ocApp::SetProgressClock(&SteppingClock);
+}
+
 CancellingUser::CancellingUser(std::function<bool(int position, bool hasCancel)> press)
 {
     g_press = std::move(press);
     g_pressed = false;
     g_updates = g_afterPress = 0;
-    // The clock never runs back behind the time of the application's last update, which an
-    // earlier test may have taken from the real clock.
-    g_clockMs = std::max<long long>(g_clockMs, wxGetUTCTimeMillis().GetValue() + 1000);
-    ocApp::SetProgressClock(&SteppingClock);
+    UseSteppingClock();
     ocApp::SetProgressDialogFactory(&MakeCancellingProgress);
     g_steps = app->m_progressSteps;
     app->m_progressSteps = 100;

@@ -6,6 +6,11 @@
 
 namespace octest
 {
+// Makes every reading of the progress clock a second later than the one before, so that no
+// progress update is held back; never behind the real clock, which an earlier test may have
+// given the application's last update.
+void UseSteppingClock();
+
 class CancellingUser
 {
 public:

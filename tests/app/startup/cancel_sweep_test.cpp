@@ -5,6 +5,7 @@
 #include "app/options/save_fixture.h"
 #include "document/stitched_support.h"
 #include "services/LocalServers.h"
+#include "support/cancelling_user.h"
 
 #include "frame/ocFrame.h"
 #include "wizard/ocWiz.h"
@@ -81,17 +82,9 @@ std::multiset<std::string> CancellablePlaces()
 }
 
 // While it lives, every progress dialog made that has a Cancel button gets it pressed, through the
-// button, at the dialog's first update; the clock steps a second at every reading, so that no
-// update is held back.
+// button, at the dialog's first update.
 bool g_pressing = false;
 int g_pressed = 0;
-long long g_clockMs = 0;
-
-wxDateTime SteppingClock()
-{
-    g_clockMs += 1000;
-    return wxDateTime(wxLongLong(g_clockMs));
-}
 
 class PressedProgress : public ocProgress
 {
@@ -125,8 +118,7 @@ struct PressingCancel
     PressingCancel()
     {
         g_pressing = true;
-        g_clockMs = std::max<long long>(g_clockMs, wxGetUTCTimeMillis().GetValue() + 1000);
-        ocApp::SetProgressClock(&SteppingClock);
+        octest::UseSteppingClock();
         ocApp::SetProgressDialogFactory(&MakePressedProgress);
     }
     ~PressingCancel() { g_pressing = false; }
