@@ -1,5 +1,7 @@
 #include "decorations/ocActivatedWindow.h"
 
+#include "dialogs/ocScrollRoom.h"
+
 #include <wx/app.h>
 #include <wx/docview.h>
 #include <wx/listimpl.cpp>
@@ -29,6 +31,13 @@ ocActivatedWindow::ocActivatedWindow(wxWindow* parent, int id, const wxPoint& po
     : wxScrolledWindow(parent, id, pos, size, style, name)
 {
     Register();
+}
+
+void ocActivatedWindow::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+{
+    const wxSize now = GetSize();
+    ocFitScrollBars(this, wxSize(width == wxDefaultCoord ? now.x : width, height == wxDefaultCoord ? now.y : height));
+    wxScrolledWindow::DoSetSize(x, y, width, height, sizeFlags);
 }
 
 ocActivatedWindow::~ocActivatedWindow()

@@ -68,6 +68,11 @@ public:
     // The window or one of its ancestors is waiting for the framework to delete it.
     bool IsPendingDelete() const;
 
+protected:
+    // The image windows are the panes of splitters and docks, which size them as the frame
+    // changes: their scroll bars are fitted to each new size before the toolkit lays them out.
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+
 private:
     void Register();
     void Unregister();

@@ -9,3 +9,8 @@
 #include <wx/scrolwin.h>
 
 OCCORE_API void ocKeepScrollBarsInRoom(wxScrolledWindow* window);
+// Shows or hides the window's bars for `size`, the size it is about to get. The toolkit lays a
+// window's bars out as soon as the window is given a new size, before anyone hears of it: a
+// window given its sizes by a layout (a pane of a splitter, say) calls this first, so that a bar
+// without room is hidden before it is laid out.
+OCCORE_API void ocFitScrollBars(wxScrolledWindow* window, const wxSize& size);

@@ -22,19 +22,26 @@ wxSize LeastBar(wxWindow* window, int orient)
     return wxSize(least.width, least.height);
 }
 
-wxScrollbarVisibility Fits(int room, int least)
+wxScrollbarVisibility Fits(bool room)
 {
-    return room >= least ? wxSHOW_SB_DEFAULT : wxSHOW_SB_NEVER;
+    return room ? wxSHOW_SB_DEFAULT : wxSHOW_SB_NEVER;
 }
 }  // namespace
+
+void ocFitScrollBars(wxScrolledWindow* window, const wxSize& size)
+{
+    if (!window->GetHandle() || !GTK_IS_SCROLLED_WINDOW(window->GetHandle()))
+        return;
+    const wxSize across = LeastBar(window, wxHORIZONTAL), down = LeastBar(window, wxVERTICAL);
+    // Each bar's least length beside the other bar's thickness, and its own thickness.
+    window->ShowScrollbars(Fits(size.x >= across.x + down.x && size.y >= across.y),
+                           Fits(size.y >= down.y + across.y && size.x >= down.x));
+}
 
 void ocKeepScrollBarsInRoom(wxScrolledWindow* window)
 {
     window->Bind(wxEVT_SIZE, [window](wxSizeEvent& event) {
         event.Skip();
-        const wxSize size = window->GetSize();
-        const wxSize across = LeastBar(window, wxHORIZONTAL), down = LeastBar(window, wxVERTICAL);
-        // Each bar's length, and the other bar's thickness beside it.
-        window->ShowScrollbars(Fits(size.x, across.x + down.x), Fits(size.y, down.y + across.y));
+        ocFitScrollBars(window, window->GetSize());
     });
 }
