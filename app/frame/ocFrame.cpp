@@ -20,7 +20,6 @@
 #include <wx/config.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
-#include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/sysopt.h>
 
@@ -308,8 +307,7 @@ void ocFrame::CreateControls()
 
     SetMenuBar(CreateMenuBar());
 
-    m_Splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                      wxSP_3DSASH | wxSP_3DBORDER | wxSP_NO_XP_THEME | wxBORDER_NONE, "splitter");
+    m_Splitter = new ocCentreSplitter(this, wxSP_3DSASH | wxSP_3DBORDER | wxSP_NO_XP_THEME | wxBORDER_NONE, "splitter");
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_Splitter, 1, wxEXPAND);
     SetSizer(sizer);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "frame/docking/wxFrameManager.h"
+#include "frame/ocCentreSplitter.h"
 #include "frame/ocOnScreen.h"
 #include "align/ocAlignImage.h"
 #include "decorations/ocRect.h"
@@ -27,7 +28,6 @@ class ocActivatedWindow;
 class ListOfDecorations;
 class wxMenu;
 class wxMenuBar;
-class wxSplitterWindow;
 class wxStatusBar;
 class ocAlignableImage;
 class ocColorTool;
@@ -393,6 +393,9 @@ public:
     static wxString ToolbarCaption(const ocToolBarState* state);
     // Whether the toolbar's window is in the layout and not hidden.
     bool ToolbarShown(const ocToolBarState* state);
+    // The toolbars the user shows that the window has no room for are not ticked in View >
+    // Toolbar; the status bar names them whenever they change.
+    void TellToolbarsWithoutRoom();
     void OnViewToolbar(wxCommandEvent& event);
     void OnUpdateViewToolbar(wxUpdateUIEvent& event);
     void OnViewStatusbar(wxCommandEvent& event);
@@ -507,6 +510,8 @@ public:
     // While every toolbar is built, the layout is updated once, at the end: toolbars placed one by
     // one would have their stored rows numbered again among the few placed so far.
     bool m_LoadingToolbars = false;
+    // The toolbars the status bar last named as without room.
+    wxString m_ToolbarsWithoutRoom;
     // The window has the size the start-up gives it when nothing usable was stored; the first
     // docked wizard bar its pages do not fit makes it grow.
     bool m_DefaultGeometry = false;
@@ -523,7 +528,7 @@ public:
     ocSaveImageDialog* m_FileSaveDialog = nullptr;
     wxString m_HtmlPreviewFile;
     bool m_HtmlPreviewReady = false;
-    wxSplitterWindow* m_Splitter = nullptr;
+    ocCentreSplitter* m_Splitter = nullptr;
     wxStatusBar* m_StatusBar = nullptr;
 
 private:

@@ -4,7 +4,6 @@
 #include "services/ocApp.h"
 
 #include <wx/sizer.h>
-#include <wx/splitter.h>
 
 void ocFrame::DockContentPane()
 {
@@ -13,6 +12,9 @@ void ocFrame::DockContentPane()
     wxPaneInfo content;
     content.CenterPane();
     content.name = "content";
+    // The picture keeps its third of the window below the strip of computed images: the strip
+    // yields down to its least height, and the sash stays.
+    content.min_size = wxSize(1, m_Splitter->Overhead());
     m_Manager.AddPane(m_Splitter, content);
     m_Manager.Update();
 }

@@ -1,6 +1,7 @@
 // View modes: the one switch between them, which settles the work of the mode being left and puts
 // the mode's window into the lower pane of the splitter (the imported thumbnails, an image window,
-// or the two-image view of an overlap region), and the sizes of the two thumbnail panes.
+// or the two-image view of an overlap region), and the sizes of the two thumbnail panes, which the
+// centre splitter gives them as far as the picture's room allows.
 #include "frame/ocFrame.h"
 
 #include "frame/ocCommandIds.h"
@@ -17,7 +18,9 @@
 #include "document/ocPanoramaImage.h"
 #include "services/CoreGlobals.h"
 
-#include <wx/splitter.h>
+#include <wx/toplevel.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -337,15 +340,77 @@ void ocFrame::SetComputedThumbSize()
 
 void ocFrame::ShowComputedThumbnails()
 {
-    m_Splitter->SetSashPosition(ComputedThumbnailHeight + 61, true);
+    m_Splitter->SetStripHeight(ComputedThumbnailHeight + 61);
 }
 
 void ocFrame::HideComputedThumbnails()
 {
-    m_Splitter->SetSashPosition(1, true);
+    m_Splitter->SetStripHeight(1);
 }
 
 void ocFrame::HideImportedThumbnails()
 {
-    m_Splitter->SetSashPosition(m_Splitter->GetClientSize().GetHeight(), true);
+    m_Splitter->CollapseLowerPane();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The centre splitter: the upper strip yields the picture its room
+
+ocCentreSplitter::ocCentreSplitter(wxWindow* parent, long style, const wxString& name)
+    : wxSplitterWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style, name)
+{
+    Bind(wxEVT_SIZE, &ocCentreSplitter::OnSize, this);
+    Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, &ocCentreSplitter::OnSashChanging, this);
+}
+
+void ocCentreSplitter::SetStripHeight(int height)
+{
+    m_StripHeight = height;
+    m_LowerCollapsed = false;
+    SetSashPosition(Yielded(), true);
+}
+
+void ocCentreSplitter::CollapseLowerPane()
+{
+    m_LowerCollapsed = true;
+    SetSashPosition(Yielded(), true);
+}
+
+int ocCentreSplitter::Overhead() const
+{
+    return GetSashSize() + 2 * GetBorderSize() + std::max(GetMinimumPaneSize(), 1);
+}
+
+int ocCentreSplitter::PictureRoom()
+{
+    const wxWindow* top = wxGetTopLevelParent(this);
+    return top ? (top->GetClientSize().y + 2) / 3 : 0;
+}
+
+int ocCentreSplitter::Yielded()
+{
+    const int height = GetClientSize().y;
+    if (m_LowerCollapsed)
+        return height;
+    const int most = height - GetBorderSize() - GetSashSize() - PictureRoom();
+    return std::max(std::min(m_StripHeight, most), std::max(GetMinimumPaneSize(), 1));
+}
+
+void ocCentreSplitter::OnSize(wxSizeEvent& event)
+{
+    // Before the splitter's own handling lays the panes out at the new size.
+    if (IsSplit())
+        SetSashPosition(Yielded(), false);
+    event.Skip();
+}
+
+void ocCentreSplitter::OnSashChanging(wxSplitterEvent& event)
+{
+    const int wished = event.GetSashPosition();
+    if (wished < 0)
+        return;
+    m_StripHeight = wished;
+    m_LowerCollapsed = false;
+    m_StripHeight = Yielded();
+    event.SetSashPosition(m_StripHeight);
 }

@@ -112,6 +112,24 @@ bool ocFrame::ToolbarShown(const ocToolBarState* state)
     return pane.window && !(pane.state & wxPaneInfo::PaneHidden) && !pane.no_room;
 }
 
+void ocFrame::TellToolbarsWithoutRoom()
+{
+    wxString names;
+    for (ocToolBarState* state : ocToolBar::ToolBars)
+        if (state->m_visible && state->m_docked && state->m_window && !ToolbarShown(state))
+            names += (names.empty() ? wxS("\"") : wxS(", \"")) + ToolbarCaption(state) + wxS("\"");
+    if (names == m_ToolbarsWithoutRoom || !m_StatusBar)
+        return;
+    const auto told = [](const wxString& list) {
+        return wxString::Format(_("No room in the window for the toolbars %s"), list);
+    };
+    if (!names.empty())
+        SetStatusText(told(names));
+    else if (m_StatusBar->GetStatusText() == told(m_ToolbarsWithoutRoom))
+        SetStatusText(wxEmptyString);
+    m_ToolbarsWithoutRoom = names;
+}
+
 void ocFrame::LoadToolbar(ocToolBarState* state)
 {
     static const int pixels[] = {16, 24, 32};

@@ -175,6 +175,7 @@ public:
     int row = 0;
     int size = 0;  // 0: the next layout computes it
     int laid_size = 0;  // what the last layout gave it: its size, or less to leave the centre room
+    bool left_out = false;  // a toolbar row the frame has no room for: its toolbars are not shown
     int min_size = 0;
     bool resizable = true;
     bool toolbar = false;

@@ -514,6 +514,7 @@ wxSizer* wxFrameManager::LayoutAll(wxPaneInfoArray& panes, wxDockInfoArray& dock
         }
     }
 
+    LeaveOutRowsWithoutRoom(docks, client);
     KeepRoomForCentre(docks, client);
 
     parts.Clear();
@@ -582,6 +583,12 @@ wxSizer* wxFrameManager::LayoutAll(wxPaneInfoArray& panes, wxDockInfoArray& dock
 
 void wxFrameManager::LayoutAddDock(wxSizer* container, wxDockInfo& dock, wxDockUIPartArray& parts, bool spacerOnly)
 {
+    if (dock.left_out)
+    {
+        for (wxPaneInfo* pane : dock.panes)
+            pane->no_room = true;
+        return;
+    }
     const int sash = m_art->GetMetric(wxDockArt::MetricSashSize);
     const int orientation = dock.IsHorizontal() ? wxHORIZONTAL : wxVERTICAL;
     const int across = dock.IsHorizontal() ? wxVERTICAL : wxHORIZONTAL;
@@ -820,41 +827,90 @@ void wxFrameManager::GetPanePositionsAndSizes(wxDockInfo& dock, std::vector<int>
 void wxFrameManager::KeepRoomForDocks()
 {
     // The toolbar rows, what the other panes along the top and the bottom cannot do without, and
-    // the tallest of the panes beside the centre.
+    // the tallest of the panes beside the centre; across, the longest toolbar, which the toolkit
+    // would otherwise cut short.
     const int border = 2 * m_art->GetMetric(wxDockArt::MetricPaneBorderSize);
-    const int caption = m_art->GetMetric(wxDockArt::MetricCaptionSize);
     const int sash = m_art->GetMetric(wxDockArt::MetricSashSize);
-    int across = 0, beside = 0;
+    int across = 0, longest = 0;
     for (size_t i = 0; i < m_docks.GetCount(); ++i)
     {
         const wxDockInfo& dock = m_docks[i];
-        if (dock.IsHorizontal())
-            across += (dock.toolbar ? dock.size : dock.min_size) + (dock.fixed ? 0 : sash);
-        else if (dock.direction != wxPaneInfo::DockCenter)
-        {
-            int length = 0;
+        if (!dock.IsHorizontal())
+            continue;
+        across += (dock.toolbar ? dock.size : dock.min_size) + (dock.fixed ? 0 : sash);
+        if (dock.toolbar)
             for (const wxPaneInfo* pane : dock.panes)
-            {
-                const wxSize least = pane->LeastSize(dock.direction);
-                if (least != wxDefaultSize)
-                    length += least.y + (pane->Has(wxPaneInfo::PaneBorder) ? border : 0) +
-                              (pane->Has(wxPaneInfo::PaneCaption) ? caption : 0);
-            }
-            beside = std::max(beside, length);
-        }
+                longest = std::max(longest, PaneLength(dock, *pane));
     }
     // The docks across leave the picture its third (see KeepRoomForCentre), so they get what they
-    // cannot do without only in a window half as high again. Never taller than the screen can
-    // show, however many rows there are.
-    const int client = std::max(across + beside, (across + border) * 3 / 2 + 1);
-    const int height = std::min(m_frame->ClientToWindowSize(wxSize(0, client)).y, WorkAreaOf(m_frame).height);
-    const wxSize least(m_frame->GetMinSize().x, height);
+    // cannot do without only in a window half as high again. Never larger than the screen can
+    // show, however many rows there are: the rows without room are left out.
+    const int client =
+        std::max(across + LeastBeside(m_docks), (across + border + CentreOverhead(m_docks, true)) * 3 / 2 + 1);
+    const wxRect area = WorkAreaOf(m_frame);
+    const wxSize outer = m_frame->ClientToWindowSize(wxSize(longest, client));
+    const wxSize least(std::min(outer.x, area.width), std::min(outer.y, area.height));
     if (m_frame->GetMinSize() == least)
         return;
     m_frame->SetMinSize(least);
     // Rows wrapped after the window narrowed can ask for more than the height it was given.
-    if (m_frame->GetSize().y < height)
-        m_frame->SetSize(wxSize(m_frame->GetSize().x, height));
+    if (m_frame->GetSize().x < least.x || m_frame->GetSize().y < least.y)
+        m_frame->SetSize(wxSize(std::max(m_frame->GetSize().x, least.x), std::max(m_frame->GetSize().y, least.y)));
+}
+
+int wxFrameManager::LeastBeside(const wxDockInfoArray& docks) const
+{
+    const int border = 2 * m_art->GetMetric(wxDockArt::MetricPaneBorderSize);
+    const int caption = m_art->GetMetric(wxDockArt::MetricCaptionSize);
+    int beside = 0;
+    for (size_t i = 0; i < docks.GetCount(); ++i)
+    {
+        const wxDockInfo& dock = docks[i];
+        if (dock.IsHorizontal() || dock.direction == wxPaneInfo::DockCenter)
+            continue;
+        int length = 0;
+        for (const wxPaneInfo* pane : dock.panes)
+        {
+            const wxSize least = pane->LeastSize(dock.direction);
+            if (least != wxDefaultSize)
+                length += least.y + (pane->Has(wxPaneInfo::PaneBorder) ? border : 0) +
+                          (pane->Has(wxPaneInfo::PaneCaption) ? caption : 0);
+        }
+        beside = std::max(beside, length);
+    }
+    return beside;
+}
+
+void wxFrameManager::LeaveOutRowsWithoutRoom(wxDockInfoArray& docks, const wxSize& client) const
+{
+    const int border = m_art->GetMetric(wxDockArt::MetricPaneBorderSize);
+    const int sash = m_art->GetMetric(wxDockArt::MetricSashSize);
+    // The middle keeps the picture's third with what the centre pane needs beside it, or what the
+    // panes beside the centre cannot do without; the other panes across keep their least.
+    int room = client.y - std::max((client.y + 2) / 3 + CentreOverhead(docks, true) + 2 * border, LeastBeside(docks));
+    std::vector<wxDockInfo*> rows;
+    for (size_t i = 0; i < docks.GetCount(); ++i)
+    {
+        wxDockInfo& dock = docks[i];
+        dock.left_out = false;
+        if (!dock.IsHorizontal())
+            continue;
+        if (dock.toolbar)
+            rows.push_back(&dock);
+        else
+            room -= dock.min_size + (dock.fixed ? 0 : sash);
+    }
+    // The rows nearest the edges stay: the built-in toolbars come first.
+    std::stable_sort(rows.begin(), rows.end(), [](const wxDockInfo* a, const wxDockInfo* b) {
+        return a->layer != b->layer ? a->layer > b->layer : a->row < b->row;
+    });
+    bool past = false;
+    for (wxDockInfo* dock : rows)
+    {
+        past = past || dock->size > room;
+        dock->left_out = past;
+        room -= dock->size;
+    }
 }
 
 void wxFrameManager::ReflowToolbarRows(wxPaneInfoArray& panes, int length) const
@@ -901,6 +957,19 @@ void wxFrameManager::ReflowToolbarRows(wxPaneInfoArray& panes, int length) const
     }
 }
 
+int wxFrameManager::CentreOverhead(const wxDockInfoArray& docks, bool horizontal)
+{
+    int overhead = 0;
+    for (size_t i = 0; i < docks.GetCount(); ++i)
+        if (docks[i].direction == wxPaneInfo::DockCenter)
+            for (const wxPaneInfo* pane : docks[i].panes)
+            {
+                const wxSize least = pane->LeastSize(wxPaneInfo::DockCenter);
+                overhead = std::max(overhead, horizontal ? least.y : least.x);
+            }
+    return overhead;
+}
+
 void wxFrameManager::KeepRoomForCentre(wxDockInfoArray& docks, const wxSize& client) const
 {
     const int sash = m_art->GetMetric(wxDockArt::MetricSashSize);
@@ -911,12 +980,12 @@ void wxFrameManager::KeepRoomForCentre(wxDockInfoArray& docks, const wxSize& cli
     {
         const int extent = horizontal ? client.y : client.x;
         // What the toolbars and the sashes take is theirs; the other docks share what is left
-        // beyond the centre's third and its border.
-        int room = extent - (extent + 2) / 3 - 2 * border, wanted = 0;
+        // beyond the centre's third, what its pane needs beside that and its border.
+        int room = extent - (extent + 2) / 3 - CentreOverhead(docks, horizontal) - 2 * border, wanted = 0;
         for (size_t i = 0; i < docks.GetCount(); ++i)
         {
             const wxDockInfo& dock = docks[i];
-            if (dock.direction == wxPaneInfo::DockCenter || dock.IsHorizontal() != horizontal)
+            if (dock.direction == wxPaneInfo::DockCenter || dock.IsHorizontal() != horizontal || dock.left_out)
                 continue;
             if (dock.toolbar)
                 room -= dock.size;
@@ -1206,6 +1275,9 @@ bool wxFrameManager::ToolbarRoomChanged()
             continue;
         if (dock.IsHorizontal() && m_frameOnScreen && DockLength(dock) != m_flowedWidth)
             return true;
+        // A row left out comes back by the centre's room (see CentreRoomChanged).
+        if (dock.left_out)
+            continue;
         std::vector<int> positions, sizes;
         GetPanePositionsAndSizes(dock, positions, sizes);
         const std::vector<bool> room = PanesWithRoom(dock, positions, sizes);
@@ -1222,9 +1294,10 @@ bool wxFrameManager::ToolbarRoomChanged()
 bool wxFrameManager::CentreRoomChanged() const
 {
     wxDockInfoArray docks = m_docks;
+    LeaveOutRowsWithoutRoom(docks, m_frame->GetClientSize());
     KeepRoomForCentre(docks, m_frame->GetClientSize());
     for (size_t i = 0; i < docks.GetCount(); ++i)
-        if (docks[i].laid_size != m_docks[i].laid_size)
+        if (docks[i].laid_size != m_docks[i].laid_size || docks[i].left_out != m_docks[i].left_out)
             return true;
     return false;
 }

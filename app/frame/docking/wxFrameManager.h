@@ -175,8 +175,17 @@ private:
     // packed into as few rows as hold them in `length` pixels.
     void ReflowToolbarRows(wxPaneInfoArray& panes, int length) const;
     // Sets every dock's laid size: its size, less what the centre needs to keep a third of the
-    // client area across the docks of ordinary panes; toolbar rows keep theirs.
+    // client area for its picture, beside what its pane cannot do without, across the docks of
+    // ordinary panes; toolbar rows keep theirs.
     void KeepRoomForCentre(wxDockInfoArray& docks, const wxSize& client) const;
+    // Leaves out the toolbar rows across the frame, the last first, that would take the room the
+    // picture keeps and the other panes cannot do without.
+    void LeaveOutRowsWithoutRoom(wxDockInfoArray& docks, const wxSize& client) const;
+    // The height the tallest of the panes beside the centre cannot do without.
+    int LeastBeside(const wxDockInfoArray& docks) const;
+    // What the centre pane needs beside its picture (the centre keeps a third for that), across
+    // the frame or along it: its least size.
+    static int CentreOverhead(const wxDockInfoArray& docks, bool horizontal);
     // Moves the panes of `dock` from index `first` on into a new dock of the next row.
     static void WrapToNewRow(wxDockInfoArray& docks, wxPaneInfoArray& panes, wxDockInfo& dock, size_t first);
     void SendLayoutEvent(wxPaneInfo& pane, int direction);

@@ -1,17 +1,22 @@
 // Room for the picture: the main window filling the screen under a window manager, as a user has
 // it, on the smallest screen the program is made for and on larger ones (tests.cmake runs these
-// tests on each). In the built-in layout, with the wizard docked on each side, with the toolbar
-// rows wrapped in a narrow window and widened again, and with many toolbars of the user's, the
-// picture keeps a third of the window and every ticked toolbar shows all its tools.
+// tests on each). In the built-in layout, with the wizard docked on each side in every step of it,
+// with the strip of results shown, with the toolbar rows wrapped in a narrow window and widened
+// again, and with many toolbars of the user's, the picture (the lower pane's own client area, below
+// the strip of results) keeps a third of the window, every ticked toolbar shows all its tools, and
+// the toolkit is never asked to squeeze a widget, however the window is resized.
 #include "commands_fixture.h"
 #include "dock_fixture.h"
 #include "small_screen.h"
 
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
+#include "frame/ocMenus.h"
 #include "frame/ocToolBar.h"
 #include "wizard/ocWiz.h"
 #include "wizard/ocWizard.h"
+
+#include "document/ocPanoramaDoc.h"
 
 #include <wx/button.h>
 #include <wx/config.h>
@@ -136,6 +141,16 @@ protected:
         return found;
     }
 
+    // What the docked wizard cannot do without and lacks: its buttons whole, and some of its page.
+    std::string WizardAmiss() const
+    {
+        std::string found = WizardButtonsSqueezed();
+        const ocWiz* page = frame->m_Wizard->GetActivePage();
+        if (!page || page->GetSize().y <= 0)
+            found += "\n  no page shown";
+        return found;
+    }
+
     // What the toolkit complained of since it was last asked.
     std::string Complaints()
     {
@@ -189,8 +204,21 @@ TEST_F(ScreenRoom, RowsWrappedInANarrowWindowJoinAgainWhenItWidens)
     EXPECT_EQ(Amiss("widened again"), "");
 }
 
-TEST_F(ScreenRoom, TenToolbarsOfTheUsersLeaveTheWindowOnTheScreen)
+// Ten toolbars of the user's, of twelve tools each, more than the window has rows for: the
+// picture and the docked wizard keep their room, every ticked toolbar shows all its tools, and a
+// toolbar without room is not ticked, in a full window and in one narrowed to 640 px.
+TEST_F(ScreenRoom, TenToolbarsOfTheUsersLeaveThePictureAndTheWizardTheirRoom)
 {
+    // Twelve of the commands the built-in toolbars hold, by the names the store keeps them by.
+    wxString contents;
+    int tools = 0;
+    for (ocToolBarState* state : ocToolBar::ToolBars)
+        for (int id : *state->m_commands)
+            if (id != ocToolBar::SeparatorId && id != ocToolBar::ZoomChoiceId && id != ocToolBar::RotationChoiceId &&
+                tools < 12)
+            {
+                contents += (tools++ ? " " : "") + ocToolBar::GetRegistryStringForId(id);
+            }
     wxConfigBase* store = wxConfigBase::Get();
     for (int i = 0; i < 10; ++i)
     {
@@ -200,16 +228,29 @@ TEST_F(ScreenRoom, TenToolbarsOfTheUsersLeaveTheWindowOnTheScreen)
         store->Write(group + wxS("dock at"), wxS("top"));
         store->Write(group + wxS("row"), static_cast<long>(i + 5));
         store->Write(group + wxS("position"), 0L);
-        store->Write(group + wxS("contents"), wxS("New_project Open_project Save_project - Zoom_in Zoom_out"));
+        store->Write(group + wxS("contents"), contents);
     }
     frame->LoadToolbarsFromRegistry();
     frame->LoadToolbars();
-    Resize(frametest::WorkArea(frame).GetSize());
-    EXPECT_LE(frame->GetMinSize().y, frametest::WorkArea(frame).height);
-    EXPECT_TRUE(frametest::WorkArea(frame).Contains(frametest::FramedRect(frame)));
-    EXPECT_EQ(ToolbarRows(), FewestRows());
-    // So many rows leave the picture less than its third, but room to work in.
-    EXPECT_EQ(Amiss("ten toolbars of the user's", 6), "");
+    const wxSize full = frametest::WorkArea(frame).GetSize();
+    for (const char* side : {"", "left", "top", "right", "bottom"})
+    {
+        if (*side)
+            ASSERT_NO_FATAL_FAILURE(StartWizardDockedAt(side));
+        for (const wxSize& size : {full, wxSize(640, full.y)})
+        {
+            Resize(size);
+            const std::string at = std::string(*side ? "the wizard docked at the " : "no wizard") + side +
+                                   ", the window " + std::to_string(frame->GetSize().x) + "x" +
+                                   std::to_string(frame->GetSize().y);
+            EXPECT_TRUE(frametest::WorkArea(frame).Contains(frametest::FramedRect(frame))) << at;
+            EXPECT_EQ(Amiss(at), "");
+            if (frame->m_Wizard)
+                EXPECT_EQ(WizardAmiss(), "") << at;
+        }
+        frame->WizardDone();
+        docktest::Pump();
+    }
 }
 
 // Shrunk to less than the smallest screen with the wizard docked on any side, the window keeps
@@ -229,10 +270,95 @@ TEST_F(ScreenRoom, TheDockedWizardKeepsItsButtonsWholeInAShrunkWindow)
                                    std::to_string(frame->GetSize().x) + "x" + std::to_string(frame->GetSize().y) +
                                    " (at least " + std::to_string(frame->GetMinSize().y) + " high)";
             EXPECT_EQ(Complaints(), "") << at;
-            EXPECT_EQ(WizardButtonsSqueezed(), "") << at;
-            ocWiz* page = frame->m_Wizard->GetActivePage();
-            ASSERT_TRUE(page);
-            EXPECT_GT(page->GetSize().y, 0) << at;
+            EXPECT_EQ(WizardAmiss(), "") << at;
+        }
+        frame->WizardDone();
+        docktest::Pump();
+    }
+}
+
+// With a stitched panorama the strip of computed images shows above the picture: it yields the
+// picture its third in every step of the wizard, restarted from Image > Restart the Wizard and
+// docked on each side, and after the wizard's Done.
+TEST_F(ScreenRoom, ThePictureKeepsAThirdBelowTheResultsInEveryStepOfTheWizardAndAfterIt)
+{
+    // The quick tips that pop up on their own are answered.
+    frametest::Messages tips;
+    octest::ImportHill(doc);
+    frame->Stitch(false);
+    viewstest::Flush();
+    ASSERT_TRUE(frame->SetMode(PanoramaModePanorama, ChoiceKeep));
+    ocImage* panorama = frame->GetCurrentImage();
+    ASSERT_NE(panorama, nullptr);
+    frame->ShowComputedThumbnails();
+    frametest::ShownAndAtRest(frame);
+    EXPECT_EQ(Amiss("the stitched panorama with the results strip"), "");
+    for (const char* side : kSides)
+    {
+        wxConfigBase::Get()->Write(wxS("/Settings/Wizard bar/docked"), true);
+        wxConfigBase::Get()->Write(wxS("/Settings/Wizard bar/dock at"), wxString(side));
+        for (const ocMenuEntry* step = ocWizardStepItems; step->id; ++step)
+        {
+            const std::string at = std::string("the wizard docked at the ") + side + ", step \"" +
+                                   wxGetTranslation(step->label).utf8_string() + "\"";
+            ASSERT_TRUE(frame->SetMode(PanoramaModePanorama, ChoiceKeep)) << at;
+            frame->SetCurrentImage(panorama, nullptr);
+            if (!Enabled(step->id))
+                continue;
+            Command(step->id);
+            ASSERT_TRUE(frame->m_Wizard) << at;
+            frametest::ShownAndAtRest(frame);
+            docktest::Pump();
+            EXPECT_EQ(Amiss(at), "");
+            EXPECT_EQ(WizardAmiss(), "") << at;
+            frame->m_Wizard->GetActivePage()->OnWizardFinish();
+            docktest::Pump([&] { return !frame->m_Wizard; });
+            ASSERT_FALSE(frame->m_Wizard) << at;
+            frametest::ShownAndAtRest(frame);
+            docktest::Pump();
+            EXPECT_EQ(Amiss(at + ", then Done"), "");
+        }
+    }
+}
+
+// Resized with a project open, as a user drags the window's corner or sets another size at once:
+// the panes are laid out at every size without the toolkit being asked to squeeze a scroll bar.
+// The photographs imported, the panorama stitched with the strip of results shown, and the wizard
+// docked on each side.
+TEST_F(ScreenRoom, AProjectResizedLeavesTheToolkitNothingToComplainOf)
+{
+    frametest::Messages tips;
+    octest::ImportHill(doc);
+    ASSERT_TRUE(frame->SetMode(PanoramaModeThumbnails, ChoiceKeep));
+    const wxSize full = frame->GetSize();
+    // At once to less than the window takes, and back; then shorter in steps down to the least
+    // height it takes, then narrower down to 640x480, and back.
+    std::vector<wxSize> sizes = {wxSize(500, 400), full, wxSize(640, 480), full};
+    for (int step = 1; step <= 12; ++step)
+        sizes.push_back(wxSize(full.x, full.y - (full.y - frame->GetMinSize().y) * step / 12));
+    for (int step = 1; step <= 4; ++step)
+        sizes.push_back(wxSize(full.x - (full.x - 640) * step / 4, full.y - (full.y - 480) * step / 4));
+    for (size_t i = sizes.size() - 1; i-- > 4;)
+        sizes.push_back(sizes[i]);
+    sizes.push_back(full);
+    for (const char* state : {"imported", "stitched", "left", "top", "right", "bottom"})
+    {
+        if (state == std::string("stitched"))
+        {
+            frame->Stitch(false);
+            viewstest::Flush();
+            ASSERT_TRUE(frame->SetMode(PanoramaModePanorama, ChoiceKeep));
+            frame->ShowComputedThumbnails();
+        }
+        else if (state != std::string("imported"))
+            ASSERT_NO_FATAL_FAILURE(StartWizardDockedAt(state));
+        Resize(full);
+        m_complaints.Take();
+        for (const wxSize& size : sizes)
+        {
+            Resize(size);
+            EXPECT_EQ(Complaints(), "") << state << ", the window " << frame->GetSize().x << "x"
+                                        << frame->GetSize().y;
         }
         frame->WizardDone();
         docktest::Pump();

@@ -3,6 +3,7 @@
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "frame/ocToolBar.h"
+#include "support/app/octest_app.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -12,6 +13,8 @@
 #include <wx/anybutton.h>
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -226,6 +229,8 @@ void ToolsNotWhole(ocToolBar* bar, const std::string& name, std::vector<std::str
 
 std::vector<std::string> ToolbarsAmiss(ocFrame* frame)
 {
+    // The frame tells what it left out in its idle time.
+    octest::Idle();
     std::vector<std::string> found;
     for (size_t i = 0; i < ocToolBar::ToolBars.GetCount(); ++i)
     {
@@ -234,7 +239,11 @@ std::vector<std::string> ToolbarsAmiss(ocFrame* frame)
         wxUpdateUIEvent tick(ocID_FIRST_TOOLBAR + static_cast<int>(i));
         frame->ProcessWindowEvent(tick);
         const bool ticked = tick.GetSetChecked() && tick.GetChecked();
-        if (ticked != state->m_visible)
+        // One the user shows that the window has no room for is not ticked, and the status bar
+        // names it.
+        const bool told = frame->GetStatusBar() &&
+                          frame->GetStatusBar()->GetStatusText().Contains("\"" + ocFrame::ToolbarCaption(state) + "\"");
+        if (ticked != state->m_visible && (ticked || !told))
             found.push_back(name + (ticked ? " ticked, hidden by the user" : " not ticked"));
         if (!ticked)
             continue;
@@ -258,11 +267,10 @@ std::vector<std::string> ToolbarsAmiss(ocFrame* frame)
 
 wxRect PictureRect(ocFrame* frame)
 {
-    wxPaneInfoArray& panes = frame->m_Manager.GetAllPanes();
-    for (size_t i = 0; i < panes.GetCount(); ++i)
-        if (panes[i].direction == wxPaneInfo::DockCenter && panes[i].window)
-            return panes[i].window->GetScreenRect();
-    return wxRect();
+    wxWindow* lower = frame->m_Splitter ? frame->m_Splitter->GetWindow2() : nullptr;
+    if (!lower || !lower->IsShownOnScreen())
+        return wxRect();
+    return wxRect(lower->ClientToScreen(wxPoint(0, 0)), lower->GetClientSize());
 }
 
 namespace

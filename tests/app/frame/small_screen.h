@@ -38,12 +38,15 @@ std::vector<std::string> WhatDoesNotFit(wxTopLevelWindow* window);
 bool StackedAbove(wxTopLevelWindow* upper, wxTopLevelWindow* lower);
 
 // What a user of `frame` misses of its toolbars: a toolbar whose View > Toolbar tick differs from
-// what the user last chose, and of each ticked toolbar, docked or floating, a toolbar not shown,
+// what the user last chose (unless the window has no room for it and the status bar says so), and
+// of each ticked toolbar, docked or floating, a toolbar not shown,
 // one not whole inside its window, a floating window beyond the work area, or a tool not shown
 // whole. Empty when nothing.
 std::vector<std::string> ToolbarsAmiss(ocFrame* frame);
 
-// Where `frame` shows the picture on the screen: its docking layout's centre.
+// Where `frame` shows the picture on the screen: the client area of the lower pane of its centre,
+// the panorama window in the modes that show an image, without the strip of computed images above
+// it or the pane's scroll bars.
 wxRect PictureRect(ocFrame* frame);
 
 // The toolkit's warnings and criticals while one lives: a widget given less room than it needs.
