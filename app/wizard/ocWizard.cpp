@@ -228,10 +228,13 @@ void ocWizard::LayoutAtSize()
     // and scrolls, so that the buttons below it stay on the screen.
     if (m_ActivePage)
         m_ActivePage->SetMinSize(wxSize(m_ActivePage->GetMinSize().x, -1));
+    // Across, the page takes the panel's width beside the buttons, more or less than measured: a
+    // panel docked across the window spans it.
     const wxSize size = m_Size[m_Layout];
     const wxSize client = GetClientSize();
     const int height = size.y < 0 ? client.y : client.y > 0 ? std::min(size.y, client.y) : size.y;
-    GetSizer()->SetDimension(wxPoint(0, 0), wxSize(size.x < 0 ? client.x : size.x, height));
+    const int width = size.x < 0 || client.x > 0 ? client.x : size.x;
+    GetSizer()->SetDimension(wxPoint(0, 0), wxSize(width, height));
     if (m_ActivePage)
         m_ActivePage->FitInside();
 }

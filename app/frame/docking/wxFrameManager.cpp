@@ -629,7 +629,9 @@ void wxFrameManager::LayoutAddDock(wxSizer* container, wxDockInfo& dock, wxDockU
             LayoutAddPane(dockSizer, dock, *dock.panes[i], parts, spacerOnly);
             offset += sizes[i];
         }
-        wxSizerItem* item = dockSizer->Add(1, 1, 1, wxEXPAND);
+        // The rest of the dock is background, unless a pane spans it.
+        const int rest = dock.toolbar ? 1 : 0;
+        wxSizerItem* item = dockSizer->Add(rest, rest, rest, wxEXPAND);
         AddPart(parts, wxDockUIPart::PartBackground, orientation, &dock, nullptr, dockSizer, item);
     }
     else
@@ -708,7 +710,8 @@ void wxFrameManager::LayoutAddPane(wxSizer* container, wxDockInfo& dock, wxPaneI
     if (!pane.Has(wxPaneInfo::PaneResizable) && minSize == wxDefaultSize)
     {
         minSize = pane.BestSize(dock.direction);
-        proportion = 0;
+        // A pane other than a toolbar spans its dock: beside it there would be bare background.
+        proportion = pane.Has(wxPaneInfo::PaneToolbar) ? 0 : 1;
     }
     // A pane gets no more across its dock than the dock is given: the rest is the centre's.
     if (!pane.Has(wxPaneInfo::PaneToolbar) && dock.direction != wxPaneInfo::DockCenter && minSize != wxDefaultSize)

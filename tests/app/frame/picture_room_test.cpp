@@ -253,6 +253,33 @@ TEST_F(ScreenRoom, TenToolbarsOfTheUsersLeaveThePictureAndTheWizardTheirRoom)
     }
 }
 
+// Docked on any side of the window filling the screen, the wizard spans that side, with its buttons
+// at its far end: no strip of bare background beside it.
+TEST_F(ScreenRoom, TheDockedWizardSpansItsSide)
+{
+    for (const char* side : kSides)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWizardDockedAt(side));
+        const bool across = side == std::string("top") || side == std::string("bottom");
+        const wxRect wizard = frame->m_Wizard->GetScreenRect();
+        const wxRect centre = frame->m_Splitter->GetScreenRect();
+        // Across the window it is as wide as the window; beside the picture as high as the centre,
+        // under its caption.
+        if (across)
+            EXPECT_GE(wizard.width, frame->GetClientSize().x - 2 * docktest::Border) << side;
+        else
+            EXPECT_GE(wizard.height + docktest::Caption, centre.height) << side;
+        int end = 0;
+        for (wxWindow* child : frame->m_Wizard->GetChildren())
+            if (dynamic_cast<wxButton*>(child) && child->IsShown())
+                end = std::max(end, child->GetRect().GetRight() + 1);
+        EXPECT_GE(end, frame->m_Wizard->GetClientSize().x - 20) << side << ": the buttons end at " << end << " of "
+                                                                 << frame->m_Wizard->GetClientSize().x;
+        frame->WizardDone();
+        docktest::Pump();
+    }
+}
+
 // Shrunk to less than the smallest screen with the wizard docked on any side, the window keeps
 // what the wizard cannot do without: its buttons whole and some of its page, and the toolkit is
 // never asked to lay out a widget in less than it needs.
