@@ -87,7 +87,6 @@ void ocFrame::LoadToolbarsMenu()
                                   _("Show or hide the toolbar"));
     }
     m_LoadingToolbars = false;
-    m_Manager.RepackToolbarRows();
     m_Manager.Update();
     ValidateFloatingToolbars();
 }
@@ -271,9 +270,12 @@ void ocFrame::ShowToolbar(ocToolBarState* state, int show)
     info.caption = ToolbarCaption(state);
     if (!existing.window && info.layer == 0)
         info.layer = 10;
+    // The state holds the place the user arranged: the layout fits it to the window afresh.
     info.direction = side;
     info.row = row;
     info.position = position;
+    info.arranged_position = -1;
+    info.wrapped = false;
     info.float_pos = wxPoint(left, top);
     info.state = wxPaneInfo::PaneToolbar | wxPaneInfo::PaneGripper | wxPaneInfo::PaneBorder |
                  wxPaneInfo::PaneFloatable | wxPaneInfo::PaneMovable | wxPaneInfo::PaneTopDockable |
@@ -343,13 +345,20 @@ void ocFrame::OnUpdateViewStatusbar(wxUpdateUIEvent& event)
 
 void ocFrame::OnPerspective(wxFrameManagerEvent&)
 {
+    // The rows and places the user arranged are stored, not those a narrow window made of them.
+    wxPaneInfoArray arranged = m_Manager.GetAllPanes();
+    wxFrameManager::RestoreArrangedToolbars(arranged);
     for (ocToolBarState* state : ocToolBar::ToolBars)
     {
         if (!state->m_window)
             continue;
-        const wxPaneInfo& pane = m_Manager.GetPane(state->m_window);
-        if (!pane.window)
+        const wxPaneInfo* found = nullptr;
+        for (size_t i = 0; i < arranged.GetCount() && !found; ++i)
+            if (arranged[i].window == state->m_window)
+                found = &arranged[i];
+        if (!found)
             continue;
+        const wxPaneInfo& pane = *found;
         state->m_visible = !(pane.state & wxPaneInfo::PaneHidden);
         state->m_docked = !(pane.state & wxPaneInfo::PaneFloating);
         if (state->m_docked)

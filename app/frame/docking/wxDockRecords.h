@@ -154,6 +154,13 @@ public:
     wxPaneButtonArray buttons;
     wxRect rect;
     bool no_room = false;  // a toolbar the last layout left out, hidden, for want of room in its row
+    // Where the user placed a toolbar that the layout moved along its row for want of room (-1:
+    // not moved), where the layout moved it, and whether the layout wrapped it from the end of the
+    // row above into a row of its own: every layout starts again from the user's arrangement,
+    // unless a new place was given since.
+    int arranged_position = -1;
+    int moved_position = -1;
+    bool wrapped = false;
 };
 
 // Returned by look-ups that find no pane; recognised by its null window.

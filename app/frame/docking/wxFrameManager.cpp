@@ -432,16 +432,16 @@ wxSizer* wxFrameManager::LayoutAll(wxPaneInfoArray& panes, wxDockInfoArray& dock
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     const wxSize client = m_frame->GetClientSize();
 
-    // Rows wrapped for a narrow window join again in a wider one. A toolbar being dragged keeps
-    // the place the pointer gives it.
+    // Every layout fits the toolbars the user arranged to the window's width afresh: rows wrapped
+    // for a narrow window join again in a wider one. A toolbar being dragged keeps the place the
+    // pointer gives it.
     bool dragging = false;
     for (size_t i = 0; i < panes.GetCount(); ++i)
         dragging |= panes[i].Has(wxPaneInfo::PaneActionMarker);
-    if (!spacerOnly && !dragging && m_frameOnScreen && client.x != m_flowedWidth)
-    {
-        ReflowToolbarRows(panes, client.x);
-        m_flowedWidth = client.x;
-    }
+    if (!spacerOnly && !dragging)
+        RestoreArrangedToolbars(panes);
+    if (!spacerOnly && m_frameOnScreen)
+        m_fittedWidth = client.x;
 
     for (size_t i = 0; i < docks.GetCount(); ++i)
         docks[i].panes.Clear();
@@ -504,9 +504,8 @@ wxSizer* wxFrameManager::LayoutAll(wxPaneInfoArray& panes, wxDockInfoArray& dock
             int offset = 0;
             for (size_t p = 0; p < dock.panes.size(); ++p)
             {
-                const int position = std::max(positions[p], offset);
-                dock.panes[p]->position = position;
-                offset = position + sizes[p];
+                MoveForRoom(*dock.panes[p], std::max(positions[p], offset));
+                offset = dock.panes[p]->position + sizes[p];
             }
             // Only a size the user sees is final: a frame still being built has some other.
             if (dock.toolbar && m_frame->IsShown())
@@ -765,9 +764,19 @@ void wxFrameManager::FitToolbarRow(wxDockInfoArray& docks, wxPaneInfoArray& pane
     for (size_t i = fitting; i-- > 0;)
     {
         wxPaneInfo& pane = *dock.panes[i];
-        pane.position = std::max(0, std::min(pane.position, end - sizes[i]));
+        MoveForRoom(pane, std::max(0, std::min(pane.position, end - sizes[i])));
         end = pane.position;
     }
+}
+
+void wxFrameManager::MoveForRoom(wxPaneInfo& pane, int position)
+{
+    if (position == pane.position)
+        return;
+    if (pane.Has(wxPaneInfo::PaneToolbar) && pane.arranged_position < 0)
+        pane.arranged_position = pane.position;
+    pane.position = position;
+    pane.moved_position = position;
 }
 
 void wxFrameManager::WrapToNewRow(wxDockInfoArray& docks, wxPaneInfoArray& panes, wxDockInfo& dock, size_t first)
@@ -789,7 +798,8 @@ void wxFrameManager::WrapToNewRow(wxDockInfoArray& docks, wxPaneInfoArray& panes
     {
         wxPaneInfo* pane = dock.panes[i];
         pane->row = row;
-        pane->position -= shift;
+        pane->wrapped = true;
+        MoveForRoom(*pane, pane->position - shift);
         next.panes.Add(pane);
     }
     dock.panes.resize(first);
@@ -916,45 +926,37 @@ void wxFrameManager::LeaveOutRowsWithoutRoom(wxDockInfoArray& docks, const wxSiz
     }
 }
 
-void wxFrameManager::ReflowToolbarRows(wxPaneInfoArray& panes, int length) const
+void wxFrameManager::RestoreArrangedToolbars(wxPaneInfoArray& panes)
 {
-    for (int direction : {static_cast<int>(wxPaneInfo::DockTop), static_cast<int>(wxPaneInfo::DockBottom)})
+    // The docked toolbars of each side and layer, by row.
+    std::map<std::pair<int, int>, std::map<int, std::vector<wxPaneInfo*>>> sides;
+    for (size_t i = 0; i < panes.GetCount(); ++i)
     {
-        // The toolbars of each layer along this side, unless the layer's rows hold other panes.
-        std::map<int, std::vector<wxPaneInfo*>> layers;
-        std::set<int> shared;
-        for (size_t i = 0; i < panes.GetCount(); ++i)
+        wxPaneInfo& pane = panes[i];
+        if (!pane.Has(wxPaneInfo::PaneToolbar) || pane.Has(wxPaneInfo::PaneFloating))
+            continue;
+        // A place given since the layout moved it is the toolbar's own.
+        if (pane.arranged_position >= 0 && pane.position != pane.moved_position)
+            pane.wrapped = false;
+        else if (pane.arranged_position >= 0)
+            pane.position = pane.arranged_position;
+        pane.arranged_position = -1;
+        sides[{pane.direction, pane.layer}][pane.row].push_back(&pane);
+    }
+    for (auto& side : sides)
+    {
+        // A wrapped toolbar goes back to the end of the row above; a row left empty goes.
+        int row = -1;
+        for (auto& stored : side.second)
         {
-            wxPaneInfo& pane = panes[i];
-            if (pane.direction != direction || pane.Has(wxPaneInfo::PaneFloating | wxPaneInfo::PaneHidden))
-                continue;
-            if (pane.Has(wxPaneInfo::PaneToolbar) && !pane.Has(wxPaneInfo::PaneResizable))
-                layers[pane.layer].push_back(&pane);
-            else
-                shared.insert(pane.layer);
-        }
-        wxDockInfo along;
-        along.direction = direction;
-        for (auto& [layer, toolbars] : layers)
-        {
-            if (shared.count(layer))
-                continue;
-            // In the order the user reads them, as few rows as hold them.
-            std::stable_sort(toolbars.begin(), toolbars.end(), [](const wxPaneInfo* a, const wxPaneInfo* b) {
-                return a->row != b->row ? a->row < b->row : a->position < b->position;
-            });
-            int row = 0, used = 0;
-            for (wxPaneInfo* pane : toolbars)
+            const int above = row;
+            if (std::any_of(stored.second.begin(), stored.second.end(),
+                            [above](const wxPaneInfo* pane) { return !pane->wrapped || above < 0; }))
+                ++row;
+            for (wxPaneInfo* pane : stored.second)
             {
-                const int size = PaneLength(along, *pane);
-                if (used > 0 && used + size > length)
-                {
-                    ++row;
-                    used = 0;
-                }
-                pane->row = row;
-                pane->position = used;
-                used += size;
+                pane->row = pane->wrapped && above >= 0 ? above : row;
+                pane->wrapped = false;
             }
         }
     }
@@ -1276,7 +1278,7 @@ bool wxFrameManager::ToolbarRoomChanged()
         wxDockInfo& dock = m_docks[d];
         if (!dock.fixed || !dock.toolbar)
             continue;
-        if (dock.IsHorizontal() && m_frameOnScreen && DockLength(dock) != m_flowedWidth)
+        if (dock.IsHorizontal() && m_frameOnScreen && DockLength(dock) != m_fittedWidth)
             return true;
         // A row left out comes back by the centre's room (see CentreRoomChanged).
         if (dock.left_out)

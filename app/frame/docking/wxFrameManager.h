@@ -73,11 +73,13 @@ public:
 
     // Lays out every pane, floats and docks panes as their records say, and repaints.
     void Update();
-    // The next layout packs the toolbar rows again, as for a new width: for toolbars built anew.
-    void RepackToolbarRows() { m_flowedWidth = -1; }
 
     // The pane window held by a floating frame, or null for any other window.
     wxWindow* GetPaneWindow(wxWindow* window);
+
+    // The toolbars in `panes` back where the user arranged them: in their rows, the rows the
+    // layout wrapped for a narrow window joined again, and at their places along them.
+    static void RestoreArrangedToolbars(wxPaneInfoArray& panes);
 
     // The layout as one line of text, and back; false when the text is not a layout or names a
     // pane the manager does not hold.
@@ -171,9 +173,8 @@ private:
     // panes' lengths along the row, `length` the frame's.
     void FitToolbarRow(wxDockInfoArray& docks, wxPaneInfoArray& panes, wxDockInfo& dock,
                        const std::vector<int>& sizes, int length);
-    // The toolbars docked along the top and the bottom, in the order of their rows and places,
-    // packed into as few rows as hold them in `length` pixels.
-    void ReflowToolbarRows(wxPaneInfoArray& panes, int length) const;
+    // Moves a pane along its row for want of room, keeping where the user had a toolbar.
+    static void MoveForRoom(wxPaneInfo& pane, int position);
     // Sets every dock's laid size: its size, less what the centre needs to keep a third of the
     // client area for its picture, beside what its pane cannot do without, across the docks of
     // ordinary panes; toolbar rows keep theirs.
@@ -243,8 +244,8 @@ private:
     wxDockHintWindow* m_resizeHintWindow = nullptr;
     // Whether the frame was shown: floating panes are shown only after it.
     bool m_frameOnScreen = false;
-    // The client width the toolbar rows were last packed for.
-    int m_flowedWidth = -1;
+    // The client width the toolbar rows were last fitted to.
+    int m_fittedWidth = -1;
 
     wxDECLARE_EVENT_TABLE();
 };

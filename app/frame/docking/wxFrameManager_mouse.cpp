@@ -458,6 +458,8 @@ void wxFrameManager::EndToolbarDrag()
         for (size_t i = 0; i < found[0]->panes.size(); ++i)
             found[0]->panes[i]->position = positions[i];
     }
+    // Where the user dropped it is the toolbar's own place now.
+    pane.wrapped = false;
     pane.state &= ~static_cast<unsigned int>(wxPaneInfo::PaneActionMarker);
     Update();
     SendToFrame(wxEVT_AUI_PERSPECTIVE);

@@ -161,13 +161,14 @@ TEST(DockLayout, ToolbarsPastTheRowsEndWrapOrArePulledBackInside)
     EXPECT_EQ(f.Pane(bars[2]).position, 0);
     EXPECT_GT(bars[2]->GetPosition().y, bars[0]->GetPosition().y);
 
-    // Stored at the row's end, as an old layout may have it.
-    f.Pane(bars[1]).position = 580;
+    // Stored at its row's end, as an old layout may have it.
+    f.Pane(bars[2]).position = 580;
     f.manager.Update();
     Pump();
     ExpectInside(f, bars, "pulled back");
     const int length = 250 + 2 * Border + f.manager.GetArtProvider()->GetMetric(wxDockArt::MetricGripperSize);
-    EXPECT_EQ(f.Pane(bars[1]).position, 600 - length);
+    EXPECT_EQ(f.Pane(bars[2]).row, 1);
+    EXPECT_EQ(f.Pane(bars[2]).position, 600 - length);
 
     // A narrower window wraps the row again; nothing is ever hidden.
     f.frame->SetClientSize(wxSize(400, 400));

@@ -206,6 +206,64 @@ TEST_F(ScreenRoom, RowsWrappedInANarrowWindowJoinAgainWhenItWidens)
 
 // Ten toolbars of the user's, of twelve tools each, more than the window has rows for: the
 // picture and the docked wizard keep their room, every ticked toolbar shows all its tools, and a
+// The rows and places the user gave the toolbars shown (here each on a row of its own, moved along
+// it)
+// hold through a width change of a few pixels, a change of language and a window narrowed until
+// the program wraps them and widened again; a drag stores them as the user arranged them.
+TEST_F(ScreenRoom, TheRowsTheUserArrangedHoldThroughWidthAndLanguageChanges)
+{
+    wxConfigBase* store = wxConfigBase::Get();
+    std::vector<std::string> arranged;
+    std::vector<ocToolBarState*> shown;
+    for (ocToolBarState* state : ocToolBar::ToolBars)
+        if (state->m_visible)
+            shown.push_back(state);
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        const wxString group = wxS("/Settings/Toolbars/") + shown[i]->m_name + wxS("/");
+        store->Write(group + wxS("docked"), true);
+        store->Write(group + wxS("dock at"), wxS("top"));
+        store->Write(group + wxS("row"), static_cast<long>(i));
+        store->Write(group + wxS("position"), static_cast<long>(30 * i));
+        arranged.push_back(shown[i]->m_name.utf8_string() + " row " + std::to_string(i) + " at " +
+                           std::to_string(30 * i));
+    }
+    frame->LoadToolbarsFromRegistry();
+    frame->LoadToolbars();
+    const wxSize full = frametest::WorkArea(frame).GetSize();
+    Resize(full);
+    // Where the toolbars lie, and where the store keeps them.
+    const auto places = [&](bool stored) {
+        std::vector<std::string> found;
+        for (ocToolBarState* state : ocToolBar::ToolBars)
+        {
+            if (!state->m_visible)
+                continue;
+            const wxPaneInfo& pane = frame->m_Manager.GetPane(state->m_window);
+            const wxString group = wxS("/Settings/Toolbars/") + state->m_name + wxS("/");
+            const long row = stored ? store->ReadLong(group + wxS("row"), -1) : pane.row;
+            const long position = stored ? store->ReadLong(group + wxS("position"), -1) : pane.position;
+            found.push_back(state->m_name.utf8_string() + " row " + std::to_string(row) + " at " +
+                            std::to_string(position));
+        }
+        return found;
+    };
+    EXPECT_EQ(places(false), arranged) << "as stored";
+    Resize(wxSize(full.x - 8, full.y));
+    EXPECT_EQ(places(false), arranged) << "8 px narrower";
+    Command(ocID_RESET_TO_ENGLISH);
+    docktest::Pump();
+    EXPECT_EQ(places(false), arranged) << "after a change of language";
+    // Narrowed, a drag stores the arrangement, not the rows the program wrapped.
+    Resize(wxSize(full.x / 2, full.y));
+    wxFrameManagerEvent dragged(wxEVT_AUI_PERSPECTIVE);
+    frame->ProcessWindowEvent(dragged);
+    EXPECT_EQ(places(true), arranged) << "stored by a drag in a window " << frame->GetSize().x << " px wide";
+    Resize(full);
+    EXPECT_EQ(places(false), arranged) << "widened again";
+    EXPECT_EQ(Amiss("widened again"), "");
+}
+
 // toolbar without room is not ticked, in a full window and in one narrowed to 640 px.
 TEST_F(ScreenRoom, TenToolbarsOfTheUsersLeaveThePictureAndTheWizardTheirRoom)
 {
