@@ -328,6 +328,14 @@ void ocWiz::OnSetActive()
         m_Frame->HideComputedThumbnails();
 }
 
+bool ocWiz::ShouldScrollToChildOnFocus(wxWindow* child)
+{
+    if (child == m_OpenedFocus)
+        return false;
+    m_OpenedFocus = nullptr;
+    return ocLayoutScrolledWindow::ShouldScrollToChildOnFocus(child);
+}
+
 void ocWiz::OnWizUpdate(wxUpdateUIEvent&)
 {
     Enable(true);

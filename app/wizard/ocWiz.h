@@ -156,6 +156,9 @@ public:
     bool m_ShowComputedThumbnails;
     bool m_FirstPaint;
     bool m_LayingOut = false;
+    // The field that opening the page gave the keyboard: the page opens at its top all the same,
+    // and scrolls to a field only when the user moves the keyboard on.
+    wxWindow* m_OpenedFocus = nullptr;
     // The quick tip on its way up, or waiting to come up again.
     std::unique_ptr<ocQuickTip> m_QuickTip;
 
@@ -163,6 +166,8 @@ public:
     bool Layout() override;
 
 protected:
+    // A page opens at its top, not scrolled to the field its opening focused.
+    bool ShouldScrollToChildOnFocus(wxWindow* child) override;
     // Keeps the page's buttons shut while a modal dialog is shown, whatever their own rules say.
     bool TryBefore(wxEvent& event) override;
     // A button that no rule governs is open whenever no modal dialog is shown.

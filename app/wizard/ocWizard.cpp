@@ -413,9 +413,13 @@ void ocWizard::SetActivePage(ocWiz* page)
     if (page)
         FocusFirstField(page);
     GetSizer()->Layout();
-    // The tips were wrapped and the fields filled: the page scrolls over what it holds now.
+    // The tips were wrapped and the fields filled: the page scrolls over what it holds now, from
+    // its top.
     if (page)
+    {
         page->FitInside();
+        page->Scroll(0, 0);
+    }
     Thaw();
 }
 
@@ -438,6 +442,7 @@ void ocWizard::FocusFirstField(ocWiz* page)
     }
     if (!best)
         return;
+    page->m_OpenedFocus = best;
     best->SetFocus();
     if (wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(best))
         text->SelectAll();

@@ -141,13 +141,16 @@ protected:
         return found;
     }
 
-    // What the docked wizard cannot do without and lacks: its buttons whole, and some of its page.
+    // What the docked wizard cannot do without and lacks: its buttons whole, and some of its page,
+    // shown from its top.
     std::string WizardAmiss() const
     {
         std::string found = WizardButtonsSqueezed();
         const ocWiz* page = frame->m_Wizard->GetActivePage();
         if (!page || page->GetSize().y <= 0)
             found += "\n  no page shown";
+        else if (page->GetViewStart() != wxPoint(0, 0))
+            found += "\n  the page scrolled past its title to " + testing::PrintToString(page->GetViewStart());
         return found;
     }
 
@@ -333,6 +336,36 @@ TEST_F(ScreenRoom, TheDockedWizardSpansItsSide)
                 end = std::max(end, child->GetRect().GetRight() + 1);
         EXPECT_GE(end, frame->m_Wizard->GetClientSize().x - 20) << side << ": the buttons end at " << end << " of "
                                                                  << frame->m_Wizard->GetClientSize().x;
+        frame->WizardDone();
+        docktest::Pump();
+    }
+}
+
+// Every step of the wizard, reached with Next from the first with the photographs imported, opens
+// at the top of its page, its title in view, with the wizard docked on each side; before, the
+// quality step opened scrolled to its first field.
+TEST_F(ScreenRoom, EveryWizardStepOpensAtItsTop)
+{
+    frametest::Messages questions;
+    octest::ImportHill(doc);
+    for (const char* side : kSides)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWizardDockedAt(side));
+        std::vector<int> steps;
+        for (ocWiz* page = frame->m_Wizard->GetActivePage(); page && (steps.empty() || page->GetId() != steps.back());
+             page = frame->m_Wizard->GetActivePage())
+        {
+            steps.push_back(page->GetId());
+            frametest::ShownAndAtRest(frame);
+            docktest::Pump();
+            EXPECT_EQ(page->GetViewStart(), wxPoint(0, 0)) << side << ", step " << page->GetId();
+            wxCommandEvent next(wxEVT_BUTTON, wxID_FORWARD);
+            frame->m_Wizard->ProcessWindowEvent(next);
+            viewstest::Flush();
+        }
+        // Up to the step that creates the panorama: the steps after it are opened by Image >
+        // Restart the Wizard (see ThePictureKeepsAThirdBelowTheResultsInEveryStepOfTheWizardAndAfterIt).
+        EXPECT_EQ(steps.back(), ocWiz::FinishPage) << side << ": " << testing::PrintToString(steps);
         frame->WizardDone();
         docktest::Pump();
     }
