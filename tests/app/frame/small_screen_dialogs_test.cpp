@@ -1,6 +1,8 @@
 // Every window the menu bar opens, and every window their buttons open in turn, on an 800x600 screen
 // as a user gets it from the window manager: it lies inside the work area and each of its buttons
-// has the room its label needs.
+// has the room its label needs. The wizard's steps, which Image > Restart the Wizard opens in the
+// main window, open at their top with their buttons whole; and no command has the toolkit
+// complain of a widget given too little room.
 #include "commands_fixture.h"
 #include "small_screen.h"
 
@@ -15,6 +17,8 @@
 #include "services/ocApp.h"
 #include "startup/ocApplication.h"
 #include "dialogs/ocTiming.h"
+#include "wizard/ocWiz.h"
+#include "wizard/ocWizard.h"
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
@@ -230,6 +234,23 @@ protected:
         return true;
     }
 
+    // What a wizard step a command opened lacks in the main window it is docked in: its buttons
+    // whole, its page scrolled to its top.
+    std::vector<std::string> WizardStepAmiss()
+    {
+        std::vector<std::string> found;
+        if (!frame->m_Wizard)
+            return found;
+        frametest::ShownAndAtRest(frame);
+        viewstest::Flush();
+        for (const std::string& problem : frametest::WhatDoesNotFit(frame))
+            found.push_back(problem);
+        if (ocWiz* page = frame->m_Wizard->GetActivePage())
+            if (page->GetViewStart() != wxPoint(0, 0))
+                found.push_back("the page scrolled to " + std::to_string(page->GetViewStart().y));
+        return found;
+    }
+
     ocImage* m_panorama = nullptr;
     ocImage* m_photograph = nullptr;
     octest::Interactive m_interactive;
@@ -281,6 +302,10 @@ TEST_F(SmallScreenDialogs, EveryWindowTheMenusOpenFitsTheScreenWithItsButtonsWho
         viewstest::Flush();
         judge.NewModeless(before);
         problems.insert(problems.end(), judge.problems.begin(), judge.problems.end());
+        for (const std::string& problem : WizardStepAmiss())
+            problems.push_back(command.path + " (the wizard): " + problem);
+        for (const std::string& complaint : m_complaints.Take())
+            problems.push_back(command.path + ": the toolkit: " + complaint);
         judged += judge.judged;
         ASSERT_EQ(frame->m_Doc, doc) << command.path << " replaced the project";
     }
