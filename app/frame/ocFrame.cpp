@@ -445,6 +445,10 @@ void ocFrame::OnCloseWindow(wxCloseEvent& event)
         return;
     }
     Cor_TraceOff(false);
+    // The window's size as it is at the end: wx sends no size event when the window manager's
+    // frame came late and the window grew or shrank by it.
+    if (MayStoreGeometry() && !IsMaximized())
+        StoreGeometry();
     event.Skip();
 }
 

@@ -515,6 +515,9 @@ public:
     // The window has the size the start-up gives it when nothing usable was stored; the first
     // docked wizard bar its pages do not fit makes it grow.
     bool m_DefaultGeometry = false;
+    // The size the start-up restored from the settings, until the window manager has framed the
+    // window.
+    wxSize m_RestoredSize;
     wxWindow* m_DefaultItem = nullptr;
     PanoramaMode m_Mode = PanoramaModeOverlapPending;
     int m_ZoomIndex = 0;
@@ -688,8 +691,19 @@ private:
     void RelabelExtensionMenuItems();
     // Whether the window state may be stored: not while the frame is built or minimised.
     bool MayStoreGeometry() const;
-    // Stores the position and `size` of the frame, which is not maximised.
-    void StoreGeometry(const wxSize& size);
+    // Stores the place and size of the frame, which is not maximised, as the window manager frames
+    // it.
+    void StoreGeometry();
+    void StoreRect(const wxRect& rect);
+    // The window's size on the screen with the window manager's frame around it; empty until the
+    // manager has told its frame. A screen without a manager frames nothing.
+    wxSize FramedSize() const;
+    // Gives the window the size `size` with the window manager's frame around it.
+    void SetFramedSize(const wxSize& size);
+    // Once the window is framed, gives it the size the start-up restored, and stores it; true when
+    // it had another. Whether wx kept that size with the manager's frame in it or put the frame
+    // around it depends on when the manager told its frame.
+    bool KeepRestoredSize();
     // Scrolls the image window, when it shows an image, to where it is scrolled.
     void RescrollImage();
 };

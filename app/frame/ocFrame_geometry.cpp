@@ -60,14 +60,39 @@ bool ocFrame::MayStoreGeometry() const
     return !m_Constructing && !IsIconized();
 }
 
-void ocFrame::StoreGeometry(const wxSize& size)
+void ocFrame::StoreGeometry()
 {
-    const wxPoint position = GetPosition();
     app->WriteProfileInt(kMainWindow, "maximized", 0);
-    app->WriteProfileInt(kMainWindow, "left", position.x);
-    app->WriteProfileInt(kMainWindow, "top", position.y);
-    app->WriteProfileInt(kMainWindow, "width", size.x);
-    app->WriteProfileInt(kMainWindow, "height", size.y);
+    // Until the window manager has told the size of its frame, the toolkit's size leaves the frame
+    // out: stored so, the window would gain or lose the frame's size at the next start. Until the
+    // size the start-up restored is back, the window is on its way to it.
+    if (KeepRestoredSize() || m_RestoredSize != wxSize())
+        return;
+    if (const wxSize size = FramedSize(); size != wxSize())
+        StoreRect(wxRect(GetPosition(), size));
+}
+
+void ocFrame::StoreRect(const wxRect& rect)
+{
+    app->WriteProfileInt(kMainWindow, "left", rect.x);
+    app->WriteProfileInt(kMainWindow, "top", rect.y);
+    app->WriteProfileInt(kMainWindow, "width", rect.width);
+    app->WriteProfileInt(kMainWindow, "height", rect.height);
+}
+
+bool ocFrame::KeepRestoredSize()
+{
+    const wxSize framed = FramedSize();
+    if (m_RestoredSize == wxSize() || framed == wxSize())
+        return false;
+    const wxSize wanted = m_RestoredSize;
+    m_RestoredSize = wxSize();
+    if (IsMaximized() || framed == wanted)
+        return false;
+    SetFramedSize(wanted);
+    // wx sees no change of size when it held that size already, and so sends nothing to store.
+    StoreRect(wxRect(GetPosition(), wanted));
+    return true;
 }
 
 void ocFrame::RescrollImage()
@@ -95,7 +120,7 @@ void ocFrame::OnMove(wxMoveEvent& event)
         if (IsMaximized())
             app->WriteProfileInt(kMainWindow, "maximized", 1);
         else
-            StoreGeometry(GetSize());
+            StoreGeometry();
         RescrollImage();
     }
     event.Skip();
@@ -106,7 +131,7 @@ void ocFrame::OnSize(wxSizeEvent& event)
     if (MayStoreGeometry())
     {
         if (!IsMaximized())
-            StoreGeometry(event.GetSize());
+            StoreGeometry();
         RescrollImage();
     }
     event.Skip();

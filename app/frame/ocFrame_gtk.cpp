@@ -1,6 +1,7 @@
 // The platform side of showing the main frame on GTK.
 #include "frame/ocFrame.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 bool ocFrame::Show(bool show)
@@ -23,4 +24,59 @@ bool ocFrame::Show(bool show)
         }
     }
     return wxDocParentFrame::Show(show);
+}
+
+namespace
+{
+// The window manager's frame around `window`, as the sizes of its left and right sides together
+// and of its top and bottom; false until the manager has told it, in a property of the window and
+// in its own time. A screen without a manager that tells it frames nothing.
+bool FrameOf(GdkWindow* window, wxSize& frame)
+{
+    GdkScreen* screen = gdk_window_get_screen(window);
+    const GdkAtom extents = gdk_atom_intern_static_string("_NET_FRAME_EXTENTS");
+    frame = wxSize(0, 0);
+    if (!GDK_IS_X11_SCREEN(screen) || !gdk_x11_screen_supports_net_wm_hint(screen, extents))
+        return true;
+    GdkAtom type = GDK_NONE;
+    gint format = 0, length = 0;
+    guchar* data = nullptr;
+    // Asked for in bytes, four sides of four; given as the longs of X's 32-bit properties.
+    const bool told = gdk_property_get(window, extents, gdk_atom_intern_static_string("CARDINAL"), 0, 4 * 4, FALSE,
+                                       &type, &format, &length, &data) &&
+                      data && format == 32 && length >= static_cast<gint>(4 * sizeof(long));
+    if (told)
+    {
+        const long* sides = reinterpret_cast<const long*>(data);
+        frame = wxSize(static_cast<int>(sides[0] + sides[1]), static_cast<int>(sides[2] + sides[3]));
+    }
+    g_free(data);
+    return told;
+}
+
+GdkWindow* MappedWindow(GtkWidget* widget)
+{
+    return widget && gtk_widget_get_mapped(widget) ? gtk_widget_get_window(widget) : nullptr;
+}
+}  // namespace
+
+wxSize ocFrame::FramedSize() const
+{
+    // The toolkit window's own size, not wx's: wx counts the manager's frame in a size it has
+    // asked for, before the window has it, and sometimes in one that it never gets.
+    GdkWindow* window = MappedWindow(m_widget);
+    wxSize frame;
+    if (!window || !FrameOf(window, frame))
+        return wxSize();
+    return wxSize(gdk_window_get_width(window), gdk_window_get_height(window)) + frame;
+}
+
+void ocFrame::SetFramedSize(const wxSize& size)
+{
+    GdkWindow* window = MappedWindow(m_widget);
+    wxSize frame;
+    if (!window || !FrameOf(window, frame))
+        return;
+    // wx may hold that size already and leave the window as it is: the toolkit is told directly.
+    gtk_window_resize(GTK_WINDOW(m_widget), size.x - frame.x, size.y - frame.y);
 }

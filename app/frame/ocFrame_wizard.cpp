@@ -777,6 +777,7 @@ void ocFrame::OnIdle(wxIdleEvent& event)
     // would swallow its accelerator and the command sent in its name.
     if (wxUpdateUIEvent::CanUpdate(this))
         DoMenuUpdates();
+    KeepRestoredSize();
     TellToolbarsWithoutRoom();
     if (m_IdleChecked || !m_Doc)
         return;

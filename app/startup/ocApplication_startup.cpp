@@ -272,8 +272,12 @@ ocFrame* ocApplication::CreateMainFrame()
                                  rect.GetPosition(), rect.GetSize(), wxDEFAULT_FRAME_STYLE, "frame");
     m_mainFrame = frame;
     frame->m_DefaultGeometry = rect == wxRect(wxDefaultPosition, kDefaultFrameSize);
-    if (maximized)
+    // With no size of the user's to go back to, the window takes the whole screen, whatever its
+    // size: the default size is only what it comes back to from there.
+    if (maximized || frame->m_DefaultGeometry)
         frame->Maximize();
+    else
+        frame->m_RestoredSize = rect.GetSize();
     SetTopWindow(frame);
     frame->DockContentPane();
     frame->Show();

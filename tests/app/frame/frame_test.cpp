@@ -1,5 +1,6 @@
 // The main frame's construction, its window state in the settings, closing, and the pictures of
 // its tools.
+#include "app/views/views_fixture.h"
 #include "support/app/octest_app.h"
 #include "support/octest.h"
 
@@ -178,14 +179,21 @@ TEST_F(Frame, WindowStateGoesToTheSettingsUnlessMinimised)
         event.SetEventObject(frame);
         frame->GetEventHandler()->ProcessEvent(event);
     };
-    const wxPoint where = frame->GetPosition();
+    // Shown on a screen without a window manager, the frame's rectangle is its own.
+    frame->Show();
+    ASSERT_TRUE(viewstest::Pump([&] { return frame->IsShownOnScreen(); }));
+    viewstest::Flush();
+    const wxRect where = frame->GetScreenRect();
 
-    // A size event: the size it carries, the place where the frame is.
+    // A size event: the place and size the window has on the screen, whatever size the event
+    // carries (it leaves out a window manager's frame until the manager has told its size).
     wxSizeEvent size(wxSize(1000, 700), frame->GetId());
     send(size);
-    EXPECT_EQ(StoredGeometry(),
-              (std::map<std::string, long>{
-                  {"maximized", 0}, {"left", where.x}, {"top", where.y}, {"width", 1000}, {"height", 700}}));
+    EXPECT_EQ(StoredGeometry(), (std::map<std::string, long>{{"maximized", 0},
+                                                             {"left", where.x},
+                                                             {"top", where.y},
+                                                             {"width", where.width},
+                                                             {"height", where.height}}));
 
     // Maximised: a move stores only the state, a size event nothing; the normal geometry stays.
     frame->m_maximized = true;
@@ -197,19 +205,23 @@ TEST_F(Frame, WindowStateGoesToTheSettingsUnlessMinimised)
     send(move);
     wxSizeEvent maximal(wxSize(1280, 1024), frame->GetId());
     send(maximal);
-    EXPECT_EQ(StoredGeometry(),
-              (std::map<std::string, long>{
-                  {"maximized", 1}, {"left", where.x}, {"top", where.y}, {"width", 1000}, {"height", 700}}));
+    EXPECT_EQ(StoredGeometry(), (std::map<std::string, long>{{"maximized", 1},
+                                                             {"left", where.x},
+                                                             {"top", where.y},
+                                                             {"width", where.width},
+                                                             {"height", where.height}}));
 
     // Back to normal: a move stores the frame's place and size.
     frame->m_maximized = false;
     send(maximize);
     EXPECT_EQ(StoredGeometry()["maximized"], 0);
+    wxConfigBase::Get()->DeleteGroup(kMainWindow);
     send(move);
-    const wxSize current = frame->GetSize();
-    EXPECT_EQ(StoredGeometry(),
-              (std::map<std::string, long>{
-                  {"maximized", 0}, {"left", where.x}, {"top", where.y}, {"width", current.x}, {"height", current.y}}));
+    EXPECT_EQ(StoredGeometry(), (std::map<std::string, long>{{"maximized", 0},
+                                                             {"left", where.x},
+                                                             {"top", where.y},
+                                                             {"width", where.width},
+                                                             {"height", where.height}}));
 
     // Minimised, nothing is stored at all.
     wxConfigBase::Get()->DeleteGroup(kMainWindow);

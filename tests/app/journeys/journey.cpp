@@ -26,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 const int kPollMilliseconds = 50;
 // How long a widget keeps its place before it is clicked: longer than the probe's interval.
 const int kSettleMilliseconds = 250;
+// How long a resized window and what the probe tells of it keep still before they count as at rest:
+// a few of the probe's rounds.
+const int kRestMilliseconds = 1000;
 // The grey spread above which screen pixels show a picture rather than a background.
 const double kPictureSpread = 20;
 // How long after a click its press may still be on the way to the program.
@@ -60,7 +63,10 @@ void Sleep(int milliseconds)
 std::string TestName()
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
+    // A test of a table of cases is named with slashes, which a file name cannot hold.
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
 }
 
 // The parts of a menu path: "File>Import images..." gives "File", "Import images...".
@@ -258,6 +264,62 @@ std::unique_ptr<octest::Program> Journey::SetAside()
     m_display.Raise(windows.back());
     m_display.Activate(windows.back());
     return ::testing::AssertionSuccess();
+}
+
+unsigned long Journey::MainWindow()
+{
+    unsigned long window = 0;
+    WaitFor(
+        [&](const UiState& ui) {
+            const UiWidget* frame = ui.OfClass("ocFrame");
+            const std::vector<unsigned long> windows =
+                frame && m_program ? m_display.WindowsTitled(*m_program, frame->label) : std::vector<unsigned long>();
+            window = windows.empty() ? 0 : windows.front();
+            return window != 0;
+        },
+        "the main window");
+    return window;
+}
+
+octest::WindowRect Journey::MainWindowRect()
+{
+    const unsigned long window = MainWindow();
+    return window ? m_display.Geometry(window) : octest::WindowRect();
+}
+
+::testing::AssertionResult Journey::ResizeMainWindow(int width, int height)
+{
+    const unsigned long window = MainWindow();
+    if (!window)
+        return ::testing::AssertionFailure() << "no main window to resize";
+    octest::WindowRect rect = m_display.Geometry(window);
+    rect.width = width;
+    rect.height = height;
+    m_display.MoveResize(window, rect);
+    return MainWindowAtRest("after a resize to " + std::to_string(width) + "x" + std::to_string(height));
+}
+
+::testing::AssertionResult Journey::MainWindowAtRest(const std::string& when)
+{
+    const unsigned long window = MainWindow();
+    if (!window)
+        return ::testing::AssertionFailure() << "no main window " << when;
+    // At rest: the window's size and the probe's description unchanged for a moment.
+    octest::WindowRect last;
+    std::string described;
+    auto since = Clock::now();
+    return WaitFor(
+        [&](const UiState& ui) {
+            const octest::WindowRect now = m_display.Geometry(window);
+            if (!(now == last) || ui.text != described)
+            {
+                last = now;
+                described = ui.text;
+                since = Clock::now();
+            }
+            return Clock::now() - since >= std::chrono::milliseconds(kRestMilliseconds);
+        },
+        "the main window at rest " + when);
 }
 
 std::vector<std::string> Journey::StackedTitles()

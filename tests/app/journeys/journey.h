@@ -170,6 +170,17 @@ protected:
     // empty without a window manager.
     std::vector<std::string> StackedTitles();
     octest::WindowRect ScreenRect() { return m_display.Screen(); }
+    // The X window of the program's main window; 0 when none is shown in time.
+    unsigned long MainWindow();
+    // The program's main window as the window manager has it (its own area, without the manager's
+    // frame); empty when it is not shown.
+    octest::WindowRect MainWindowRect();
+    // Asks the window manager for another size of the main window, as a user dragging its corner,
+    // and waits until the window has come to rest at the size the manager gave it.
+    ::testing::AssertionResult ResizeMainWindow(int width, int height);
+    // Waits until the main window's size and what the probe tells of it have kept still a moment;
+    // `when` tells the wait in a failure.
+    ::testing::AssertionResult MainWindowAtRest(const std::string& when);
     // Double-clicks the middle of a screen rectangle.
     void DoubleClickAt(const octest::WindowRect& rect);
     // Clicks a screen point.
