@@ -58,6 +58,8 @@ const char* const kCameraPropertiesTool = "Camera properties";
 using namespace ocSettingRange;
 const long kBounds = ocVALIDATE_MINIMUM | ocVALIDATE_MAXIMUM;
 const int kInstructionWidth = 380;
+// The widest the instructions may make the dialog: an 800 pixel screen less a window manager's frame.
+const int kWidestHeading = 760;
 
 ocTextCtrl* NumberField(wxWindow* parent, int id, const ocNumberValidator& validator)
 {
@@ -140,7 +142,8 @@ bool ocCameraProperties::Create(wxWindow* parent, int id, const wxString& title,
     CreateControls();
     ocDialogLayout::FitToSizer(this);
 
-    // Room for the longest instruction of any format, so that no later choice needs more.
+    // Room for the longest instruction of any format, so that no later choice needs more, in the
+    // width the heading leaves them on a small screen beside the profile box.
     wxString longest;
     for (int format = 0; format < FormatCount; ++format)
     {
@@ -148,7 +151,12 @@ bool ocCameraProperties::Create(wxWindow* parent, int id, const wxString& title,
         if (text.length() > longest.length())
             longest = text;
     }
-    ocDialogLayout::SetWrappedLabel(wxStaticCast(FindWindow(ID_INSTRUCTIONS), wxStaticText), longest);
+    wxStaticText* instructions = wxStaticCast(FindWindow(ID_INSTRUCTIONS), wxStaticText);
+    const int besides = GetSizer()->GetItem(size_t(0))->CalcMin().x - instructions->GetMinSize().x;
+    const int width = std::min(kInstructionWidth, kWidestHeading - besides);
+    instructions->SetMinSize(wxSize(width, -1));
+    instructions->SetSize(wxSize(width, -1));
+    ocDialogLayout::SetWrappedLabel(instructions, longest);
     ocDialogLayout::FitToSizer(this);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
+#include "frame/ocOnScreen.h"
 #include "options/ocPageLayout.h"
 #include "options/ocPrintPreview.h"
 #include "options/ocPrintout.h"
@@ -202,6 +203,11 @@ void ocPanoramaView::OnPrintPreview(wxCommandEvent&)
                                                 frame->GetPosition(), frame->GetSize(), wxDEFAULT_FRAME_STYLE, "frame");
     window->Centre(wxBOTH);
     window->Initialize();
+    // The page scrolls: the window asks for no more of it than a third of the screen, so that on a
+    // small screen its controls keep their room and the page the rest.
+    const wxRect screen = WorkAreaOf(frame);
+    preview->GetCanvas()->SetMinSize(wxSize(screen.width / 3, screen.height / 3));
+    window->Layout();
     preview->SetZoom(ocPrintPreview::m_LastZoom);
     if (wxPreviewControlBar* bar = window->GetControlBar())
         bar->SetZoomControl(ocPrintPreview::m_LastZoom);

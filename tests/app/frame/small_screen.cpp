@@ -11,6 +11,14 @@
 #include <gtk/gtk.h>
 
 #include <wx/anybutton.h>
+#include <wx/checkbox.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/splitter.h>
@@ -19,6 +27,7 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -95,37 +104,92 @@ bool ManagerCheckSet()
     return found;
 }
 
-// Every kind of button (labelled, picture and toggle buttons) as the toolkit shows it, against the
-// natural size the toolkit asks for it, probed afresh: no size the framework cached or raised to its
-// default button size stands in for it. The framework's class information knows no common kind
-// of button, so the language's does.
-void ButtonsTooSmall(wxWindow* window, std::vector<std::string>* found)
-{
-    for (wxWindow* child : window->GetChildren())
-    {
-        if (child->IsTopLevel() || !child->IsShownOnScreen())
-            continue;
-        wxAnyButton* button = dynamic_cast<wxAnyButton*>(child);
-        if (GtkWidget* widget = button ? button->GetHandle() : nullptr)
-        {
-            GtkRequisition needs{0, 0};
-            gtk_widget_get_preferred_size(widget, nullptr, &needs);
-            const wxSize has(gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
-            // A picture button goes by its window id.
-            const wxString label = wxStripMenuCodes(button->GetLabel());
-            const std::string name = label.empty() ? "#" + std::to_string(button->GetId()) : label.utf8_string();
-            if (has.x < needs.width || has.y < needs.height)
-                found->push_back("button \"" + name + "\" " + std::to_string(has.x) + "x" + std::to_string(has.y) +
-                                 " of " + std::to_string(needs.width) + "x" + std::to_string(needs.height));
-        }
-        ButtonsTooSmall(child, found);
-    }
-}
-
 std::string Shown(const wxRect& rect)
 {
     return std::to_string(rect.width) + "x" + std::to_string(rect.height) + " at " + std::to_string(rect.x) + "," +
            std::to_string(rect.y);
+}
+
+std::string Shown(const wxSize& size)
+{
+    return std::to_string(size.x) + "x" + std::to_string(size.y);
+}
+
+// A control by its label, or by its window id where it has none, as a picture button.
+std::string NameOf(wxWindow* control)
+{
+    const wxString label = wxStripMenuCodes(control->GetLabel());
+    return label.empty() ? "#" + std::to_string(control->GetId()) : label.utf8_string();
+}
+
+// Every kind of button (labelled, picture and toggle buttons) as the toolkit shows it, against the
+// natural size the toolkit asks for it, probed afresh: no size the framework cached or raised to its
+// default button size stands in for it. The framework's class information knows no common kind
+// of button, so the language's does.
+void ButtonTooSmall(wxAnyButton* button, std::vector<std::string>* found)
+{
+    GtkWidget* widget = button->GetHandle();
+    if (!widget)
+        return;
+    GtkRequisition needs{0, 0};
+    gtk_widget_get_preferred_size(widget, nullptr, &needs);
+    const wxSize has(gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+    if (has.x < needs.width || has.y < needs.height)
+        found->push_back("button \"" + NameOf(button) + "\" " + Shown(has) + " of " +
+                         Shown(wxSize(needs.width, needs.height)));
+}
+
+// A text, or the caption of a check box or radio button, shown in less room than it needs: cut
+// off at its end or its last lines. A wrapping text is asked for the height it needs at the width
+// it was given.
+void TextCut(wxWindow* control, std::vector<std::string>* found)
+{
+    GtkWidget* widget = control->GetHandle();
+    // An empty text has nothing to cut.
+    if (!widget || control->GetLabel().empty())
+        return;
+    const wxSize has(gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+    int narrowest = 0, natural = 0, lowest = 0;
+    gtk_widget_get_preferred_width(widget, &narrowest, &natural);
+    gtk_widget_get_preferred_height_for_width(widget, std::max(has.x, narrowest), &lowest, &natural);
+    if (has.x < narrowest || has.y < lowest)
+        found->push_back("text \"" + NameOf(control) + "\" shown in " + Shown(has) + " of " +
+                         Shown(wxSize(narrowest, lowest)));
+}
+
+// Whether the children of `parent` may lie beyond its visible area: the user scrolls them in.
+bool Scrolls(wxWindow* parent)
+{
+    return dynamic_cast<wxScrollHelperBase*>(parent) != nullptr;
+}
+
+// A frame's bars are placed by the frame around its client area, not inside it.
+bool FramesOwnBar(wxWindow* parent, wxWindow* child)
+{
+    return parent->IsTopLevel() && (dynamic_cast<wxToolBar*>(child) || dynamic_cast<wxStatusBar*>(child) ||
+                                    dynamic_cast<wxMenuBar*>(child));
+}
+
+// What of the controls inside `window` a user cannot see whole: a control reaching beyond the
+// visible area of the window that holds it, a button smaller than its label needs and a text cut.
+void ControlsNotWhole(wxWindow* window, std::vector<std::string>* found)
+{
+    const wxRect inside(window->GetClientSize());
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (child->IsTopLevel() || !child->IsShownOnScreen())
+            continue;
+        const wxRect where(child->GetPosition(), child->GetSize());
+        if (!Scrolls(window) && !FramesOwnBar(window, child) && !inside.Contains(where))
+            found->push_back(wxString(child->GetClassInfo()->GetClassName()).utf8_string() + " \"" + NameOf(child) + "\" " +
+                             Shown(where) + " beyond the " + Shown(inside) + " of its window");
+        if (wxAnyButton* button = dynamic_cast<wxAnyButton*>(child))
+            ButtonTooSmall(button, found);
+        else if (dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxCheckBox*>(child) ||
+                 dynamic_cast<wxRadioButton*>(child))
+            TextCut(child, found);
+        ControlsNotWhole(child, found);
+    }
 }
 }  // namespace
 
@@ -182,7 +246,14 @@ std::vector<std::string> WhatDoesNotFit(wxTopLevelWindow* window)
     const wxRect framed = FramedRect(window), area = WorkArea(window);
     if (!area.Contains(framed))
         found.push_back("the window " + Shown(framed) + " beyond the work area " + Shown(area));
-    ButtonsTooSmall(window, &found);
+    // The layout's own measure of the room its content needs, against the room the window got.
+    if (wxSizer* sizer = window->GetSizer())
+    {
+        const wxSize wants = sizer->GetMinSize(), gets = window->GetClientSize();
+        if (gets.x < wants.x || gets.y < wants.y)
+            found.push_back("its content wants " + Shown(wants) + ", gets " + Shown(gets));
+    }
+    ControlsNotWhole(window, &found);
     return found;
 }
 

@@ -30,8 +30,9 @@ wxRect FramedRect(wxTopLevelWindow* window);
 wxRect WorkArea(wxWindow* window);
 
 // What a user of the shown `window` cannot fully see or use: its frame reaching beyond the work
-// area, and each button (by label) made smaller than it needs to show its label. Empty when
-// nothing.
+// area, its content given less room than its layout needs, each control (by label) reaching beyond
+// the visible area of the window holding it, each button made smaller than it needs to show its
+// label and each text, check box or radio button caption cut. Empty when nothing.
 std::vector<std::string> WhatDoesNotFit(wxTopLevelWindow* window);
 
 // Whether the window manager stacks `upper` above `lower`.

@@ -1,14 +1,16 @@
 // Every window the menu bar opens, and every window their buttons open in turn, on an 800x600 screen
-// as a user gets it from the window manager: it lies inside the work area and each of its buttons
-// has the room its label needs. The wizard's steps, which Image > Restart the Wizard opens in the
-// main window, open at their top with their buttons whole; and no command has the toolkit
-// complain of a widget given too little room.
+// as a user gets it from the window manager, in each language the program ships: it lies inside the
+// work area, its content has the room its layout needs, and each of its controls, buttons and texts
+// is shown whole. The wizard's steps, which Image > Restart the Wizard opens in the main window,
+// open at their top with their buttons whole; and no command has the toolkit complain of a widget
+// given too little room.
 #include "commands_fixture.h"
 #include "small_screen.h"
 
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
 #include "support/app/octest_app.h"
+#include "support/octest.h"
 #include "dialogs/dialog_driver.h"
 #include "views/ocPanoramaWindow.h"
 
@@ -32,6 +34,8 @@
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -251,6 +255,41 @@ protected:
         return found;
     }
 
+    // Runs every command of the menu bar as it now stands, judging each window it opens; the
+    // paths of what was found start with `prefix`.
+    void SweepMenus(const std::string& prefix, std::vector<std::string>* problems, std::vector<std::string>* unreached,
+                    int* judged)
+    {
+        std::vector<MenuCommand> commands;
+        wxMenuBar* bar = frame->GetMenuBar();
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+            Collect(bar->GetMenu(i), prefix + Label(bar->GetMenuLabelText(i)), &commands);
+        for (const MenuCommand& command : commands)
+        {
+            // "What's this?" opens nothing: it waits for the click on what to explain, in a loop that
+            // needs the program's event loop, which the tests do not run.
+            if (command.id == wxID_EXIT || command.id == wxID_HELP_CONTEXT || !EnabledInSomeState(command.id))
+            {
+                unreached->push_back(command.path);
+                continue;
+            }
+            // Closing questions then ask first, and are dismissed.
+            doc->Modify(true);
+            const std::set<wxWindow*> before = ShownTopLevels();
+            Judge judge(command.path);
+            Command(command.id);
+            viewstest::Flush();
+            judge.NewModeless(before);
+            problems->insert(problems->end(), judge.problems.begin(), judge.problems.end());
+            for (const std::string& problem : WizardStepAmiss())
+                problems->push_back(command.path + " (the wizard): " + problem);
+            for (const std::string& complaint : m_complaints.Take())
+                problems->push_back(command.path + ": the toolkit: " + complaint);
+            *judged += judge.judged;
+            ASSERT_EQ(frame->m_Doc, doc) << command.path << " replaced the project";
+        }
+    }
+
     ocImage* m_panorama = nullptr;
     ocImage* m_photograph = nullptr;
     octest::Interactive m_interactive;
@@ -276,39 +315,27 @@ protected:
 };
 }  // namespace
 
-TEST_F(SmallScreenDialogs, EveryWindowTheMenusOpenFitsTheScreenWithItsButtonsWhole)
+TEST_F(SmallScreenDialogs, EveryWindowTheMenusOpenFitsTheScreenWholeInEveryLanguage)
 {
     ASSERT_EQ(frametest::WorkArea(frame).GetSize(), wxSize(800, 600)) << "not the small screen";
-    std::vector<MenuCommand> commands;
-    wxMenuBar* bar = frame->GetMenuBar();
-    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
-        Collect(bar->GetMenu(i), Label(bar->GetMenuLabelText(i)), &commands);
+    std::vector<std::string> languages;
+    for (const auto& entry : std::filesystem::directory_iterator(octest::BuildDir() + "/share/oculith/languages"))
+        languages.push_back(entry.path().filename().string());
+    ASSERT_GT(languages.size(), 1u);
+    // The program's own language first, so that each other one is switched to from it.
+    std::sort(languages.begin(), languages.end(), [](const std::string& a, const std::string& b) {
+        return (a == "en_US") > (b == "en_US") || ((a == "en_US") == (b == "en_US") && a < b);
+    });
     std::vector<std::string> problems, unreached;
     int judged = 0;
-    for (const MenuCommand& command : commands)
+    for (const std::string& language : languages)
     {
-        // "What's this?" opens nothing: it waits for the click on what to explain, in a loop that
-        // needs the program's event loop, which the tests do not run.
-        if (command.id == wxID_EXIT || command.id == wxID_HELP_CONTEXT || !EnabledInSomeState(command.id))
-        {
-            unreached.push_back(command.path);
-            continue;
-        }
-        // Closing questions then ask first, and are dismissed.
-        doc->Modify(true);
-        const std::set<wxWindow*> before = ShownTopLevels();
-        Judge judge(command.path);
-        Command(command.id);
-        viewstest::Flush();
-        judge.NewModeless(before);
-        problems.insert(problems.end(), judge.problems.begin(), judge.problems.end());
-        for (const std::string& problem : WizardStepAmiss())
-            problems.push_back(command.path + " (the wizard): " + problem);
-        for (const std::string& complaint : m_complaints.Take())
-            problems.push_back(command.path + ": the toolkit: " + complaint);
-        judged += judge.judged;
-        ASSERT_EQ(frame->m_Doc, doc) << command.path << " replaced the project";
+        octest::Application().SetLanguage(language, nullptr);
+        wxTheApp->ProcessPendingEvents();
+        SweepMenus(language + ": ", &problems, &unreached, &judged);
     }
+    octest::Application().SetLanguage("en_US", nullptr);
+    wxTheApp->ProcessPendingEvents();
     std::string listed;
     for (const std::string& problem : problems)
         listed += "\n" + problem;
