@@ -25,6 +25,12 @@ wxRect WorkAreaOf(wxWindow* window)
     return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned int>(display)).GetClientArea();
 }
 
+wxPoint PlacedInside(const wxRect& area, const wxRect& rect)
+{
+    return wxPoint(std::max(area.x, std::min(rect.x, area.GetRight() + 1 - rect.width)),
+                   std::max(area.y, std::min(rect.y, area.GetBottom() + 1 - rect.height)));
+}
+
 bool KeepInWorkArea(wxWindow* window)
 {
     const wxRect area = WorkAreaOf(window);
@@ -32,8 +38,7 @@ bool KeepInWorkArea(wxWindow* window)
     wxRect fitted = outer;
     fitted.width = std::min(fitted.width, area.width);
     fitted.height = std::min(fitted.height, area.height);
-    fitted.x = std::max(area.x, std::min(fitted.x, area.GetRight() + 1 - fitted.width));
-    fitted.y = std::max(area.y, std::min(fitted.y, area.GetBottom() + 1 - fitted.height));
+    fitted.SetPosition(PlacedInside(area, fitted));
     if (fitted == outer)
         return false;
     if (fitted.GetSize() != outer.GetSize())

@@ -1,5 +1,6 @@
-// The platform side of showing the main frame on GTK.
+// The platform side of showing the main frame, and of keeping a shown window on the screen, on GTK.
 #include "frame/ocFrame.h"
+#include "frame/ocOnScreen.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -79,4 +80,23 @@ void ocFrame::SetFramedSize(const wxSize& size)
         return;
     // wx may hold that size already and leave the window as it is: the toolkit is told directly.
     gtk_window_resize(GTK_WINDOW(m_widget), size.x - frame.x, size.y - frame.y);
+}
+
+bool KeepShownInWorkArea(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    GdkWindow* gdk = widget && GTK_IS_WINDOW(widget) ? gtk_widget_get_window(widget) : nullptr;
+    if (!gdk || !gdk_window_is_visible(gdk))
+        return KeepInWorkArea(window);
+    GdkRectangle framed;
+    gdk_window_get_frame_extents(gdk, &framed);
+    const wxRect outer(framed.x, framed.y, framed.width, framed.height);
+    const wxPoint shift = PlacedInside(WorkAreaOf(window), outer) - outer.GetPosition();
+    if (shift == wxPoint())
+        return false;
+    // The toolkit's own idea of the place: the framework's may lag behind the window manager's.
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+    gtk_window_move(GTK_WINDOW(widget), x + shift.x, y + shift.y);
+    return true;
 }

@@ -2,6 +2,7 @@
 // management, the profile organizer, the colour panel and histogram, and soft proofing. Each
 // works on the document or the image the lower pane shows; without one it does nothing.
 #include "frame/ocFrame.h"
+#include "frame/ocOnScreen.h"
 
 #include "dialogs/ocColorManagement.h"
 #include "dialogs/ocColorTool.h"
@@ -26,11 +27,14 @@ void ReactivateActiveWindow()
     ocActivatedWindow::SetActive(active);
 }
 
+// The tool comes back where it was left, unless it grew meanwhile, as in a language of longer
+// words, beyond the screen's edge.
 void ShowAndRaise(wxWindow* window)
 {
     if (!window)
         return;
     window->Show(true);
+    KeepShownInWorkArea(window);
     window->Raise();
 }
 }  // namespace

@@ -10,9 +10,16 @@ class wxWindow;
 // The work area of the display `window` is most on (its parent's before it is placed).
 wxRect WorkAreaOf(wxWindow* window);
 
+// Where `rect`, when no larger than `area`, lies inside it after the least move.
+wxPoint PlacedInside(const wxRect& area, const wxRect& rect);
+
 // Moves `window` into the work area of its display (of its parent's before it is placed), shrinking
 // it where it is larger; whether it moved or shrank.
 bool KeepInWorkArea(wxWindow* window);
+
+// Moves the shown `window` with its window manager's frame into the work area of its display; as
+// KeepInWorkArea for a window not yet shown. Whether it moved.
+bool KeepShownInWorkArea(wxWindow* window);
 
 // While it lives, every modal dialog is kept within the work area as it opens: one the window
 // manager would place where it fits is placed by the program instead.
