@@ -28,6 +28,7 @@
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/print.h>
 #include <wx/printdlg.h>
 #include <wx/sizer.h>
 #include <wx/tglbtn.h>
@@ -346,6 +347,36 @@ TEST_F(SmallScreenDialogs, EveryWindowTheMenusOpenFitsTheScreenWholeInEveryLangu
     EXPECT_GT(judged, 0) << "no window opened";
     std::printf("%d windows judged; menu items not enabled here or ending the program:%s\n", judged,
                 skipped.c_str());
+}
+
+// The print preview on the small screen leaves its page, which scrolls, the most of its window:
+// at least a third of its width and height, beside and under its whole control bar.
+TEST_F(SmallScreenDialogs, ThePrintPreviewKeepsItsPageAThirdOfItsWindow)
+{
+    ASSERT_TRUE(Show(m_panorama, PanoramaModePanorama));
+    const std::set<wxWindow*> before = ShownTopLevels();
+    Command(wxID_PREVIEW);
+    viewstest::Flush();
+    wxPreviewFrame* preview = nullptr;
+    for (wxWindow* window : ShownTopLevels())
+        if (wxPreviewFrame* opened = before.count(window) ? nullptr : dynamic_cast<wxPreviewFrame*>(window))
+            preview = opened;
+    ASSERT_NE(preview, nullptr) << "no preview opened";
+    ASSERT_TRUE(frametest::ShownAndAtRest(preview));
+    std::string problems;
+    for (const std::string& problem : frametest::WhatDoesNotFit(preview))
+        problems += "\n" + problem;
+    EXPECT_EQ(problems, "");
+    wxPreviewCanvas* canvas = nullptr;
+    for (wxWindow* child : preview->GetChildren())
+        if (wxPreviewCanvas* found = dynamic_cast<wxPreviewCanvas*>(child))
+            canvas = found;
+    ASSERT_NE(canvas, nullptr);
+    const wxSize page = canvas->GetSize(), window = preview->GetClientSize();
+    EXPECT_GE(page.x * 3, window.x) << page.x << " of " << window.x;
+    EXPECT_GE(page.y * 3, window.y) << page.y << " of " << window.y;
+    preview->Close(true);
+    viewstest::Flush();
 }
 
 // The timers' scrolled list on opening, and the toolbars made again for another language, are laid
