@@ -189,9 +189,13 @@ TEST(Catalogs, ARefreshFromTheSourcesLeavesEveryLanguageCompleteAndDropsNothing)
             const size_t tilde = id.rfind('~');
             const bool contextKey = tilde != std::string::npos && id.rfind("language~", 0) != 0;
             if (language != kEnglish)
+            {
                 EXPECT_FALSE(str.empty()) << "untranslated: " << id;
+            }
             else if (contextKey)
+            {
                 EXPECT_EQ(str, id.substr(tilde + 1));
+            }
         }
     }
 }
@@ -216,8 +220,10 @@ TEST(Catalogs, InstalledTranslationsKeepPlaceholdersShortcutsAndMnemonics)
             // The toolkit drops a modifier it does not know and keeps the bare key.
             wxAcceleratorEntry wanted, got;
             if (wanted.FromString(Shortcut(english)))
+            {
                 EXPECT_TRUE(got.FromString(Shortcut(shown)) && got.GetFlags() == wanted.GetFlags())
                     << english << " -> " << shown;
+            }
         }
     }
 }

@@ -297,7 +297,9 @@ TEST_F(ScreenRoom, TenToolbarsOfTheUsersLeaveThePictureAndTheWizardTheirRoom)
     for (const char* side : {"", "left", "top", "right", "bottom"})
     {
         if (*side)
+        {
             ASSERT_NO_FATAL_FAILURE(StartWizardDockedAt(side));
+        }
         for (const wxSize& size : {full, wxSize(640, full.y)})
         {
             Resize(size);
@@ -307,7 +309,9 @@ TEST_F(ScreenRoom, TenToolbarsOfTheUsersLeaveThePictureAndTheWizardTheirRoom)
             EXPECT_TRUE(frametest::WorkArea(frame).Contains(frametest::FramedRect(frame))) << at;
             EXPECT_EQ(Amiss(at), "");
             if (frame->m_Wizard)
+            {
                 EXPECT_EQ(WizardAmiss(), "") << at;
+            }
         }
         frame->WizardDone();
         docktest::Pump();
@@ -469,7 +473,9 @@ TEST_F(ScreenRoom, AProjectResizedLeavesTheToolkitNothingToComplainOf)
             frame->ShowComputedThumbnails();
         }
         else if (state != std::string("imported"))
+        {
             ASSERT_NO_FATAL_FAILURE(StartWizardDockedAt(state));
+        }
         Resize(full);
         m_complaints.Take();
         for (const wxSize& size : sizes)

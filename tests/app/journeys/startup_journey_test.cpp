@@ -140,7 +140,9 @@ TEST_F(StartupJourney, ACancelledUpdateCheckLeavesTheProjectItOpensWhole)
             ASSERT_NE(found, cancelled.end());
             EXPECT_TRUE(found->second == bytes) << "differs from the save without a check";
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bmp") == 0)
+            {
                 EXPECT_GT(Identify(Home() + "/saved/hill.ocp/" + name).spread, 0.01) << "a flat picture";
+            }
         }
     }
 }
