@@ -11,6 +11,7 @@
 #include "startup/ocCommandLine.h"
 #include "startup/ocDocManager.h"
 #include "startup/ocEula.h"
+#include "startup/ocPaintNow.h"
 #include "startup/ocSplash.h"
 #include "startup/ocUiProbe.h"
 
@@ -30,6 +31,7 @@
 #include <wx/splitter.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +44,8 @@ const wxSize kDefaultFrameSize(800, 600);
 // The least part of a stored window that must lie on a display for the window to go back there.
 const int kMinimumVisible = 20;
 const unsigned long kSplashMilliseconds = 3000;
+// How long the main window may take to come to the screen before the start-up goes on.
+const int kPaintMilliseconds = 2000;
 // How long a toolbar tool is held before its drop-down menu opens.
 const int kDropDownDelay = 500;
 
@@ -155,10 +159,14 @@ bool ocApplication::OnInit()
 ocSplash* ocApplication::ShowSplash()
 {
     m_SplashImage = ocSplash::LoadImage(m_resourceFolder + "splash.rle");
+    const auto shown = std::chrono::steady_clock::now();
     ocSplash* splash = new ocSplash(nullptr);
-    // The start-up holds the main thread on purpose: the picture stays for its three seconds
-    // without anything else happening.
-    wxMilliSleep(kSplashMilliseconds);
+    // The start-up holds the main thread on purpose: the picture stays for its three seconds,
+    // counted from the time it was shown, without anything else happening.
+    const auto painting =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown).count();
+    if (painting < long(kSplashMilliseconds))
+        wxMilliSleep(kSplashMilliseconds - static_cast<unsigned long>(painting));
     splash->Hide();
     return splash;
 }
@@ -282,6 +290,8 @@ ocFrame* ocApplication::CreateMainFrame()
     frame->DockContentPane();
     frame->Show();
     SetTopWindow(frame);
+    // The start-up goes on holding the main thread for a while; the window would stand black.
+    ocPaintNow(frame, kPaintMilliseconds);
 
     WriteProfileInt(kMainWindow, "left", rect.x);
     WriteProfileInt(kMainWindow, "top", rect.y);

@@ -1,6 +1,7 @@
 #include "startup/ocSplash.h"
 
 #include "startup/ocApplication.h"
+#include "startup/ocPaintNow.h"
 
 #include "dialogs/ocBitmap.h"
 #include "dialogs/ocRLE.h"
@@ -24,6 +25,9 @@ const size_t kMagicSize = 6;
 const size_t kRecordOffset = 8;
 // A splash picture is a screenful at most; anything larger is not read.
 const wxFileOffset kMaximumFileSize = 64 * 1024 * 1024;
+// How long the picture may take to come to the screen; a busy window manager past it leaves it to
+// come later.
+const int kPaintMilliseconds = 2000;
 
 // The bytes of the loaded file and its record, kept while the program runs.
 struct LoadedSplash
@@ -64,6 +68,9 @@ bool ocSplash::Create(wxWindow* parent, int id, const wxString& title, const wxP
         Show();
         Refresh();
         Update();
+        // Shown, the dialog is painted only once the window manager has mapped it, which the
+        // start-up's wait would hold back: the picture would stand black for its three seconds.
+        ocPaintNow(this, kPaintMilliseconds);
     }
     return true;
 }

@@ -148,6 +148,21 @@ void Journey::SeedReturningUser(bool wizard)
 
 ::testing::AssertionResult Journey::StartProgram(const std::vector<std::string>& arguments)
 {
+    if (::testing::AssertionResult launched = LaunchProgram(arguments); !launched)
+        return launched;
+    // The waits that follow are for what a user sees once the program is up, not for its start.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kProgramStartSeconds);
+    while (!fs::exists(m_probe) && !ProgramEnded())
+    {
+        if (Clock::now() > deadline)
+            return ::testing::AssertionFailure() << "the program showed nothing in " << kProgramStartSeconds << " s";
+        Sleep(kPollMilliseconds);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Journey::LaunchProgram(const std::vector<std::string>& arguments)
+{
     // Each run keeps a probe file of its own: one set aside runs on beside it.
     m_probe = m_root + "/probe" + std::to_string(++m_started) + ".txt";
     std::vector<std::string> argv = {m_programPath.empty() ? octest::BuildDir() + "/bin/oculith" : m_programPath};
@@ -173,14 +188,6 @@ void Journey::SeedReturningUser(bool wizard)
         Home());
     if (m_program->Pid() <= 0)
         return ::testing::AssertionFailure() << "the program did not start";
-    // The waits that follow are for what a user sees once the program is up, not for its start.
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kProgramStartSeconds);
-    while (!fs::exists(m_probe) && !ProgramEnded())
-    {
-        if (Clock::now() > deadline)
-            return ::testing::AssertionFailure() << "the program showed nothing in " << kProgramStartSeconds << " s";
-        Sleep(kPollMilliseconds);
-    }
     return ::testing::AssertionSuccess();
 }
 
@@ -920,5 +927,14 @@ std::string Journey::Screenshot(const std::string& name)
 octest::ScreenPixels Journey::Grab(const octest::WindowRect& rect)
 {
     return m_display.Grab(rect);
+}
+
+std::vector<octest::WindowRect> Journey::ProgramWindows()
+{
+    std::vector<octest::WindowRect> rects;
+    if (m_program)
+        for (const unsigned long window : m_display.WindowsTitled(*m_program, ""))
+            rects.push_back(m_display.Geometry(window));
+    return rects;
 }
 }  // namespace journey

@@ -62,6 +62,8 @@ protected:
     void SeedReturningUser(bool wizard);
 
     ::testing::AssertionResult StartProgram(const std::vector<std::string>& arguments = {});
+    // Starts the program without waiting for it to come up, to watch its start-up.
+    ::testing::AssertionResult LaunchProgram(const std::vector<std::string>& arguments = {});
     // From now on StartProgram runs the program at `path`, a copy installed elsewhere, say, instead
     // of the build's.
     void RunProgramAt(const std::string& path) { m_programPath = path; }
@@ -192,6 +194,8 @@ protected:
     // Saves the screen under <build>/Testing/journeys/; the file's path.
     std::string Screenshot(const std::string& name);
     octest::ScreenPixels Grab(const octest::WindowRect& rect);
+    // The viewable top-level windows of the running program, as the screen shows them.
+    std::vector<octest::WindowRect> ProgramWindows();
 
 private:
     // The running program's stacks, where gdb is at hand, written to `path` after a failure.

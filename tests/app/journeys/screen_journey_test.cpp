@@ -10,8 +10,12 @@
 #include "wizard_steps.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <map>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 
 namespace journey
@@ -155,6 +159,36 @@ TEST_F(SmallScreenJourney, AProjectResizedByTheWindowManagerLeavesTheToolkitNoth
     for (const std::string& complaint : ToolkitComplaints())
         heard += "\n" + complaint;
     EXPECT_EQ(heard, "");
+}
+
+// Every window the start-up shows, its splash picture and its main window, shows more than black
+// within a moment of coming to the screen, though the start-up goes on holding the program.
+TEST_F(LargeScreenJourney, EveryWindowOfTheStartUpIsPaintedWithinAMomentOfShowing)
+{
+    SeedReturningUser(false);
+    ASSERT_TRUE(LaunchProgram());
+    using Clock = std::chrono::steady_clock;
+    const auto limit = Clock::now() + std::chrono::seconds(60);
+    std::map<std::tuple<int, int, int, int>, Clock::time_point> seen;
+    bool mainPainted = false;
+    while (!mainPainted && Clock::now() < limit)
+    {
+        for (const octest::WindowRect& rect : ProgramWindows())
+        {
+            // The toolkit's own small helper windows are no picture.
+            if (rect.width < 50 || rect.height < 50)
+                continue;
+            const auto at = seen.emplace(std::make_tuple(rect.x, rect.y, rect.width, rect.height), Clock::now()).first;
+            const octest::ScreenPixels pixels = Grab(rect);
+            const bool black = std::all_of(pixels.rgb.begin(), pixels.rgb.end(), [](unsigned char c) { return c < 8; });
+            const auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - at->second);
+            ASSERT_FALSE(black && shown > std::chrono::milliseconds(1500))
+                << "a window " << Shown(rect) << " black for " << shown.count() << " ms";
+            mainPainted = mainPainted || (!black && rect.width == ScreenRect().width);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(mainPainted) << "the main window never painted";
 }
 
 // A user with no window size of their own gets the main window filling the screen, and again at
