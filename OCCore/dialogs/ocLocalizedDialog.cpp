@@ -11,6 +11,7 @@
 #include <wx/docview.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/modalhook.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -253,8 +254,43 @@ int ocLocalizedDialog::ShowModal()
     return result;
 }
 
+namespace
+{
+// Every modal dialog's time on the screen, as the toolkit opens and closes it.
+class ModalDialogCount : public wxModalDialogHook
+{
+public:
+    int Enter(wxDialog*) override
+    {
+        ++m_open;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { --m_open; }
+    int Open() const { return m_open; }
+
+private:
+    int m_open = 0;
+};
+
+ModalDialogCount& ModalDialogs()
+{
+    static ModalDialogCount count;
+    return count;
+}
+}  // namespace
+
+void ocLocalizedDialog::CountModalDialogs()
+{
+    static bool registered = false;
+    if (!registered)
+        ModalDialogs().Register();
+    registered = true;
+}
+
 bool ocLocalizedDialog::ModalDialogShown(const wxWindow* owner)
 {
+    if (!owner && ModalDialogs().Open() > 0)
+        return true;
     for (wxWindow* top : wxTopLevelWindows)
     {
         const wxDialog* dialog = dynamic_cast<const wxDialog*>(top);

@@ -41,9 +41,12 @@ public:
     virtual wxString ApplyQ();
 
     wxDocParentFrame* GetDocParentFrame();
-    // Whether a modal dialog of the program is shown; with an `owner`, one that `owner` opened
-    // and that is shown above it.
+    // Whether a modal dialog is shown, the toolkit's own (choosing a file, printing) included; with
+    // an `owner`, one of the program's that `owner` opened and that is shown above it.
     static bool ModalDialogShown(const wxWindow* owner = nullptr);
+    // From now on, counts the toolkit's own modal dialogs too, which the framework does not list
+    // among its windows; once, as the program starts.
+    static void CountModalDialogs();
 
     // True when a shown dialog of the registry other than `except` holds unapplied changes.
     static bool UnappliedChangesExcept(wxWindow* except);

@@ -4,6 +4,7 @@
 // temporary folder are fatal.
 #include "services/ocApp.h"
 
+#include "dialogs/ocLocalizedDialog.h"
 #include "document/ocPanoramaDoc.h"
 #include "document/ocSettingRanges.h"
 #include "exporters/ocBmpExport.h"
@@ -132,6 +133,8 @@ bool ocApp::OnInit(wxString buildString)
 {
     // Development notes of the code and the toolkit go to the trace, not to the user's terminal.
     Cor_TraceDebugLog();
+    // Whatever would pop up by itself waits for any modal dialog, the toolkit's file chooser too.
+    ocLocalizedDialog::CountModalDialogs();
     StartIdentity(buildString);
     StartProgressSettings();
     m_processors = 1;

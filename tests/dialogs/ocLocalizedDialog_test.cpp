@@ -11,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/docview.h>
+#include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -189,6 +190,23 @@ TEST(LocalizedDialog, ModalRunReportsUnappliedChanges)
     EXPECT_TRUE(during);
     EXPECT_FALSE(dialog.m_unappliedChanges);
     EXPECT_FALSE(ocLocalizedDialog::UnappliedChangesExcept(nullptr));
+}
+
+// The toolkit's file chooser is no window of the framework's list, yet it holds the user as the
+// program's own dialogs do: what would pop up by itself (a wizard's tip) waits for it too.
+TEST(LocalizedDialog, AToolkitFileChooserCountsAsAModalDialogShown)
+{
+    ocLocalizedDialog::CountModalDialogs();
+    wxFileDialog chooser(nullptr, "Import");
+    bool during = false;
+    wxTheApp->CallAfter([&] {
+        during = ocLocalizedDialog::ModalDialogShown();
+        chooser.EndModal(wxID_CANCEL);
+    });
+    EXPECT_FALSE(ocLocalizedDialog::ModalDialogShown());
+    EXPECT_EQ(chooser.ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(ocLocalizedDialog::ModalDialogShown());
 }
 
 TEST(LocalizedDialog, OkValidatesAndTransfers)
