@@ -280,11 +280,9 @@ ocFrame* ocApplication::CreateMainFrame()
                                  rect.GetPosition(), rect.GetSize(), wxDEFAULT_FRAME_STYLE, "frame");
     m_mainFrame = frame;
     frame->m_DefaultGeometry = rect == wxRect(wxDefaultPosition, kDefaultFrameSize);
-    // With no size of the user's to go back to, the window takes the whole screen, whatever its
-    // size: the default size is only what it comes back to from there.
-    if (maximized || frame->m_DefaultGeometry)
+    if (maximized)
         frame->Maximize();
-    else
+    else if (!frame->m_DefaultGeometry)
         frame->m_RestoredSize = rect.GetSize();
     SetTopWindow(frame);
     frame->DockContentPane();

@@ -184,29 +184,29 @@ TEST_F(LargeScreenJourney, EveryWindowOfTheStartUpIsPaintedWithinAMomentOfShowin
             const auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - at->second);
             ASSERT_FALSE(black && shown > std::chrono::milliseconds(1500))
                 << "a window " << Shown(rect) << " black for " << shown.count() << " ms";
-            mainPainted = mainPainted || (!black && rect.width == ScreenRect().width);
+            // The main window, wider than the splash picture.
+            mainPainted = mainPainted || (!black && rect.width >= 600);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(mainPainted) << "the main window never painted";
 }
 
-// A user with no window size of their own gets the main window filling the screen, and again at
-// the next start.
-TEST_F(LargeScreenJourney, TheMainWindowFillsTheScreenAtTheFirstStart)
+// A user with no window size of their own gets the default size, and the same size again at every
+// later start: no start takes the window manager's frame off it.
+TEST_F(LargeScreenJourney, TheMainWindowKeepsItsFirstSizeAtEveryLaterStart)
 {
     SeedReturningUser(false);
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitForWindow("The Oculith - "));
-    for (int start = 1; start <= 2; ++start)
+    ASSERT_TRUE(MainWindowAtRest("after the first start"));
+    const octest::WindowRect first = MainWindowRect();
+    for (int start = 2; start <= 3; ++start)
     {
-        const octest::WindowRect window = MainWindowRect(), screen = ScreenRect();
-        EXPECT_GE(window.width * 10, screen.width * 9) << "start " << start << ": " << Shown(window);
-        EXPECT_GE(window.height * 10, screen.height * 9) << "start " << start << ": " << Shown(window);
-        if (start == 1)
-        {
-            ASSERT_TRUE(Restart());
-        }
+        ASSERT_TRUE(Restart());
+        const octest::WindowRect window = MainWindowRect();
+        EXPECT_EQ(window.width, first.width) << "start " << start << ": " << Shown(window) << " after " << Shown(first);
+        EXPECT_EQ(window.height, first.height) << "start " << start << ": " << Shown(window) << " after " << Shown(first);
     }
 }
 

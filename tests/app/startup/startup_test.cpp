@@ -123,8 +123,21 @@ TEST_F(ProgramRun, ReachesItsMainWindowInStartupOrderAndQuitsWhenItIsClosed)
     const unsigned long window = MainWindow(*program);
     ASSERT_NE(window, 0u) << program->Errors();
 
-    // No stored rectangle: the window fills the screen, maximised; the window manager does that,
-    // and this screen has none.
+    // No stored rectangle: the default size, centred on the screen; the wizard bar docked in it
+    // then makes it as tall as the bar's pages need, moved up as far as it must to stay on the
+    // screen.
+    const octest::WindowRect screen = m_display.Screen();
+    octest::WindowRect shown = m_display.Geometry(window);
+    for (int wait = 0; wait < 200 && shown.height == 600; ++wait)
+    {
+        usleep(20000);
+        shown = m_display.Geometry(window);
+    }
+    EXPECT_EQ(shown.x, (screen.width - 800) / 2);
+    EXPECT_EQ(shown.y, std::max(0, std::min((screen.height - 600) / 2, screen.height - shown.height)));
+    EXPECT_EQ(shown.width, 800);
+    EXPECT_GT(shown.height, 600);
+
     EXPECT_EQ(Quit(*program, window), 0) << program->Errors();
 
     // No update dialog is due: the update step says so with its own marker.
@@ -136,10 +149,10 @@ TEST_F(ProgramRun, ReachesItsMainWindowInStartupOrderAndQuitsWhenItIsClosed)
     ASSERT_GE(markers.size(), expected.size());
     markers.resize(expected.size());
     EXPECT_EQ(markers, expected);
-    // Maximised, with the default size to come back to written back.
-    EXPECT_EQ(Setting("maximized"), 1);
+    // The window's rectangle is written back.
     EXPECT_EQ(Setting("width"), 800);
-    EXPECT_EQ(Setting("height"), 600);
+    EXPECT_EQ(Setting("height"), shown.height);
+    EXPECT_EQ(Setting("maximized"), 0);
 }
 
 TEST_F(ProgramRun, PutsItsWindowWhereTheSettingsSayAndKeepsThePlaceTheUserGivesIt)
