@@ -363,6 +363,8 @@ TEST_F(ScreenRoom, EveryWizardStepOpensAtItsTop)
             frametest::ShownAndAtRest(frame);
             docktest::Pump();
             EXPECT_EQ(page->GetViewStart(), wxPoint(0, 0)) << side << ", step " << page->GetId();
+            if (page->GetId() == ocWiz::FinishPage)
+                break;
             wxCommandEvent next(wxEVT_BUTTON, wxID_FORWARD);
             frame->m_Wizard->ProcessWindowEvent(next);
             viewstest::Flush();

@@ -247,7 +247,9 @@ std::vector<std::string> WhatDoesNotFit(wxTopLevelWindow* window)
     if (!area.Contains(framed))
         found.push_back("the window " + Shown(framed) + " beyond the work area " + Shown(area));
     // The layout's own measure of the room its content needs, against the room the window got.
-    if (wxSizer* sizer = window->GetSizer())
+    // The main window's docking gives each of its panes its room, which the picture-room tests
+    // judge.
+    if (wxSizer* sizer = window->GetSizer(); sizer && !dynamic_cast<ocFrame*>(window))
     {
         const wxSize wants = sizer->GetMinSize(), gets = window->GetClientSize();
         if (gets.x < wants.x || gets.y < wants.y)
