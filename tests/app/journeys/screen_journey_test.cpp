@@ -108,14 +108,15 @@ std::string ScreenName(const ::testing::TestParamInfo<std::pair<int, int>>& info
 }
 }  // namespace
 
-// The wizard docked across the top, where it leaves the centre least: on its last step the built
+// The wizard docked across the top of the window the user maximised, where it leaves the centre
+// least: on its last step the built
 // panorama shows under the strip of results, and after its Done, with the strip still shown, the
 // picture's own window keeps a third of the main window.
 TEST_P(ScreenJourney, ThePanoramaKeepsAThirdOfTheWindowOnTheWizardsLastStepAndAfterIt)
 {
     SeedSettings("[5]\neula accepted=1\nlast check for updates=2009.01.06\nschedule check for updates=2\n"
                  "[Settings/Languages]\nlanguage=en_US\n[Wizard]\nuse wizard=1\n"
-                 "[Settings/Wizard bar]\ndocked=1\ndock at=top\n");
+                 "[Settings/Wizard bar]\ndocked=1\ndock at=top\n[Settings/Main\\ window]\nmaximized=1\n");
     Answer("ocTip", "OK");
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
