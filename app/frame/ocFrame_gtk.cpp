@@ -82,6 +82,17 @@ void ocFrame::SetFramedSize(const wxSize& size)
     gtk_window_resize(GTK_WINDOW(m_widget), size.x - frame.x, size.y - frame.y);
 }
 
+wxPoint ToolkitPlaceOf(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    GdkWindow* gdk = widget && GTK_IS_WINDOW(widget) ? MappedWindow(widget) : nullptr;
+    if (!gdk)
+        return wxDefaultPosition;
+    GdkRectangle framed;
+    gdk_window_get_frame_extents(gdk, &framed);
+    return wxPoint(framed.x, framed.y);
+}
+
 bool KeepShownInWorkArea(wxWindow* window)
 {
     GtkWidget* widget = window->GetHandle();

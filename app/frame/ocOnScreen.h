@@ -21,6 +21,10 @@ bool KeepInWorkArea(wxWindow* window);
 // KeepInWorkArea for a window not yet shown. Whether it moved.
 bool KeepShownInWorkArea(wxWindow* window);
 
+// Where the shown top-level `window` lies with its window manager's frame, as the toolkit finds it
+// now; wxDefaultPosition for a window not shown.
+wxPoint ToolkitPlaceOf(wxWindow* window);
+
 // While it lives, every modal dialog is kept within the work area as it opens: one the window
 // manager would place where it fits is placed by the program instead.
 class ocDialogsOnScreen : public wxModalDialogHook

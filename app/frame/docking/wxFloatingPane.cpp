@@ -1,6 +1,8 @@
 // Floating frames, and the owner manager's side of their reports.
 #include "frame/docking/wxFloatingPane.h"
 
+#include "frame/ocOnScreen.h"
+
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
@@ -13,6 +15,7 @@ bool DockingSuppressed()
 }
 
 const unsigned int OwnManagerFlags = 25;
+const int PlaceCheckDelay = 250;
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(wxFloatingPane, wxMiniFrame)
@@ -22,12 +25,13 @@ wxBEGIN_EVENT_TABLE(wxFloatingPane, wxMiniFrame)
     EVT_CLOSE(wxFloatingPane::OnClose)
     EVT_IDLE(wxFloatingPane::OnIdle)
     EVT_ACTIVATE(wxFloatingPane::OnActivate)
+    EVT_TIMER(wxID_ANY, wxFloatingPane::OnPlaceCheck)
 wxEND_EVENT_TABLE()
 
 wxFloatingPane::wxFloatingPane(wxWindow* parent, wxFrameManager* ownerManager, wxWindowID id, const wxPoint& pos,
                                const wxSize& size, long style)
     : wxMiniFrame(parent, id, wxEmptyString, pos, size, style, wxFrameNameStr), m_ownerManager(ownerManager),
-      m_manager(nullptr, OwnManagerFlags)
+      m_placeCheck(this), m_manager(nullptr, OwnManagerFlags)
 {
     m_manager.SetFrame(this);
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
@@ -96,6 +100,7 @@ void wxFloatingPane::OnSize(wxSizeEvent& event)
 
 void wxFloatingPane::OnMoveEvent(wxMoveEvent& event)
 {
+    m_placeCheck.StartOnce(PlaceCheckDelay);
     const wxRect rect = GetScreenRect();
     // The first move after construction, and moves that come with resizing, are no drags.
     if (m_lastRect.width <= 0 || m_lastRect.height <= 0 || rect.GetSize() != m_lastRect.GetSize())
@@ -112,6 +117,20 @@ void wxFloatingPane::OnMoveEvent(wxMoveEvent& event)
         m_ownerManager->OnFloatingPaneMoveStart(m_paneWindow);
     }
     m_ownerManager->OnFloatingPaneMoving(m_paneWindow);
+}
+
+void wxFloatingPane::OnPlaceCheck(wxTimerEvent&)
+{
+    // While the window manager frames a window, it reports places the window passes through; under
+    // load the toolkit may pass one on last, and the framework then keeps that place for good.
+    const wxPoint place = ToolkitPlaceOf(this);
+    if (place == wxDefaultPosition || place == GetPosition())
+        return;
+    m_x = place.x;
+    m_y = place.y;
+    wxMoveEvent moved(place, GetId());
+    moved.SetEventObject(this);
+    HandleWindowEvent(moved);
 }
 
 void wxFloatingPane::OnIdle(wxIdleEvent& event)

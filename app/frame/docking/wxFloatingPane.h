@@ -6,6 +6,7 @@
 #include "frame/docking/wxFrameManager.h"
 
 #include <wx/minifram.h>
+#include <wx/timer.h>
 
 class wxFloatingPane : public wxMiniFrame
 {
@@ -27,10 +28,13 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnActivate(wxActivateEvent& event);
+    void OnPlaceCheck(wxTimerEvent& event);
 
     wxWindow* m_paneWindow = nullptr;
     bool m_moving = false;
     wxRect m_lastRect;
+    // Checks, a moment after each move report, that the report left the frame where it is.
+    wxTimer m_placeCheck;
     wxFrameManager* m_ownerManager;
     wxFrameManager m_manager;
 

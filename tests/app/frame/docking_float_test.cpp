@@ -4,6 +4,7 @@
 
 #include "frame/docking/wxDockHint.h"
 #include "frame/docking/wxFloatingPane.h"
+#include "frame/ocOnScreen.h"
 
 using namespace docktest;
 
@@ -191,4 +192,23 @@ TEST(DockFloat, ATornOffToolbarFillsItsFloatingFrameAtItsBestSize)
     EXPECT_EQ(floating->GetClientSize(), wxSize(240 + gripper, 30));
     EXPECT_EQ(bar->GetRect(), wxRect(gripper, 0, 240, 30));
     EXPECT_TRUE(bar->IsShown());
+}
+
+TEST(DockFloat, AStaleReportOfItsPlaceGivesWayToWhereTheFrameIs)
+{
+    FloatScene s;
+    ASSERT_TRUE(s.Frame());
+    const wxPoint shown = s.Frame()->GetPosition();
+    ASSERT_TRUE(Pump([&] { return ToolkitPlaceOf(s.Frame()) == shown; }));
+    // What the framework makes of a report the window manager sent while it was still framing the
+    // window: a place the frame has long left, with no later report to put it right.
+    s.Frame()->m_x = shown.x - 123;
+    s.Frame()->m_y = shown.y - 45;
+    wxMoveEvent stale(wxPoint(shown.x - 123, shown.y - 45), s.Frame()->GetId());
+    stale.SetEventObject(s.Frame());
+    s.Frame()->HandleWindowEvent(stale);
+    EXPECT_TRUE(Pump([&] { return s.Frame()->GetPosition() == shown; }))
+        << "the frame is still taken to be at " << s.Frame()->GetPosition().x << "," << s.Frame()->GetPosition().y
+        << ", shown at " << shown.x << "," << shown.y;
+    EXPECT_EQ(s.Frame()->GetScreenRect().GetPosition(), shown);
 }
