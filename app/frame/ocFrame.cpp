@@ -14,6 +14,7 @@
 #include "dialogs/ocFileDialog.h"
 #include "dialogs/ocLocalizedDialog.h"
 #include "dialogs/ocTiming.h"
+#include "frame/ocOnScreen.h"
 #include "document/ocPanoramaDoc.h"
 #include "services/Cor_Trace.h"
 
@@ -467,7 +468,7 @@ void ocFrame::OnTimers(wxCommandEvent&)
 {
     if (ocTiming* timing = pTiming->GetWindow())
     {
-        timing->Show(true);
+        ShowInWorkArea(timing);
         timing->Raise();
     }
 }

@@ -2,6 +2,8 @@
 #include "frame/ocFrame.h"
 #include "frame/ocOnScreen.h"
 
+#include <wx/weakref.h>
+
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -93,21 +95,59 @@ wxPoint ToolkitPlaceOf(wxWindow* window)
     return wxPoint(framed.x, framed.y);
 }
 
-bool KeepShownInWorkArea(wxWindow* window)
+namespace
+{
+// A window just shown is checked a few times over while the window manager places it: until then
+// the toolkit reports the place and size the window had, or none.
+constexpr guint kPlaceCheckMilliseconds = 100;
+constexpr int kPlaceChecks = 20;
+
+struct PlaceWatch
+{
+    wxWeakRef<wxWindow> window;
+    int checksLeft;
+};
+
+// Moves the shown `window` with its window manager's frame into the work area of its display; as
+// KeepInWorkArea for a window not yet shown.
+void KeepShownInWorkArea(wxWindow* window)
 {
     GtkWidget* widget = window->GetHandle();
     GdkWindow* gdk = widget && GTK_IS_WINDOW(widget) ? gtk_widget_get_window(widget) : nullptr;
     if (!gdk || !gdk_window_is_visible(gdk))
-        return KeepInWorkArea(window);
+    {
+        KeepInWorkArea(window);
+        return;
+    }
     GdkRectangle framed;
     gdk_window_get_frame_extents(gdk, &framed);
     const wxRect outer(framed.x, framed.y, framed.width, framed.height);
     const wxPoint shift = PlacedInside(WorkAreaOf(window), outer) - outer.GetPosition();
     if (shift == wxPoint())
-        return false;
+        return;
     // The toolkit's own idea of the place: the framework's may lag behind the window manager's.
     int x = 0, y = 0;
     gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
     gtk_window_move(GTK_WINDOW(widget), x + shift.x, y + shift.y);
-    return true;
 }
+
+gboolean CheckShownPlace(gpointer data)
+{
+    PlaceWatch* watch = static_cast<PlaceWatch*>(data);
+    if (watch->window && watch->window->IsShown() && watch->checksLeft-- > 0)
+    {
+        KeepShownInWorkArea(watch->window);
+        return G_SOURCE_CONTINUE;
+    }
+    delete watch;
+    return G_SOURCE_REMOVE;
+}
+}  // namespace
+
+void ShowInWorkArea(wxWindow* window)
+{
+    KeepInWorkArea(window);
+    window->Show(true);
+    g_timeout_add(kPlaceCheckMilliseconds, CheckShownPlace, new PlaceWatch{window, kPlaceChecks});
+}
+

@@ -33,11 +33,7 @@ void ShowAndRaise(wxWindow* window)
 {
     if (!window)
         return;
-    // Placed before it shows, as the window manager may keep it where it is first shown, and again
-    // once shown, with the manager's frame.
-    KeepInWorkArea(window);
-    window->Show(true);
-    KeepShownInWorkArea(window);
+    ShowInWorkArea(window);
     window->Raise();
 }
 }  // namespace

@@ -17,13 +17,14 @@ wxPoint PlacedInside(const wxRect& area, const wxRect& rect);
 // it where it is larger; whether it moved or shrank.
 bool KeepInWorkArea(wxWindow* window);
 
-// Moves the shown `window` with its window manager's frame into the work area of its display; as
-// KeepInWorkArea for a window not yet shown. Whether it moved.
-bool KeepShownInWorkArea(wxWindow* window);
-
 // Where the shown top-level `window` lies with its window manager's frame, as the toolkit finds it
 // now; wxDefaultPosition for a window not shown.
 wxPoint ToolkitPlaceOf(wxWindow* window);
+
+// Shows `window` inside the work area of its display, and keeps it there with its window manager's
+// frame while the manager places it: a window that grew while hidden, as in a language of longer
+// words, or that the program moved as it showed, would otherwise come up past the screen's edge.
+void ShowInWorkArea(wxWindow* window);
 
 // While it lives, every modal dialog is kept within the work area as it opens: one the window
 // manager would place where it fits is placed by the program instead.

@@ -33,9 +33,9 @@ private:
     wxWindow* m_paneWindow = nullptr;
     bool m_moving = false;
     wxRect m_lastRect;
+    wxFrameManager* m_ownerManager;
     // Checks, a moment after each move report, that the report left the frame where it is.
     wxTimer m_placeCheck;
-    wxFrameManager* m_ownerManager;
     wxFrameManager m_manager;
 
     wxDECLARE_EVENT_TABLE();

@@ -3,8 +3,7 @@
 // work area, its content has the room its layout needs, and each of its controls, buttons and texts
 // is shown whole. The wizard's steps, which Image > Restart the Wizard opens in the main window,
 // open at their top with their buttons whole, with no complaint of the toolkit's of a widget given
-// too little room; the toolkit's complaints elsewhere, and what the tools beside the main window
-// lack in languages other than English, are listed.
+// too little room; the toolkit's complaints elsewhere are listed.
 #include "commands_fixture.h"
 #include "small_screen.h"
 
@@ -171,13 +170,7 @@ public:
         {
             if (!top || !top->IsShown())
                 continue;
-            const size_t found = problems.size();
             JudgeWindow(top.get(), " [modeless]");
-            if (modelessNoticed)
-            {
-                noticed.insert(noticed.end(), problems.begin() + static_cast<long>(found), problems.end());
-                problems.resize(found);
-            }
             // A window without a close box, as the progress of some work, goes by itself.
             if (top && top->HasFlag(wxCLOSE_BOX))
                 top->Close(true);
@@ -186,10 +179,6 @@ public:
     }
 
     std::vector<std::string> problems;
-    // With `modelessNoticed`, what the tools (the windows shown beside the main window) lack goes
-    // to `noticed` instead.
-    bool modelessNoticed = false;
-    std::vector<std::string> noticed;
     int judged = 0;
 
 private:
@@ -270,7 +259,7 @@ protected:
     // Runs every command of the menu bar as it now stands, judging each window it opens; the
     // paths of what was found start with `prefix`. The toolkit's complaints fail the wizard's
     // steps; elsewhere they are `noticed`.
-    void SweepMenus(const std::string& prefix, bool englishPass, std::vector<std::string>* problems,
+    void SweepMenus(const std::string& prefix, std::vector<std::string>* problems,
                     std::vector<std::string>* unreached, std::vector<std::string>* noticed, int* judged)
     {
         std::vector<MenuCommand> commands;
@@ -292,14 +281,10 @@ protected:
             doc->Modify(true);
             const std::set<wxWindow*> before = ShownTopLevels();
             Judge judge(command.path);
-            // A tool laid out again in another language while it was hidden at times still comes
-            // up where it was, past the screen's edge; listed until that is mended.
-            judge.modelessNoticed = !englishPass;
             Command(command.id);
             viewstest::Flush();
             judge.NewModeless(before);
             problems->insert(problems->end(), judge.problems.begin(), judge.problems.end());
-            noticed->insert(noticed->end(), judge.noticed.begin(), judge.noticed.end());
             for (const std::string& problem : WizardStepAmiss())
                 problems->push_back(command.path + " (the wizard): " + problem);
             for (const std::string& complaint : m_complaints.Take())
@@ -351,7 +336,7 @@ TEST_F(SmallScreenDialogs, EveryWindowTheMenusOpenFitsTheScreenWholeInEveryLangu
     {
         octest::Application().SetLanguage(language, nullptr);
         wxTheApp->ProcessPendingEvents();
-        SweepMenus(language + ": ", language == "en_US", &problems, &unreached, &noticed, &judged);
+        SweepMenus(language + ": ", &problems, &unreached, &noticed, &judged);
     }
     octest::Application().SetLanguage("en_US", nullptr);
     wxTheApp->ProcessPendingEvents();
@@ -367,7 +352,7 @@ TEST_F(SmallScreenDialogs, EveryWindowTheMenusOpenFitsTheScreenWholeInEveryLangu
     for (const std::string& complaint : noticed)
         heard += "\n" + complaint;
     std::printf("%d windows judged; menu items not enabled here or ending the program:%s\n"
-                "noticed (the toolkit's complaints outside the wizard, tools in other languages):%s\n",
+                "noticed (the toolkit's complaints outside the wizard):%s\n",
                 judged, skipped.c_str(), heard.c_str());
 }
 
