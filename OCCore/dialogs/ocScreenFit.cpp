@@ -49,9 +49,14 @@ void ocScreenFit::FitBody(wxTopLevelWindow* dialog, wxScrolledWindow* body, cons
     body->FitInside();
 }
 
+void ocScreenFit::FitToScreen(wxTopLevelWindow* dialog, wxScrolledWindow* body)
+{
+    FitBody(dialog, body, WorkArea(dialog));
+}
+
 void ocScreenFit::KeepBodyOnScreen(wxTopLevelWindow* dialog, const std::function<wxScrolledWindow*()>& body)
 {
-    FitBody(dialog, body(), WorkArea(dialog));
+    FitToScreen(dialog, body());
     auto fitted = std::make_shared<int>(FrameHeight(dialog));
     dialog->Bind(wxEVT_SIZE, [dialog, body, fitted](wxSizeEvent& event) {
         event.Skip();

@@ -247,6 +247,13 @@ void ocTiming::InitDialog()
     ocLocalizedDialog::InitDialog();
 }
 
+bool ocTiming::LoadDialogStrings()
+{
+    const bool loaded = ocLocalizedDialog::LoadDialogStrings();
+    ocScreenFit::FitToScreen(this, m_body);
+    return loaded;
+}
+
 void ocTiming::OnResetTiming(wxCommandEvent&)
 {
     pTiming->DoTimingReset();

@@ -81,6 +81,7 @@ public:
 
     bool TransferDataToWindow() override;
     void InitDialog() override;
+    bool LoadDialogStrings() override;
     virtual bool Create(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
                         const wxSize& size, long style);
     virtual void CreateControls();

@@ -387,21 +387,42 @@ TEST_F(SmallScreenDialogs, ThePrintPreviewKeepsItsPageAThirdOfItsWindow)
 }
 
 // The timers' scrolled list on opening, and the toolbars made again for another language, are laid
-// out only where they have room: the toolkit is never asked to squeeze them.
+// out only where they have room: the toolkit is never asked to squeeze them. The timers, made again
+// in each language, come up showing as many of their rows as the screen has room for.
 TEST_F(SmallScreenDialogs, TheTimersAndALanguageSwitchLeaveTheToolkitNothingToComplainOf)
 {
-    for (int id : {static_cast<int>(ocID_TIMERS), static_cast<int>(ocID_RESET_TO_ENGLISH)})
+    const wxRect area = frametest::WorkArea(frame);
+    for (const char* language : {"en_US", "de"})
     {
-        const std::set<wxWindow*> before = ShownTopLevels();
-        m_complaints.Take();
-        Judge judge("command " + std::to_string(id));
-        Command(id);
+        octest::Application().SetLanguage(language, nullptr);
+        wxTheApp->ProcessPendingEvents();
         viewstest::Flush();
-        judge.NewModeless(before);
-        std::string heard;
-        for (const std::string& complaint : m_complaints.Take())
-            heard += "\n" + complaint;
-        EXPECT_EQ(heard, "") << "command " << id;
+        for (int id : {static_cast<int>(ocID_TIMERS), static_cast<int>(ocID_RESET_TO_ENGLISH),
+                       static_cast<int>(ocID_TIMERS)})
+        {
+            const std::string where = std::string(language) + ", command " + std::to_string(id);
+            const std::set<wxWindow*> before = ShownTopLevels();
+            m_complaints.Take();
+            Judge judge(where);
+            Command(id);
+            viewstest::Flush();
+            if (id == ocID_TIMERS)
+            {
+                ocTiming* timers = pTiming->GetWindow();
+                ASSERT_TRUE(timers && timers->IsShown()) << where;
+                const int rows = timers->m_body->GetVirtualSize().y, shown = timers->m_body->GetClientSize().y;
+                EXPECT_TRUE(shown >= rows || timers->GetSize().y >= area.height * 9 / 10)
+                    << where << ": " << shown << " of " << rows << " pixels of rows in a window "
+                    << timers->GetSize().y << " high";
+            }
+            judge.NewModeless(before);
+            std::string heard;
+            for (const std::string& complaint : m_complaints.Take())
+                heard += "\n" + complaint;
+            EXPECT_EQ(heard, "") << where;
+            for (const std::string& problem : judge.problems)
+                ADD_FAILURE() << problem;
+        }
     }
 }
 
