@@ -25,6 +25,11 @@ class Modes : public CommandFixture
 {
 protected:
     ocPanoramaWindow* Lower() const { return dynamic_cast<ocPanoramaWindow*>(frame->m_Splitter->GetWindow2()); }
+
+    // A window tall enough for the strip of results at its full height above the picture's third,
+    // whatever toolbars the settings an earlier test left show: where the room lacks, the strip
+    // yields, which the screen-room tests judge.
+    void GiveTheStripRoom() { frame->SetClientSize(800, 900); }
 };
 
 TEST(ModesWithoutProject, EveryModeChangeIsRefused)
@@ -159,6 +164,7 @@ TEST_F(Modes, ATrimPreviewTakesTheProjectsTrimSettings)
 
 TEST_F(Modes, ResetLeavesFreshStripsAtActualSize)
 {
+    GiveTheStripRoom();
     Import();
     ASSERT_TRUE(frame->SetMode(PanoramaModePanorama, ChoiceKeep));
     frame->m_ZoomIndex = 3;
@@ -195,6 +201,7 @@ TEST_F(Modes, SelectingInOneStripClearsTheOther)
 
 TEST_F(Modes, ACollapsedComputedStripStaysCollapsed)
 {
+    GiveTheStripRoom();
     frame->HideComputedThumbnails();
     frame->SetComputedThumbSize();
     EXPECT_LE(frame->m_Splitter->GetSashPosition(), 51);
