@@ -458,7 +458,9 @@ TEST_F(LocalizeFixture, APagePastALimitIsToldWithTheLimit)
     octest::WriteFile(m_english + "page.html", deep);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(app->HelpLocalize(wxString::FromUTF8(m_english), "fr"));
-    const std::string told = testing::internal::GetCapturedStderr();
+    // The message path folds long lines where the words fall, as long as the folder's name.
+    std::string told = testing::internal::GetCapturedStderr();
+    std::replace(told.begin(), told.end(), '\n', ' ');
     EXPECT_NE(told.find("page.html nests its elements more than 2000 deep"), std::string::npos) << told;
     EXPECT_FALSE(fs::exists(LocalFolder("fr") + "search_data.js"));
 }
