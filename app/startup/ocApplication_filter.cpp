@@ -4,6 +4,7 @@
 // field commit its value. It also notes when the user last pressed or released a mouse button or
 // a key.
 #include "startup/ocApplication.h"
+#include "startup/ocInputWaiting.h"
 #include "frame/ocFrame.h"
 #include "views/ocPanoramaWindow.h"
 
@@ -106,8 +107,9 @@ bool ocApplication::UserAtWork()
 {
     // The toolkit may see a click's press before a timer and its release after it: a dialog the
     // timer opened in between takes the release, and the click the user began goes nowhere.
+    // A click made as a window came up may still be on its way: the window waits for it too.
     return wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY) ||
-           wxGetLocalTimeMillis() - fLastInput < kAtWorkMilliseconds;
+           wxGetLocalTimeMillis() - fLastInput < kAtWorkMilliseconds || ocInputWaiting();
 }
 
 int ocApplication::FilterKey(wxKeyEvent& key)

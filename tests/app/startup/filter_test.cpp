@@ -13,6 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/frame.h>
+#include <wx/time.h>
+#include <wx/utils.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 #include <vector>
 
 namespace
@@ -275,3 +282,43 @@ TEST_F(Filter, ReturnAndLeavingAChangedFieldCommitItOnce)
     EXPECT_FALSE(field->IsModified());
 }
 }  // namespace
+
+// A click made the moment a window comes up by itself may still wait at the window system when the
+// window would take the input for its own: the user counts as at work until the program has read
+// it, and once it is handled and a moment passes, no longer.
+TEST(UserAtWork, WhileAClickWaitsAtTheWindowSystemUnreadAndAMomentAfterItIsHandled)
+{
+    ::Display* user = XOpenDisplay(nullptr);
+    ASSERT_TRUE(user);
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(user, &event, &error, &major, &minor)) << "no XTest on the display";
+    auto* window = new wxFrame(nullptr, wxID_ANY, "clicked", wxPoint(40, 40), wxSize(300, 200));
+    window->Show();
+    // Shown, painted, and the pointer over it long enough for the user to be at rest.
+    const auto settle = [] {
+        const wxLongLong end = wxGetLocalTimeMillis() + 1500;
+        while (wxGetLocalTimeMillis() < end)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(20);
+        }
+    };
+    const wxRect area = window->GetScreenRect();
+    XTestFakeMotionEvent(user, -1, area.x + area.width / 2, area.y + area.height / 2, CurrentTime);
+    XSync(user, False);
+    settle();
+    ASSERT_TRUE(window->IsShownOnScreen());
+    ASSERT_FALSE(ocApplication::UserAtWork()) << "at work before any click";
+
+    XTestFakeButtonEvent(user, 1, True, CurrentTime);
+    XTestFakeButtonEvent(user, 1, False, CurrentTime);
+    XSync(user, False);
+    // The button is up again and the program has read nothing since.
+    EXPECT_TRUE(ocApplication::UserAtWork()) << "a click the program has not read yet goes unnoticed";
+
+    settle();
+    EXPECT_FALSE(ocApplication::UserAtWork()) << "still at work well after the click was handled";
+    window->Destroy();
+    octest::Idle();
+    XCloseDisplay(user);
+}

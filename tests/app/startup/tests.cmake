@@ -2,7 +2,7 @@
 # test's X display.
 find_package(X11 REQUIRED)
 target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/app/octest_program.cpp)
-target_link_libraries(${target} PRIVATE octest_app X11::X11)
+target_link_libraries(${target} PRIVATE octest_app X11::X11 X11::Xtst)
 add_dependencies(${target} oculith)
 # The update check talks to a service the tests start on 127.0.0.1.
 target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/services/LocalServers.cpp)
