@@ -225,8 +225,15 @@ protected:
         const Point at = AimAt(label);
         if (at.x < 0)
             return ::testing::AssertionFailure() << "no \"" << label << "\" on the page";
-        return AsTheTipComesUp([&] { ClickPoint(at.x, at.y); }, [&](const UiState& ui) { return Chosen(ui, label); },
-                               "the click to choose \"" + label + "\"", tipText);
+        ::testing::AssertionResult chosen =
+            AsTheTipComesUp([&] { ClickPoint(at.x, at.y); }, [&](const UiState& ui) { return Chosen(ui, label); },
+                            "the click to choose \"" + label + "\"", tipText);
+        // A page laid out again after the pointer was aimed would have moved the button from under it.
+        if (!chosen)
+            if (const UiState ui = Ui(); const UiWidget* button = ui.Find(label))
+                chosen << " (clicked at " << at.x << "," << at.y << "; the button now at " << button->rect.x << ","
+                       << button->rect.y << " " << button->rect.width << "x" << button->rect.height << ")";
+        return chosen;
     }
 
     // How long a click or a key may take to show on a busy machine; a tip that took it never lets
