@@ -1,4 +1,5 @@
 #include "startup/ocInputWaiting.h"
+#include "startup/ocGdkInput.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -8,25 +9,6 @@
 
 namespace
 {
-bool IsInput(GdkEventType type)
-{
-    switch (type)
-    {
-    case GDK_KEY_PRESS:
-    case GDK_KEY_RELEASE:
-    case GDK_BUTTON_PRESS:
-    case GDK_2BUTTON_PRESS:
-    case GDK_3BUTTON_PRESS:
-    case GDK_BUTTON_RELEASE:
-    case GDK_SCROLL:
-    case GDK_TOUCH_BEGIN:
-    case GDK_TOUCH_END:
-        return true;
-    default:
-        return false;
-    }
-}
-
 struct Scan
 {
     int xinput = -1;  // the opcode of the X input extension, which brings the toolkit its pointer events
@@ -82,7 +64,7 @@ bool ocInputWaiting()
     // The toolkit reads ahead: what it has read but not yet handed on waits in its own queue.
     if (GdkEvent* next = gdk_event_peek())
     {
-        const bool input = IsInput(next->type);
+        const bool input = ocIsClickOrKey(next->type);
         gdk_event_free(next);
         if (input)
             return true;

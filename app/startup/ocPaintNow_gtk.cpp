@@ -1,4 +1,5 @@
 #include "startup/ocPaintNow.h"
+#include "startup/ocGdkInput.h"
 
 #include <wx/toplevel.h>
 
@@ -21,22 +22,13 @@ bool IsUserInput(const GdkEvent* event)
     switch (event->type)
     {
     case GDK_DELETE:
-    case GDK_KEY_PRESS:
-    case GDK_KEY_RELEASE:
-    case GDK_BUTTON_PRESS:
-    case GDK_2BUTTON_PRESS:
-    case GDK_3BUTTON_PRESS:
-    case GDK_BUTTON_RELEASE:
-    case GDK_SCROLL:
     case GDK_MOTION_NOTIFY:
-    case GDK_TOUCH_BEGIN:
     case GDK_TOUCH_UPDATE:
-    case GDK_TOUCH_END:
     case GDK_DRAG_ENTER:
     case GDK_DROP_START:
         return true;
     default:
-        return false;
+        return ocIsClickOrKey(event->type);
     }
 }
 
