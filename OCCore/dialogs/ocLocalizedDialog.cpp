@@ -47,7 +47,33 @@ bool ocLocalizedDialog::Create(wxWindow* parent, int id, const wxString& title, 
 {
     m_englishTitle = title;
     wxDialog::Create(parent, id, wxGetTranslation(title), pos, size, style, wxDialogNameStr);
+    m_frame = GetSize() - GetClientSize();
+    Bind(wxEVT_SIZE, &ocLocalizedDialog::KeepClientAreaWhenFramed, this);
     return true;
+}
+
+// The toolkit learns the height of the window manager's frame only once the first window of a
+// kind has been framed, and meanwhile shows that window at the outer size it was given: the
+// frame's height comes off the client area, cutting it below what the controls need, so that
+// they are squeezed (the bell button of a progress dialog down to a sliver). The client area
+// takes back what the frame took, no more than the controls need.
+void ocLocalizedDialog::KeepClientAreaWhenFramed(wxSizeEvent& event)
+{
+    event.Skip();
+    const wxSize frame = GetSize() - GetClientSize();
+    const wxSize grown = frame - m_frame;
+    m_frame = frame;
+    wxSizer* sizer = GetSizer();
+    if (!sizer || (grown.x <= 0 && grown.y <= 0))
+        return;
+    const wxSize need = sizer->GetMinSize();
+    const wxSize have = GetClientSize();
+    const auto taken = [](int have, int need, int grown) {
+        return grown > 0 && have < need ? std::min(need, have + grown) : have;
+    };
+    const wxSize want(taken(have.x, need.x, grown.x), taken(have.y, need.y, grown.y));
+    if (want != have)
+        SetClientSize(want);
 }
 
 void ocLocalizedDialog::CreateControls()

@@ -74,10 +74,13 @@ protected:
 private:
     bool ApplyTypedFields();
     void FocusFirstEditable();
+    void KeepClientAreaWhenFramed(wxSizeEvent& event);
     void SendCommand(int id);
 
     // Fields that have had their Enter during the validation under way: each gets one, so a
     // handler that leaves its field modified cannot make validation recurse for ever.
     wxVector<wxWindow*> m_enteredFields;
     int m_validationDepth = 0;
+    // What the window manager's frame adds to the client area, as last seen.
+    wxSize m_frame;
 };

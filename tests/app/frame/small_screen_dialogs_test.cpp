@@ -14,6 +14,7 @@
 #include "dialogs/dialog_driver.h"
 #include "views/ocPanoramaWindow.h"
 
+#include "dialogs/ocProgress.h"
 #include "dialogs/ocTip.h"
 #include "document/ocPanoramaDoc.h"
 #include "services/ocApp.h"
@@ -451,4 +452,38 @@ TEST(SmallScreenButtons, EveryKindOfButtonSqueezedBelowItsNaturalSizeIsTold)
     EXPECT_NE(told.find("\"Toggle\""), std::string::npos) << told;
     EXPECT_NE(told.find("\"#" + std::to_string(picture->GetId()) + "\""), std::string::npos) << told;
     EXPECT_EQ(told.find("\"OK\""), std::string::npos) << told;
+}
+
+// The first window of a kind that a process shows is framed by the window manager before the
+// toolkit knows the frame's height. A progress dialog, the first of its kind in a run of its own and
+// shown as soon as it is made, comes up with its controls whole and nothing for the toolkit to
+// complain of: the frame did not take its height from the controls.
+const char kFirstFramed[] = "first-dialog-of-its-kind";
+const char kFirstFramedReport[] = "OCTEST_FRAMED_REPORT";
+const octest::Routine kFirstFramedRoutine(kFirstFramed, [] {
+    std::string report;
+    if (!frametest::WindowManagerRuns())
+        report = "no window manager on the test's screen\n";
+    frametest::ToolkitComplaints complaints;
+    ocProgress* progress = new ocProgress(100, nullptr, true);
+    // Its tasks named before it shows, as its owners do: the dialog grows to the longest name.
+    progress->Update(0, L"Stitching the panorama of the hill from the photographs taken on its top at noon");
+    progress->Update(0, L"Stitching");
+    progress->Show();
+    if (!frametest::ShownAndAtRest(progress))
+        report += "the progress dialog never came to rest\n";
+    for (const std::string& problem : frametest::WhatDoesNotFit(progress))
+        report += problem + "\n";
+    for (const std::string& complaint : complaints.Take())
+        report += "the toolkit: " + complaint + "\n";
+    progress->Destroy();
+    octest::WriteFile(getenv(kFirstFramedReport), report.empty() ? "whole" : report);
+    return 0;
+});
+
+TEST(SmallScreenFraming, TheFirstDialogOfAKindIsShownWholeThoughTheToolkitLearnsItsFrameLate)
+{
+    const std::string report = octest::MakeTempDir("framed") + "/report.txt";
+    ASSERT_EQ(octest::RunRoutine(kFirstFramed, {{kFirstFramedReport, report}}), 0);
+    EXPECT_EQ(octest::ReadFile(report), "whole");
 }
