@@ -179,7 +179,8 @@ public:
     static ocApplication* Get();
     // The user is at the mouse or the keyboard: a mouse button is held, or a button or a key went
     // down or up, the wheel turned, the pointer moved or a window took the keyboard a moment ago, or
-    // a button or a key went down or up and the window system holds it for the program.
+    // a button or a key went down or up, or a window got the keyboard, and the window system holds
+    // it for the program.
     // A window that comes up on its own waits for this to end.
     static bool UserAtWork();
     // Whether an event is the user's input to a window: a mouse button or a key pressed or

@@ -107,7 +107,8 @@ bool ocApplication::UserAtWork()
 {
     // The toolkit may see a click's press before a timer and its release after it: a dialog the
     // timer opened in between takes the release, and the click the user began goes nowhere.
-    // A click made as a window came up may still be on its way: the window waits for it too.
+    // A click made as a window came up, or the keyboard given back as a dialog of the toolkit's
+    // closed, may still be on its way: the window waits for it too.
     return wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY) ||
            wxGetLocalTimeMillis() - fLastInput < kAtWorkMilliseconds || ocInputWaiting();
 }

@@ -24,6 +24,7 @@ Bool NoteInput(Display*, XEvent* event, XPointer data)
     case KeyRelease:
     case ButtonPress:
     case ButtonRelease:
+    case FocusIn:
         scan.input = true;
         break;
     case GenericEvent:
@@ -36,6 +37,7 @@ Bool NoteInput(Display*, XEvent* event, XPointer data)
             case XI_ButtonRelease:
             case XI_TouchBegin:
             case XI_TouchEnd:
+            case XI_FocusIn:
                 scan.input = true;
                 break;
             default:
@@ -64,7 +66,7 @@ bool ocInputWaiting()
     // The toolkit reads ahead: what it has read but not yet handed on waits in its own queue.
     if (GdkEvent* next = gdk_event_peek())
     {
-        const bool input = ocIsClickOrKey(next->type);
+        const bool input = ocIsClickOrKey(next->type) || next->type == GDK_FOCUS_CHANGE;
         gdk_event_free(next);
         if (input)
             return true;

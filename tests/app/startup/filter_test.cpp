@@ -17,9 +17,13 @@
 #include <wx/time.h>
 #include <wx/utils.h>
 
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -283,10 +287,11 @@ TEST_F(Filter, ReturnAndLeavingAChangedFieldCommitItOnce)
 }
 }  // namespace
 
-// A click made the moment a window comes up by itself may still wait at the window system when the
-// window would take the input for its own: the user counts as at work until the program has read
-// it, and once it is handled and a moment passes, no longer.
-TEST(UserAtWork, WhileAClickWaitsAtTheWindowSystemUnreadAndAMomentAfterItIsHandled)
+// A click made the moment a window comes up by itself, or the keyboard given back to the program's
+// window as a dialog of the toolkit's closes, may still wait at the window system when the window
+// would take the input for its own: the user counts as at work until the program has read it, and
+// once it is handled and a moment passes, no longer.
+TEST(UserAtWork, WhileTheUsersInputWaitsAtTheWindowSystemUnreadAndAMomentAfterItIsHandled)
 {
     ::Display* user = XOpenDisplay(nullptr);
     ASSERT_TRUE(user);
@@ -308,16 +313,34 @@ TEST(UserAtWork, WhileAClickWaitsAtTheWindowSystemUnreadAndAMomentAfterItIsHandl
     XSync(user, False);
     settle();
     ASSERT_TRUE(window->IsShownOnScreen());
-    ASSERT_FALSE(ocApplication::UserAtWork()) << "at work before any click";
+    const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(window->GetHandle()));
 
-    XTestFakeButtonEvent(user, 1, True, CurrentTime);
-    XTestFakeButtonEvent(user, 1, False, CurrentTime);
-    XSync(user, False);
-    // The button is up again and the program has read nothing since.
-    EXPECT_TRUE(ocApplication::UserAtWork()) << "a click the program has not read yet goes unnoticed";
-
-    settle();
-    EXPECT_FALSE(ocApplication::UserAtWork()) << "still at work well after the click was handled";
+    struct Case
+    {
+        const char* input;
+        std::function<void()> make;
+    } cases[] = {
+        {"a click",
+         [&] {
+             XTestFakeButtonEvent(user, 1, True, CurrentTime);
+             XTestFakeButtonEvent(user, 1, False, CurrentTime);
+         }},
+        {"the keyboard given to the window", [&] { XSetInputFocus(user, xid, RevertToParent, CurrentTime); }},
+    };
+    for (const Case& c : cases)
+    {
+        // The keyboard elsewhere, so that giving it is news to the window.
+        XSetInputFocus(user, None, RevertToNone, CurrentTime);
+        XSync(user, False);
+        settle();
+        ASSERT_FALSE(ocApplication::UserAtWork()) << "at work before " << c.input;
+        c.make();
+        XSync(user, False);
+        // The program has read nothing since.
+        EXPECT_TRUE(ocApplication::UserAtWork()) << c.input << " the program has not read yet goes unnoticed";
+        settle();
+        EXPECT_FALSE(ocApplication::UserAtWork()) << "still at work well after " << c.input << " was handled";
+    }
     window->Destroy();
     octest::Idle();
     XCloseDisplay(user);

@@ -551,6 +551,9 @@ TEST_F(WizardTest, AQuickTipComesUpAtAPauseAndTakesInputOnlyOnceInSight)
     TipRecorder tips;
     auto tick = [&] {
         page->m_Timer.Stop();
+        // What the window system holds for the program is read first, as the event loop does
+        // between two ticks: a window's getting the keyboard left unread keeps the tip waiting.
+        wxTheApp->Yield(true);
         wxTimerEvent event(page->m_Timer);
         page->GetEventHandler()->ProcessEvent(event);
     };
