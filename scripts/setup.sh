@@ -10,7 +10,7 @@ packages=(
   gettext locales
   libgtest-dev xvfb xauth libx11-dev libxtst-dev openbox
   imagemagick libtiff-tools unzip liblcms2-utils libjpeg-turbo-progs poppler-utils
-  python3
+  python3 xdg-utils file
 )
 
 missing=()

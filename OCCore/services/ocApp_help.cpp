@@ -8,6 +8,7 @@
 #include "services/Cor_Html.h"
 #include "services/Cor_Path.h"
 #include "services/Cor_Text.h"
+#include "services/ocBrowser.h"
 #include "services/ocSafeFile.h"
 
 #include <wx/dir.h>
@@ -32,7 +33,12 @@ namespace
 {
 bool DesktopLauncher(const wxString& address, bool isFile)
 {
-    return isFile ? wxLaunchDefaultApplication(address) : wxLaunchDefaultBrowser(address);
+    if (isFile)
+        return wxLaunchDefaultApplication(address);
+    if (address.BeforeFirst(':').Lower() != "file")
+        return wxLaunchDefaultBrowser(address);
+    const wxString handed = ocHelpPageHandOver(address);
+    return !handed.empty() && ocOpenInBrowser(handed);
 }
 
 ocWebPageLauncher launcher = DesktopLauncher;
@@ -415,7 +421,78 @@ Outcome LocalizeFiles(const wxArrayString& files, const wxString& targetFolder,
     }
     return Outcome::Done;
 }
+
+// The part of a name that any file system keeps as it is.
+wxString SafeNamePart(const wxString& text)
+{
+    wxString safe;
+    for (wxUniChar c : text)
+        safe += (c < 128 && (wxIsalnum(c) || c == '-' || c == '_')) ? c : wxUniChar('_');
+    return safe;
+}
+
+// A short fingerprint of an address, so that pages of two help folders get pages of their own.
+wxString Fingerprint(const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < bytes.length(); ++i)
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 16777619u;
+    return wxString::Format("%08x", hash);
+}
+
+wxString AttributeText(wxString text)
+{
+    text.Replace("&", "&amp;");
+    text.Replace("\"", "&quot;");
+    text.Replace("<", "&lt;");
+    text.Replace(">", "&gt;");
+    return text;
+}
 }  // namespace
+
+wxString ocHelpPageHandOver(const wxString& url)
+{
+    const wxString section = url.AfterFirst('#');
+    if (section.empty())
+        return url.BeforeFirst('#');
+    // Desktops open a file's address at its section only sometimes: "xdg-open" outside a known
+    // desktop hands the browser the file's name alone. A page of the user's own that leads on to
+    // the section is opened whole by all of them.
+    const wxString folder = HelpCacheFolder() + ".." + kSeparator + "sections" + kSeparator;
+    if (!MakePrivateFolder(folder))
+        return wxString();
+    wxString page;
+    wxFileName::SplitPath(wxFileSystem::URLToFileName(url.BeforeFirst('#')).GetFullPath(), nullptr, &page, nullptr);
+    const wxString path = folder + SafeNamePart(page) + "-" + SafeNamePart(section) + "-" + Fingerprint(url) + ".html";
+    const wxString target = AttributeText(url);
+    const wxString name = AttributeText(page + "#" + section);
+    const wxString text = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+                          "<meta http-equiv=\"refresh\" content=\"0; url=" + target + "\">\n<title>" + name +
+                          "</title></head>\n<body><p><a href=\"" + target + "\">" + name + "</a></p></body></html>\n";
+    wxLogNull quiet;
+    ocSafeFile file(path, false);
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    if (!file.Write(bytes.data(), bytes.length()) || !file.Commit())
+        return wxString();
+    return wxFileSystem::FileNameToURL(path);
+}
+
+wxString ocHelpSearchData(const wxString& folder)
+{
+    wxArrayString files;
+    Cor_GetAllFiles(folder, &files, "*", wxDIR_FILES);
+    files.Sort();
+    SearchIndex index;
+    for (const wxString& path : files)
+    {
+        wxString name, ext, text, charset;
+        Cor_SplitPath(path, nullptr, &name, &ext);
+        if (IsPage(ext) && Cor_ReadHtml(path, &text, &charset, nullptr))
+            index.AddPage(text, name + ext);
+    }
+    return index.Script();
+}
 
 ocWebPageLauncher ocSetWebPageLauncher(ocWebPageLauncher replacement)
 {

@@ -20,3 +20,13 @@ OCCORE_API bool ocIsWebAddress(const wxString& address);
 // followed by the language and a separator. The installed help stays untouched. Empty for a
 // code that could name another folder.
 OCCORE_API wxString ocLocalHelpFolder(const wxString& language);
+
+// What the desktop is given for an installed help page's address `url` ("file:" address): the
+// address itself when it names no section; for one with a "#section", the address of a small page
+// in the user's own cache that leads the browser on to that section. Empty when that page could
+// not be written.
+OCCORE_API wxString ocHelpPageHandOver(const wxString& url);
+
+// The search index ("search_data.js") of the pages directly inside `folder` as they stand, in
+// the order of their names: the one the English help ships with.
+OCCORE_API wxString ocHelpSearchData(const wxString& folder);

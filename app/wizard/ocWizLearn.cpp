@@ -12,6 +12,7 @@
 #include <wx/statbmp.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/uri.h>
 
 wxIMPLEMENT_CLASS(ocWizLearn, ocWiz);
 
@@ -28,6 +29,10 @@ enum
     TipsId = 12380,
     SupportId = 12381,
 };
+
+// The settings that hold the web pages' addresses; none is set until the user sets it.
+const wxString kWebPages = "Settings/Web pages";
+const char* const kWebPageKeys[] = {"faq url", "tips url", "support url"};
 
 // Sections of the Troubleshooting Guide in the help topic maps.
 enum
@@ -67,9 +72,35 @@ void ocWizLearn::InitDialog()
     ocWiz::InitDialog();
 }
 
-wxString ocWizLearn::WebPage(const wxString& page)
+wxString ocWizLearn::WebPage(const wxString& key)
 {
-    return wxS("https://") + app->m_webSite + wxS("/") + page;
+    return app->GetProfileString(kWebPages, key, wxString()).Trim(true).Trim(false);
+}
+
+wxString ocWizLearn::WebCaption()
+{
+    for (const char* key : kWebPageKeys)
+    {
+        const wxString host = wxURI(WebPage(key)).GetServer();
+        if (!host.empty())
+            return Cor_String(_("visit %1"), host);
+    }
+    return _("web pages not configured");
+}
+
+void ocWizLearn::OpenConfiguredPage(const wxString& key, int buttonId)
+{
+    const wxString address = WebPage(key);
+    if (!address.empty())
+    {
+        app->OpenWebPage(address);
+        return;
+    }
+    // As the update check does: no address, no dead page, but a word of why nothing opens.
+    const wxWindow* button = FindWindow(buttonId);
+    const wxString label = button ? wxStripMenuCodes(button->GetLabel()) : wxString();
+    app->MessageBox(this, Cor_Message(_("The web page \"%1\" is not configured."), label), wxOK | wxICON_INFORMATION,
+                    0);
 }
 
 wxSizer* ocWizLearn::ButtonRow(int id, const wxString& label, const wxString& icon, int flags)
@@ -84,7 +115,7 @@ wxSizer* ocWizLearn::CaptionRow(int flags)
 {
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticLine(this, wxID_STATIC), 1, wxALIGN_CENTER_VERTICAL | flags, 5);
-    row->Add(new wxStaticText(this, wxID_STATIC, Cor_String(_("visit %1"), app->m_webSite)), 0,
+    row->Add(new wxStaticText(this, wxID_STATIC, WebCaption()), 0,
              wxALIGN_CENTER_VERTICAL | flags, 5);
     row->Add(new wxStaticLine(this, wxID_STATIC), 1, wxALIGN_CENTER_VERTICAL | flags, 5);
     return row;
@@ -218,15 +249,15 @@ void ocWizLearn::OnLearnHotspots(wxCommandEvent&)
 
 void ocWizLearn::OnWwwFaq(wxCommandEvent&)
 {
-    app->OpenWebPage(WebPage("faq.html"));
+    OpenConfiguredPage("faq url", FaqId);
 }
 
 void ocWizLearn::OnWwwTips(wxCommandEvent&)
 {
-    app->OpenWebPage(WebPage("tips.html"));
+    OpenConfiguredPage("tips url", TipsId);
 }
 
 void ocWizLearn::OnWwwSupport(wxCommandEvent&)
 {
-    app->OpenWebPage(WebPage("support.html"));
+    OpenConfiguredPage("support url", SupportId);
 }

@@ -148,8 +148,10 @@ TEST(HelpLocalization, ShippedHelpGetsGermanTermsLinksAndIndex)
 
     const std::string menus = octest::ReadFile(local + "menus.html");
     for (const char* expected :
-         {"<h2 id=\"file\">Datei / File</h2>", "Öffnen... / Open...</span>", "Speichern unter... / Save As...",
-          "Einstellungen / Preferences", "https://www.oculith.invalid/de/help/menus.html"})
+         {"<h2 id=\"file\">Datei / File</h2>", "Projekt öffnen... / Open project</span>",
+          "Projekt speichern unter... / Save project as", "Einstellungen... / Preferences",
+          "<h3 id=\"importrotation\">Drehung beim Importieren / Rotation when importing images</h3>",
+          "Zusammengefügtes Bild klonen / Clone the stitched image (for HDR)"})
         EXPECT_TRUE(Contains(menus, expected)) << expected;
 
     // A page in another character set is stored in UTF-8 and says so.
@@ -355,7 +357,8 @@ TEST_F(LocalizeFixture, PhrasesBecomeTheirProcessedTranslations)
     std::string page = "<html><head><title>Phrases</title></head><body>\n";
     for (size_t i = 0; i < std::size(cases); ++i)
         page += "<p id=\"" + std::to_string(i) + "\">[<!--:" + cases[i].first + ":-->]</p>\n";
-    page += "<p id=\"open\">[<!--:ABC unclosed <!--:Next --%3E]</p>\n</body></html>\n";
+    page += "<p id=\"open\">[<!--:ABC unclosed <!--:Next --%3E]</p>\n";
+    page += "<p id=\"web\"><a href=\"https://help.example/help/menus.html\">web</a></p>\n</body></html>\n";
     octest::WriteFile(m_english + "phrases.html", page);
 
     ASSERT_TRUE(app->HelpLocalize(wxString::FromUTF8(m_english), "fr"));
@@ -365,6 +368,26 @@ TEST_F(LocalizeFixture, PhrasesBecomeTheirProcessedTranslations)
             << cases[i].first << "\n" << out;
     // A marker without its end leaves it and every later marker as written.
     EXPECT_TRUE(Contains(out, "[<!--:ABC unclosed <!--:Next --%3E]"));
+    // A link to the web help goes to the help of the copy's language.
+    EXPECT_TRUE(Contains(out, "<a href=\"https://help.example/fr/help/menus.html\">")) << out;
+}
+
+// The search index the English help ships with is the one its pages make: a page changed without
+// its index would be found by words it no longer holds.
+TEST(HelpSearchIndex, TheShippedIndexIsTheOneItsPagesMake)
+{
+    const std::string folder = octest::InstalledResources() + "help/";
+    const std::string made = ocHelpSearchData(wxString::FromUTF8(folder)).utf8_string();
+    const std::string shipped = octest::ReadFile(folder + "search_data.js");
+    const std::string fresh = octest::MakeTempDir("index") + "/search_data.js";
+    octest::WriteFile(fresh, made);
+    EXPECT_EQ(shipped, made) << "resources/help/search_data.js is not the index of the pages; the one they make is "
+                             << fresh;
+    EXPECT_TRUE(Contains(made, "g(\"wizard.html\",\"The stitching wizard\");"));
+    if (HaveNode())
+    {
+        EXPECT_TRUE(NodeAccepts(fresh));
+    }
 }
 
 TEST_F(LocalizeFixture, IndexCountsWordsEscapesTitlesAndSkipsExclusions)

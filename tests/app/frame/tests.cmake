@@ -27,3 +27,5 @@ foreach(screen 1024x768 1920x1080)
   oc_add_test_parts(app_frame_screen_${screen} ${target} 1
     "GDK_BACKEND=x11;NO_AT_BRIDGE=1;OC_TEST_SCREEN=${screen};OC_TEST_WINDOW_MANAGER=openbox;GTEST_FILTER=ScreenRoom.*" 600)
 endforeach()
+# The installed help read as its reader reads it.
+target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/app/help_text.cpp)

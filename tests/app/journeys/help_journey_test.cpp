@@ -6,7 +6,10 @@
 
 #include "journey_files.h"
 
+#include "app/help_text.h"
+
 #include <chrono>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +27,8 @@ const char* const kOpen = "Open project...";
 // probe and timers take little, a loop that waits for nothing takes all.
 const int kRestSeconds = 3;
 const double kRestShare = 0.1;
+// How every tip's hint on bringing a silenced message back begins.
+const char* const kRestoreHint = "To restore the message later";
 
 class HelpJourney : public WizardSteps
 {
@@ -77,6 +82,45 @@ TEST_F(HelpJourney, HelpOfAWizardStepAndOfADialogOpensItsTopicAtItsSection)
     ASSERT_TRUE(HelpFrom("Help", "Options", &address));
     EXPECT_TRUE(OpensHelpAt(address));
     ASSERT_TRUE(Click("Cancel", "Options"));
+}
+
+// The tip on the rotation of imported images, which File > Import images... shows first, opens with
+// its Help button the section of the help that tells of what it speaks of: every command it names.
+TEST_F(HelpJourney, TheRotationTipsHelpOpensTheSectionThatTellsOfTheCommandsItNames)
+{
+    SeedReturningUser(false);
+    ASSERT_TRUE(StartProgram());
+    ASSERT_TRUE(WaitForWindow("The Oculith"));
+    ASSERT_TRUE(ChooseMenu("File>Import images..."));
+    ASSERT_TRUE(WaitFor(
+        [](const UiState& ui) {
+            const UiWidget* tip = ui.TopModal();
+            return tip && tip->cls == "ocTip" && ui.FindHolding("rotation", tip->label);
+        },
+        "the tip on rotation"));
+    const UiState shown = Ui();
+    const UiWidget* tip = shown.TopModal();
+    // The tip's own words; the hint every tip carries on bringing a message back is not its topic.
+    std::string text;
+    for (const UiWidget& widget : shown.widgets)
+        if (widget.depth > 0 && &shown.widgets[widget.top] == tip && widget.label.rfind(kRestoreHint, 0) != 0)
+            text += widget.label + " ";
+    std::vector<std::string> named;
+    const std::regex quoted("\"([^\"]+)\"");
+    for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it)
+        named.push_back(helptest::Term(wxString::FromUTF8((*it)[1].str())));
+    ASSERT_FALSE(named.empty()) << "the tip names no command: " << text;
+
+    std::string address;
+    ASSERT_TRUE(HelpFrom("Help", tip->label, &address));
+    EXPECT_TRUE(OpensHelpAt(address));
+    const std::string shows = FollowedAddress(address);
+    const std::string topic = shows.substr(shows.find_last_of('/') + 1);
+    std::string why;
+    const std::string section = helptest::SectionText(helptest::InstalledHelpFolder(), topic, &why);
+    for (const std::string& term : named)
+        EXPECT_TRUE(helptest::Names(section, term))
+            << topic << " does not tell of \"" << term << "\": " << section << why;
 }
 
 TEST_F(HelpJourney, WhatsThisEndsAtTheNextClickAtEscapeOrWhenTheMenuBarTakesThePointer)

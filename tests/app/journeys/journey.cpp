@@ -118,12 +118,12 @@ void Journey::WriteStacks(const std::string& path) const
         std::cerr << "The program's stacks: " << path << "\n";
 }
 
-// Web pages and files the program opens go to a script that only writes down its arguments: the
-// toolkit opens files through xdg-open, found on PATH, and web addresses through the profile's
-// default handler for them.
+// Web pages and files the program opens go to a script that only writes down its arguments,
+// registered as the desktop registers a browser: the toolkit and the distribution's own xdg-open
+// both find it as the profile's default handler of web pages and addresses.
 void Journey::WriteStubBrowser()
 {
-    const std::string stub = m_root + "/bin/xdg-open";
+    const std::string stub = m_root + "/bin/stub-browser";
     octest::WriteFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + m_root + "/browser-calls.txt'\n");
     fs::permissions(stub, fs::perms::owner_all);
     octest::WriteFile(m_root + "/home/.local/share/applications/stub-browser.desktop",
@@ -176,7 +176,7 @@ void Journey::SeedReturningUser(bool wizard)
                                                  {"XDG_CACHE_HOME", Home() + "/.cache"},
                                                  {"TMPDIR", m_root + "/tmp"},
                                                  {"PATH", m_root + "/bin:" + (path ? path : "/usr/bin:/bin")},
-                                                 {"BROWSER", m_root + "/bin/xdg-open"},
+                                                 {"BROWSER", m_root + "/bin/stub-browser"},
                                                  {"OCULITH_UI_PROBE", m_probe},
                                                  {"GDK_BACKEND", "x11"},
                                                  {"NO_AT_BRIDGE", "1"},

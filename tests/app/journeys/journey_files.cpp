@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -89,13 +90,35 @@ std::string HelpTopic(int id)
     return topic;
 }
 
-::testing::AssertionResult OpensHelpAt(const std::string& address, const std::string& topic)
+// What the browser shows for `handed`: a file's address or name, followed through a page that
+// leads on at once (a "refresh" to another address), as the browser follows it.
+std::string FollowedAddress(const std::string& handed)
 {
     const std::string scheme = "file://";
+    std::string address = handed;
+    for (int step = 0; step < 2; ++step)
+    {
+        const size_t hash = address.find('#');
+        if (hash != std::string::npos)
+            return address;
+        const std::string file = address.rfind(scheme, 0) == 0 ? Decoded(address.substr(scheme.size())) : address;
+        std::smatch refresh;
+        const std::string html = fs::is_regular_file(file) ? octest::ReadFile(file) : std::string();
+        if (!std::regex_search(html, refresh, std::regex("http-equiv=\"refresh\" content=\"0; url=([^\"]*)\"")))
+            return address;
+        address = std::regex_replace(refresh[1].str(), std::regex("&amp;"), "&");
+    }
+    return address;
+}
+
+::testing::AssertionResult OpensHelpAt(const std::string& handed, const std::string& topic)
+{
+    const std::string scheme = "file://";
+    const std::string address = FollowedAddress(handed);
     const size_t hash = address.find('#');
     if (address.rfind(scheme, 0) != 0 || hash == std::string::npos)
-        return ::testing::AssertionFailure() << "the browser was handed \"" << address
-                                             << "\", no address of a page at a section";
+        return ::testing::AssertionFailure() << "the browser was handed \"" << handed
+                                             << "\", which shows no page at a section";
     const fs::path page = Decoded(address.substr(scheme.size(), hash - scheme.size()));
     const std::string section = address.substr(hash + 1);
     std::error_code error;

@@ -31,7 +31,11 @@ double MeanDifference(const std::string& first, const std::string& second);
 // empty when they give none.
 std::string HelpTopic(int id);
 
-// Whether the browser, handed `address`, shows a page of the installed help at a section that
-// page holds; `topic`'s page and section when given.
-::testing::AssertionResult OpensHelpAt(const std::string& address, const std::string& topic = {});
+// What the browser shows for the address or file name `handed`, once it followed a page that leads
+// on at once: the address of a page, with its section when it names one.
+std::string FollowedAddress(const std::string& handed);
+
+// Whether the browser, handed `handed`, shows a page of the installed help at a section that page
+// holds; `topic`'s page and section when given.
+::testing::AssertionResult OpensHelpAt(const std::string& handed, const std::string& topic = {});
 }  // namespace journey

@@ -1,5 +1,6 @@
 // Help: topics from the help topic maps, addresses in the installed help or on the web, the start
 // page when a topic does not open, and the links of the program's HTML windows.
+#include "app/help_text.h"
 #include "support/app/octest_app.h"
 #include "support/octest.h"
 
@@ -17,10 +18,14 @@
 #include <wx/filesys.h>
 #include <wx/textfile.h>
 #include <wx/frame.h>
+#include <wx/utils.h>
 
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -218,8 +223,10 @@ TEST_F(InstalledHelp, EveryHelpIdOfTheTableOpensItsOwnPage)
     }
 }
 
-TEST_F(InstalledHelp, EveryTopicOfTheMapsIsAnInstalledPageAndSection)
+// A section that a user reaches by Help says more than a window's title does.
+TEST_F(InstalledHelp, EveryTopicOfTheMapsIsAnInstalledPageAndASectionWithSomethingToSay)
 {
+    const size_t fewestWords = 45;
     wxArrayString maps;
     wxDir::GetAllFiles(app->m_resourceFolder, &maps, "*.hm", wxDIR_FILES);
     ASSERT_FALSE(maps.empty());
@@ -228,8 +235,49 @@ TEST_F(InstalledHelp, EveryTopicOfTheMapsIsAnInstalledPageAndSection)
         wxTextFile lines(map);
         ASSERT_TRUE(lines.Open(wxConvUTF8)) << map;
         for (size_t i = 0; i < lines.GetLineCount(); ++i)
-            EXPECT_TRUE(Found(lines[i].BeforeFirst(' '))) << map << ":" << i + 1;
+        {
+            const wxString topic = lines[i].BeforeFirst(' ');
+            EXPECT_TRUE(Found(topic)) << map << ":" << i + 1;
+            std::string why;
+            const std::string text = helptest::SectionText(app->m_helpFolder.utf8_string(), topic.utf8_string(), &why);
+            EXPECT_GE(helptest::WordCount(text), fewestWords) << topic << ": " << text << why;
+        }
     }
+}
+
+// Every link of every page leads to a page of the help and a section that page holds: no page
+// leads to an address outside, which no setting names and no browser may reach.
+TEST_F(InstalledHelp, EveryLinkOfThePagesLeadsToAPageAndSectionOfTheHelp)
+{
+    const std::string folder = app->m_helpFolder.utf8_string();
+    std::vector<std::string> pages;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".html")
+            pages.push_back(entry.path().filename().string());
+    ASSERT_GT(pages.size(), 3u);
+    const std::regex link("(href|src)=\"([^\"]*)\"");
+    size_t links = 0;
+    for (const std::string& page : pages)
+    {
+        const std::string html = octest::ReadFile(folder + page);
+        for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it)
+        {
+            ++links;
+            const std::string target = (*it)[2];
+            SCOPED_TRACE(page + ": " + target);
+            EXPECT_EQ(target.find(':'), std::string::npos) << "an address outside the help";
+            const size_t hash = target.find('#');
+            const std::string file = target.substr(0, hash);
+            const std::string section = hash == std::string::npos ? "" : target.substr(hash + 1);
+            const std::string holder = file.empty() ? folder + page : folder + file;
+            EXPECT_TRUE(std::filesystem::is_regular_file(holder));
+            if (!section.empty())
+            {
+                EXPECT_NE(octest::ReadFile(holder).find("id=\"" + section + "\""), std::string::npos);
+            }
+        }
+    }
+    EXPECT_GT(links, pages.size());
 }
 }  // namespace
 
@@ -290,5 +338,133 @@ TEST_F(Help, EveryDialogPageAndTipHasATopicTheShippedHelpHolds)
         {
             EXPECT_NE(html.find("id=\"" + anchor.ToStdString() + "\""), std::string::npos) << topic;
         }
+    }
+}
+
+namespace handover
+{
+// A browser registered as a user's desktop registers one: a desktop entry for web pages that the
+// user's list of default applications chooses, which writes down each address it is handed.
+class RegisteredBrowser
+{
+public:
+    RegisteredBrowser() : m_root(octest::MakeTempDir("browser"))
+    {
+        for (const char* folder : {"/data/applications", "/config", "/bin", "/no-shared-data"})
+            std::filesystem::create_directories(m_root + folder);
+        const std::string program = m_root + "/bin/test-browser";
+        // Each line: the address, a tab, and who started the browser (its parent's command line).
+        octest::WriteFile(program, "#!/bin/sh\nprintf '%s\\t%s\\n' \"$1\" \"$(tr '\\0' ' ' < /proc/$PPID/cmdline)\" "
+                                   ">> '" + m_root + "/calls.txt'\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        octest::WriteFile(m_root + "/data/applications/test-browser.desktop",
+                          "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + program +
+                              " %u\nMimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n");
+        octest::WriteFile(m_root + "/config/mimeapps.list", "[Default Applications]\ntext/html=test-browser.desktop\n"
+                                                            "x-scheme-handler/http=test-browser.desktop\n"
+                                                            "x-scheme-handler/https=test-browser.desktop\n");
+    }
+
+    // The environment of a program on this desktop; without the shared data, the toolkit knows
+    // no kind of file and leaves the page to the desktop's "xdg-open", which tells a page by its
+    // contents.
+    std::map<std::string, std::string> Environment(bool sharedData) const
+    {
+        std::map<std::string, std::string> env = {{"XDG_DATA_HOME", m_root + "/data"},
+                                                  {"XDG_CONFIG_HOME", m_root + "/config"},
+                                                  {"XDG_CACHE_HOME", m_root + "/cache"},
+                                                  {"XDG_CURRENT_DESKTOP", ""},
+                                                  {"DESKTOP_SESSION", ""}};
+        if (!sharedData)
+            env["XDG_DATA_DIRS"] = m_root + "/no-shared-data";
+        return env;
+    }
+
+    // The addresses handed over so far, each with who started the browser, waiting a while for
+    // the first: the desktop starts the browser on its own time.
+    std::vector<std::pair<std::string, std::string>> Calls() const
+    {
+        std::vector<std::pair<std::string, std::string>> calls;
+        for (int waited = 0; waited < 200; ++waited)
+        {
+            std::ifstream lines(m_root + "/calls.txt");
+            for (std::string line; std::getline(lines, line);)
+                calls.emplace_back(line.substr(0, line.find('\t')), line.substr(line.find('\t') + 1));
+            if (!calls.empty())
+                break;
+            wxMilliSleep(50);
+        }
+        return calls;
+    }
+
+private:
+    std::string m_root;
+};
+
+// The page a browser shows for what it was handed, followed through a page that leads on at once,
+// as the browser follows it: its file and section. Empty when it names no file.
+std::string Shown(const std::string& handed)
+{
+    std::string address = handed;
+    for (int step = 0; step < 2; ++step)
+    {
+        const std::string part = address.substr(0, address.find('#'));
+        const std::string file = part.rfind("file:", 0) == 0
+                                     ? wxFileSystem::URLToFileName(wxString::FromUTF8(part)).GetFullPath().utf8_string()
+                                     : part;
+        if (!std::filesystem::is_regular_file(file))
+            return std::string();
+        std::smatch refresh;
+        const std::string html = octest::ReadFile(file);
+        const std::string section = address.find('#') == std::string::npos ? "" : address.substr(address.find('#'));
+        if (!std::regex_search(html, refresh, std::regex("http-equiv=\"refresh\" content=\"0; url=([^\"]*)\"")))
+            return std::filesystem::canonical(file).string() + section;
+        address = std::regex_replace(refresh[1].str(), std::regex("&amp;"), "&");
+    }
+    return std::string();
+}
+
+const char kOpenHelp[] = "open a help topic";
+const octest::Routine kOpenHelpRoutine(kOpenHelp, [] {
+    app->m_resourceFolder = wxString::FromUTF8(octest::InstalledResources());
+    app->HelpInitialize("en_US");
+    app->Help(std::atoi(std::getenv("OCTEST_HELP_ID")));
+    return 0;
+});
+
+// The first help id of the maps whose topic names a section.
+std::pair<int, std::string> TopicWithASection()
+{
+    std::istringstream lines(octest::ReadFile(octest::InstalledResources() + "oculith.hm"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find('#') != std::string::npos)
+            return {std::atoi(line.substr(line.find(' ')).c_str()), line.substr(0, line.find(' '))};
+    return {0, std::string()};
+}
+}  // namespace handover
+
+// The address of a help page at its section reaches the browser in a form that opens that section,
+// whether the toolkit hands it to the browser the desktop registered or leaves it to the desktop's
+// own "xdg-open".
+TEST(HelpHandOver, TheBrowserOpensTheTopicsSectionThroughTheToolkitAndThroughXdgOpen)
+{
+    ASSERT_EQ(octest::Run({"sh", "-c", "command -v xdg-open"}), 0) << "no xdg-open: scripts/setup.sh installs it";
+    const auto [id, topic] = handover::TopicWithASection();
+    ASSERT_FALSE(topic.empty());
+    const std::string expected =
+        std::filesystem::canonical(octest::InstalledResources() + "help/" + topic.substr(0, topic.find('#'))).string() +
+        topic.substr(topic.find('#'));
+    for (const bool sharedData : {true, false})
+    {
+        SCOPED_TRACE(sharedData ? "the toolkit's launch" : "xdg-open");
+        handover::RegisteredBrowser browser;
+        std::map<std::string, std::string> env = browser.Environment(sharedData);
+        env["OCTEST_HELP_ID"] = std::to_string(id);
+        EXPECT_EQ(octest::RunRoutine(handover::kOpenHelp, env), 0);
+        const std::vector<std::pair<std::string, std::string>> calls = browser.Calls();
+        ASSERT_EQ(calls.size(), 1u) << "the browser was not started";
+        EXPECT_EQ(handover::Shown(calls[0].first), expected) << "handed " << calls[0].first;
+        EXPECT_EQ(calls[0].second.find("xdg-open") != std::string::npos, !sharedData)
+            << "started by " << calls[0].second;
     }
 }

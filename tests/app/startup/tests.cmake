@@ -13,3 +13,5 @@ target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/app/options/save_fixt
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(OC_TEST_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 target_link_libraries(${target} PRIVATE PkgConfig::OC_TEST_GTK3)
+# The installed help read as its reader reads it.
+target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/app/help_text.cpp)
