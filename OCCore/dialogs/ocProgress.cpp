@@ -1,5 +1,6 @@
 #include "dialogs/ocProgress.h"
 
+#include "dialogs/ocMouseCapture.h"
 #include "services/ocApp.h"
 
 #include <wx/app.h>
@@ -296,6 +297,8 @@ bool ocProgress::Show(bool show)
         EnableDisabledWindows();
         return true;
     }
+    // A press that started the work would end in a window that no longer takes the release.
+    ocMouseCapture::LetGo();
     if (!m_disabledWindows)
         m_disabledWindows = new wxWindowList;
     for (wxWindow* window : wxTopLevelWindows)

@@ -13,7 +13,6 @@ wxBEGIN_EVENT_TABLE(ocColorWheel, wxControl)
     EVT_LEFT_UP(ocColorWheel::OnLButtonUp)
     EVT_MOTION(ocColorWheel::OnMouseMove)
     EVT_PAINT(ocColorWheel::OnPaint)
-    EVT_MOUSE_CAPTURE_LOST(ocColorWheel::OnCaptureLost)
 wxEND_EVENT_TABLE()
 
 namespace
@@ -175,7 +174,7 @@ void ocColorWheel::OnPaint(wxPaintEvent&)
 
 void ocColorWheel::OnLButtonDown(wxMouseEvent& event)
 {
-    CaptureMouse();
+    m_capture.Capture();
     Track(event.GetPosition());
 }
 
@@ -187,14 +186,8 @@ void ocColorWheel::OnMouseMove(wxMouseEvent& event)
 
 void ocColorWheel::OnLButtonUp(wxMouseEvent&)
 {
-    if (HasCapture())
-        ReleaseMouse();
+    m_capture.Release();
     SendScroll(wxEVT_SCROLL_THUMBRELEASE);
-}
-
-void ocColorWheel::OnCaptureLost(wxMouseCaptureLostEvent&)
-{
-    // The release then never comes; the last tracked position stands.
 }
 
 void ocColorWheel::Track(const wxPoint& point)

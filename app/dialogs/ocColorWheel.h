@@ -3,6 +3,8 @@
 // dialog's value to and from it. Drags are reported to the parent as scroll events of the wheel.
 #pragma once
 
+#include "dialogs/ocMouseCapture.h"
+
 #include <wx/control.h>
 #include <wx/image.h>
 #include <wx/validate.h>
@@ -55,7 +57,6 @@ protected:
     void OnLButtonUp(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);
     void OnPaint(wxPaintEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
 
 private:
     void Track(const wxPoint& point);
@@ -64,6 +65,9 @@ private:
     std::unique_ptr<wxImage> m_image;
     double m_balance = 0;
     double m_color = 0;
+    // Held from a press to its release. A press whose release will not come ends as a release:
+    // the last tracked value is the one set.
+    ocMouseCapture m_capture{this, [this] { SendScroll(wxEVT_SCROLL_THUMBRELEASE); }};
 };
 
 class ocColorWheelValidator : public wxValidator

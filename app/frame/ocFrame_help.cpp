@@ -155,10 +155,19 @@ void WhatsThisMode::End()
 
 int WhatsThisMode::FilterEvent(wxEvent& event)
 {
+    const wxEventType type = event.GetEventType();
+    // The capture lost is answered here, whenever it comes: the window that had it takes no
+    // notice. A dialog that took it keeps the mode waiting; the mode's own loop ends.
+    if ((type == wxEVT_MOUSE_CAPTURE_LOST || type == wxEVT_MOUSE_CAPTURE_CHANGED) &&
+        event.GetEventObject() == m_window)
+    {
+        if (wxEventLoopBase::GetActive() == m_loop)
+            End();
+        return Event_Processed;
+    }
     // A dialog that comes up meanwhile takes its input as ever; the mode waits for it to close.
     if (m_ended || wxEventLoopBase::GetActive() != m_loop)
         return Event_Skip;
-    const wxEventType type = event.GetEventType();
     if (IsPress(type))
     {
         wxWindow* pressed = dynamic_cast<wxWindow*>(event.GetEventObject());
@@ -171,13 +180,6 @@ int WhatsThisMode::FilterEvent(wxEvent& event)
         return Event_Processed;
     }
     if (IsKey(type))
-    {
-        End();
-        return Event_Processed;
-    }
-    // The capture lost is answered here: the window that had it takes no further notice.
-    if ((type == wxEVT_MOUSE_CAPTURE_LOST || type == wxEVT_MOUSE_CAPTURE_CHANGED) &&
-        event.GetEventObject() == m_window)
     {
         End();
         return Event_Processed;

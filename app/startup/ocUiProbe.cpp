@@ -3,6 +3,8 @@
 #include "frame/ocToolBar.h"
 #include "views/ocThumbWindow.h"
 
+#include "document/ocPanoramaDoc.h"
+
 #include <wx/checkbox.h>
 #include <wx/ctrlsub.h>
 #include <wx/dialog.h>
@@ -158,8 +160,11 @@ void ocUiProbe::DescribeTools(ocToolBar* bar, int depth, wxString* text)
 void ocUiProbe::DescribeThumbnails(ocThumbWindow* strip, int depth, wxString* text)
 {
     // The thumbnails are painted, not windows: each is told as a "thumb" with its list index as
-    // id, its image's type as label and "1" as value when selected, where it shows on the screen.
+    // id, its image's type as label and "1" as value when selected, where it shows on the screen,
+    // then a name of its image that stays the image's while the program runs, and "current" when
+    // the image is the document's current one.
     const ListOfImages* images = strip->GetImageList();
+    const ocPanoramaDoc* doc = strip->GetDocument();
     const ListOfImages* selected = strip->SelectedImages();
     const ocPoint scroll = strip->GetScroll();
     const wxRect shown(wxPoint(0, 0), strip->GetClientSize());
@@ -172,9 +177,12 @@ void ocUiProbe::DescribeThumbnails(ocThumbWindow* strip, int depth, wxString* te
         if (area.IsEmpty())
             continue;
         ocImage* image = images->Item(i)->GetData();
-        *text += WindowLine(depth, "thumb", static_cast<int>(i), true,
-                            wxRect(strip->ClientToScreen(area.GetPosition()), area.GetSize()),
-                            image->GetLocalizedType(), selected->Find(image) ? "1" : "0");
+        wxString line = WindowLine(depth, "thumb", static_cast<int>(i), true,
+                                   wxRect(strip->ClientToScreen(area.GetPosition()), area.GetSize()),
+                                   image->GetLocalizedType(), selected->Find(image) ? "1" : "0");
+        line.insert(line.size() - 1, wxString::Format("\t%p\t%s", static_cast<void*>(image),
+                                                      doc && doc->m_CurrentImage == image ? "current" : ""));
+        *text += line;
     }
 }
 
@@ -201,6 +209,8 @@ wxString ocUiProbe::Describe() const
                                      m_Presses, m_MenuOpens, m_MenuCloses);
     text += "lastpress\t" + m_LastPress + "\n";
     text += wxString::Format("wheels\t%d\n", m_Wheels);
+    if (wxWindow* capture = wxWindow::GetCapture())
+        text += wxString::Format("capture\t%s\t%d\n", capture->GetClassInfo()->GetClassName(), capture->GetId());
     if (wxWindow* focus = wxWindow::FindFocus())
         text += "focus\t" + wxString(focus->GetClassInfo()->GetClassName()) + "\t" + Field(Label(focus)) + "\n";
     for (wxWindow* top : wxTopLevelWindows)

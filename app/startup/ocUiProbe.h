@@ -2,10 +2,12 @@
 // describing what the user sees: every shown top-level window with its shown descendants (class,
 // id, enabled state, screen rectangle, label and value; "modal" for a modal dialog), toolbar
 // tools (as windows of class "tool", labelled by their tooltips), the strips' thumbnails (class
-// "thumb", labelled by their image's type, "1" when selected) and the main frames' menu items
+// "thumb", labelled by their image's type, "1" when selected, with a name of their image and
+// whether it is the current one) and the main frames' menu items
 // (enabled and checked states, id, path of labels, accelerator; the item selected last in an open
 // menu), how many menus opened and closed so far, the left-button presses that reached a window
-// and the class and id of the window the last one reached, and the text in the location field of
+// and the class and id of the window the last one reached, the window that holds the mouse
+// capture, and the text in the location field of
 // each open file dialog. Programs that drive the real program through the X display find their
 // buttons there. Without the variable nothing is made and nothing runs.
 #pragma once

@@ -23,7 +23,6 @@ wxBEGIN_EVENT_TABLE(ocFieldBox, wxControlWithItems)
     EVT_PAINT(ocFieldBox::OnPaint)
     EVT_SCROLLWIN(ocFieldBox::OnScrollWin)
     EVT_SIZE(ocFieldBox::OnSize)
-    EVT_MOUSE_CAPTURE_LOST(ocFieldBox::OnCaptureLost)
 wxEND_EVENT_TABLE()
 
 namespace
@@ -79,8 +78,6 @@ ocFieldBox::ocFieldBox(wxWindow* parent, int id, const wxPoint& pos, const wxSiz
 ocFieldBox::~ocFieldBox()
 {
     m_Timer.Stop();
-    if (HasCapture())
-        ReleaseMouse();
 }
 
 bool ocFieldBox::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style)

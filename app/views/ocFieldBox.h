@@ -8,6 +8,7 @@
 #pragma once
 
 #include "dialogs/ocBitmap.h"
+#include "dialogs/ocMouseCapture.h"
 
 #include <wx/ctrlsub.h>
 #include <wx/dynarray.h>
@@ -146,9 +147,10 @@ protected:
     void OnPaint(wxPaintEvent& event);
     void OnScrollWin(wxScrollWinEvent& event);
     void OnSize(wxSizeEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
 
 private:
+    // A press whose release will not come: the selection stays where the pointer left it.
+    void OnCaptureLost();
     bool IsValidRow(int row) const { return row >= 0 && row < static_cast<int>(m_Items.GetCount()); }
     bool IsExtended() const { return HasFlag(wxLB_EXTENDED); }
     bool IsMultiple() const { return HasFlag(wxLB_MULTIPLE); }
@@ -192,4 +194,6 @@ private:
     bool m_SavedBitsValid = false;
     bool m_Changed = false;
     wxTimer m_Timer;
+    // Held from a press to its release, while the selection follows the pointer.
+    ocMouseCapture m_Capture{this, [this] { OnCaptureLost(); }};
 };

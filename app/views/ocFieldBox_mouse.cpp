@@ -55,8 +55,7 @@ void ocFieldBox::OnLButtonDown(wxMouseEvent& event)
     }
     else if (IsMultiple() && IsValidRow(m_Current))
         Select(m_Current, !IsSelected(m_Current));
-    if (!HasCapture())
-        CaptureMouse();
+    m_Capture.Capture();
     m_Timer.Start(kAutoScrollMs);
     TrackPointer(event.GetY());
     event.Skip();
@@ -64,7 +63,7 @@ void ocFieldBox::OnLButtonDown(wxMouseEvent& event)
 
 void ocFieldBox::TrackPointer(int y)
 {
-    if (!HasCapture())
+    if (!m_Capture.Held())
         return;
     m_Current = RowAt(y);
     if (IsExtended())
@@ -101,12 +100,11 @@ void ocFieldBox::OnTimer(wxTimerEvent&)
 void ocFieldBox::OnLButtonUp(wxMouseEvent&)
 {
     m_Timer.Stop();
-    if (HasCapture())
-        ReleaseMouse();
+    m_Capture.Release();
     SendEvent(wxEVT_LISTBOX);
 }
 
-void ocFieldBox::OnCaptureLost(wxMouseCaptureLostEvent&)
+void ocFieldBox::OnCaptureLost()
 {
     m_Timer.Stop();
 }

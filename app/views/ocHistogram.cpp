@@ -93,15 +93,23 @@ void ocHistogram::ocHistogramPanel::OnMouse(wxMouseEvent& event)
 {
     const wxEventType type = event.GetEventType();
     const bool press = type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN;
-    if (press && !HasCapture())
-        CaptureMouse();
-    if (!HasCapture())
+    if (press)
+        m_capture.Capture();
+    if (!m_capture.Held())
         return;
-    ocHistogram* histogram = dynamic_cast<ocHistogram*>(GetParent());
-    if (histogram)
+    m_lastX = event.GetX();
+    if (ocHistogram* histogram = dynamic_cast<ocHistogram*>(GetParent()))
         histogram->HandleMouse(event);
-    if ((type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_UP) && HasCapture())
-        ReleaseMouse();
+    if (type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_UP)
+        m_capture.Release();
+}
+
+void ocHistogram::ocHistogramPanel::OnCaptureLost()
+{
+    wxMouseEvent release(wxEVT_LEFT_UP);
+    release.m_x = m_lastX;
+    if (ocHistogram* histogram = dynamic_cast<ocHistogram*>(GetParent()))
+        histogram->HandleMouse(release);
 }
 
 // ---------------------------------------------------------------------------------------------------

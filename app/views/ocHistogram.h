@@ -8,6 +8,7 @@
 
 #include "decorations/ocRect.h"
 #include "dialogs/ocLocalizedDialog.h"
+#include "dialogs/ocMouseCapture.h"
 
 #include <wx/frame.h>
 #include <wx/icon.h>
@@ -52,6 +53,13 @@ public:
     private:
         void OnPaint(wxPaintEvent& event);
         void OnMouse(wxMouseEvent& event);
+        // A press whose release will not come ends as a release where the pointer was last seen:
+        // the level it showed is the one set.
+        void OnCaptureLost();
+
+        int m_lastX = 0;
+        // Held from a press to its release.
+        ocMouseCapture m_capture{this, [this] { OnCaptureLost(); }};
     };
 
     ocHistogram();

@@ -101,8 +101,6 @@ void ocPanoramaWindow::Init()
 
 ocPanoramaWindow::~ocPanoramaWindow()
 {
-    if (HasCapture())
-        ReleaseMouse();
     if (ocFrame* frame = GetFrame())
     {
         DetachTools(false);

@@ -9,6 +9,7 @@
 
 #include "decorations/ocRectDecoration.h"
 #include "decorations/ocWindow.h"
+#include "dialogs/ocMouseCapture.h"
 
 #include <wx/timer.h>
 
@@ -197,6 +198,8 @@ private:
     const wxCursor* HoverCursor(wxMouseEvent& event, ocPoint point);
     void ChooseKeyCursor(const wxCursor* cursor, const wchar_t* tag, const Keys& keys);
     void PressCommon(wxMouseEvent& event, const char* where);
+    // A press whose release will not come.
+    void OnCaptureLost();
     void PaintPlaceholder(wxDC& dc, ocImage* preview);
     void PaintImage(wxDC& dc, wxRegion& region, int dx, int dy, ocImage* preview);
     void PaintMargins(wxDC& dc, int dx, int dy);
@@ -228,4 +231,6 @@ private:
     wxTimer m_ZoomTimer;
     double m_ScaleNormal = 1.0;
     wxEvtHandler* m_LineScroller = nullptr;
+    // Held from a press to its release.
+    ocMouseCapture m_Capture{this, [this] { OnCaptureLost(); }};
 };

@@ -169,8 +169,7 @@ void ocPanoramaWindow::PressCommon(wxMouseEvent& event, const char* where)
     const ocPoint s = GetScroll();
     const wxPoint sp = event.GetPosition() + wxPoint(s.x, s.y);
     m_lButtonDown = true;
-    if (!HasCapture())
-        CaptureMouse();
+    m_Capture.Capture();
     TellZoomMaximumAvailable(false, where);
     m_LastPointer = sp;
     m_PointerImage = m_PreviousPointerImage = ImagePointOfScrolled(sp);
@@ -537,8 +536,7 @@ void ocPanoramaWindow::OnLButtonUp(wxMouseEvent& event)
     const ocPoint s = GetScroll();
     const wxPoint sp = event.GetPosition() + wxPoint(s.x, s.y);
     m_lButtonDown = false;
-    if (HasCapture())
-        ReleaseMouse();
+    m_Capture.Release();
     if (!wxWindow::GetCapture())
         TellZoomMaximumAvailable(m_Scale < 5, "OnLButtonUp");
     m_LastPointer = sp;
@@ -582,6 +580,16 @@ void ocPanoramaWindow::OnLButtonUp(wxMouseEvent& event)
     selectionChanged = RemoveEmptyDecorations() || selectionChanged;
     if (selectionChanged)
         TellSelectionChanged();
+}
+
+void ocPanoramaWindow::OnCaptureLost()
+{
+    // The press ends where it is: its band neither zooms nor selects, and the pointer hovers again.
+    m_lButtonDown = false;
+    m_SelectingDecorations = false;
+    EraseRubberBand();
+    if (!wxWindow::GetCapture())
+        TellZoomMaximumAvailable(m_Scale < 5, "OnCaptureLost");
 }
 
 // ---------------------------------------------------------------------------------------------------

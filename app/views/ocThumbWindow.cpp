@@ -73,8 +73,6 @@ void ocThumbWindow::Init()
 
 ocThumbWindow::~ocThumbWindow()
 {
-    if (HasCapture())
-        ReleaseMouse();
     if (ocFrame* frame = GetFrame())
     {
         if (frame->m_ColorTool && frame->m_ColorTool->GetWindow() == this)

@@ -9,6 +9,7 @@
 
 #include "decorations/ocActivatedWindow.h"
 #include "decorations/ocRect.h"
+#include "dialogs/ocMouseCapture.h"
 #include "image/ocImage.h"
 
 #include <wx/timer.h>
@@ -89,7 +90,6 @@ public:
     void OnLButtonDown(wxMouseEvent& event);
     void OnLButtonUp(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
     // Shows the out-of-date mark's tip once a click on it has not become a double-click.
     void OnMarkTipTimer(wxTimerEvent& event);
     // Milliseconds within which a second click makes a double-click.
@@ -139,6 +139,8 @@ private:
     void ScrollToCell(int x);
     void InvalidateCell(int x, int width, int height);
     void ResetDrag();
+    // A press whose release will not come: nothing is dropped.
+    void OnCaptureLost();
     // Selection edits with the strip invalidated and the frame told.
     void SelectOnly(ocImage* image);
     void ToggleSelected(ocImage* image);
@@ -184,9 +186,9 @@ private:
     // Runs from a click on the out-of-date mark for the double-click time.
     static constexpr int MarkTipTimerId = 1;
     wxTimer m_MarkTipTimer{this, MarkTipTimerId};
-    // The next release is that of a double-click's second press.
-    bool m_EndsDoubleClick = false;
     const wxCursor* m_Cursor = nullptr;
+    // Held from a press to its release.
+    ocMouseCapture m_Capture{this, [this] { OnCaptureLost(); }};
 
     // The buffer a dimmed thumbnail's raster is saved in while it is drawn; it only grows.
     static unsigned char* pubSave;

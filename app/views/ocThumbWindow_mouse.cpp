@@ -51,7 +51,6 @@ wxBEGIN_EVENT_TABLE(ocThumbWindow, ocActivatedWindow)
     EVT_UPDATE_UI(ocID_RESTART_WIZARD, ocThumbWindow::OnUpdateRestartWizard)
     EVT_UPDATE_UI_RANGE(ocID_WIZARD_IMPORT, ocID_WIZARD_PREVIEW, ocThumbWindow::OnUpdateRestartWizard)
     EVT_MENU(wxID_PRINT, ocThumbWindow::OnFilePrint)
-    EVT_MOUSE_CAPTURE_LOST(ocThumbWindow::OnCaptureLost)
 wxEND_EVENT_TABLE()
 
 // ---------------------------------------------------------------------------------------------------
@@ -119,8 +118,7 @@ void ocThumbWindow::OnLButtonDown(wxMouseEvent& event)
     if (!m_ImageList)
         return;
     SetActive(this);
-    if (!HasCapture())
-        CaptureMouse();
+    m_Capture.Capture();
     const ocPoint scroll = GetScroll();
     m_Press = wxPoint(event.GetX() + scroll.x, event.GetY() + scroll.y);
     const int hit = ImageAt(m_Press.x, m_Press.y, true);
@@ -205,12 +203,10 @@ void ocThumbWindow::SetCursor(const wxCursor* cursor)
 
 void ocThumbWindow::OnLButtonUp(wxMouseEvent& event)
 {
-    const bool endsDoubleClick = m_EndsDoubleClick;
-    m_EndsDoubleClick = false;
-    if (!m_ImageList || !HasCapture())
+    if (!m_ImageList || !m_Capture.Held())
         return;
     const bool noDrop = m_Cursor == ocWindow::crsNoDrop;
-    ReleaseMouse();
+    m_Capture.Release();
     SetCursor(ocWindow::crsArrow);
     if (noDrop)
         return;
@@ -237,7 +233,7 @@ void ocThumbWindow::OnLButtonUp(wxMouseEvent& event)
             SelectOnly(image);
             // The tip waits out the double-click time: shown at once, it would take the second
             // click of a double-click on the mark, which makes the image as one beside it does.
-            if (m_OverMark && !endsDoubleClick)
+            if (m_OverMark)
                 m_MarkTipTimer.StartOnce(DoubleClickTime());
         }
         TellFrame();
@@ -304,7 +300,7 @@ bool ocThumbWindow::Drop(int x, int y)
     return true;
 }
 
-void ocThumbWindow::OnCaptureLost(wxMouseCaptureLostEvent&)
+void ocThumbWindow::OnCaptureLost()
 {
     ResetDrag();
     SetCursor(ocWindow::crsArrow);
@@ -314,11 +310,12 @@ void ocThumbWindow::OnCaptureLost(wxMouseCaptureLostEvent&)
 void ocThumbWindow::OnLButtonDblClk(wxMouseEvent& event)
 {
     m_MarkTipTimer.Stop();
-    m_EndsDoubleClick = true;
+    // The image is shown with the mouse free: showing it may lay out, hide or disable this strip,
+    // and the double-click's release, going elsewhere then, would leave the strip holding the
+    // mouse. The release that follows finds no press to end.
+    m_Capture.Release();
     if (!m_ImageList)
         return;
-    if (!HasCapture())
-        CaptureMouse();
     const ocPoint scroll = GetScroll();
     ocImage* image = ImageAtIndex(ImageAt(event.GetX() + scroll.x, event.GetY() + scroll.y, true));
     ocFrame* frame = GetFrame();

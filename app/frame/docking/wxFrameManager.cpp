@@ -79,6 +79,7 @@ void wxFrameManager::SetFrame(wxFrame* frame)
     m_frame = frame;
     m_frameOnScreen = frame->IsShown();
     m_frame->PushEventHandler(this);
+    m_capture = std::make_unique<ocMouseCapture>(frame, [this] { OnCaptureLost(); }, this);
     if (wxMDIParentFrame* mdi = dynamic_cast<wxMDIParentFrame*>(frame))
     {
         wxPaneInfo info;

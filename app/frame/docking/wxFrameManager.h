@@ -7,8 +7,12 @@
 #include "frame/docking/wxDockArt.h"
 #include "frame/docking/wxDockRecords.h"
 
+#include "dialogs/ocMouseCapture.h"
+
 #include <wx/event.h>
 #include <wx/timer.h>
+
+#include <memory>
 
 class wxFrame;
 class wxDC;
@@ -218,6 +222,11 @@ private:
     void OnSetCursor(wxSetCursorEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
+    // Ends the action of a press where `event` is: as its release when `released`, else as a press
+    // whose release will not come, which neither resizes nor clicks; a pane or toolbar moved so
+    // far stays where it was taken.
+    void EndAction(const wxMouseEvent& event, bool released);
+    void OnCaptureLost();
     void OnMotion(wxMouseEvent& event);
     void OnLeaveWindow(wxMouseEvent& event);
     void OnChildFocus(wxChildFocusEvent& event);
@@ -246,6 +255,8 @@ private:
     bool m_frameOnScreen = false;
     // The client width the toolbar rows were last fitted to.
     int m_fittedWidth = -1;
+    // The frame's mouse, held from a press on a sash, caption or button to its release.
+    std::unique_ptr<ocMouseCapture> m_capture;
 
     wxDECLARE_EVENT_TABLE();
 };

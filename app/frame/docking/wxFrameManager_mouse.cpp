@@ -161,13 +161,13 @@ void wxFrameManager::OnLeftDown(wxMouseEvent& event)
         m_actionHintRect = wxRect();
         m_actionStart = event.GetPosition();
         m_actionOffset = event.GetPosition() - part->rect.GetTopLeft();
-        m_frame->CaptureMouse();
+        m_capture->Capture();
         break;
     case wxDockUIPart::PartPaneButton:
         m_action = ActionClickButton;
         m_actionPart = part;
         m_actionStart = event.GetPosition();
-        m_frame->CaptureMouse();
+        m_capture->Capture();
         UpdateButtonOnScreen(part, event);
         break;
     case wxDockUIPart::PartCaption:
@@ -181,7 +181,7 @@ void wxFrameManager::OnLeftDown(wxMouseEvent& event)
         m_actionPart = part;
         m_actionStart = event.GetPosition();
         m_actionOffset = event.GetPosition() - part->rect.GetTopLeft();
-        m_frame->CaptureMouse();
+        m_capture->Capture();
         break;
     default:
         event.Skip();
@@ -285,16 +285,33 @@ void wxFrameManager::OnMotion(wxMouseEvent& event)
 
 void wxFrameManager::OnLeftUp(wxMouseEvent& event)
 {
+    if (m_action == ActionNone)
+    {
+        event.Skip();
+        m_lastMouse = wxPoint(0, 0);
+        return;
+    }
+    m_capture->Release();
+    EndAction(event, true);
+}
+
+void wxFrameManager::OnCaptureLost()
+{
+    wxMouseEvent last(wxEVT_MOTION);
+    last.SetPosition(m_lastMouse);
+    EndAction(last, false);
+}
+
+void wxFrameManager::EndAction(const wxMouseEvent& event, bool released)
+{
     const wxPoint pos = event.GetPosition();
     switch (m_action)
     {
     case ActionResize:
-        if (m_frame->HasCapture())
-            m_frame->ReleaseMouse();
         if (IsPositive(m_actionHintRect))
             DrawResizeHint(m_actionHintRect);
         m_actionHintRect = wxRect();
-        if (!EndSashDrag(pos))
+        if (!released || !EndSashDrag(pos))
         {
             // Nothing to resize: only the action ends.
             m_action = ActionNone;
@@ -304,11 +321,9 @@ void wxFrameManager::OnLeftUp(wxMouseEvent& event)
     case ActionClickButton:
     {
         m_hoverButton = nullptr;
-        if (m_frame->HasCapture())
-            m_frame->ReleaseMouse();
         wxDockUIPart* part = m_actionPart;
         UpdateButtonOnScreen(part, event);
-        if (HitTest(pos.x, pos.y) == part)
+        if (released && HitTest(pos.x, pos.y) == part)
         {
             wxFrameManagerEvent buttonEvent(wxEVT_AUI_PANEBUTTON);
             buttonEvent.pane = part->pane;
@@ -317,25 +332,16 @@ void wxFrameManager::OnLeftUp(wxMouseEvent& event)
         }
         break;
     }
-    case ActionClickCaption:
-        if (m_frame->HasCapture())
-            m_frame->ReleaseMouse();
-        break;
     case ActionDragFloatingPane:
-        if (m_frame->HasCapture())
-            m_frame->ReleaseMouse();
         // A pane torn off and let go floats where it was dropped: the layout changed.
         if (wxWindow* window = GetPaneWindow(m_actionWindow))
             GetPane(window).float_pos = m_actionWindow->GetPosition();
         SendToFrame(wxEVT_AUI_PERSPECTIVE);
         break;
     case ActionDragToolbar:
-        if (m_frame->HasCapture())
-            m_frame->ReleaseMouse();
         EndToolbarDrag();
         break;
     default:
-        event.Skip();
         break;
     }
     m_action = ActionNone;

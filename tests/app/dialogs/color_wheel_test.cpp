@@ -124,13 +124,18 @@ TEST(ColorWheel, DragReportsTrackAndReleaseToTheParent)
     parent->Mouse(wxEVT_MOTION, -200, 50, true);  // far outside: held on the rim
     EXPECT_EQ(wheel->GetBalance(), 1);
     EXPECT_NEAR(wheel->GetColor(), 180, 1e-12);
-    parent->Mouse(wxEVT_MOTION, 50, 20, false);  // no button: nothing tracked
+    // No button: nothing tracked, and the press, whose release went elsewhere, ends as a release.
+    parent->Mouse(wxEVT_MOTION, 50, 20, false);
     EXPECT_NEAR(wheel->GetColor(), 180, 1e-12);
-    parent->Mouse(wxEVT_LEFT_UP, 50, 20, false);
     EXPECT_FALSE(wheel->HasCapture());
     const std::vector<wxEventType> expected = {wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBTRACK,
                                                wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE};
     EXPECT_EQ(parent->types, expected);
+    parent->Mouse(wxEVT_LEFT_DOWN, 50, 50, true);
+    parent->Mouse(wxEVT_LEFT_UP, 50, 50, false);
+    EXPECT_FALSE(wheel->HasCapture());
+    EXPECT_EQ(parent->types.size(), expected.size() + 2);
+    EXPECT_EQ(parent->types.back(), wxEVT_SCROLL_THUMBRELEASE);
     parent->Mouse(wxEVT_LEFT_UP, 0, 0, false);  // a release without a drag still reports
     EXPECT_EQ(parent->types.back(), wxEVT_SCROLL_THUMBRELEASE);
 

@@ -3,8 +3,6 @@
 // it was left.
 #include "wizard_steps.h"
 
-#include "journey_files.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -65,21 +63,7 @@ protected:
     // The hill stitched in the wizard, the wizard left, and the stitched panorama shown.
     void ShowTheWizardsPanorama()
     {
-        Answer("ocTip", "OK");
-        SeedReturningUser(true);
-        ASSERT_TRUE(StartProgram());
-        ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
-        ASSERT_TRUE(ImportInWizard(HillPhotos()));
-        ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("imported", 2); }, "three thumbnails"));
-        for (const char* caption : {"2/7", "3/7", "4/7", "5/7 - Select panorama type"})
-            ASSERT_TRUE(Next(caption));
-        ASSERT_TRUE(Check("Partial panorama"));
-        ASSERT_TRUE(Next("6/7 - Create your panorama"));
-        ASSERT_TRUE(Next("7/7 - Save & print your panorama"));
-        ASSERT_TRUE(WaitForWindowGone("Creating the panorama", 120));
-        ASSERT_TRUE(ClickUntil(
-            "Done", {}, [](const UiState& ui) { return ui.Thumbnail("stitched", 0) != nullptr; },
-            "the results' strip"));
+        ASSERT_NO_FATAL_FAILURE(StitchTheHillInTheWizard());
         ASSERT_TRUE(ShowThumbnail("stitched", 0, PanoramaCurrent, "the stitched panorama current"));
         ASSERT_TRUE(WaitForPicture("ocPanoramaWindow"));
     }

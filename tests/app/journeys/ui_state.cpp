@@ -60,6 +60,11 @@ UiState UiState::Read(const std::string& path)
             w.rect = {std::stoi(f[5]), std::stoi(f[6]), std::stoi(f[7]), std::stoi(f[8])};
             w.label = f[9];
             w.value = f[10];
+            if (f.size() >= 13)
+            {
+                w.image = f[11];
+                w.current = f[12] == "current";
+            }
             w.top = w.depth == 0 ? static_cast<int>(state.widgets.size()) : state.widgets.back().top;
             state.widgets.push_back(w);
         }
@@ -69,6 +74,11 @@ UiState UiState::Read(const std::string& path)
             state.choosers.emplace_back(f[1], f[2]);
         else if (f[0] == "presses" && f.size() >= 2)
             state.presses = std::stoi(f[1]);
+        else if (f[0] == "capture" && f.size() >= 3)
+        {
+            state.captureClass = f[1];
+            state.captureId = std::stoi(f[2]);
+        }
         else if (f[0] == "wheels" && f.size() >= 2)
             state.wheels = std::stoi(f[1]);
         else if (f[0] == "modalloop" && f.size() >= 6 && f[3] == "1")

@@ -23,6 +23,10 @@ struct UiWidget
     std::string value;  // text fields, the selected item of choices and lists; "1"/"0" for check
                         // and radio buttons; "modal"
     int top = -1;       // index in `widgets` of the top-level window it belongs to
+    // A thumbnail's image: a name that stays the image's while the program runs, and whether it is
+    // the document's current image.
+    std::string image;
+    bool current = false;
 };
 
 struct UiMenuItem
@@ -48,6 +52,9 @@ struct UiState
     int presses = 0;
     std::string pressClass;
     int pressId = 0;
+    // The class and id of the window that holds the mouse capture; empty when none does.
+    std::string captureClass;
+    int captureId = 0;
     // Turns of the mouse wheel that reached a window of the program so far.
     int wheels = 0;
     // The place in the count of modal loops begun of the innermost one still running (0: none),

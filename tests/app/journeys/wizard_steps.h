@@ -3,6 +3,7 @@
 #pragma once
 
 #include "journey.h"
+#include "journey_files.h"
 
 #include <string>
 #include <vector>
@@ -61,6 +62,27 @@ protected:
                 return chosen;
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // A returning user's program with the hill stitched in the wizard as a partial panorama and
+    // the wizard left with Done: the results' strip shows the stitched panorama.
+    void StitchTheHillInTheWizard()
+    {
+        Answer("ocTip", "OK");
+        SeedReturningUser(true);
+        ASSERT_TRUE(StartProgram());
+        ASSERT_TRUE(WaitForStep("1/7 - Import your images"));
+        ASSERT_TRUE(ImportInWizard(HillPhotos()));
+        ASSERT_TRUE(WaitFor([](const UiState& ui) { return ui.Thumbnail("imported", 2); }, "three thumbnails"));
+        for (const char* caption : {"2/7", "3/7", "4/7", "5/7 - Select panorama type"})
+            ASSERT_TRUE(Next(caption));
+        ASSERT_TRUE(Check("Partial panorama"));
+        ASSERT_TRUE(Next("6/7 - Create your panorama"));
+        ASSERT_TRUE(Next("7/7 - Save & print your panorama"));
+        ASSERT_TRUE(WaitForWindowGone("Creating the panorama", 120));
+        ASSERT_TRUE(ClickUntil(
+            "Done", {}, [](const UiState& ui) { return ui.Thumbnail("stitched", 0) != nullptr; },
+            "the results' strip"));
     }
 };
 }  // namespace journey
