@@ -476,25 +476,33 @@ wxString ocPanoramaImage::Stitch(bool useDocumentCamera, Confidence confidence, 
 
     pTiming->Start(kStitchStage);
     app->ShowProgress(0.0, _("Stitching").wc_str(), 0, wxString(), wxString());
+    // The photographs are placed anew: until the stitch renders them, no earlier render shows
+    // them, and a stitch the user stops is known by it.
+    m_Rendered = false;
+    // The lens the stitch refines goes back to what it was when the stitch does not finish, and
+    // before a partial stitch starts afresh: the closing pair led the roll and the lens astray.
     const RefinedLens panoramaLens = LensOf(*this), documentLens = LensOf(*d);
     const double wizardFocalLength = m_WizSettings.m_FocalLength;
-    if (!AlignAll(confidence, refineBarrel, refineFalloff))
-        return EndStitch(true);
-    // Correlation finds some overlap for the pair that closes the circle, whether the photographs
-    // go round or not; the fully automatic stitch has no stitching points that would say so.
-    if (m == StitchAutomatic && !ClosesTheCircle())
-    {
-        if (!OfferPartialStitch())
-        {
-            app->CancelProgress();
-            return EndStitch(true);
-        }
-        // The closing pair led the roll and the lens astray: the partial stitch starts afresh.
+    auto restoreLens = [&] {
         Restore(*this, panoramaLens);
         Restore(*d, documentLens);
         m_WizSettings.m_FocalLength = wizardFocalLength;
-        if (!AlignAll(confidence, refineBarrel, refineFalloff))
-            return EndStitch(true);
+    };
+    bool aligned = AlignAll(confidence, refineBarrel, refineFalloff);
+    // Correlation finds some overlap for the pair that closes the circle, whether the photographs
+    // go round or not; the fully automatic stitch has no stitching points that would say so.
+    if (aligned && m == StitchAutomatic && !ClosesTheCircle())
+    {
+        const bool partial = OfferPartialStitch();
+        restoreLens();
+        if (!partial)
+            app->CancelProgress();
+        aligned = partial && AlignAll(confidence, refineBarrel, refineFalloff);
+    }
+    if (!aligned)
+    {
+        restoreLens();
+        return EndStitch(true);
     }
 
     const wxString warpStep = WarpStep();

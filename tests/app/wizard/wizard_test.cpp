@@ -187,28 +187,39 @@ TEST_F(WizardTest, CreatePageBuildsThePanoramaOfTheHillPhotographsAtTheWidthAske
 }
 
 // The hill photographs do not go round, and the kind page's default is a 360 degree panorama:
-// the build asks, No builds nothing, Yes builds the partial panorama the document's own stitch
-// makes of them, and a rebuild keeps it without asking again. The stored default stays.
+// the build asks, No builds nothing and leaves the project's results and current image as they
+// were, Yes builds the partial panorama the document's own stitch makes of them, and a rebuild
+// keeps it without asking again. The stored default stays.
 TEST_F(WizardTest, PhotographsThatDoNotGoRoundAreOfferedThePartialPanorama)
 {
     ASSERT_TRUE(WalkToCreatePage());
     ASSERT_TRUE(Frame()->m_WizKind->m_Panorama360);
     int answer = wxID_NO, asked = 0;
     Messages shown;
+    // While the question waits for the user the program goes idle, which ends the build's progress
+    // display, and repaints what the question covered: a photograph the stitch let go is read
+    // again, with a progress display of its own.
     octest::AnswerDialogs question([&](wxDialog* dialog) {
         ocTip* tip = dynamic_cast<ocTip*>(dialog);
         for (size_t i = 0; tip && i < tip->m_items->GetCount(); ++i)
             if (tip->m_items->Item(i).m_text.Contains("do not close a full circle"))
             {
                 ++asked;
+                octest::Idle();
+                photos[0]->MakeLazy();
+                photos[0]->LoadRaw(QualityNormal);
                 return answer;
             }
         return static_cast<int>(wxID_OK);
     });
+    const size_t results = doc->m_ResultImages.GetCount();
+    ocImage* current = Frame()->GetCurrentImage();
     BuildForTheInternet(900);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(ActiveId(), ocWiz::FinishPage);
     EXPECT_EQ(doc->m_BuiltPanorama, nullptr);
+    EXPECT_EQ(doc->m_ResultImages.GetCount(), results);
+    EXPECT_EQ(Frame()->GetCurrentImage(), current);
 
     // The cancelled stitch ends when the program is idle again, before the user can answer.
     octest::Idle();
