@@ -351,7 +351,7 @@ wxString ocPanoramaImage::WarpStep()
     return m_Document->m_AutoFineTune ? Step(_("Warp, align, fine tune")) : Step(_("Warp, align"));
 }
 
-bool ocPanoramaImage::AlignAll(Confidence confidence, bool refineBarrel, bool refineFalloff)
+bool ocPanoramaImage::AlignAll(Confidence confidence, bool refineBarrel, bool refineFalloff, double* closing)
 {
     ocPanoramaDoc* d = m_Document;
     const StitchingMethod m = m_StitchingMethod;
@@ -428,6 +428,12 @@ bool ocPanoramaImage::AlignAll(Confidence confidence, bool refineBarrel, bool re
         w->m_HFov = d->m_HFOV;
         ApplyLens(w, lens);
         w->Align(m != StitchAutomatic);
+        // The pair that closes the circle is measured while both its pictures are at hand.
+        if (closing && w == wrappers.back())
+        {
+            ocAlignableFullFilterImage* last = dynamic_cast<ocAlignableFullFilterImage*>(w);
+            *closing = last ? last->Disagreement() : -1;
+        }
         // An interrupt skips the optional fine tuning of the pairs still to come.
         if (!Stopped() && previous)
             TuneAfterAlign(w);
@@ -441,9 +447,9 @@ bool ocPanoramaImage::AlignAll(Confidence confidence, bool refineBarrel, bool re
 bool ocPanoramaImage::OfferPartialStitch()
 {
     const int answer = app->MessageBox(
-        Cor_Message(_("These photographs do not close a full circle: joined into a 360 degree panorama, they would "
-                      "need another lens than the one they were taken with, or make a panorama more than 180 "
-                      "degrees high. Stitch them as a partial panorama?\n\nYes -- Stitch a partial "
+        Cor_Message(_("These photographs do not close a full circle: the last of them does not overlap the first, "
+                      "the field of view of their lens is not known, or the projection cannot join them into a 360 "
+                      "degree panorama. Stitch them as a partial panorama?\n\nYes -- Stitch a partial "
                       "panorama.\nNo -- Cancel stitching.")),
         wxYES_NO | wxICON_QUESTION, wxID_YES);
     if (answer != wxID_YES)
@@ -488,10 +494,11 @@ wxString ocPanoramaImage::Stitch(bool useDocumentCamera, Confidence confidence, 
         Restore(*d, documentLens);
         m_WizSettings.m_FocalLength = wizardFocalLength;
     };
-    bool aligned = AlignAll(confidence, refineBarrel, refineFalloff);
+    double closing = -1;
+    bool aligned = AlignAll(confidence, refineBarrel, refineFalloff, &closing);
     // Correlation finds some overlap for the pair that closes the circle, whether the photographs
     // go round or not; the fully automatic stitch has no stitching points that would say so.
-    if (aligned && m == StitchAutomatic && !ClosesTheCircle())
+    if (aligned && m == StitchAutomatic && !ClosesTheCircle(closing))
     {
         const bool partial = OfferPartialStitch();
         restoreLens();
