@@ -4,6 +4,7 @@
 #include "wizard_fixture.h"
 
 #include "dialogs/dialog_driver.h"
+#include "dialogs/ocCameraProperties.h"
 
 #include "wizard/ocWizCamera.h"
 #include "wizard/ocWizFinish.h"
@@ -249,6 +250,48 @@ TEST_F(WizardTest, PhotographsThatDoNotGoRoundAreOfferedThePartialPanorama)
     EXPECT_EQ(built->m_Height, own->m_Height);
     EXPECT_DOUBLE_EQ(built->m_HFov, own->m_HFov);
     EXPECT_LT(built->m_HFov, 180);
+}
+
+// A swing lens or rotational camera whose field of view is not known ("Document stitching"):
+// nothing tells whether its photographs go round, so the kind page makes a partial panorama of
+// them, with 360 degrees not to be chosen, and the build stitches them so without a question.
+TEST_F(WizardTest, ASwingLensOfUnknownFieldOfViewMakesAPartialPanorama)
+{
+    Start();
+    for (int page : {ocWiz::MethodPage, ocWiz::CameraPage})
+    {
+        Press(Next);
+        ASSERT_EQ(ActiveId(), page);
+    }
+    ocWizCamera* camera = Frame()->m_WizCamera;
+    const int formats = ocCameraProperties::FormatCount;
+    int swing = 0;
+    while (swing < formats && ocCameraProperties::TypeOfFormat(swing) != CameraTypeSwingLens)
+        ++swing;
+    ASSERT_LT(swing, formats);
+    camera->m_FormatName = ocCameraProperties::Format[swing].m_Name;
+    camera->m_DocumentStitching = true;
+    camera->ShowValues();
+    for (int page : {ocWiz::QualityPage, ocWiz::KindPage})
+    {
+        Press(Next);
+        ASSERT_EQ(ActiveId(), page);
+    }
+    ocWizKind* kind = Frame()->m_WizKind;
+    EXPECT_FALSE(kind->m_Panorama360);
+    EXPECT_TRUE(wxStaticCast(kind->FindWindow(12372), wxRadioButton)->GetValue());
+    EXPECT_FALSE(kind->FindWindow(12373)->IsEnabled());
+
+    Press(Next);
+    ASSERT_EQ(ActiveId(), ocWiz::FinishPage);
+    Messages shown;
+    BuildForTheInternet(900);
+    for (const wxString& text : shown.texts)
+        EXPECT_FALSE(text.Contains("do not close a full circle")) << text;
+    ASSERT_EQ(ActiveId(), ocWiz::SavePage);
+    ASSERT_NE(doc->m_BuiltPanorama, nullptr);
+    EXPECT_FALSE(doc->m_BuiltPanorama->GetConnectEnds());
+    EXPECT_EQ(doc->m_BuiltPanorama->m_Sources.GetCount(), photos.size());
 }
 
 TEST_F(WizardTest, TheSourcesFollowTheStripsResultsFirstThenTheImportedPhotographs)
