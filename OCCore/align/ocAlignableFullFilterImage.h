@@ -39,6 +39,13 @@ public:
 
     void Align(bool useStitchingPoints) override;
     void ComputeExposureRatio(int dx, int dy) override;
+    // How unlike the reference this image is where its offset lays it over the reference, its
+    // colours matched by the pair's exposure factors: over every row of the overlap, the square of
+    // the two pictures' difference from their own means, as a part of the sum of their variances
+    // there. Near 0 where the two show the same scene, about 1 or more where they show unrelated
+    // ones; -1 where they share no picture or nothing in it varies. Reads the pixels the alignment
+    // loaded.
+    double Disagreement();
     void FreeFilteredImages() override;
     // --- fine tuning ---
     // True when the reference holds a fine-tune rectangle.

@@ -42,6 +42,22 @@ struct Overlap
     bool Empty() const { return cols < 1 || rows < 1; }
 };
 
+// Runs `row(i, r, p)` on the workers for every row i of an overlap, with r and p the row's first
+// pixel in the reference and in the image, `Stride` samples a pixel.
+template <typename T, int Stride, typename Row>
+void EachOverlapRow(const T* ref, int refWidth, const T* own, int ownWidth, const Overlap& o, const Row& row,
+                    const ocWorkerPool::Poll& poll)
+{
+    ocWorkerPool::ForBands(
+        0, o.rows, ocWorkerPool::BandRows(o.cols),
+        [&](int first, int end, int) {
+            for (int i = first; i < end; ++i)
+                row(i, ref + (static_cast<size_t>(o.refY + i) * refWidth + o.refX) * Stride,
+                    own + (static_cast<size_t>(o.ownY + i) * ownWidth + o.ownX) * Stride);
+        },
+        poll);
+}
+
 } // namespace
 
 // --- the pyramid search ---
@@ -467,27 +483,22 @@ double PairError(const T* ref, int refWidth, const T* own, int ownWidth, const O
     const T maskBit = masked ? 1 : 0;
     const double b0 = Wide ? black[0] : 0, b1 = Wide ? black[1] : 0, b2 = Wide ? black[2] : 0;
     std::vector<double> rows(static_cast<size_t>(std::max(o.rows, 0)) * 2);
-    ocWorkerPool::ForBands(
-        0, o.rows, ocWorkerPool::BandRows(o.cols),
-        [&](int first, int end, int) {
-            for (int i = first; i < end; ++i)
+    EachOverlapRow<T, Stride>(
+        ref, refWidth, own, ownWidth, o,
+        [&](int i, const T* r, const T* p) {
+            double rowError = 0.0, rowWeights = 0.0;
+            for (int c = 0; c < o.cols; ++c, r += Stride, p += Stride)
             {
-                const T* r = ref + (static_cast<size_t>(o.refY + i) * refWidth + o.refX) * Stride;
-                const T* p = own + (static_cast<size_t>(o.ownY + i) * ownWidth + o.ownX) * Stride;
-                double rowError = 0.0, rowWeights = 0.0;
-                for (int c = 0; c < o.cols; ++c, r += Stride, p += Stride)
-                {
-                    if ((r[maskAt] | p[maskAt]) & maskBit)
-                        continue;
-                    const double e0 = (r[0] - b0) * fR - (p[0] - b0) * fI;
-                    const double e1 = (r[1] - b1) * fR - (p[1] - b1) * fI;
-                    const double e2 = (r[2] - b2) * fR - (p[2] - b2) * fI;
-                    rowError += columnWeights[c] * (e0 * e0 + e1 * e1 + e2 * e2);
-                    rowWeights += columnWeights[c];
-                }
-                rows[2 * i] = rowError;
-                rows[2 * i + 1] = rowWeights;
+                if ((r[maskAt] | p[maskAt]) & maskBit)
+                    continue;
+                const double e0 = (r[0] - b0) * fR - (p[0] - b0) * fI;
+                const double e1 = (r[1] - b1) * fR - (p[1] - b1) * fI;
+                const double e2 = (r[2] - b2) * fR - (p[2] - b2) * fI;
+                rowError += columnWeights[c] * (e0 * e0 + e1 * e1 + e2 * e2);
+                rowWeights += columnWeights[c];
             }
+            rows[2 * i] = rowError;
+            rows[2 * i + 1] = rowWeights;
         },
         poll);
     double error = 0.0, weights = 0.0;
@@ -519,6 +530,78 @@ double ocAlignableFullFilterImage::CandidateError(int dx, int dy, int rows, int 
                                                   m_ReferenceExposure, m_Exposure, weightSum, step);
     *weightSum = 0.0;
     return 0.0;
+}
+
+// --- how well the pair agrees ---
+
+namespace
+{
+// Sums over one row of a pair's overlap, per channel: of each picture's samples, of their squares
+// and of their products.
+struct RowSums
+{
+    double count = 0;
+    double a[3] = {0, 0, 0}, b[3] = {0, 0, 0}, aa[3] = {0, 0, 0}, bb[3] = {0, 0, 0}, ab[3] = {0, 0, 0};
+};
+
+template <typename T, int Stride, bool Wide>
+std::vector<RowSums> SumRows(const T* ref, int refWidth, const T* own, int ownWidth, const Overlap& o, bool masked,
+                             const int* black, double fR, double fI)
+{
+    const int maskAt = Wide ? 2 : 3;
+    const T maskBit = masked ? 1 : 0;
+    std::vector<RowSums> rows(static_cast<size_t>(o.rows));
+    EachOverlapRow<T, Stride>(
+        ref, refWidth, own, ownWidth, o,
+        [&](int i, const T* r, const T* p) {
+            RowSums& s = rows[i];
+            for (int c = 0; c < o.cols; ++c, r += Stride, p += Stride)
+            {
+                if ((r[maskAt] | p[maskAt]) & maskBit)
+                    continue;
+                ++s.count;
+                for (int k = 0; k < 3; ++k)
+                {
+                    const double level = Wide ? black[k] : 0;
+                    const double x = (r[k] - level) * fR, y = (p[k] - level) * fI;
+                    s.a[k] += x;
+                    s.b[k] += y;
+                    s.aa[k] += x * x;
+                    s.bb[k] += y * y;
+                    s.ab[k] += x * y;
+                }
+            }
+        },
+        [](long long) { return true; });
+    return rows;
+}
+} // namespace
+
+double ocAlignableFullFilterImage::Disagreement()
+{
+    if (!m_Reference)
+        return -1;
+    const Overlap o(m_DeltaX, m_DeltaY, m_Width, m_Height, m_Reference->m_Width, m_Reference->m_Height);
+    if (o.Empty())
+        return -1;
+    std::vector<RowSums> rows;
+    if (Has45BitImage() && m_Raw && m_Reference->m_Raw)
+        rows = SumRows<unsigned short, 3, true>(m_Reference->m_Raw->m_Pixels, m_Reference->m_Width, m_Raw->m_Pixels,
+                                                m_Width, o, m_Masked, m_BlackLevel, m_ReferenceExposure, m_Exposure);
+    else if (!Has45BitImage() && m_Raster && m_Reference->m_Raster)
+        rows = SumRows<unsigned char, 4, false>(m_Reference->m_Raster, m_Reference->m_Width, m_Raster, m_Width, o,
+                                                m_Masked, m_BlackLevel, m_ReferenceExposure, m_Exposure);
+    // Each row is measured from its own means: what changes from row to row (a bright sky above
+    // a dark ground) any two photographs of a row share, wherever they were taken.
+    double difference = 0, spread = 0;
+    for (const RowSums& s : rows)
+        for (int k = 0; s.count > 1 && k < 3; ++k)
+        {
+            const double va = s.aa[k] - s.a[k] * s.a[k] / s.count, vb = s.bb[k] - s.b[k] * s.b[k] / s.count;
+            difference += va + vb - 2 * (s.ab[k] - s.a[k] * s.b[k] / s.count);
+            spread += va + vb;
+        }
+    return spread > 0 ? difference / spread : -1;
 }
 
 // --- the exposure ratio ---

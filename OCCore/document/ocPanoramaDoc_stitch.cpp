@@ -70,12 +70,16 @@ ocPanoramaImage* ocPanoramaDoc::CreatePanoramaImage(StitchingMethod method, cons
 
 ocPanoramaImage* ocPanoramaDoc::Stitch(const ListOfImages* images, bool connectEnds)
 {
+    // Sizing the panorama and its wrappers marks the project changed; a stitch that ends without
+    // a panorama leaves it as it was.
+    const bool modified = IsModified();
     ocPanoramaImage* panorama = CreatePanoramaImage(StitchAutomatic, images, connectEnds);
     if (!panorama)
         return nullptr;
     if (Stitch(panorama))
         return panorama;
     DeleteImage(panorama);
+    Modify(modified);
     return nullptr;
 }
 
@@ -87,7 +91,9 @@ bool ocPanoramaDoc::Stitch(ocPanoramaImage* panorama)
     app->HideProgress();
     if (!error.empty())
         app->MessageBox(error, wxOK, 0);
-    if (!error.empty() || app->Progress() != 0)
+    // A stitch the user stopped renders nothing, also where the progress display it was shown in
+    // takes no Cancel and so cannot tell.
+    if (!error.empty() || app->Progress() != 0 || !panorama->m_Rendered)
         return false;
     AddImageToList(panorama, &m_ResultImages);
     return true;

@@ -131,10 +131,11 @@ public:
     void ReplaceWrappers(int projection);
     // The roll (degrees, within 5 either way) that makes the summed offsets of a row level.
     static double RollFromDrift(double sumX, double sumY);
-    // Whether the aligned wrappers can make the circle the connected ends ask for: joined, their
-    // turn is the one the photographs' lens makes, and the panorama is no more than half a turn
-    // high. True when the ends are not connected.
-    bool ClosesTheCircle();
+    // Whether the aligned wrappers can make the circle the connected ends ask for: the last
+    // photograph shows what the first shows where the two overlap (`closing`, the disagreement of
+    // that pair, at most a half), their lens is known to turn at all, and the panorama is no more
+    // than half a turn high. True when the ends are not connected.
+    bool ClosesTheCircle(double closing);
 
     // --- fields ---
     bool m_SeamsValid;
@@ -209,9 +210,6 @@ private:
     // The columns from the first wrapper to the repeat of its photograph at the end of the list,
     // in a panorama `width` columns wide.
     double TurnColumns(const std::vector<ocAlignableImage*>& wrappers, double width);
-    // The panorama columns a radian of view takes in the photographs as their lens draws them: 0
-    // when the lens is not known, negative when the projection has no even scale of angles.
-    double LensColumnsPerRadian(ocAlignableImage* first);
     void MakeSeams();
     // Every wrapper's blend and body, in list order, written only in `columns`; the passes that
     // cannot reach them are skipped.
@@ -241,8 +239,9 @@ private:
                           bool refineFalloff, const LensValues& lens);
     wxString EndStitch(bool showsProgress);
     // Black levels, roll, the central pair's lens, then every wrapper warped and aligned; false
-    // when the user stopped the stitch.
-    bool AlignAll(Confidence confidence, bool refineBarrel, bool refineFalloff);
+    // when the user stopped the stitch. `closing` takes the last wrapper's disagreement with its
+    // reference (Disagreement of the full-filter image).
+    bool AlignAll(Confidence confidence, bool refineBarrel, bool refineFalloff, double* closing = nullptr);
     wxString WarpStep();
     // Asks whether photographs that do not close the circle are stitched as a partial panorama
     // and, when so, drops the repeat of the first photograph; false when the user cancels.

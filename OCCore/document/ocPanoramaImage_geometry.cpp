@@ -78,34 +78,29 @@ double ocPanoramaImage::TurnColumns(const std::vector<ocAlignableImage*>& wrappe
 
 namespace
 {
-// How far the turn a ring makes may stray from the turn its lens gives: a focal length refined on
-// one pair, or read off the lens barrel, is rarely further off.
-const double kTurnTolerance = 1.08;
+// The most the pair that closes a ring may disagree: the two pictures' detail there is more alike
+// than unlike. Neighbours that show the same scene stay well below it, however the camera was
+// held; photographs of unrelated parts of a scene come out near 1.
+const double kClosingDisagreement = 0.5;
 } // namespace
 
-double ocPanoramaImage::LensColumnsPerRadian(ocAlignableImage* first)
-{
-    // A swing lens lays the angle out evenly across the photograph, which the wrapper keeps.
-    if (m_FilmPlane == FilmPlaneSwing)
-        return first->m_HFov > 0 ? first->m_Width * 180 / (M_PI * first->m_HFov) : 0.0;
-    // The wrappers draw each photograph onto the sphere or cylinder at the panorama's focal length.
-    return m_Projection == ProjectionSpherical || m_Projection == ProjectionCylindrical ? m_FocalLength : -1.0;
-}
-
-bool ocPanoramaImage::ClosesTheCircle()
+bool ocPanoramaImage::ClosesTheCircle(double closing)
 {
     const std::vector<ocAlignableImage*> wrappers = Wrappers();
     if (!m_ConnectEnds || wrappers.size() < 2)
         return true;
+    // A flat projection holds no turn at all. A swing lens of unknown field of view leaves
+    // nothing to tell a ring from a row whose ends happen to look alike.
+    if (m_FilmPlane == FilmPlaneSwing ? wrappers.front()->m_HFov <= 0
+                                      : m_Projection != ProjectionSpherical && m_Projection != ProjectionCylindrical)
+        return false;
+    // Correlation joins the last photograph to the first whatever they show: only where the two
+    // show the same scene does the set go round.
+    if (closing < 0 || closing > kClosingDisagreement)
+        return false;
     const ocSize size = LaidOutSize(wrappers);
     const double turn = TurnColumns(wrappers, size.width);
     if (turn <= 0)
-        return false;
-    // Correlation joins the last photograph to the first whatever they show: only a ring whose turn
-    // is the one the photographs' lens makes goes round. A flat projection holds no turn at all;
-    // a swing lens of unknown field of view leaves the ring nothing to be measured against.
-    const double lens = LensColumnsPerRadian(wrappers.front());
-    if (lens < 0 || (lens > 0 && std::fabs(std::log(turn / (2 * M_PI * lens))) > std::log(kTurnTolerance)))
         return false;
     // A spherical panorama's rows are degrees as its columns are; a cylinder's height never
     // reaches half a turn.

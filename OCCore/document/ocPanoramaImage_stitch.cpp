@@ -351,7 +351,7 @@ wxString ocPanoramaImage::WarpStep()
     return m_Document->m_AutoFineTune ? Step(_("Warp, align, fine tune")) : Step(_("Warp, align"));
 }
 
-bool ocPanoramaImage::AlignAll(Confidence confidence, bool refineBarrel, bool refineFalloff)
+bool ocPanoramaImage::AlignAll(Confidence confidence, bool refineBarrel, bool refineFalloff, double* closing)
 {
     ocPanoramaDoc* d = m_Document;
     const StitchingMethod m = m_StitchingMethod;
@@ -428,6 +428,12 @@ bool ocPanoramaImage::AlignAll(Confidence confidence, bool refineBarrel, bool re
         w->m_HFov = d->m_HFOV;
         ApplyLens(w, lens);
         w->Align(m != StitchAutomatic);
+        // The pair that closes the circle is measured while both its pictures are at hand.
+        if (closing && w == wrappers.back())
+        {
+            ocAlignableFullFilterImage* last = dynamic_cast<ocAlignableFullFilterImage*>(w);
+            *closing = last ? last->Disagreement() : -1;
+        }
         // An interrupt skips the optional fine tuning of the pairs still to come.
         if (!Stopped() && previous)
             TuneAfterAlign(w);
@@ -441,9 +447,9 @@ bool ocPanoramaImage::AlignAll(Confidence confidence, bool refineBarrel, bool re
 bool ocPanoramaImage::OfferPartialStitch()
 {
     const int answer = app->MessageBox(
-        Cor_Message(_("These photographs do not close a full circle: joined into a 360 degree panorama, they would "
-                      "need another lens than the one they were taken with, or make a panorama more than 180 "
-                      "degrees high. Stitch them as a partial panorama?\n\nYes -- Stitch a partial "
+        Cor_Message(_("These photographs do not close a full circle: the last of them does not overlap the first, "
+                      "the field of view of their lens is not known, or the projection cannot join them into a 360 "
+                      "degree panorama. Stitch them as a partial panorama?\n\nYes -- Stitch a partial "
                       "panorama.\nNo -- Cancel stitching.")),
         wxYES_NO | wxICON_QUESTION, wxID_YES);
     if (answer != wxID_YES)
@@ -476,25 +482,34 @@ wxString ocPanoramaImage::Stitch(bool useDocumentCamera, Confidence confidence, 
 
     pTiming->Start(kStitchStage);
     app->ShowProgress(0.0, _("Stitching").wc_str(), 0, wxString(), wxString());
+    // The photographs are placed anew: until the stitch renders them, no earlier render shows
+    // them, and a stitch the user stops is known by it.
+    m_Rendered = false;
+    // The lens the stitch refines goes back to what it was when the stitch does not finish, and
+    // before a partial stitch starts afresh: the closing pair led the roll and the lens astray.
     const RefinedLens panoramaLens = LensOf(*this), documentLens = LensOf(*d);
     const double wizardFocalLength = m_WizSettings.m_FocalLength;
-    if (!AlignAll(confidence, refineBarrel, refineFalloff))
-        return EndStitch(true);
-    // Correlation finds some overlap for the pair that closes the circle, whether the photographs
-    // go round or not; the fully automatic stitch has no stitching points that would say so.
-    if (m == StitchAutomatic && !ClosesTheCircle())
-    {
-        if (!OfferPartialStitch())
-        {
-            app->CancelProgress();
-            return EndStitch(true);
-        }
-        // The closing pair led the roll and the lens astray: the partial stitch starts afresh.
+    auto restoreLens = [&] {
         Restore(*this, panoramaLens);
         Restore(*d, documentLens);
         m_WizSettings.m_FocalLength = wizardFocalLength;
-        if (!AlignAll(confidence, refineBarrel, refineFalloff))
-            return EndStitch(true);
+    };
+    double closing = -1;
+    bool aligned = AlignAll(confidence, refineBarrel, refineFalloff, &closing);
+    // Correlation finds some overlap for the pair that closes the circle, whether the photographs
+    // go round or not; the fully automatic stitch has no stitching points that would say so.
+    if (aligned && m == StitchAutomatic && !ClosesTheCircle(closing))
+    {
+        const bool partial = OfferPartialStitch();
+        restoreLens();
+        if (!partial)
+            app->CancelProgress();
+        aligned = partial && AlignAll(confidence, refineBarrel, refineFalloff);
+    }
+    if (!aligned)
+    {
+        restoreLens();
+        return EndStitch(true);
     }
 
     const wxString warpStep = WarpStep();

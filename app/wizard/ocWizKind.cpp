@@ -275,10 +275,13 @@ void ocWizKind::EnableProjection()
     }
     // A format index outside the table counts as a camera that is not a swing lens.
     ocWizCamera* camera = m_Frame ? m_Frame->m_WizCamera : nullptr;
+    bool circle = true;
     if (camera && camera->FormatKind() == CameraTypeSwingLens)
     {
         spherical = false;
-        cylindrical = perspective = camera->m_Hfov > 0;
+        // Without the lens's field of view nothing tells a set that goes round from a row whose
+        // ends happen to look alike ("Document stitching").
+        cylindrical = perspective = circle = camera->StoredHfov() > 0;
     }
     if (m_SphericalRadio)
     {
@@ -286,6 +289,10 @@ void ocWizKind::EnableProjection()
         m_CylindricalRadio->Enable(cylindrical);
         m_PerspectiveRadio->Enable(perspective);
     }
+    if (wxWindow* full = FindWindow(FullCircleId))
+        full->Enable(circle);
+    if (!circle)
+        m_Panorama360 = false;
     if (spherical && !cylindrical && m_Projection == 1)
         m_Projection = 0;
     else if (!spherical && cylindrical && m_Projection == 0)

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,10 @@ inline double Lattice(int64_t i, int64_t j, int k)
     return static_cast<double>(h & 0xFFFF) / 65535.0;
 }
 
-// Value noise with smooth steps at one lattice spacing.
-inline double Noise(double x, double y, double spacing, int k)
+// Value noise with smooth steps at one lattice spacing, over the values `lattice(i, j)` gives
+// the lattice's points.
+template <typename Values>
+double SmoothNoise(double x, double y, double spacing, const Values& lattice)
 {
     const double u = x / spacing, v = y / spacing;
     const double fu = std::floor(u), fv = std::floor(v);
@@ -38,9 +41,14 @@ inline double Noise(double x, double y, double spacing, int k)
     double s = u - fu, t = v - fv;
     s = s * s * (3 - 2 * s);
     t = t * t * (3 - 2 * t);
-    const double a = Lattice(i, j, k) + (Lattice(i + 1, j, k) - Lattice(i, j, k)) * s;
-    const double b = Lattice(i, j + 1, k) + (Lattice(i + 1, j + 1, k) - Lattice(i, j + 1, k)) * s;
+    const double a = lattice(i, j) + (lattice(i + 1, j) - lattice(i, j)) * s;
+    const double b = lattice(i, j + 1) + (lattice(i + 1, j + 1) - lattice(i, j + 1)) * s;
     return a + (b - a) * t;
+}
+
+inline double Noise(double x, double y, double spacing, int k)
+{
+    return SmoothNoise(x, y, spacing, [k](int64_t i, int64_t j) { return Lattice(i, j, k); });
 }
 
 // The scene's 16-bit value of channel k at a point of the plane (pixel units): coarse to fine
@@ -99,49 +107,92 @@ inline double Undistorted(double rho, double barrel, double R)
         const double g = s * ((1 - barrel) + barrel * s / R) - rho;
         const double dg = (1 - barrel) + 2 * barrel * s / R;
         s -= g / dg;
+        if (std::fabs(g) < 1e-12 * (1 + rho))
+            break;
     }
     return s;
 }
 
-// The photograph the camera takes of a textured sphere; the sphere's texture is laid out in
-// panorama pixels of the camera's focal length (longitude x f, latitude x f).
-inline PixelFunction SphereView(const Camera& c)
+// What a camera sees in each direction: channel k's value at a longitude (radians, positive to
+// the right) and a latitude (radians, positive downwards).
+using SkyFunction = std::function<int(double longitude, double latitude, int k)>;
+
+// The direction of a ray (x right, y down, z forward in the camera) once the camera is rolled,
+// then pitched upwards, then turned to its heading.
+inline void Direction(const Camera& c, double x, double y, double z, double* longitude, double* latitude)
+{
+    const double r = c.roll * kPi / 180, p = c.pitch * kPi / 180;
+    const double rx = x * std::cos(r) - y * std::sin(r), ry = x * std::sin(r) + y * std::cos(r);
+    const double wy = ry * std::cos(p) - z * std::sin(p), wz = ry * std::sin(p) + z * std::cos(p);
+    // The same sky after a full turn: a set of headings can go round it.
+    *longitude = std::remainder(std::atan2(rx, wz) + c.heading * kPi / 180, 2 * kPi);
+    *latitude = std::atan2(wy, std::sqrt(rx * rx + wz * wz));
+}
+
+// Where the camera looks through the centre of its pixel (i, j), and how much of the light from
+// there the lens lets through.
+inline void SphereRay(const Camera& c, int i, int j, double* longitude, double* latitude, double* light)
 {
     const double D = std::sqrt(double(c.width) * c.width + double(c.height) * c.height) / 2;
+    double x = i + 0.5 - c.width / 2.0, y = j + 0.5 - c.height / 2.0;
+    const double rho = std::sqrt(x * x + y * y);
+    *light = 1 - c.falloffAmount * std::pow(rho / D, 1 / c.falloffSize);
+    if (c.barrel != 0 && rho > 0)
+    {
+        const double s = Undistorted(rho, c.barrel, std::min(c.width, c.height) / 2.0);
+        x *= s / rho;
+        y *= s / rho;
+    }
+    Direction(c, x, y, c.focalLength, longitude, latitude);
+}
+
+// The photograph the camera takes of a sky.
+inline PixelFunction SphereView(const Camera& c, SkyFunction sky)
+{
     return [=](int i, int j, int k) {
-        double x = i + 0.5 - c.width / 2.0, y = j + 0.5 - c.height / 2.0;
-        const double rho = std::sqrt(x * x + y * y);
-        const double light = 1 - c.falloffAmount * std::pow(rho / D, 1 / c.falloffSize);
-        if (c.barrel != 0 && rho > 0)
-        {
-            const double s = Undistorted(rho, c.barrel, std::min(c.width, c.height) / 2.0);
-            x *= s / rho;
-            y *= s / rho;
-        }
-        // The ray in camera coordinates (y down, z forward), rolled then pitched upwards.
-        const double r = c.roll * kPi / 180, p = c.pitch * kPi / 180;
-        const double rx = x * std::cos(r) - y * std::sin(r), ry = x * std::sin(r) + y * std::cos(r);
-        const double wx = rx, wy = ry * std::cos(p) - c.focalLength * std::sin(p);
-        const double wz = ry * std::sin(p) + c.focalLength * std::cos(p);
-        // The same sphere after a full turn: a set of headings can go round it.
-        const double longitude = std::remainder(std::atan2(wx, wz) + c.heading * kPi / 180, 2 * kPi);
-        const double latitude = std::atan2(wy, std::sqrt(wx * wx + wz * wz));
-        return static_cast<int>(Texture(longitude * c.focalLength + 5000, latitude * c.focalLength + 5000, k) * light) &
-               ~1;
+        double longitude, latitude, light;
+        SphereRay(c, i, j, &longitude, &latitude, &light);
+        return static_cast<int>(sky(longitude, latitude, k) * light) & ~1;
     };
 }
 
-// The photograph a swing-lens camera takes of the same sphere: its columns are the angle across,
-// `c.focalLength` of them to the radian, its rows are upright as an ordinary camera's; barrel,
-// pitch, roll and falloff are not modelled.
-inline PixelFunction SwingView(const Camera& c)
+// The textured sphere of the alignment tests, its texture laid out in panorama pixels of the
+// camera's focal length (longitude x f, latitude x f).
+inline SkyFunction TexturedSphere(double focalLength)
+{
+    return [focalLength](double longitude, double latitude, int k) {
+        return Texture(longitude * focalLength + 5000, latitude * focalLength + 5000, k);
+    };
+}
+
+inline PixelFunction SphereView(const Camera& c)
+{
+    return SphereView(c, TexturedSphere(c.focalLength));
+}
+
+// Where a swing-lens camera looks through the centre of its pixel (i, j): its columns are the
+// angle across, `c.focalLength` of them to the radian, its rows are upright as an ordinary
+// camera's; it is rolled and pitched as a whole, barrel and falloff are not modelled.
+inline void SwingRay(const Camera& c, int i, int j, double* longitude, double* latitude)
+{
+    const double a = (i + 0.5 - c.width / 2.0) / c.focalLength;
+    Direction(c, c.focalLength * std::sin(a), j + 0.5 - c.height / 2.0, c.focalLength * std::cos(a), longitude,
+              latitude);
+}
+
+// The photograph a swing-lens camera takes of a sky.
+inline PixelFunction SwingView(const Camera& c, SkyFunction sky)
 {
     return [=](int i, int j, int k) {
-        const double longitude =
-            std::remainder((i + 0.5 - c.width / 2.0) / c.focalLength + c.heading * kPi / 180, 2 * kPi);
-        const double latitude = std::atan((j + 0.5 - c.height / 2.0) / c.focalLength);
-        return Texture(longitude * c.focalLength + 5000, latitude * c.focalLength + 5000, k) & ~1;
+        double longitude, latitude;
+        SwingRay(c, i, j, &longitude, &latitude);
+        return sky(longitude, latitude, k) & ~1;
     };
+}
+
+inline PixelFunction SwingView(const Camera& c)
+{
+    return SwingView(c, TexturedSphere(c.focalLength));
 }
 
 // Wraps a source as the stitch pipeline does: document, correction, type word, and for the

@@ -3,6 +3,7 @@
 // the detected roll, the refined focal length, the seams and the rendered pixels must come back
 // as the camera made them.
 #include "panorama_support.h"
+#include "round_support.h"
 
 #include "align/ocAlignRect.h"
 #include "decorations/ocSeam.h"
@@ -228,11 +229,17 @@ TEST(Stitch, ErrorsAndRefusals)
 
 TEST(Stitch, FullCircleRepeatsTheFirstPhotographOnce)
 {
+    // Three photographs of a swing lens of 150 degrees, a third of a turn apart: they go round.
     Scene s;
+    const SkyPicture sky{288, 7};
     ListOfImages three;
-    for (int left : {0, 40, 80})
-        three.Append(s.AddPhoto(60, 40, aligntest::PlaneView(left, 0)));
+    for (double heading : {0.0, 120.0, 240.0})
+    {
+        const Camera c{120 / (150 * kPi / 180), 0.0, 0.0, 0.0, heading, 120, 80};
+        three.Append(s.AddPhoto(120, 80, aligntest::SwingView(c, sky)));
+    }
     s.doc.m_FilmPlane = FilmPlaneSwing;
+    s.doc.m_HFOV = 150;
     ocPanoramaImage* p = s.doc.CreatePanoramaImage(StitchAutomatic, &three, true);
     ASSERT_TRUE(p);
     std::vector<ocAlignableImage*> w = WrappersOf(p);
@@ -394,14 +401,14 @@ TEST(Stitch, OnlyARowThatGoesRoundClosesTheCircle)
             else
                 EXPECT_NEAR(p->m_HFov, r.coverage, r.coverage * 0.06);
         }
-    // A swing lens whose field of view is not known leaves the ring nothing to be measured
-    // against: it closes as asked.
+    // A swing lens whose field of view is not known cannot tell a set that goes round from a row
+    // whose ends happen to look alike: even a full round is asked about.
     CoverageRow unknown(FilmPlaneSwing, 8, 45);
     unknown.doc.m_HFOV = 0;
     const RingStitch stitched = StitchRing(unknown.doc, unknown.selection);
     ASSERT_TRUE(stitched.panorama);
-    EXPECT_EQ(stitched.said.find(kNoCircle), std::string::npos) << stitched.said;
-    EXPECT_TRUE(stitched.panorama->m_ConnectEnds);
+    EXPECT_NE(stitched.said.find(kNoCircle), std::string::npos) << stitched.said;
+    EXPECT_FALSE(stitched.panorama->m_ConnectEnds);
 }
 
 TEST(Stitch, RollFromSummedOffsets)

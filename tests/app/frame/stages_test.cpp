@@ -224,6 +224,55 @@ TEST_F(Stages, StitchingApprovingAndCroppingAPanorama)
     EXPECT_LE(crop->m_Width, panorama->m_Width);
 }
 
+// The hill photographs do not go round: Stitch 360 asks, and No leaves the project as it was,
+// with the same images, the same current image and unchanged, however often it is asked; Yes
+// stitches the partial panorama and shows it.
+TEST_F(Stages, NoToAStitch360ThatCannotCloseLeavesTheProjectAsItWas)
+{
+    ocPanoramaImage* earlier = StitchHills();
+    ASSERT_NE(earlier, nullptr);
+    ASSERT_TRUE(frame->SetMode(PanoramaModeThumbnails, ChoiceKeep));
+    Select(LowerStrip(), {At(doc->m_ImportedImages, 0), At(doc->m_ImportedImages, 1), At(doc->m_ImportedImages, 2)});
+    ocImage* current = frame->GetCurrentImage();
+    doc->Modify(false);
+    const size_t all = doc->m_AllImages.GetCount(), results = doc->m_ResultImages.GetCount();
+    const double focalLength = doc->m_FocalLength;
+    int answer = wxID_NO;
+    // While the question waits for the user the program goes idle, which ends the stitch's
+    // progress display, and repaints what the question covered: a photograph the stitch let go
+    // is read again, with a progress display of its own.
+    Messages shown([&](const wxString& text) {
+        if (!text.Contains("do not close a full circle"))
+            return static_cast<int>(wxID_OK);
+        octest::Idle();
+        ocImage* photo = At(doc->m_ImportedImages, 0);
+        photo->MakeLazy();
+        photo->LoadRaw(QualityNormal);
+        return answer;
+    });
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        SCOPED_TRACE(attempt);
+        shown.texts.clear();
+        Command(ocID_STITCH_360);
+        octest::Idle();
+        EXPECT_TRUE(AnyContains(shown.texts, "do not close a full circle"));
+        EXPECT_EQ(doc->m_AllImages.GetCount(), all);
+        EXPECT_EQ(doc->m_ResultImages.GetCount(), results);
+        EXPECT_EQ(frame->GetCurrentImage(), current);
+        EXPECT_EQ(doc->m_FocalLength, focalLength);
+        EXPECT_FALSE(doc->IsModified());
+    }
+    answer = wxID_YES;
+    Command(ocID_STITCH_360);
+    ocPanoramaImage* partial = dynamic_cast<ocPanoramaImage*>(frame->GetCurrentImage());
+    ASSERT_NE(partial, nullptr);
+    EXPECT_NE(partial, earlier);
+    EXPECT_FALSE(partial->GetConnectEnds());
+    EXPECT_EQ(partial->m_Width, earlier->m_Width);
+    EXPECT_EQ(doc->m_ResultImages.GetCount(), results + 1);
+}
+
 TEST_F(Stages, AnOverlapRegionOpensOnTheNextTurnAndApprovingReturnsToThePanorama)
 {
     ocPanoramaImage* panorama = StitchHills();

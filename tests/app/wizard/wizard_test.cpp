@@ -4,6 +4,7 @@
 #include "wizard_fixture.h"
 
 #include "dialogs/dialog_driver.h"
+#include "dialogs/ocCameraProperties.h"
 
 #include "wizard/ocWizCamera.h"
 #include "wizard/ocWizFinish.h"
@@ -187,28 +188,39 @@ TEST_F(WizardTest, CreatePageBuildsThePanoramaOfTheHillPhotographsAtTheWidthAske
 }
 
 // The hill photographs do not go round, and the kind page's default is a 360 degree panorama:
-// the build asks, No builds nothing, Yes builds the partial panorama the document's own stitch
-// makes of them, and a rebuild keeps it without asking again. The stored default stays.
+// the build asks, No builds nothing and leaves the project's results and current image as they
+// were, Yes builds the partial panorama the document's own stitch makes of them, and a rebuild
+// keeps it without asking again. The stored default stays.
 TEST_F(WizardTest, PhotographsThatDoNotGoRoundAreOfferedThePartialPanorama)
 {
     ASSERT_TRUE(WalkToCreatePage());
     ASSERT_TRUE(Frame()->m_WizKind->m_Panorama360);
     int answer = wxID_NO, asked = 0;
     Messages shown;
+    // While the question waits for the user the program goes idle, which ends the build's progress
+    // display, and repaints what the question covered: a photograph the stitch let go is read
+    // again, with a progress display of its own.
     octest::AnswerDialogs question([&](wxDialog* dialog) {
         ocTip* tip = dynamic_cast<ocTip*>(dialog);
         for (size_t i = 0; tip && i < tip->m_items->GetCount(); ++i)
             if (tip->m_items->Item(i).m_text.Contains("do not close a full circle"))
             {
                 ++asked;
+                octest::Idle();
+                photos[0]->MakeLazy();
+                photos[0]->LoadRaw(QualityNormal);
                 return answer;
             }
         return static_cast<int>(wxID_OK);
     });
+    const size_t results = doc->m_ResultImages.GetCount();
+    ocImage* current = Frame()->GetCurrentImage();
     BuildForTheInternet(900);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(ActiveId(), ocWiz::FinishPage);
     EXPECT_EQ(doc->m_BuiltPanorama, nullptr);
+    EXPECT_EQ(doc->m_ResultImages.GetCount(), results);
+    EXPECT_EQ(Frame()->GetCurrentImage(), current);
 
     // The cancelled stitch ends when the program is idle again, before the user can answer.
     octest::Idle();
@@ -238,6 +250,48 @@ TEST_F(WizardTest, PhotographsThatDoNotGoRoundAreOfferedThePartialPanorama)
     EXPECT_EQ(built->m_Height, own->m_Height);
     EXPECT_DOUBLE_EQ(built->m_HFov, own->m_HFov);
     EXPECT_LT(built->m_HFov, 180);
+}
+
+// A swing lens or rotational camera whose field of view is not known ("Document stitching"):
+// nothing tells whether its photographs go round, so the kind page makes a partial panorama of
+// them, with 360 degrees not to be chosen, and the build stitches them so without a question.
+TEST_F(WizardTest, ASwingLensOfUnknownFieldOfViewMakesAPartialPanorama)
+{
+    Start();
+    for (int page : {ocWiz::MethodPage, ocWiz::CameraPage})
+    {
+        Press(Next);
+        ASSERT_EQ(ActiveId(), page);
+    }
+    ocWizCamera* camera = Frame()->m_WizCamera;
+    const int formats = ocCameraProperties::FormatCount;
+    int swing = 0;
+    while (swing < formats && ocCameraProperties::TypeOfFormat(swing) != CameraTypeSwingLens)
+        ++swing;
+    ASSERT_LT(swing, formats);
+    camera->m_FormatName = ocCameraProperties::Format[swing].m_Name;
+    camera->m_DocumentStitching = true;
+    camera->ShowValues();
+    for (int page : {ocWiz::QualityPage, ocWiz::KindPage})
+    {
+        Press(Next);
+        ASSERT_EQ(ActiveId(), page);
+    }
+    ocWizKind* kind = Frame()->m_WizKind;
+    EXPECT_FALSE(kind->m_Panorama360);
+    EXPECT_TRUE(wxStaticCast(kind->FindWindow(12372), wxRadioButton)->GetValue());
+    EXPECT_FALSE(kind->FindWindow(12373)->IsEnabled());
+
+    Press(Next);
+    ASSERT_EQ(ActiveId(), ocWiz::FinishPage);
+    Messages shown;
+    BuildForTheInternet(900);
+    for (const wxString& text : shown.texts)
+        EXPECT_FALSE(text.Contains("do not close a full circle")) << text;
+    ASSERT_EQ(ActiveId(), ocWiz::SavePage);
+    ASSERT_NE(doc->m_BuiltPanorama, nullptr);
+    EXPECT_FALSE(doc->m_BuiltPanorama->GetConnectEnds());
+    EXPECT_EQ(doc->m_BuiltPanorama->m_Sources.GetCount(), photos.size());
 }
 
 TEST_F(WizardTest, TheSourcesFollowTheStripsResultsFirstThenTheImportedPhotographs)
