@@ -248,7 +248,7 @@ namespace
 {
 // The tags of a page paired as its readers would at most: a tag runs from "<" to the first ">"
 // (so a tag hidden in a quoted value counts), an end tag closes the nearest unclosed start tag of
-// its name, and comments and the content of SCRIPT and STYLE hold no tags.
+// its name, and comments and the content of the elements whose content is text hold no tags.
 struct PairedTags
 {
     std::vector<uint32_t> start;
@@ -299,9 +299,9 @@ Cor_HtmlRefusal PairTags(const wxString& text, const HtmlProgress& progress, Pai
             top[number] = static_cast<uint32_t>(tags.start.size());
             tags.start.push_back(static_cast<uint32_t>(pos));
             tags.end.push_back(UINT32_MAX);
-            if (number == HtmlScript || number == HtmlStyle)
+            if (HtmlHoldsText(number))
             {
-                pos = HtmlRawTextEnd(text, close + 1, number == HtmlScript ? L"SCRIPT" : L"STYLE");
+                pos = HtmlTextEnd(text, close + 1, number);
                 continue;
             }
         }
