@@ -13,9 +13,37 @@
 #include <wx/filefn.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 #include <wx/strconv.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
+
+namespace
+{
+// Whether the tag around a match holds `context`, as the text stands with the matches before it
+// replaced: `done` (the text changed so far) followed by rest[from, ...). The match is [at, end)
+// of the two together.
+bool InTagWith(const wxString& done, const wxString& rest, size_t from, size_t at, size_t end,
+               const wxString& context)
+{
+    const size_t shift = done.length() - from;  // from `rest` to the two together
+    const size_t inRest = rest.rfind('<', at - shift);
+    size_t open = inRest == wxString::npos || inRest < from ? wxString::npos : inRest + shift;
+    if (open == wxString::npos && !done.empty())
+        open = done.rfind('<');
+    const size_t close = rest.find('>', end - shift);
+    if (open == wxString::npos || close == wxString::npos)
+        return false;
+    // The context must begin inside the tag, before its ">".
+    const size_t limit = close + shift + context.length();
+    const wxString tag = open < done.length() ? done.substr(open) + rest.substr(from, limit - done.length())
+                                              : rest.substr(open - shift, limit - open);
+    const int found = Cor_IFind(tag, context.wc_str(), 0);
+    return found >= 0 && open + found < close + shift;
+}
+}  // namespace
 
 void Substitute(wxString* text, Substitution* table)
 {
@@ -23,6 +51,10 @@ void Substitute(wxString* text, Substitution* table)
     {
         const wxString key = record->m_Key;
         const bool attribute = key.Last() == '"';
+        // The text is built anew as the matches are found, in one pass: `done` holds it up to
+        // text[copied], whose rest is still to come.
+        wxString done;
+        size_t copied = 0;
         unsigned long start = 0;
         for (int p; (p = Cor_IFind(*text, record->m_Key, start)) >= 0;)
         {
@@ -34,20 +66,22 @@ void Substitute(wxString* text, Substitution* table)
                     break;
                 end = quote + 1;
             }
-            if (!record->m_Context.empty())
+            const size_t shift = done.length() - copied;  // from the text to the text changed so far
+            if (!record->m_Context.empty() &&
+                !InTagWith(done, *text, copied, p + shift, end + shift, record->m_Context))
             {
-                const size_t open = text->rfind('<', p);
-                const size_t close = text->find('>', end);
-                const int context = open == wxString::npos ? -1 : Cor_IFind(*text, record->m_Context.wc_str(), open);
-                if (close == wxString::npos || context < 0 || static_cast<size_t>(context) >= close)
-                {
-                    start = end;
-                    continue;
-                }
+                start = end;
+                continue;
             }
-            text->replace(p, end - p, record->m_Value);
-            start = p + record->m_Value.length();
+            done.append(*text, copied, p - copied);
+            done += record->m_Value;
+            copied = end;
+            start = end;
         }
+        if (copied == 0)
+            continue;
+        done.append(*text, copied, wxString::npos);
+        text->swap(done);
     }
 }
 
@@ -109,15 +143,23 @@ wxString UrlUnescape(const wxString& text)
 
 void FillTitles(wxString& text, const wxString& title)
 {
+    // In one pass, however many title elements the text holds.
+    wxString filled;
+    size_t copied = 0;
     for (unsigned long from = 0;;)
     {
         const int open = Cor_IFind(text, L"<title>", from);
         const int close = open < 0 ? -1 : Cor_IFind(text, L"</title>", open + 7);
         if (close < 0)
-            return;
-        text.replace(open + 7, close - open - 7, title);
-        from = open + 7 + title.length();
+            break;
+        filled.append(text, copied, open + 7 - copied);
+        filled += title;
+        copied = from = close;
     }
+    if (copied == 0)
+        return;
+    filled.append(text, copied, wxString::npos);
+    text.swap(filled);
 }
 
 const wchar_t FillerParagraph[] =

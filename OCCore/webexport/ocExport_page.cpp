@@ -19,6 +19,9 @@
 #include <wx/intl.h>
 #include <wx/strconv.h>
 
+#include <cwctype>
+#include <string>
+
 namespace
 {
 const wxString UnknownSize = "[could not determine size]";
@@ -63,16 +66,45 @@ wxString TemplateText(const wxString& text, const wxString& charset)
     return utf8.empty() ? text : utf8;
 }
 
+// Whether `text` ends with `marker`, letter case aside.
+bool EndsWith(const std::wstring& text, const std::wstring& marker)
+{
+    if (text.length() < marker.length())
+        return false;
+    const size_t from = text.length() - marker.length();
+    for (size_t i = marker.length(); i-- > 0;)
+        if (std::towlower(text[from + i]) != std::towlower(marker[i]))
+            return false;
+    return true;
+}
+
+// Every marker comment goes, up to the first "-->" after it, as though each were cut out in turn
+// from the start of the text (text a cut joins into a marker is one too); one pass over the text,
+// however many markers it holds. A marker with no "-->" after it stays, and so does all after it.
 void RemoveMarkerComments(wxString& text)
 {
-    for (;;)
+    const std::wstring marker = L"<!--webtemplate";
+    if (Cor_IFind(text, marker.c_str(), 0) < 0)
+        return;
+    const wchar_t* s = text.wc_str();
+    const size_t length = text.length();
+    std::wstring kept;
+    kept.reserve(length);
+    for (size_t p = 0; p < length;)
     {
-        const int start = Cor_IFind(text, L"<!--webtemplate", 0);
-        const int end = start < 0 ? -1 : Cor_IFind(text, L"-->", start);
-        if (end < 0)
-            return;
-        text.erase(start, end + 3 - start);
+        kept += s[p++];
+        if (!EndsWith(kept, marker))
+            continue;
+        const int close = Cor_IFind(text, L"-->", p);
+        if (close < 0)
+        {
+            kept.append(s + p, length - p);
+            break;
+        }
+        kept.resize(kept.length() - marker.length());
+        p = close + 3;
     }
+    text = wxString(kept);
 }
 
 // Past a carriage return, a line feed, or both, standing at `p`.
