@@ -11,10 +11,11 @@
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/utils.h>
 #include <wx/strconv.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -221,28 +222,69 @@ std::string PageBytes(const wxString& text, wxMBConv& conv)
     return std::string(bytes.data(), bytes.length());
 }
 
-bool SayIfNotWritten(wxWindow* parent, const wxString& path, bool written)
+// The page in the character set its text declares.
+std::string WebPageBytes(const wxString& text)
 {
-    if (!written)
-        app->MessageBox(parent, ocSafeFile::NotWritten(path), wxOK | wxICON_ERROR, 0);
-    return written;
+    const std::unique_ptr<wxMBConv> conv = PageConverter(text);
+    return PageBytes(text, *conv);
+}
+
+bool SayIfNotWritten(wxWindow* parent, const wxString& failure)
+{
+    if (!failure.empty())
+        app->MessageBox(parent, failure, wxOK | wxICON_ERROR, 0);
+    return failure.empty();
 }
 
 // The page as it stood becomes its backup only once the new page is in place: until then it is
 // kept under a second name beside the backup, so a page that fails to replace it leaves the backup
 // as it was. A page behind a link is kept as the file the link points to, which the write replaces.
-// A backup that cannot take its name puts the previous page back, so the two never disagree.
-bool CommitKeepingBackup(ocSafeFile& file, const wxString& path)
+// A backup that cannot take its name puts the previous page back, so the two never disagree; what
+// the user is to be told of that goes to `failure`.
+bool CommitKeepingBackup(ocSafeFile& file, const wxString& path, wxString& failure)
 {
     ocPreviousFile previous(path, BackupName(path));
     if (!previous.Safe() || !file.Commit())
         return false;
     if (previous.KeepAs(BackupName(path)))
         return true;
+    failure = BackupNotKeptMessage(path, BackupName(path), errno);
     previous.Restore();
     return false;
 }
+
+// Writes a page as WritePageBytes does; with `read`, only while the page still holds the bytes it
+// was read as. What the user is to be told of a page not written; empty when it was.
+wxString PageNotWritten(const wxString& path, const std::string& bytes, bool backup, const std::string* read)
+{
+    ocSafeFile file(path);
+    if (read)
+        file.ReplaceOnlyHolding(*read);
+    if (!file.IsOpen() || !file.Write(bytes.data(), bytes.size()))
+        return ocSafeFile::NotWritten(path);
+    wxString failure;
+    // A page held with its image is backed up as the two are put in place.
+    const bool written =
+        backup && !ocHeldTarget::Holds(path) ? CommitKeepingBackup(file, path, failure) : file.Commit();
+    if (written)
+        return wxString();
+    if (file.Changed())
+        return PageChangedMessage(path);
+    return failure.empty() ? ocSafeFile::NotWritten(path) : failure;
+}
 }  // namespace
+
+wxString PageChangedMessage(const wxString& path)
+{
+    return Cor_Message(_("%1 was changed while the image was being saved. The page was not updated."), path);
+}
+
+wxString BackupNotKeptMessage(const wxString& path, const wxString& backup, int error)
+{
+    // The backup stands beside the page: its name says which file it is.
+    return Cor_Message(_("%1 was not updated: its previous version could not be kept as %2 (%3)."), path,
+                       wxFileName(backup).GetFullName(), wxSysErrorMsgStr(error));
+}
 
 bool CopyWebFile(const wxString& from, const wxString& to, bool overwrite)
 {
@@ -266,27 +308,22 @@ bool CopyWebFile(const wxString& from, const wxString& to, bool overwrite)
 
 bool WriteWebPage(const wxString& path, const wxString& text, bool backup)
 {
-    const std::unique_ptr<wxMBConv> conv = PageConverter(text);
-    return WritePageBytes(path, PageBytes(text, *conv), backup);
+    return WritePageBytes(path, WebPageBytes(text), backup);
 }
 
 bool WritePageBytes(const wxString& path, const std::string& bytes, bool backup)
 {
-    ocSafeFile file(path);
-    if (!file.IsOpen() || !file.Write(bytes.data(), bytes.size()))
-        return false;
-    // A page held with its image is backed up as the two are put in place.
-    return backup && !ocHeldTarget::Holds(path) ? CommitKeepingBackup(file, path) : file.Commit();
+    return PageNotWritten(path, bytes, backup, nullptr).empty();
 }
 
 bool WriteWebPageOrSay(wxWindow* parent, const wxString& path, const wxString& text, bool backup)
 {
-    return SayIfNotWritten(parent, path, WriteWebPage(path, text, backup));
+    return SayIfNotWritten(parent, PageNotWritten(path, WebPageBytes(text), backup, nullptr));
 }
 
 bool RewritePageOrSay(wxWindow* parent, const wxString& path, const HtmlSource& page)
 {
-    return SayIfNotWritten(parent, path, WritePageBytes(path, page.Bytes(), true));
+    return SayIfNotWritten(parent, PageNotWritten(path, page.Bytes(), true, &page.ReadBytes()));
 }
 
 bool ReadPageOrSay(wxWindow* parent, const wxString& path, HtmlSource& page)
