@@ -10,6 +10,7 @@
 #include <wx/wxcrt.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -365,7 +366,18 @@ wxString Cor_HtmlRefusalMessage(Cor_HtmlRefusal why, const wxString& path)
 bool Cor_ReadingGoesOn(double fraction)
 {
     if (app)
+    {
         app->UpdateProgress(fraction);
+        // Only a gauge that moves lets the event loop run: a Cancel pressed meanwhile is looked
+        // for at least every tenth of a second all the same.
+        static std::chrono::steady_clock::time_point looked;
+        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+        if (now - looked >= std::chrono::milliseconds(100) && CurrentProgress() == ProgressCannotCancel)
+        {
+            looked = now;
+            app->LetProgressRun();
+        }
+    }
     return CurrentProgress() == ProgressCannotCancel;
 }
 
