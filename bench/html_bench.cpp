@@ -1,8 +1,10 @@
-// Times the readers of web pages on pages of short tags (paired, unclosed and stray end tags) of
-// 0.1, 1 and 8 MB: reading a page, scanning it for an earlier export's image code and for an index
-// entry, and importing its image map. The rate per character should stay flat as the page grows.
-// Usage: html_bench [megabytes...]   (default 0.1 1 8). Run under an X display (xvfb-run -a).
+// Times the readers of web pages on pages of short tags (paired, unclosed and stray end tags), and
+// of elements each of a name of its own, at n, 4n and 16n megabytes: reading a page, scanning it
+// for an earlier export's image code and for an index entry, and importing its image map. The
+// cost a byte should stay flat as the page grows.
+// Usage: html_bench [megabytes n]   (default 0.5). Run under an X display (xvfb-run -a).
 #include "bench_support.h"
+#include "scaling.h"
 
 #include "document/ocPanoramaDoc.h"
 #include "services/Cor_Html.h"
@@ -21,12 +23,6 @@
 
 namespace
 {
-void Report(const std::string& what, double seconds, double characters)
-{
-    static const ocbench::Table results(44, 7);
-    results.Report(what, seconds, characters, "char");
-}
-
 // The image, map and index entry that stand at the end of each page.
 const char Ending[] =
     "<a href=\"pano.html\"><img src=\"pano_thumb.jpg\"></a></div>\n<map name=\"pano\"><area shape=\"rect\" "
@@ -55,16 +51,50 @@ struct Shape
     const char* name;
     std::string (*make)(size_t bytes);
 };
-const Shape Shapes[] = {{"", ShortTags}, {"distinct names: ", DistinctNames}};
+const Shape Shapes[] = {{"short tags", ShortTags}, {"distinct names", DistinctNames}};
+
+// Every reader on every shape of page at the three sizes.
+bool ReadPages(double n, const std::string& folder)
+{
+    for (const Shape& shape : Shapes)
+    {
+        std::printf("%s\n", shape.name);
+        ocbench::Scaling reading("read (Cor_ReadHtml)"), scanning("tag scan"), image("image code (FindImage)"),
+            thumb("index entry (FindThumb)"), map("image map (import)");
+        for (size_t bytes : ocbench::ScaledSizes(static_cast<size_t>(n * 1048576)))
+        {
+            const std::string page = shape.make(bytes);
+            const std::string path = folder + "page.html";
+            std::ofstream(path, std::ios::binary) << page;
+            const double size = page.size();
+            const std::string label = std::to_string(page.size() >> 10) + " KB";
+            wxString text;
+            reading.Add(label, size, ocbench::Fastest(3, [&] { Cor_ReadHtml(path, &text, nullptr, nullptr); }));
+            HtmlPage tags;
+            scanning.Add(label, size, ocbench::Fastest(3, [&] { tags.Read(text); }));
+            ocFindHtml finder;
+            image.Add(label, size, ocbench::Fastest(3, [&] { finder.FindImage(text, "pano"); }));
+            const bool found = !finder.m_ImagePositions.IsEmpty();
+            thumb.Add(label, size, ocbench::Fastest(3, [&] {
+                          finder.FindThumb(text, "pano_thumb.jpg", "pano.html", "thumbnails");
+                      }));
+            bool imported = false;
+            map.Add(label, size, ocbench::Fastest(3, [&] {
+                        ocPanoramaDoc target;
+                        ocImagemapImport importer;
+                        imported = importer.Import(nullptr, &target, path);
+                    }));
+            if (!found || !imported)
+                std::printf("  (image code %s, map %s)\n", found ? "found" : "MISSED", imported ? "imported" : "MISSED");
+        }
+    }
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<double> megabytes;
-    for (int i = 1; i < argc; ++i)
-        megabytes.push_back(std::atof(argv[i]));
-    if (megabytes.empty())
-        megabytes = {0.1, 1, 8};
+    const double n = argc > 1 ? std::atof(argv[1]) : 0.5;
     int noArguments = 1;
     ocbench::Session session(noArguments, argv);
     const std::string folder = wxFileName::GetTempDir().utf8_string() + "/";
@@ -75,38 +105,6 @@ int main(int argc, char** argv)
     jpeg.Export(nullptr, &picture, folder + "pano.jpg", nullptr, Vector2(1, 1), Vector2(0, 0), wxString(), nullptr,
                 nullptr, nullptr, false, 0, 0);
 
-    ocbench::OneThreadThenAll([&] {
-        for (const Shape& shape : Shapes)
-        {
-            for (double mb : megabytes)
-            {
-                const std::string page = shape.make(static_cast<size_t>(mb * 1048576));
-                const std::string path = folder + "page.html";
-                std::ofstream(path, std::ios::binary) << page;
-                const double size = page.size();
-                wxString text;
-                Report(std::string(shape.name) + "read " + std::to_string(mb).substr(0, 4) + " MB (Cor_ReadHtml)",
-                       ocbench::Seconds([&] { Cor_ReadHtml(path, &text, nullptr, nullptr); }), size);
-                HtmlPage tags;
-                Report("  tag scan", ocbench::Seconds([&] { tags.Read(text); }), size);
-                ocFindHtml finder;
-                Report("  image code (FindImage)", ocbench::Seconds([&] { finder.FindImage(text, "pano"); }), size);
-                const bool found = !finder.m_ImagePositions.IsEmpty();
-                Report("  index entry (FindThumb)", ocbench::Seconds([&] {
-                           finder.FindThumb(text, "pano_thumb.jpg", "pano.html", "thumbnails");
-                       }),
-                       size);
-                ocPanoramaDoc target;
-                ocImagemapImport importer;
-                bool imported = false;
-                Report("  image map (import)",
-                       ocbench::Seconds([&] { imported = importer.Import(nullptr, &target, path); }), size);
-                std::printf("  %zu elements, %.2f scanner steps a character, image code %s, map %s\n",
-                            tags.Elements().size(), tags.Steps() / size,
-                            found ? "found" : "missed", imported ? "imported" : "missed");
-            }
-        }
-        return true;
-    });
+    ocbench::OneThreadThenAll([&] { return ReadPages(n, folder); });
     return 0;
 }

@@ -1,10 +1,11 @@
-// Times the image-map import of pages whose maps all name one picture, 10^2 to 10^5 maps, the
+// Times the image-map import of pages whose maps all name one picture, at n, 4n and 16n maps, the
 // recovery copy written after it and the project saved: the time a map and the memory the import
-// adds should stay flat as the maps grow, and the files written should not grow at all, since maps
-// that name one picture share it.
-// Usage: imagemap_bench [width height [maps...]]   (default 1600 x 1200, 100 1000 10000 100000).
+// adds should stay flat as the maps grow (the import's cost a byte of the page within 2), and the
+// files written should not grow at all, since maps that name one picture share it.
+// Usage: imagemap_bench [width height [n]]   (default 1600 x 1200, 1250 maps).
 // Run under an X display (xvfb-run -a).
 #include "bench_support.h"
+#include "scaling.h"
 
 #include "document/ocPanoramaDoc.h"
 #include "services/ocApp.h"
@@ -67,11 +68,7 @@ size_t FilesBelow(const std::string& folder)
 int main(int argc, char** argv)
 {
     ocbench::Session session(argc, argv, 1600, 1200);
-    std::vector<size_t> counts;
-    for (int i = 3; i < argc; ++i)
-        counts.push_back(static_cast<size_t>(std::atoll(argv[i])));
-    if (counts.empty())
-        counts = {100, 1000, 10000, 100000};
+    const std::vector<size_t> counts = ocbench::ScaledSizes(argc > 3 ? static_cast<size_t>(std::atoll(argv[3])) : 1250);
     const std::string folder = wxFileName::GetTempDir().utf8_string() + "/";
     const std::string recovery = folder + "recovery";
     fs::create_directories(recovery);
@@ -88,10 +85,12 @@ int main(int argc, char** argv)
     std::printf("one %d x %d picture named by every map\n", session.Width(), session.Height());
     std::printf("%8s %10s %10s %10s %10s %11s %6s %8s %6s\n", "maps", "import s", "us a map", "peak MB", "KB a map",
                 "recovery s", "files", "save s", "files");
+    ocbench::Scaling importing("image-map import");
     for (size_t maps : counts)
     {
         const std::string path = folder + "page.html";
-        std::ofstream(path, std::ios::binary) << Page(maps, "picture.jpg");
+        const std::string page = Page(maps, "picture.jpg");
+        std::ofstream(path, std::ios::binary) << page;
         std::unique_ptr<ocPanoramaDoc> doc(new ocPanoramaDoc);
         ocImagemapImport importer;
         const long long before = StatusBytes("VmRSS");
@@ -111,7 +110,7 @@ int main(int argc, char** argv)
                     seconds * 1e6 / maps, grown / 1048576.0, grown / 1024.0 / maps, saving, files, storing, stored,
                     imported && images == maps ? "" : "  (not every map imported)");
         fs::remove_all(project);
-        std::fflush(stdout);
+        importing.Add(std::to_string(maps) + " maps", page.size(), seconds);
     }
     return 0;
 }

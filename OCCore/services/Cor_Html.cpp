@@ -10,6 +10,7 @@
 #include <wx/wxcrt.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -248,7 +249,7 @@ namespace
 {
 // The tags of a page paired as its readers would at most: a tag runs from "<" to the first ">"
 // (so a tag hidden in a quoted value counts), an end tag closes the nearest unclosed start tag of
-// its name, and comments and the content of SCRIPT and STYLE hold no tags.
+// its name, and comments and the content of the elements whose content is text hold no tags.
 struct PairedTags
 {
     std::vector<uint32_t> start;
@@ -299,9 +300,9 @@ Cor_HtmlRefusal PairTags(const wxString& text, const HtmlProgress& progress, Pai
             top[number] = static_cast<uint32_t>(tags.start.size());
             tags.start.push_back(static_cast<uint32_t>(pos));
             tags.end.push_back(UINT32_MAX);
-            if (number == HtmlScript || number == HtmlStyle)
+            if (HtmlHoldsText(number))
             {
-                pos = HtmlRawTextEnd(text, close + 1, number == HtmlScript ? L"SCRIPT" : L"STYLE");
+                pos = HtmlTextEnd(text, close + 1, number);
                 continue;
             }
         }
@@ -365,7 +366,18 @@ wxString Cor_HtmlRefusalMessage(Cor_HtmlRefusal why, const wxString& path)
 bool Cor_ReadingGoesOn(double fraction)
 {
     if (app)
+    {
         app->UpdateProgress(fraction);
+        // Only a gauge that moves lets the event loop run: a Cancel pressed meanwhile is looked
+        // for at least every tenth of a second all the same.
+        static std::chrono::steady_clock::time_point looked;
+        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+        if (now - looked >= std::chrono::milliseconds(100) && CurrentProgress() == ProgressCannotCancel)
+        {
+            looked = now;
+            app->LetProgressRun();
+        }
+    }
     return CurrentProgress() == ProgressCannotCancel;
 }
 

@@ -1,6 +1,6 @@
 #include "services/HtmlScanner.h"
 
-#include "services/Cor_Html.h"
+#include "services/HtmlReferences.h"
 
 #include <algorithm>
 #include <random>
@@ -48,21 +48,33 @@ struct HtmlCursor
     // Just past the comment at `at`; the end of the text when it is left open.
     size_t CommentEnd(size_t at) const
     {
+        // The empty comments "<!-->" and "<!--->".
+        const size_t first = at + 4;
+        if (first < length && At(first) == '>')
+            return first + 1;
+        if (first + 1 < length && At(first) == '-' && At(first + 1) == '>')
+            return first + 2;
         int dashes = 0;
-        for (size_t p = at + 4; p < length; ++p)
+        bool bang = false;  // "--!" stands just before
+        for (size_t p = first; p < length; ++p)
         {
             const wchar_t c = At(p);
-            if (dashes >= 2 && IsHtmlSpace(c))
-                continue;
-            if (dashes >= 2 && c == '>')
+            if (c == '>' && (dashes >= 2 || bang))
                 return p + 1;
-            dashes = c == '-' ? dashes + 1 : 0;
+            if (c == '!' && dashes >= 2)
+            {
+                bang = true;
+                dashes = 0;
+                continue;
+            }
+            dashes = c == '-' ? (bang ? 1 : dashes + 1) : 0;
+            bang = false;
         }
         return length;
     }
 
     // The "<" of the first "</name" at or after `from` that white space, "/" or ">" follows.
-    size_t RawTextEnd(size_t from, const wchar_t* name) const
+    size_t TextEnd(size_t from, const wchar_t* name) const
     {
         const size_t n = std::char_traits<wchar_t>::length(name);
         for (size_t p = Find('<', from); p != NotFound; p = Find('<', p + 1))
@@ -142,8 +154,10 @@ struct HtmlCursor
 };
 
 const wchar_t* const KnownNames[HtmlNamesKnown] = {
-    L"A",   L"APPLET", L"AREA",  L"BODY",  L"DIV",    L"EMBED",  L"IMG",
-    L"MAP", L"META",   L"OBJECT", L"PARAM", L"SCRIPT", L"STYLE", L"TABLE",
+    L"A",        L"APPLET",   L"AREA",      L"BODY",     L"DIV",   L"EMBED",  L"IMG",
+    L"MAP",      L"META",     L"OBJECT",    L"PARAM",    L"SCRIPT", L"STYLE", L"TABLE",
+    L"IFRAME",   L"NOEMBED",  L"NOFRAMES",  L"NOSCRIPT", L"PLAINTEXT", L"TEXTAREA", L"TITLE",
+    L"XMP",
 };
 
 // Names longer than this are told apart by their beginning only.
@@ -245,10 +259,10 @@ bool HtmlTagReader::Next(HtmlTagSpan& tag)
     const HtmlCursor text{m_text, m_length, m_steps};
     while (m_pos < m_length)
     {
-        if (m_rawText)
+        if (m_textOf != HtmlNameTable::None)
         {
-            m_pos = text.RawTextEnd(m_pos, m_rawText);
-            m_rawText = nullptr;
+            m_pos = m_textOf == HtmlPlaintext ? m_length : text.TextEnd(m_pos, KnownNames[m_textOf]);
+            m_textOf = HtmlNameTable::None;
             continue;
         }
         const size_t at = text.Find('<', m_pos);
@@ -288,8 +302,8 @@ bool HtmlTagReader::Open(size_t at, HtmlTagSpan& tag)
         return false;
     }
     m_pos = tag.close + 1;
-    if (!tag.end && (tag.name == HtmlScript || tag.name == HtmlStyle))
-        m_rawText = KnownNames[tag.name];
+    if (!tag.end && HtmlHoldsText(tag.name))
+        m_textOf = tag.name;
     return true;
 }
 
@@ -317,7 +331,7 @@ bool HtmlTagAttribute(const wxString& text, size_t start, size_t close, const wx
     HtmlForEachAttribute(text, tag, [&](const HtmlAttributeSpan& a) {
         if (!text.Mid(a.nameStart, a.nameEnd - a.nameStart).IsSameAs(name, false))
             return true;
-        *value = Cor_Decode_Entities(text.Mid(a.valueStart, a.valueEnd - a.valueStart));
+        *value = HtmlAttributeValue(text.Mid(a.valueStart, a.valueEnd - a.valueStart));
         found = true;
         return false;
     });
@@ -401,8 +415,15 @@ size_t HtmlCommentEnd(const wxString& text, size_t at)
     return HtmlCursor{text.wc_str(), text.length(), steps}.CommentEnd(at);
 }
 
-size_t HtmlRawTextEnd(const wxString& text, size_t from, const wchar_t* name)
+bool HtmlHoldsText(uint32_t name)
 {
+    return name == HtmlScript || name == HtmlStyle || (name >= HtmlIframe && name <= HtmlXmp);
+}
+
+size_t HtmlTextEnd(const wxString& text, size_t from, uint32_t name)
+{
+    if (name == HtmlPlaintext)
+        return text.length();
     size_t steps = 0;
-    return HtmlCursor{text.wc_str(), text.length(), steps}.RawTextEnd(from, name);
+    return HtmlCursor{text.wc_str(), text.length(), steps}.TextEnd(from, KnownNames[name]);
 }

@@ -4,8 +4,9 @@
 //
 // Tags are read as browsers read them: a start tag opens with "<" and a letter, an end tag with
 // "</" and a letter, and either closes at the first ">" outside its quoted attribute values.
-// Comments, declarations and the content of SCRIPT and STYLE hold no tags. A comment, quoted value
-// or script left open runs to the end of the text, so no later "<" is read again from the start.
+// Comments, declarations and the content of the elements whose content is text (SCRIPT, STYLE,
+// TITLE, TEXTAREA and the others browsers read so) hold no tags. A comment, quoted value or such
+// content left open runs to the end of the text, so no later "<" is read again from the start.
 #pragma once
 
 #include "services/ocCoreApi.h"
@@ -34,6 +35,16 @@ enum HtmlName : uint32_t
     HtmlScript,
     HtmlStyle,
     HtmlTable,
+    // The elements whose content is text to browsers, up to their end tag (to the end of the text
+    // for PLAINTEXT), besides SCRIPT and STYLE.
+    HtmlIframe,
+    HtmlNoembed,
+    HtmlNoframes,
+    HtmlNoscript,
+    HtmlPlaintext,
+    HtmlTextarea,
+    HtmlTitle,
+    HtmlXmp,
     HtmlNamesKnown
 };
 
@@ -121,8 +132,8 @@ private:
     size_t m_length;
     size_t m_pos = 0;
     size_t m_steps = 0;
-    // The SCRIPT or STYLE whose content comes next, else none.
-    const wchar_t* m_rawText = nullptr;
+    // The element whose content is text that comes next, else None.
+    uint32_t m_textOf = HtmlNameTable::None;
     HtmlNameTable m_names;
 };
 
@@ -177,8 +188,11 @@ private:
 };
 
 // Where the comment that opens at text[at] ("<!--") ends: just past it, or the end of the text
-// when it is left open. A comment ends at "--", white space and ">".
+// when it is left open. A comment ends at "-->", at "--!>" and, empty, at "<!-->" and "<!--->";
+// more dashes may stand before the ">" or the "!>", but nothing else: "-- >" ends nothing.
 OCCORE_API size_t HtmlCommentEnd(const wxString& text, size_t at);
-// Where the end tag of SCRIPT or STYLE (`name`, in capitals) starts at or after `from`: its "<".
-// The end of the text when there is none.
-OCCORE_API size_t HtmlRawTextEnd(const wxString& text, size_t from, const wchar_t* name);
+// Whether the content of the element `name` is text to browsers, which ends only at its end tag.
+OCCORE_API bool HtmlHoldsText(uint32_t name);
+// Where the end tag of the element `name`, whose content is text, starts at or after `from`: its
+// "<". The end of the text when there is none, and always for PLAINTEXT.
+OCCORE_API size_t HtmlTextEnd(const wxString& text, size_t from, uint32_t name);

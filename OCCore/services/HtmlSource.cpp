@@ -122,11 +122,14 @@ public:
     virtual ~HtmlCodec() = default;
 
     virtual bool OneBytePerCharacter() const { return false; }
+    // Whether the bytes of each character read alone, whatever stands before and after them, so
+    // that bytes written between two characters read as written.
+    virtual bool BytesStandAlone() const { return true; }
     virtual void Decode(const std::string& bytes, size_t from, DecodedText& text) const = 0;
 
-    // Characters the set lacks are written as decimal character references, which every page
-    // reads as those characters; the bytes end in the set's initial shift state.
-    std::string Encode(const wxString& text) const
+    // The text with the characters the set lacks written as decimal character references, which
+    // every page reads as those characters.
+    std::wstring Writable(const wxString& text) const
     {
         std::wstring held;
         held.reserve(text.length());
@@ -139,6 +142,13 @@ public:
             else
                 held += wxString::Format("&#%u;", static_cast<unsigned>(c)).ToStdWstring();
         }
+        return held;
+    }
+
+    // The text as Writable makes it, in the set's bytes, ending in the set's initial shift state.
+    std::string Encode(const wxString& text) const
+    {
+        const std::wstring held = Writable(text);
         IconvHandle conv(m_converter.empty() ? std::string("US-ASCII") : m_converter, WideName);
         std::string bytes;
         const char* in = reinterpret_cast<const char*>(held.data());
@@ -281,14 +291,17 @@ public:
 // Any other set, read one character at a time: the converter is given one byte more until it
 // gives a character, so each character knows its bytes, and shifts between them are gaps. Bytes
 // that are no character are taken a unit at a time (a byte, or the two bytes of UTF-16), so the
-// text after them keeps its place in the units.
+// text after them keeps its place in the units. The unit is what one more letter adds to a text:
+// what the first one brings along, a byte-order mark, a shift or a set's announcement (UTF-7 writes
+// "<" in five bytes, ISO-2022-KR begins with four), is no part of it.
 class SteppingCodec : public HtmlCodec
 {
 public:
     explicit SteppingCodec(std::string converter)
-        : HtmlCodec(std::move(converter)), m_unit(std::max<size_t>(1, Encode("<").size()))
+        : HtmlCodec(std::move(converter)), m_unit(Unit())
     {
     }
+    bool BytesStandAlone() const override { return false; }
     void Decode(const std::string& bytes, size_t from, DecodedText& text) const override
     {
         IconvHandle conv(WideName, m_converter);
@@ -329,6 +342,12 @@ public:
     }
 
 private:
+    size_t Unit() const
+    {
+        const size_t one = Encode("a").size(), two = Encode("aa").size();
+        return two > one ? two - one : 1;
+    }
+
     const size_t m_unit;
 };
 
@@ -411,6 +430,8 @@ Cor_HtmlRefusal HtmlSource::Read(const wxString& path, const wchar_t* defaultCha
 Cor_HtmlRefusal HtmlSource::Take(std::string bytes, const wchar_t* defaultCharset)
 {
     m_bytes = std::move(bytes);
+    m_read = std::string();
+    m_applied = false;
     m_codec.reset();
     m_mark = 0;
     m_charset.clear();
@@ -443,19 +464,32 @@ Cor_HtmlRefusal HtmlSource::Take(std::string bytes, const wchar_t* defaultCharse
     return Cor_HtmlTaken;
 }
 
+namespace
+{
+// Reads `bytes` from `from` on, the `from` bytes before standing for no character.
+void Decode(const HtmlCodec& codec, const std::string& bytes, size_t from, wxString& text,
+            std::vector<uint8_t>& lengths, std::vector<HtmlSource::Gap>& gaps)
+{
+    text.clear();
+    lengths.clear();
+    gaps.clear();
+    // No set takes less than a byte a character; growing the text as it comes would hold it twice.
+    text.reserve(bytes.size());
+    DecodedText decoded(text, lengths, gaps, !codec.OneBytePerCharacter());
+    if (from > 0)
+        decoded.Gap(from);
+    codec.Decode(bytes, from, decoded);
+}
+
+// How many bytes a reader starting afresh reads ahead before it agrees, or not, with the page; and
+// how far from a change it looks for such a place.
+const size_t FreshWindow = 64;
+const size_t FreshReach = 4096;
+}  // namespace
+
 void HtmlSource::DecodeWith(const HtmlCodec& codec)
 {
-    m_text.clear();
-    m_lengths.clear();
-    m_gaps.clear();
-    // No set takes less than a byte a character; growing the text as it comes would hold it twice.
-    m_text.reserve(m_bytes.size());
-    {
-        DecodedText text(m_text, m_lengths, m_gaps, !codec.OneBytePerCharacter());
-        if (m_mark > 0)
-            text.Gap(m_mark);
-        codec.Decode(m_bytes, m_mark, text);
-    }
+    Decode(codec, m_bytes, m_mark, m_text, m_lengths, m_gaps);
 }
 
 wxString HtmlSource::TakeText()
@@ -504,6 +538,8 @@ bool HtmlSource::Apply()
 {
     std::vector<Replacement> replacements;
     replacements.swap(m_replacements);
+    for (Replacement& r : replacements)
+        r.with = m_codec->Writable(r.with);
     std::stable_sort(replacements.begin(), replacements.end(),
                      [](const Replacement& a, const Replacement& b) { return a.start < b.start; });
     size_t reached = 0;
@@ -517,23 +553,156 @@ bool HtmlSource::Apply()
         return true;
 
     std::string bytes;
+    if (!Spliced(replacements, false, bytes))
+        return false;
+    if (!m_codec->BytesStandAlone())
+    {
+        // In a set whose characters share bytes, or that shifts, the bytes around a change may
+        // read otherwise next to the new ones: they are read back, and where they do, the change
+        // takes in the bytes up to places where a reader starts afresh.
+        wxString text;
+        std::vector<uint8_t> lengths;
+        std::vector<Gap> gaps;
+        Decode(*m_codec, bytes, m_mark, text, lengths, gaps);
+        if (!Replaced(replacements, text))
+        {
+            bytes.clear();
+            if (!Spliced(replacements, true, bytes))
+                return false;
+            Decode(*m_codec, bytes, m_mark, text, lengths, gaps);
+            if (!Replaced(replacements, text))
+                return false;
+        }
+        Keep(std::move(bytes));
+        m_text.swap(text);
+        m_lengths.swap(lengths);
+        m_gaps.swap(gaps);
+        return true;
+    }
+    Keep(std::move(bytes));
+    DecodeWith(*m_codec);
+    return true;
+}
+
+void HtmlSource::Keep(std::string bytes)
+{
+    m_bytes.swap(bytes);
+    if (!m_applied)
+        m_read.swap(bytes);
+    m_applied = true;
+}
+
+bool HtmlSource::Spliced(const std::vector<Replacement>& replacements, bool widened, std::string& bytes) const
+{
     bytes.reserve(m_bytes.size() + m_bytes.size() / 8);
     Walk walk;
     size_t copied = 0;
     for (const Replacement& r : replacements)
     {
-        const size_t start = ByteStart(walk, r.start);
+        // The characters [first, last) in the bytes [start, end) are written anew. A range ends
+        // with the bytes of its last character: a shift after it belongs to what follows.
+        size_t first = r.start, start = ByteStart(walk, r.start);
+        size_t last = r.end, end = r.end == r.start ? start : ByteStart(walk, r.end - 1) + Length(r.end - 1);
+        if (widened && (!FreshStart(first, start) || !FreshEnd(last, end)))
+            return false;
+        if (start < copied)
+            return false;
         bytes.append(m_bytes, copied, start - copied);
-        if (!r.with.empty())
-            bytes += m_codec->Encode(r.with);
-        // A range ends with the bytes of its last character: a shift after it belongs to what
-        // follows.
-        copied = r.end == r.start ? start
-                                  : ByteStart(walk, r.end - 1) + (m_lengths.empty() ? 1 : m_lengths[r.end - 1]);
+        const wxString with = m_text.substr(first, r.start - first) + r.with + m_text.substr(r.end, last - r.end);
+        if (!with.empty())
+            bytes += m_codec->Encode(with);
+        copied = end;
     }
     bytes.append(m_bytes, copied, std::string::npos);
-    m_bytes.swap(bytes);
-    bytes = std::string();
-    DecodeWith(*m_codec);
     return true;
+}
+
+bool HtmlSource::Replaced(const std::vector<Replacement>& replacements, const wxString& text) const
+{
+    size_t from = 0, at = 0;  // in this text, and in `text`
+    const auto same = [&](const wxString& piece, size_t pieceFrom, size_t length) {
+        const bool equal = at + length <= text.length() && text.compare(at, length, piece, pieceFrom, length) == 0;
+        at += length;
+        return equal;
+    };
+    for (const Replacement& r : replacements)
+    {
+        if (!same(m_text, from, r.start - from) || !same(r.with, 0, r.with.length()))
+            return false;
+        from = r.end;
+    }
+    return same(m_text, from, m_text.length() - from) && at == text.length();
+}
+
+bool HtmlSource::FreshAt(size_t at, size_t character) const
+{
+    if (at >= m_bytes.size())
+        return character == m_text.length();
+    for (size_t window = FreshWindow;; window *= 4)
+    {
+        const size_t end = std::min(at + window, m_bytes.size());
+        wxString text;
+        std::vector<uint8_t> lengths;
+        std::vector<Gap> gaps;
+        Decode(*m_codec, m_bytes.substr(at, end - at), 0, text, lengths, gaps);
+        // The last few characters of a window may be cut short.
+        const size_t sure = end == m_bytes.size() ? text.length() : text.length() > 4 ? text.length() - 4 : 0;
+        if (sure > 0 || end == m_bytes.size())
+            return (end == m_bytes.size() ? character + sure == m_text.length() : character + sure <= m_text.length()) &&
+                   m_text.compare(character, sure, text, 0, sure) == 0;
+        if (window >= FreshReach)
+            return false;
+    }
+}
+
+size_t HtmlSource::GapBefore(size_t character) const
+{
+    const auto gap = std::lower_bound(m_gaps.begin(), m_gaps.end(), character,
+                                      [](const Gap& g, size_t c) { return g.before < c; });
+    return gap != m_gaps.end() && gap->before == character ? gap->bytes : 0;
+}
+
+bool HtmlSource::FreshStart(size_t& character, size_t& at) const
+{
+    // Back through the gap in front of the character, then through the character before it.
+    for (size_t step = 0, inGap = 0; step < FreshReach; ++step)
+    {
+        if (FreshAt(at, character))
+            return true;
+        // A byte-order mark stands before the first character, and stays.
+        const size_t gap = GapBefore(character) - (character == 0 ? m_mark : 0);
+        if (inGap < gap)
+        {
+            --at;
+            ++inGap;
+            continue;
+        }
+        if (character == 0)
+            return false;
+        --character;
+        at -= Length(character);
+        inGap = 0;
+    }
+    return false;
+}
+
+bool HtmlSource::FreshEnd(size_t& character, size_t& at) const
+{
+    for (size_t step = 0, inGap = 0; step < FreshReach; ++step)
+    {
+        if (FreshAt(at, character))
+            return true;
+        if (inGap < GapBefore(character))
+        {
+            ++at;
+            ++inGap;
+            continue;
+        }
+        if (character == m_text.length())
+            return false;
+        at += Length(character);
+        ++character;
+        inGap = 0;
+    }
+    return false;
 }

@@ -35,6 +35,8 @@ public:
     // The character set the page's head declares; empty when it declares none.
     const wxString& Charset() const { return m_charset; }
     const std::string& Bytes() const { return m_bytes; }
+    // The bytes as they were read, before any replacement.
+    const std::string& ReadBytes() const { return m_applied ? m_read : m_bytes; }
     // Hands the text over, leaving none.
     wxString TakeText();
 
@@ -44,7 +46,9 @@ public:
     // characters that set lacks as character references. An empty range puts `with` in.
     void Replace(size_t start, size_t end, const wxString& with);
     // Makes every replacement asked for since the last Apply in one pass over the bytes, and reads
-    // the text anew; false, with nothing changed, when the ranges overlap or leave the text.
+    // the text anew; false, with nothing changed, when the ranges overlap or leave the text, or
+    // when the page's set cannot hold the change where it stands (a set that writes characters
+    // together, as UTF-7 does, or shifts between sets) without changing what the text around says.
     bool Apply();
 
     // Bytes that stand for no character: a byte-order mark, the shifts of a stateful set.
@@ -65,6 +69,23 @@ private:
     Cor_HtmlRefusal Take(std::string bytes, const wchar_t* defaultCharset);
     // Reads the text, and the bytes of each character, from the bytes.
     void DecodeWith(const HtmlCodec& codec);
+    // The bytes of the text with `replacements` made; with `widened`, each begins and ends where a
+    // reader of the set starting afresh reads what the page says. False when two then overlap.
+    bool Spliced(const std::vector<Replacement>& replacements, bool widened, std::string& bytes) const;
+    // Whether `text` is this text with `replacements` made.
+    bool Replaced(const std::vector<Replacement>& replacements, const wxString& text) const;
+    // Whether a reader of the set starting afresh at byte `at` reads the text from character
+    // `character` on.
+    bool FreshAt(size_t at, size_t character) const;
+    // Moves character `character`, whose bytes begin at `at` (gaps in front of it not included),
+    // back to where a reader may start afresh; false when none is near.
+    bool FreshStart(size_t& character, size_t& at) const;
+    // The same forwards from `at`, just past the bytes of the character before `character`.
+    bool FreshEnd(size_t& character, size_t& at) const;
+    size_t GapBefore(size_t character) const;
+    // Takes `bytes` as the page's, keeping the bytes as read.
+    void Keep(std::string bytes);
+    size_t Length(size_t character) const { return m_lengths.empty() ? 1 : m_lengths[character]; }
     // A walk along the characters and their bytes, which only goes forward.
     struct Walk
     {
@@ -76,6 +97,8 @@ private:
     size_t ByteStart(Walk& walk, size_t index) const;
 
     std::string m_bytes;
+    std::string m_read;  // the bytes as read, once a replacement changed m_bytes
+    bool m_applied = false;
     size_t m_mark = 0;  // the bytes of a byte-order mark at the start
     wxString m_text;
     wxString m_charset;

@@ -134,6 +134,72 @@ unsigned NameHash(const wxString& name)
 // The targets whose writes wait to be accepted; writes of other files may complete on any thread.
 std::mutex heldMutex;
 std::vector<ocHeldTarget*> held;
+
+// Whether the file at `path` itself (never through a link) holds exactly `bytes`.
+bool Holds(const std::string& path, const std::string& bytes)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat about;
+    bool same = fstat(fd, &about) == 0 && S_ISREG(about.st_mode) && static_cast<size_t>(about.st_size) == bytes.size();
+    std::vector<char> buffer(same ? 1 << 16 : 0);
+    for (size_t at = 0; same;)
+    {
+        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got <= 0)
+        {
+            same = got == 0 && at == bytes.size();
+            break;
+        }
+        same = at + static_cast<size_t>(got) <= bytes.size() && std::memcmp(bytes.data() + at, buffer.data(), got) == 0;
+        at += static_cast<size_t>(got);
+    }
+    close(fd);
+    return same;
+}
+
+enum class Placing
+{
+    Placed,
+    Failed,
+    Changed,   // the target no longer holds what was expected, and stays
+    Stranded,  // as Changed, but what the target held could only be kept under the fresh name
+};
+
+bool Exchange(const std::string& a, const std::string& b)
+{
+    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+// Puts the complete file `fresh` over `target`; with `expected`, only while the target holds
+// exactly those bytes. Where the file system swaps two names in one step, the target is swapped
+// out first and looked at after, and swapped back when it is not what was expected: a file another
+// program put there at the very last moment is never lost. Elsewhere it is looked at just before.
+Placing PlaceOver(const std::string& fresh, const std::string& target, const std::string* expected)
+{
+    if (!expected)
+        return std::rename(fresh.c_str(), target.c_str()) == 0 ? Placing::Placed : Placing::Failed;
+    if (!Exchange(fresh, target))
+    {
+        if (errno == ENOENT)
+            return Placing::Changed;
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return Placing::Failed;
+        if (!Holds(target, *expected))
+            return Placing::Changed;
+        return std::rename(fresh.c_str(), target.c_str()) == 0 ? Placing::Placed : Placing::Failed;
+    }
+    // The fresh name now holds what the target held.
+    if (Holds(fresh, *expected))
+    {
+        unlink(fresh.c_str());
+        return Placing::Placed;
+    }
+    if (Exchange(fresh, target) || std::rename(fresh.c_str(), target.c_str()) == 0)
+        return Placing::Changed;
+    return Placing::Stranded;
+}
 }  // namespace
 
 bool ocSafeFile::IsOwnFileName(const wxString& path)
@@ -283,14 +349,24 @@ bool ocSafeFile::Commit()
     return false;
 }
 
+void ocSafeFile::ReplaceOnlyHolding(std::string bytes)
+{
+    m_expected.reset(new std::string(std::move(bytes)));
+}
+
 // The complete file replaces the target, or the file held for it.
 bool ocSafeFile::Replace()
 {
     std::lock_guard<std::mutex> lock(heldMutex);
     for (ocHeldTarget* target : held)
         if (target->m_target == m_target)
-            return target->Take(m_temp);
-    return std::rename(m_temp.c_str(), m_target.fn_str()) == 0;
+            return target->Take(m_temp, std::move(m_expected));
+    const Placing placed = PlaceOver(m_temp, std::string(m_target.fn_str()), m_expected.get());
+    m_changed = placed == Placing::Changed || placed == Placing::Stranded;
+    // What the target held stays under the fresh name rather than go with it.
+    if (placed == Placing::Stranded)
+        m_temp.clear();
+    return placed == Placing::Placed;
 }
 
 void ocSafeFile::Discard()
@@ -375,14 +451,14 @@ bool ocHeldTarget::Holds(const wxString& path)
     return HolderOf(path) != nullptr;
 }
 
-bool ocHeldTarget::Take(const std::string& fresh)
+bool ocHeldTarget::Take(const std::string& fresh, std::unique_ptr<const std::string> expected)
 {
+    if (!m_held.empty() && std::rename(fresh.c_str(), m_held.c_str()) != 0)
+        return false;
     if (m_held.empty())
-    {
         m_held = fresh;
-        return true;
-    }
-    return std::rename(fresh.c_str(), m_held.c_str()) == 0;
+    m_expected = std::move(expected);
+    return true;
 }
 
 bool ocHeldTarget::Place()
@@ -390,9 +466,13 @@ bool ocHeldTarget::Place()
     std::lock_guard<std::mutex> lock(heldMutex);
     if (m_held.empty())
         return true;
-    if (std::rename(m_held.c_str(), m_target.fn_str()) != 0)
+    const Placing placed = PlaceOver(m_held, std::string(m_target.fn_str()), m_expected.get());
+    m_changed = placed == Placing::Changed || placed == Placing::Stranded;
+    if (placed == Placing::Failed || placed == Placing::Changed)
         return false;
     m_held.clear();
+    if (placed == Placing::Stranded)
+        return false;
     FlushFolder(m_target);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class OCCORE_API ocSafeFile
@@ -43,6 +44,12 @@ public:
     bool Commit();
     // The fresh file the write goes to until Commit; empty once committed or discarded.
     wxString FreshName() const { return wxString(m_temp.c_str(), *wxConvFileName); }
+    // The file rewrites what the target held when it was read, `bytes`: Commit replaces the target
+    // (or, for a held target, Place does) only while it holds exactly those bytes. A target that
+    // another program changed or replaced meanwhile, even at the last moment, stays as it left it,
+    // and Commit fails with Changed() true.
+    void ReplaceOnlyHolding(std::string bytes);
+    bool Changed() const { return m_changed; }
 
     // The program's own staging and scratch files carry a mark at the end of their names: "$" for
     // a file staged under its final name or a swap file, "#" for a temporary file of a package.
@@ -76,6 +83,8 @@ private:
     int m_fd = -1;
     FILE* m_stream = nullptr;
     bool m_failed = false;
+    std::unique_ptr<const std::string> m_expected;
+    bool m_changed = false;
 };
 
 // A wxWidgets output stream into an ocSafeFile: what the stream classes (data, ZIP) write goes
@@ -120,14 +129,19 @@ public:
     // The same for whatever target `path` names: `path` itself when it is not held.
     static wxString CurrentOf(const wxString& path);
     static bool Holds(const wxString& path);
-    // Puts the held file over the target; true when nothing was held or it is now in place.
+    // Puts the held file over the target; true when nothing was held or it is now in place. A
+    // held file that rewrites what the target held is put there only while the target still holds
+    // that; otherwise the target stays as it is, and Changed() tells.
     bool Place();
+    bool Changed() const { return m_changed; }
     const wxString& Target() const { return m_target; }
 
 private:
     friend class ocSafeFile;
-    bool Take(const std::string& fresh);
+    bool Take(const std::string& fresh, std::unique_ptr<const std::string> expected);
 
     wxString m_target;
     std::string m_held;
+    std::unique_ptr<const std::string> m_expected;
+    bool m_changed = false;
 };

@@ -11,11 +11,40 @@
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/strconv.h>
+#include <wx/utils.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
+
+namespace
+{
+// Whether the tag around a match holds `context`, as the text stands with the matches before it
+// replaced: `done` (the text changed so far) followed by rest[from, ...). The match is [at, end)
+// of the two together.
+bool InTagWith(const wxString& done, const wxString& rest, size_t from, size_t at, size_t end,
+               const wxString& context)
+{
+    const size_t shift = done.length() - from;  // from `rest` to the two together
+    const size_t inRest = rest.rfind('<', at - shift);
+    size_t open = inRest == wxString::npos || inRest < from ? wxString::npos : inRest + shift;
+    if (open == wxString::npos && !done.empty())
+        open = done.rfind('<');
+    const size_t close = rest.find('>', end - shift);
+    if (open == wxString::npos || close == wxString::npos)
+        return false;
+    // The context must begin inside the tag, before its ">".
+    const size_t limit = close + shift + context.length();
+    const wxString tag = open < done.length() ? done.substr(open) + rest.substr(from, limit - done.length())
+                                              : rest.substr(open - shift, limit - open);
+    const int found = Cor_IFind(tag, context.wc_str(), 0);
+    return found >= 0 && open + found < close + shift;
+}
+}  // namespace
 
 void Substitute(wxString* text, Substitution* table)
 {
@@ -23,6 +52,10 @@ void Substitute(wxString* text, Substitution* table)
     {
         const wxString key = record->m_Key;
         const bool attribute = key.Last() == '"';
+        // The text is built anew as the matches are found, in one pass: `done` holds it up to
+        // text[copied], whose rest is still to come.
+        wxString done;
+        size_t copied = 0;
         unsigned long start = 0;
         for (int p; (p = Cor_IFind(*text, record->m_Key, start)) >= 0;)
         {
@@ -34,20 +67,22 @@ void Substitute(wxString* text, Substitution* table)
                     break;
                 end = quote + 1;
             }
-            if (!record->m_Context.empty())
+            const size_t shift = done.length() - copied;  // from the text to the text changed so far
+            if (!record->m_Context.empty() &&
+                !InTagWith(done, *text, copied, p + shift, end + shift, record->m_Context))
             {
-                const size_t open = text->rfind('<', p);
-                const size_t close = text->find('>', end);
-                const int context = open == wxString::npos ? -1 : Cor_IFind(*text, record->m_Context.wc_str(), open);
-                if (close == wxString::npos || context < 0 || static_cast<size_t>(context) >= close)
-                {
-                    start = end;
-                    continue;
-                }
+                start = end;
+                continue;
             }
-            text->replace(p, end - p, record->m_Value);
-            start = p + record->m_Value.length();
+            done.append(*text, copied, p - copied);
+            done += record->m_Value;
+            copied = end;
+            start = end;
         }
+        if (copied == 0)
+            continue;
+        done.append(*text, copied, wxString::npos);
+        text->swap(done);
     }
 }
 
@@ -109,15 +144,23 @@ wxString UrlUnescape(const wxString& text)
 
 void FillTitles(wxString& text, const wxString& title)
 {
+    // In one pass, however many title elements the text holds.
+    wxString filled;
+    size_t copied = 0;
     for (unsigned long from = 0;;)
     {
         const int open = Cor_IFind(text, L"<title>", from);
         const int close = open < 0 ? -1 : Cor_IFind(text, L"</title>", open + 7);
         if (close < 0)
-            return;
-        text.replace(open + 7, close - open - 7, title);
-        from = open + 7 + title.length();
+            break;
+        filled.append(text, copied, open + 7 - copied);
+        filled += title;
+        copied = from = close;
     }
+    if (copied == 0)
+        return;
+    filled.append(text, copied, wxString::npos);
+    text.swap(filled);
 }
 
 const wchar_t FillerParagraph[] =
@@ -179,28 +222,69 @@ std::string PageBytes(const wxString& text, wxMBConv& conv)
     return std::string(bytes.data(), bytes.length());
 }
 
-bool SayIfNotWritten(wxWindow* parent, const wxString& path, bool written)
+// The page in the character set its text declares.
+std::string WebPageBytes(const wxString& text)
 {
-    if (!written)
-        app->MessageBox(parent, ocSafeFile::NotWritten(path), wxOK | wxICON_ERROR, 0);
-    return written;
+    const std::unique_ptr<wxMBConv> conv = PageConverter(text);
+    return PageBytes(text, *conv);
+}
+
+bool SayIfNotWritten(wxWindow* parent, const wxString& failure)
+{
+    if (!failure.empty())
+        app->MessageBox(parent, failure, wxOK | wxICON_ERROR, 0);
+    return failure.empty();
 }
 
 // The page as it stood becomes its backup only once the new page is in place: until then it is
 // kept under a second name beside the backup, so a page that fails to replace it leaves the backup
 // as it was. A page behind a link is kept as the file the link points to, which the write replaces.
-// A backup that cannot take its name puts the previous page back, so the two never disagree.
-bool CommitKeepingBackup(ocSafeFile& file, const wxString& path)
+// A backup that cannot take its name puts the previous page back, so the two never disagree; what
+// the user is to be told of that goes to `failure`.
+bool CommitKeepingBackup(ocSafeFile& file, const wxString& path, wxString& failure)
 {
     ocPreviousFile previous(path, BackupName(path));
     if (!previous.Safe() || !file.Commit())
         return false;
     if (previous.KeepAs(BackupName(path)))
         return true;
+    failure = BackupNotKeptMessage(path, BackupName(path), errno);
     previous.Restore();
     return false;
 }
+
+// Writes a page as WritePageBytes does; with `read`, only while the page still holds the bytes it
+// was read as. What the user is to be told of a page not written; empty when it was.
+wxString PageNotWritten(const wxString& path, const std::string& bytes, bool backup, const std::string* read)
+{
+    ocSafeFile file(path);
+    if (read)
+        file.ReplaceOnlyHolding(*read);
+    if (!file.IsOpen() || !file.Write(bytes.data(), bytes.size()))
+        return ocSafeFile::NotWritten(path);
+    wxString failure;
+    // A page held with its image is backed up as the two are put in place.
+    const bool written =
+        backup && !ocHeldTarget::Holds(path) ? CommitKeepingBackup(file, path, failure) : file.Commit();
+    if (written)
+        return wxString();
+    if (file.Changed())
+        return PageChangedMessage(path);
+    return failure.empty() ? ocSafeFile::NotWritten(path) : failure;
+}
 }  // namespace
+
+wxString PageChangedMessage(const wxString& path)
+{
+    return Cor_Message(_("%1 was changed while the image was being saved. The page was not updated."), path);
+}
+
+wxString BackupNotKeptMessage(const wxString& path, const wxString& backup, int error)
+{
+    // The backup stands beside the page: its name says which file it is.
+    return Cor_Message(_("%1 was not updated: its previous version could not be kept as %2 (%3)."), path,
+                       wxFileName(backup).GetFullName(), wxSysErrorMsgStr(error));
+}
 
 bool CopyWebFile(const wxString& from, const wxString& to, bool overwrite)
 {
@@ -224,27 +308,22 @@ bool CopyWebFile(const wxString& from, const wxString& to, bool overwrite)
 
 bool WriteWebPage(const wxString& path, const wxString& text, bool backup)
 {
-    const std::unique_ptr<wxMBConv> conv = PageConverter(text);
-    return WritePageBytes(path, PageBytes(text, *conv), backup);
+    return WritePageBytes(path, WebPageBytes(text), backup);
 }
 
 bool WritePageBytes(const wxString& path, const std::string& bytes, bool backup)
 {
-    ocSafeFile file(path);
-    if (!file.IsOpen() || !file.Write(bytes.data(), bytes.size()))
-        return false;
-    // A page held with its image is backed up as the two are put in place.
-    return backup && !ocHeldTarget::Holds(path) ? CommitKeepingBackup(file, path) : file.Commit();
+    return PageNotWritten(path, bytes, backup, nullptr).empty();
 }
 
 bool WriteWebPageOrSay(wxWindow* parent, const wxString& path, const wxString& text, bool backup)
 {
-    return SayIfNotWritten(parent, path, WriteWebPage(path, text, backup));
+    return SayIfNotWritten(parent, PageNotWritten(path, WebPageBytes(text), backup, nullptr));
 }
 
 bool RewritePageOrSay(wxWindow* parent, const wxString& path, const HtmlSource& page)
 {
-    return SayIfNotWritten(parent, path, WritePageBytes(path, page.Bytes(), true));
+    return SayIfNotWritten(parent, PageNotWritten(path, page.Bytes(), true, &page.ReadBytes()));
 }
 
 bool ReadPageOrSay(wxWindow* parent, const wxString& path, HtmlSource& page)

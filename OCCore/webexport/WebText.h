@@ -72,8 +72,14 @@ OCCORE_API bool WriteWebPageOrSay(wxWindow* parent, const wxString& path, const 
 // with the reason, unless the user stopped the reading.
 OCCORE_API bool ReadPageOrSay(wxWindow* parent, const wxString& path, HtmlSource& page);
 // Puts a page the program changed in place of the page it was read from, which becomes the
-// backup; a page that could not be written is named to the user over `parent`.
+// backup, only while the page still holds what was read: one another program changed meanwhile
+// stays as it is. A page that could not be written is named to the user over `parent`, with why.
 OCCORE_API bool RewritePageOrSay(wxWindow* parent, const wxString& path, const HtmlSource& page);
+// What the user is told of a page left as another program changed it while it was rewritten.
+OCCORE_API wxString PageChangedMessage(const wxString& path);
+// What the user is told of a page left as it was because its previous version could not take the
+// name `backup` beside it, for the system's error number `error`.
+OCCORE_API wxString BackupNotKeptMessage(const wxString& path, const wxString& backup, int error);
 
 // Copies a file through a fresh file beside `to` that then takes its place; an existing `to` is
 // kept unless `overwrite`. False when nothing was copied.

@@ -135,8 +135,10 @@ public:
     // Appends a box showing `html` as source text, captioned, `rows` lines high.
     virtual void ShowHtml(wxFFile& file, wxMBConv& conv, wxString caption, wxString html, int rows);
     virtual double Tilt(double x, double y);
-    // Replaces the image code `findHtml` found in the page m_HtmlPath by the run's code, keeping
-    // the previous page as ".BAK"; the page's path, or empty when it could not be updated.
+    // Replaces the image code of the image `findHtml` looked for in the page m_HtmlPath by the
+    // run's code, keeping the previous page as ".BAK"; the page's path, or empty when it could not
+    // be updated, which the user is told. The code is looked for again, in the page as it is now,
+    // and `findHtml` left with what was found there.
     virtual wxString UpdateHtml(ocFindHtml* findHtml);
     // The image element of the run with a client-side map of its hotspots.
     virtual wxString ViewHtml();

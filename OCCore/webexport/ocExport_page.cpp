@@ -19,6 +19,9 @@
 #include <wx/intl.h>
 #include <wx/strconv.h>
 
+#include <cwctype>
+#include <string>
+
 namespace
 {
 const wxString UnknownSize = "[could not determine size]";
@@ -63,16 +66,45 @@ wxString TemplateText(const wxString& text, const wxString& charset)
     return utf8.empty() ? text : utf8;
 }
 
+// Whether `text` ends with `marker`, letter case aside.
+bool EndsWith(const std::wstring& text, const std::wstring& marker)
+{
+    if (text.length() < marker.length())
+        return false;
+    const size_t from = text.length() - marker.length();
+    for (size_t i = marker.length(); i-- > 0;)
+        if (std::towlower(text[from + i]) != std::towlower(marker[i]))
+            return false;
+    return true;
+}
+
+// Every marker comment goes, up to the first "-->" after it, as though each were cut out in turn
+// from the start of the text (text a cut joins into a marker is one too); one pass over the text,
+// however many markers it holds. A marker with no "-->" after it stays, and so does all after it.
 void RemoveMarkerComments(wxString& text)
 {
-    for (;;)
+    const std::wstring marker = L"<!--webtemplate";
+    if (Cor_IFind(text, marker.c_str(), 0) < 0)
+        return;
+    const wchar_t* s = text.wc_str();
+    const size_t length = text.length();
+    std::wstring kept;
+    kept.reserve(length);
+    for (size_t p = 0; p < length;)
     {
-        const int start = Cor_IFind(text, L"<!--webtemplate", 0);
-        const int end = start < 0 ? -1 : Cor_IFind(text, L"-->", start);
-        if (end < 0)
-            return;
-        text.erase(start, end + 3 - start);
+        kept += s[p++];
+        if (!EndsWith(kept, marker))
+            continue;
+        const int close = Cor_IFind(text, L"-->", p);
+        if (close < 0)
+        {
+            kept.append(s + p, length - p);
+            break;
+        }
+        kept.resize(kept.length() - marker.length());
+        p = close + 3;
     }
+    text = wxString(kept);
 }
 
 // Past a carriage return, a line feed, or both, standing at `p`.
@@ -91,20 +123,6 @@ int AfterBodyTag(const wxString& text)
     const int body = Cor_IFind(text, L"<body", 0);
     const size_t close = body < 0 ? wxString::npos : text.find('>', body);
     return close == wxString::npos ? -1 : static_cast<int>(PastLineBreak(text, close + 1));
-}
-
-// The ranges must still lie in the text, in order and apart, as the scan left them.
-bool RangesFit(const ArrayOfFindHtmlPosition& positions, size_t length)
-{
-    int end = 0;
-    for (size_t i = 0; i < positions.GetCount(); ++i)
-    {
-        const FindHtmlPosition& p = positions[i];
-        if (p.m_Start < end || p.m_End < p.m_Start || static_cast<size_t>(p.m_End) > length)
-            return false;
-        end = p.m_End;
-    }
-    return true;
 }
 
 // Where the one-off block of an update goes: before the end of the head, else before the body
@@ -189,7 +207,10 @@ wxString ocExport::ExportHtml(bool sample)
 }
 
 // The page changes in its bytes: what the user wrote around the image code and the one-off block
-// stays byte for byte, line ends and bytes its character set lacks included.
+// stays byte for byte, line ends and bytes its character set lacks included. The code is found
+// again in the bytes rewritten, as the page may have changed since the caller's scan (while the
+// user was asked, or the image written), and the page is put in place only while it still holds
+// them.
 wxString ocExport::UpdateHtml(ocFindHtml* findHtml)
 {
     wxString oneOff = OneOffHtml();
@@ -202,12 +223,16 @@ wxString ocExport::UpdateHtml(ocFindHtml* findHtml)
     HtmlSource page;
     if (!ReadPageOrSay(m_Parent, m_HtmlPath, page))
         return wxString();
+    const wxString image = findHtml->m_Handler->m_ImageName;
+    if (!findHtml->FindImage(page.Text(), image))
+        return wxString();
     const ArrayOfFindHtmlPosition& positions = findHtml->m_ImagePositions;
-    if (!RangesFit(positions, page.Text().length()))
+    if (positions.IsEmpty())
     {
         app->MessageBox(m_Parent,
-                        Cor_Message(_("%1 was changed while the image was being saved. The page was not updated."),
-                                    m_HtmlPath),
+                        Cor_Message(_("%1 was changed while the image was being saved and no longer holds the code "
+                                      "of image %2. The page was not updated."),
+                                    m_HtmlPath, image),
                         wxOK | wxICON_ERROR, 0);
         return wxString();
     }
@@ -222,9 +247,9 @@ wxString ocExport::UpdateHtml(ocFindHtml* findHtml)
     for (size_t i = 0; i < positions.GetCount(); ++i)
         page.Replace(positions[i].m_Start, positions[i].m_End,
                      i == insertion ? page.InPageLineBreaks(ViewHtml()) : wxString());
-    page.Apply();
+    bool applied = page.Apply();
 
-    if (!oneOff.empty())
+    if (applied && !oneOff.empty())
     {
         const wxString& text = page.Text();
         const int first = Cor_IFind(text, begin.wc_str(), 0);
@@ -234,11 +259,20 @@ wxString ocExport::UpdateHtml(ocFindHtml* findHtml)
         if (last >= 0)
         {
             page.Replace(first, PastLineBreak(text, last + end.length()), wxString());
-            page.Apply();
+            applied = page.Apply();
         }
         const size_t at = OneOffPoint(page.Text());
         page.Replace(at, at, page.InPageLineBreaks(oneOff + "\n"));
-        page.Apply();
+        applied = applied && page.Apply();
+    }
+    if (!applied)
+    {
+        app->MessageBox(m_Parent,
+                        Cor_Message(_("%1 was not updated: in its character set %2 the image code cannot be replaced "
+                                      "without changing the text around it."),
+                                    m_HtmlPath, page.Charset()),
+                        wxOK | wxICON_ERROR, 0);
+        return wxString();
     }
     return RewritePageOrSay(m_Parent, m_HtmlPath, page) ? m_HtmlPath : wxString();
 }

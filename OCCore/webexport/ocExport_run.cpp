@@ -20,6 +20,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -35,7 +36,8 @@ bool SayNotWritten(wxWindow* parent, const wxString& path)
 
 // Puts the written image (the user's `path`) and its page in place one right after the other, once
 // both are complete; an updated page's previous text becomes its backup. False, with both as they
-// were and the user told, when any step fails.
+// were and the user told why, when any step fails: an updated page that another program changed
+// since it was read is one.
 bool PlaceTogether(wxWindow* parent, const wxString& path, ocHeldTarget& image, ocPreviousFile& previousImage,
                    const wxString& pagePath, ocHeldTarget* page, bool backup)
 {
@@ -52,17 +54,23 @@ bool PlaceTogether(wxWindow* parent, const wxString& path, ocHeldTarget& image, 
     together.Begin();
     if (!image.Place())
         return SayNotWritten(parent, path);
-    const bool pagePlaced = page->Place();
-    if (pagePlaced && (!backup || previousPage.KeepAs(backupPath)))
+    wxString failure;
+    if (!page->Place())
+        failure = page->Changed() ? PageChangedMessage(pagePath) : ocSafeFile::NotWritten(pagePath);
+    else if (backup && !previousPage.KeepAs(backupPath))
+    {
+        failure = BackupNotKeptMessage(pagePath, backupPath, errno);
+        previousPage.Restore();
+    }
+    if (failure.empty())
     {
         together.Done();
         previousPage.RemoveLeftovers();
         return true;
     }
-    if (pagePlaced)
-        previousPage.Restore();
     previousImage.Restore();
-    return SayNotWritten(parent, pagePath);
+    app->MessageBox(parent, failure, wxOK | wxICON_ERROR, 0);
+    return false;
 }
 
 // The questions of the limit checks: asked with OK and Cancel, or told with OK alone.

@@ -124,6 +124,13 @@ ocPolygonDecoration* PolygonFrom(const wxString& coords)
     return polygon.release();
 }
 
+// Whether the walk over the elements of a page goes on at element `i` of `count`: the user is asked
+// every so many elements, which cost little each.
+bool WalkGoesOn(size_t i, size_t count)
+{
+    return i % 1024 != 0 || Cor_ReadingGoesOn(static_cast<double>(i) / count);
+}
+
 // Whether a link runs a script or carries its own content instead of leading to a page. Browsers
 // read a scheme past leading blanks and controls and past tabs and line breaks inside it.
 bool IsScriptLink(const wxString& link)
@@ -157,19 +164,19 @@ bool ocImagemapImport::Import(wxWindow* parent, ocPanoramaDoc* document, wxStrin
         stopped = m_PageRefused;
     else
     {
-        dropped = HtmlDropLongValues(m_Text, &longest, AllValues);
+        dropped = HtmlDropLongValues(m_Text, &longest, AllValues, Cor_ReadingGoesOn);
         HtmlPage page;
-        stopped = !ReadPage(page);
+        stopped = dropped < 0 || !ReadPage(page);
         if (!stopped)
         {
             m_Pass = 1;
-            m_Handler->RecordImages(page);
+            stopped = !m_Handler->RecordImages(page);
             m_Pass = 2;
-            stopped = !m_Handler->ReadMaps(page);
+            stopped = stopped || !m_Handler->ReadMaps(page);
         }
         m_Maps.clear();
     }
-    EndImport(stopped);
+    stopped = EndImport(stopped);
     // Stopped by the user, who needs no word about it.
     if (!stopped)
     {
@@ -196,10 +203,12 @@ bool ocImagemapTagHandler::Attribute(const HtmlPage& page, size_t index, const w
     return HtmlTagAttribute(m_Importer->m_Text, e.start, e.close, name, value);
 }
 
-void ocImagemapTagHandler::RecordImages(const HtmlPage& page)
+bool ocImagemapTagHandler::RecordImages(const HtmlPage& page)
 {
     for (size_t i = 0; i < page.Elements().size(); ++i)
     {
+        if (!WalkGoesOn(i, page.Elements().size()))
+            return false;
         if (page.Elements()[i].name != HtmlImg)
             continue;
         wxString source, map;
@@ -212,17 +221,19 @@ void ocImagemapTagHandler::RecordImages(const HtmlPage& page)
         if (!source.empty() && !map.empty())
             m_Importer->m_Maps[map] = source;
     }
+    return true;
 }
 
 // Each map goes with the last image that uses it, once: a later map of the same name finds none.
 // An AREA belongs to the innermost such map around it.
-std::vector<ocImagemapTagHandler::UsedMap> ocImagemapTagHandler::UsedMaps(const HtmlPage& page)
+bool ocImagemapTagHandler::UsedMaps(const HtmlPage& page, std::vector<UsedMap>& maps)
 {
     const std::vector<HtmlPage::Element>& elements = page.Elements();
-    std::vector<UsedMap> maps;
     std::vector<std::pair<uint32_t, size_t>> around;  // end and map of the maps around, innermost last
     for (size_t i = 0; i < elements.size(); ++i)
     {
+        if (!WalkGoesOn(i, elements.size()))
+            return false;
         const HtmlPage::Element& e = elements[i];
         while (!around.empty() && around.back().first < e.start)
             around.pop_back();
@@ -239,12 +250,14 @@ std::vector<ocImagemapTagHandler::UsedMap> ocImagemapTagHandler::UsedMaps(const 
         if (e.HasEnd())
             around.emplace_back(e.endStart, maps.size() - 1);
     }
-    return maps;
+    return true;
 }
 
 bool ocImagemapTagHandler::ReadMaps(const HtmlPage& page)
 {
-    const std::vector<UsedMap> maps = UsedMaps(page);
+    std::vector<UsedMap> maps;
+    if (!UsedMaps(page, maps))
+        return false;
     for (size_t i = 0; i < maps.size(); ++i)
     {
         if (!Cor_ReadingGoesOn(static_cast<double>(i) / maps.size()))

@@ -17,8 +17,9 @@ class OCCORE_API ocImagemapTagHandler
 public:
     explicit ocImagemapTagHandler(ocImagemapImport* importer) : m_Importer(importer) {}
 
-    // First pass: records the image of each IMG under the name of the map it uses.
-    void RecordImages(const HtmlPage& page);
+    // First pass: records the image of each IMG under the name of the map it uses; false when the
+    // user stopped it.
+    bool RecordImages(const HtmlPage& page);
     // Second pass: the image of each map that one uses, with the map's areas as its hotspots; false
     // when the user stopped it.
     bool ReadMaps(const HtmlPage& page);
@@ -37,7 +38,8 @@ private:
         wxString source;
         std::vector<size_t> areas;
     };
-    std::vector<UsedMap> UsedMaps(const HtmlPage& page);
+    // The maps the images use, in page order; false when the user stopped the search.
+    bool UsedMaps(const HtmlPage& page, std::vector<UsedMap>& maps);
     void ReadMap(const HtmlPage& page, const UsedMap& map);
     void AddArea(const HtmlPage& page, size_t index);
     bool Attribute(const HtmlPage& page, size_t index, const wxString& name, wxString* value) const;

@@ -132,8 +132,14 @@ bool ocImport::ReadPage(HtmlPage& page)
     return page.Read(m_Text, Cor_ReadingGoesOn);
 }
 
-void ocImport::EndImport(bool stopped)
+bool ocImport::EndImport(bool stopped)
 {
+    // A Cancel pressed as the last of the page was read waits for the event loop.
+    if (!stopped && !m_Made.empty())
+    {
+        app->LetProgressRun();
+        stopped = CurrentProgress() != ProgressCannotCancel;
+    }
     std::vector<ocImage*> made;
     made.swap(m_Made);
     m_Pictures.clear();
@@ -145,6 +151,7 @@ void ocImport::EndImport(bool stopped)
     }
     else if (!made.empty() && m_Document)
         m_Document->AddImagesToList(made, &m_Document->m_ImportedImages);
+    return stopped;
 }
 
 void ocImport::ReportRefusedSources()

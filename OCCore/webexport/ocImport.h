@@ -99,8 +99,9 @@ protected:
     // Reads the tags of m_Text into `page`; false when the user stopped the reading.
     bool ReadPage(HtmlPage& page);
     // The images ImportImage made join the document's imported images in one step, or, when the
-    // user stopped the import, are thrown away: the project is then as it was.
-    void EndImport(bool stopped);
+    // user stopped the import, are thrown away: the project is then as it was. A Cancel still
+    // waiting to be seen stops it too. Returns whether the import was stopped.
+    bool EndImport(bool stopped);
     // Tells which image sources were refused for being absolute paths or addresses.
     void ReportRefusedSources();
 

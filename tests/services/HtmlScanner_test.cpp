@@ -41,7 +41,7 @@ TEST(HtmlScanner, TagsAreReadAsBrowsersReadThem)
         {"a > in a quoted value", L"<img alt=\"1>2\" title='3>4' src=x><p>", "<img alt=\"1>2\" title='3>4' src=x> <p>"},
         {"tags in a quoted value", L"<img alt=\"<b>\"></b>", "<img alt=\"<b>\">"},
         {"an apostrophe in an unquoted value", L"<img alt=it's><b>x</b>", "<img alt=it's> <b>…</b>"},
-        {"a comment", L"<!-- <img> -- ><p>", "<p>"},
+        {"a comment", L"<!-- <img> --><p>", "<p>"},
         {"a comment left open", L"<p><!-- <img>", "<p>"},
         {"declarations", L"<!DOCTYPE html><?xml x?><p>", "<p>"},
         {"a script", L"<script>if (a<b) w('<img>')</script><p>", "<script>…</script> <p>"},
@@ -78,6 +78,49 @@ TEST(HtmlScanner, TagsAreReadAsBrowsersReadThem)
     EXPECT_NE(names[1], names[3]);
 }
 
+// A comment ends only where browsers end it: at "-->" or "--!>" (with any more dashes before them),
+// or at once when empty; "-- >" and the rest leave it open, and the tags after them are in it.
+TEST(HtmlScanner, CommentsEndWhereBrowsersEndThem)
+{
+    for (const wchar_t* ending : {L"-->", L"--->", L"---->", L"--!>", L"---!>", L"--!-->", L"--!--!>"})
+        EXPECT_EQ(Elements(wxString(L"<p><!-- <img> ") + ending + L"<b>"), "<p> <b>") << wxString(ending);
+    // What is no ending leaves the comment open up to the next ending, or to the end of the text.
+    for (const wchar_t* none : {L"-- >", L"--\t>", L"--\n>", L"- ->", L"-!>", L"->", L"!>", L"--!->", L"-- !>"})
+    {
+        EXPECT_EQ(Elements(wxString(L"<p><!-- <img> ") + none + L"<img> --><b>"), "<p> <b>") << wxString(none);
+        EXPECT_EQ(Elements(wxString(L"<p><!-- <img> ") + none + L"<img>"), "<p>") << wxString(none);
+    }
+    const struct
+    {
+        const wchar_t* text;
+        const char* elements;
+    } empty[] = {
+        {L"<!--><p>", "<p>"},          {L"<!---><p>", "<p>"},          {L"<!----><p>", "<p>"},
+        {L"<!--!><p>--><b>", "<b>"},   {L"<!---!><p>--><b>", "<b>"},   {L"<!-- <!-- --><p>", "<p>"},
+    };
+    for (const auto& c : empty)
+        EXPECT_EQ(Elements(c.text), c.elements) << wxString(c.text);
+}
+
+// The content of SCRIPT, STYLE, TITLE, TEXTAREA, XMP, IFRAME, NOEMBED, NOFRAMES and NOSCRIPT is text
+// up to the element's own end tag, whatever it holds; PLAINTEXT's is text to the end of the page.
+TEST(HtmlScanner, TheContentOfTextElementsHoldsNoTags)
+{
+    for (const wchar_t* name :
+         {L"script", L"style", L"title", L"textarea", L"xmp", L"iframe", L"noembed", L"noframes", L"noscript"})
+    {
+        const wxString n(name), N = n.Upper();
+        const std::string start = ("<" + n + " a=1>").utf8_string(), end = ("</" + N + " >").utf8_string();
+        EXPECT_EQ(Elements("<" + n + " a=1><img><!--</" + n + "x></" + N + " ><p>"), start + "…" + end + " <p>")
+            << n;
+        EXPECT_EQ(Elements("<" + N + "/><b></b></" + n + "/><p>"),
+                  ("<" + N + "/>").utf8_string() + "…" + ("</" + n + "/> <p>").utf8_string())
+            << n;
+        EXPECT_EQ(Elements("<p><" + n + "><img></" + n), ("<p> <" + n + ">").utf8_string()) << n;
+    }
+    EXPECT_EQ(Elements("<p><PlainText><img></plaintext><b>"), "<p> <PlainText>");
+}
+
 TEST(HtmlScanner, AttributesAsWritten)
 {
     const struct
@@ -97,6 +140,16 @@ TEST(HtmlScanner, AttributesAsWritten)
         {L"<img/src=a.jpg>", "src", true, L"a.jpg"},
         {L"<img alt=it's src=b>", "src", true, L"b"},
         {L"<area coords=\"1, 2,3\">", "coords", true, L"1, 2,3"},
+        // References as browsers read them in attribute values: every name of the HTML standard, the
+        // legacy ones also without ";" unless a letter, digit or "=" follows, numbers with or without
+        // ";", and what browsers make of numbers that are no characters.
+        {L"<img id=\"pic&euro;\">", "id", true, L"pic\u20ac"},
+        {L"<a title='&NotEqualTilde;&fjlig;&bne;'>", "title", true, L"\u2242\u0338fj=\u20e5"},
+        {L"<a href=\"x?a=1&copy=2&copyy&copy;&copy z\">", "href", true, L"x?a=1&copy=2&copyy\u00a9\u00a9 z"},
+        {L"<a title=\"&notin;&notit;&not;it &AMP&amp;\">", "title", true, L"\u2209&notit;\u00acit &&"},
+        {L"<a title=\"&#128;&#x80;&#X20AC&#65&#0;&#xD800;&#x110000;&#99999999999;\">", "title", true,
+         L"\u20ac\u20ac\u20acA\ufffd\ufffd\ufffd\ufffd"},
+        {L"<a title=\"&#;&#x;&unknown;&;& &#x1F600;\">", "title", true, L"&#;&#x;&unknown;&;& \U0001F600"},
     };
     for (const auto& c : cases)
     {

@@ -7,6 +7,7 @@
 #include "services/Cor_Html.h"
 #include "services/ocApp.h"
 #include "services/ocApp_help.h"
+#include "support/watchdog.h"
 #include "web_fixture.h"
 #include "webexport/ExportTemplateInfo.h"
 #include "webexport/WebText.h"
@@ -219,6 +220,48 @@ TEST_F(WebPage, TemplateEdgeCases)
     EXPECT_FALSE(fs::exists(folder + "/g.html"));
     EXPECT_EQ(octest::ReadFile(folder + "/g.jpg"), "previous image");
     EXPECT_FALSE(fs::exists(folder + "/g.jpg.ocprev0"));
+}
+
+// Every marker comment of a template goes, as though each were cut out in turn from the start, in
+// one pass over the template however many it holds: 80,000 markers took minutes. So are its keys
+// and title elements filled, however many.
+TEST_F(WebPage, MarkerCommentsGoInOnePassHoweverManyATemplateHolds)
+{
+    ocImage* image = pictures.Synthetic(8, 8);
+    const struct
+    {
+        const char* text;
+        const char* page;
+    } cases[] = {
+        {"a<!--webtemplate-->b<!--WebTemplate x -- y-->c", "abc"},
+        {"a<!--webtemplates-->b<!--webtemplate open", "ab<!--webtemplate open"},
+        {"<!--web<!--webtemplate-->template -->a", "a"},
+        {"<!--webtemplate<!--webtemplate-->-->a-->", "-->a-->"},
+        {"<!-- webtemplate --><!--webtemplate-->", "<!-- webtemplate -->"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const ExportTemplateInfo page = Template("m" + std::to_string(++n) + ".html", c.text);
+        ocExport jpeg;
+        ASSERT_TRUE(Run(jpeg, image, folder + "/m.jpg", &page));
+        EXPECT_EQ(octest::ReadFile(folder + "/m.html"), c.page);
+    }
+
+    image->m_NotesTitle = "Bay";
+    std::string many, kept;
+    for (int i = 0; i < 80000; ++i)
+    {
+        const std::string number = std::to_string(i);
+        many += "<!--webtemplate n=" + number + " --><b>=title= " + number + "</b><title>" + number + "</title>\n";
+        kept += "<b>Bay " + number + "</b><title>Bay</title>\n";
+    }
+    const ExportTemplateInfo page = Template("many.html", many);
+    ocExport jpeg;
+    const octest::Watchdog watchdog(std::chrono::seconds(30), "a page from a template of 80,000 marker comments");
+    ASSERT_TRUE(Run(jpeg, image, folder + "/many.jpg", &page));
+    EXPECT_EQ(octest::ReadFile(folder + "/many.html"), kept);
 }
 
 TEST_F(WebPage, SamplePageAndPreview)

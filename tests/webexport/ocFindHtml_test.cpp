@@ -1,6 +1,10 @@
 #include "webexport/ocFindHtml.h"
 
+#include "web_fixture.h"
+
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace
 {
@@ -120,6 +124,18 @@ TEST(FindHtml, HostilePagesGiveWhatABrowserWouldShow)
         {"written by a script", "<script>document.write('" + image + "')</script>", ""},
         {"a script left open after it", image + "<script>", image},
         {"a map ending beyond its block", "<div><map name=pano><area></div></map>", "<map name=pano>"},
+        {"a comment closed by -- >", "<!-- <p> -- >" + image, ""},
+        {"a comment closed by --!>", "<!-- <p> --!>" + image, image},
+        {"an empty comment", "<!-->" + image, image},
+        {"in the title", "<title>" + image + "</title>", ""},
+        {"after the title", "<TITLE>it's <b><img id=pano></b></Title>" + image, image},
+        {"in a text area", "<textarea>" + image + "</textarea>", ""},
+        {"in an example", "<xmp>" + image + "</xmp>", ""},
+        {"in a frame", "<iframe srcdoc=x>" + image + "</iframe>", ""},
+        {"in what shows without plug-ins", "<noembed>" + image + "</noembed>", ""},
+        {"in what shows without frames", "<noframes>" + image + "</noframes>", ""},
+        {"in what shows without scripts", "<noscript>" + image + "</noscript>", ""},
+        {"after plain text", "<plaintext></plaintext>" + image, ""},
     };
     for (const auto& c : cases)
     {
@@ -133,5 +149,44 @@ TEST(FindHtml, HostilePagesGiveWhatABrowserWouldShow)
         ASSERT_EQ(finder.m_ImagePositions.GetCount(), 1u) << c.what;
         EXPECT_EQ(Range(c.page, finder.m_ImagePositions[0]), c.found) << c.what;
         EXPECT_EQ(finder.m_ImagePositions[0].m_Start, c.page.Find(c.found)) << c.what;
+    }
+}
+
+// An identifier written with any of the HTML standard's named references, or a numeric one, is the
+// identifier Python's own parser reads there; the page's text stays as written.
+TEST(FindHtml, ImageCodeIsFoundByItsIdentifierWrittenWithAnyReference)
+{
+    std::string names, err;
+    ASSERT_EQ(octest::Run({webtest::Python(), "-c",
+                           "import html.entities\nfor name in html.entities.html5: print(name)"},
+                          &names, &err),
+              0)
+        << err;
+    std::vector<std::string> identifiers;
+    std::istringstream lines(names);
+    for (std::string name; std::getline(lines, name);)
+        // A legacy name without its ";" stands before a space, where browsers take it too.
+        identifiers.push_back("i&" + name + (name.back() == ';' ? "d" : " d"));
+    for (const char* numeric : {"&#8364;", "&#x20ac", "&#X20AC;", "&#128;", "&#x9F;", "&#65", "&#0;", "&#xD800;",
+                                "&#x110000;", "&#x1F600;"})
+        identifiers.push_back(std::string("i") + numeric + "d");
+    ASSERT_GT(identifiers.size(), 2200u);
+
+    const std::string path = octest::MakeTempDir("references") + "/page.html";
+    std::string page;
+    for (const std::string& id : identifiers)
+        page += "<img src=x.jpg id=\"" + id + "\">\n";
+    octest::WriteFile(path, page);
+    const std::vector<webtest::HtmlEvent> read = webtest::StartTags(webtest::Probe(path), "img");
+    ASSERT_EQ(read.size(), identifiers.size());
+    for (size_t i = 0; i < identifiers.size(); ++i)
+    {
+        const wxString code = webtest::W("<p>x</p><img src=x.jpg id=\"" + identifiers[i] + "\">");
+        const wxString meant = webtest::W(read[i].attrs.at("id"));
+        ASSERT_NE(meant, webtest::W(identifiers[i])) << identifiers[i];
+        ocFindHtml finder;
+        finder.FindImage(code, meant);
+        ASSERT_EQ(finder.m_ImagePositions.GetCount(), 1u) << identifiers[i];
+        EXPECT_EQ(Range(code, finder.m_ImagePositions[0]), code.Mid(8)) << identifiers[i];
     }
 }

@@ -7,6 +7,8 @@
 #include "decorations/ocRectDecoration.h"
 #include "decorations/ocSpotDecoration.h"
 #include "support/cancelling_user.h"
+#include "dialogs/ocProgress.h"
+#include "services/ocApp.h"
 #include "web_fixture.h"
 #include "webexport/ExportTemplateInfo.h"
 #include "webexport/ocExport.h"
@@ -15,11 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <thread>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -665,4 +669,104 @@ TEST_F(Import, StoppedWhileReadingTheMapsTheProjectStaysAsItWas)
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(projtest::LiveImages(), live);
     EXPECT_EQ(messages.find("No imagemaps"), std::string::npos) << messages;
+}
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// Presses Cancel on the progress display as the user does: the click waits until the program lets
+// the event loop run. A display no longer shown takes no click.
+void PressCancel()
+{
+    wxTheApp->CallAfter([] {
+        wxWindow* cancel = app->Progressing() ? app->m_progress->FindWindow(wxID_CANCEL) : nullptr;
+        if (!cancel)
+            return;
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(cancel);
+        cancel->GetEventHandler()->ProcessEvent(click);
+    });
+}
+
+// An importer whose user presses Cancel as the image of map number `clickAt` comes in.
+class ClickedImport : public ocImagemapImport
+{
+public:
+    explicit ClickedImport(size_t clickAt) : m_clickAt(clickAt) {}
+    ocImage* ImportImage(wxString source, wxString title) override
+    {
+        if (++m_images == m_clickAt)
+        {
+            clicked = Clock::now();
+            PressCancel();
+        }
+        return ocImagemapImport::ImportImage(source, title);
+    }
+    Clock::time_point clicked;
+
+private:
+    size_t m_images = 0;
+    const size_t m_clickAt;
+};
+}  // namespace
+
+// Cancel pressed at any moment of an import of thousands of maps, as the user presses it, ends the
+// import within a second, and the project stays as it was: while the page is read, while its maps
+// are looked for and read, and as the last map comes in.
+TEST_F(Import, CancelEndsAnImportOfManyMapsWithinASecond)
+{
+    const size_t kMaps = 5000;
+    Picture(folder + "/pic.jpg", 40, 30);
+    const std::string page = folder + "/page.html";
+    octest::WriteFile(page, MapsOfOnePicture(kMaps, "pic.jpg"));
+    const auto seconds = [](Clock::duration span) { return std::chrono::duration<double>(span).count(); };
+
+    // Not cancelled, every map comes in.
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(ReadFile(page)) << messages;
+    const Clock::duration whole = Clock::now() - start;
+    ASSERT_EQ(Imported().size(), kMaps);
+
+    const auto stopped = [&](ocImagemapImport& reader, Clock::time_point clicked, Clock::time_point ended,
+                             bool imported) {
+        EXPECT_FALSE(imported);
+        EXPECT_TRUE(doc->m_AllImages.IsEmpty());
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_LT(seconds(ended - clicked), 1.0) << "after the click";
+        EXPECT_TRUE(reader.m_Maps.empty());
+        octest::DiscardProgressDialog();
+        app->ResetProgress();
+    };
+    for (size_t clickAt : {size_t(1), kMaps / 2, kMaps})
+    {
+        SCOPED_TRACE(testing::Message() << "clicked as map " << clickAt << " came in");
+        doc.reset(new ocPanoramaDoc);
+        ClickedImport reader(clickAt);
+        const bool imported = reader.Import(nullptr, doc.get(), W(page));
+        stopped(reader, reader.clicked, Clock::now(), imported);
+    }
+    // At moments of the whole import's time: while the page is read, and the maps looked for.
+    for (double at : {0.02, 0.1, 0.4})
+    {
+        SCOPED_TRACE(testing::Message() << "clicked at " << at << " of the import's time");
+        doc.reset(new ocPanoramaDoc);
+        ocImagemapImport reader;
+        const Clock::time_point begun = Clock::now();
+        const Clock::time_point click = begun + std::chrono::duration_cast<Clock::duration>(whole * at);
+        std::thread user([click] {
+            std::this_thread::sleep_until(click);
+            PressCancel();
+        });
+        const bool imported = reader.Import(nullptr, doc.get(), W(page));
+        const Clock::time_point ended = Clock::now();
+        user.join();
+        if (ended < click)
+        {
+            std::fprintf(stderr, "The import ended before the click at %.3f s.\n", seconds(click - begun));
+            wxTheApp->ProcessPendingEvents();
+            continue;
+        }
+        stopped(reader, click, ended, imported);
+    }
 }

@@ -51,14 +51,19 @@ inline std::string Unescape(const std::string& s)
     return out;
 }
 
+// The system's own interpreter when there is one: wrappers found first on the path start slowly.
+inline const std::string& Python()
+{
+    static const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    return python;
+}
+
 // The page as Python's html.parser reads it, decoded with `encoding`.
 inline std::vector<HtmlEvent> Probe(const std::string& path, const std::string& encoding = "utf-8")
 {
-    // The system's own interpreter when there is one: wrappers found first on the path start slowly.
-    static const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
     std::string out, err;
-    const int status =
-        octest::Run({python, std::string(OC_SOURCE_DIR) + "/tests/webexport/html_probe.py", path, encoding}, &out, &err);
+    const int status = octest::Run(
+        {Python(), std::string(OC_SOURCE_DIR) + "/tests/webexport/html_probe.py", path, encoding}, &out, &err);
     EXPECT_EQ(status, 0) << err;
     std::vector<HtmlEvent> events;
     std::istringstream lines(out);

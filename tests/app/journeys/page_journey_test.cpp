@@ -1,8 +1,10 @@
 // A long web page of short tags, of the kind whose reading once held the program for minutes:
 // imported, its image map comes into the project as hotspots; then the image saved with Update
 // existing web page takes the place of the page's old image code, the rest of the page as it was
-// to the byte: its UTF-8 text beside a byte of another set and a NUL byte, and its CR LF line ends.
-// A new page's template is chosen without pressing the save dialog's Save.
+// to the byte: its UTF-8 text beside a byte of another set and a NUL byte, and its CR LF line ends;
+// saved again while the user edits the page as the program asks whether to replace the image, it
+// takes the place of the code where the edited page holds it. A new page's template is chosen
+// without pressing the save dialog's Save.
 #include "journey.h"
 
 #include "journey_files.h"
@@ -82,6 +84,32 @@ TEST_F(Journey, ALongPageOfShortTagsIsImportedAndUpdatedInPlace)
     EXPECT_EQ(updated.compare(0, head.size(), head), 0) << "the page before the image code changed";
     EXPECT_EQ(updated.compare(updated.size() - tail.size(), tail.size(), tail), 0) << "the rest of the page changed";
     EXPECT_EQ(octest::ReadFile(page + ".BAK"), original);
+
+    // Saved again over that image: while the program asks whether to replace it, the user adds a
+    // line at the top of the page in an editor. The code is found where the page holds it now: the
+    // line stays, and the new code takes the place of the code.
+    ASSERT_TRUE(ChooseMenu("File>Save current image as..."));
+    ASSERT_TRUE(Click("Update existing web page", dialog));
+    ASSERT_TRUE(ClickId(kWebPageFieldId, dialog));
+    Key("ctrl+a");
+    TypeText(page);
+    Key("Return");
+    ASSERT_TRUE(Click("Save", dialog));
+    ASSERT_TRUE(ChooseFile(dialog, site + "/ridge.jpg"));
+    ASSERT_TRUE(WaitForText("Do you want to replace"));
+    const std::string edited = "<p>A line added while the program asked</p>\r\n" + updated;
+    octest::WriteFile(page, edited);
+    ASSERT_TRUE(Click("Yes"));
+    ASSERT_TRUE(WaitFor([&](const UiState&) { return octest::ReadFile(page + ".BAK") == edited; },
+                        "the edited page updated"));
+    const std::string again = octest::ReadFile(page);
+    const size_t code = updated.find("<map");
+    ASSERT_NE(code, std::string::npos);
+    EXPECT_EQ(again.compare(0, code + edited.size() - updated.size(), edited, 0, code + edited.size() - updated.size()),
+              0)
+        << "the edited page before the image code changed";
+    EXPECT_EQ(again.compare(again.size() - tail.size(), tail.size(), tail), 0) << "the rest of the page changed";
+    EXPECT_EQ(octest::Count(again, "src=\"ridge.jpg\""), 1u) << again.substr(0, 2000);
 }
 
 TEST_F(Journey, ChoosingANewPagesTemplateLeavesTheSaveToTheSaveButton)

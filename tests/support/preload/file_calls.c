@@ -12,7 +12,13 @@
  *   OCTEST_FAIL_RENAME    k: the k-th rename counted fails with EIO;
  *   OCTEST_FAIL_SYNC      k: the k-th flush to the disk counted fails with EIO;
  *   OCTEST_CALL_COUNTS    names a file that gets the counts ("writes renames syncs") when the
- *                         process ends. */
+ *                         process ends;
+ *   OCTEST_NO_EXCHANGE    renameat2() asked to swap two names fails with EINVAL, as on file systems
+ *                         that cannot;
+ *   OCTEST_EDIT_BEFORE_RENAME  names a file that another program changes just before the first
+ *                         rename of any kind that goes to its name: the bytes of the file
+ *                         OCTEST_EDIT_WITH are written over it, in place, or with OCTEST_EDIT_BY_RENAME
+ *                         set, put in its place by a rename, as editors save. */
 #define _GNU_SOURCE
 /* The build's large-file switch would give fcntl() the name of fcntl64(), which is defined here
  * beside it (on 64-bit systems both take 64-bit offsets). */
@@ -126,6 +132,41 @@ static void NoteSync(int fd)
     Note("sync", path, NULL);
 }
 
+/* The edit OCTEST_EDIT_BEFORE_RENAME asks for, once, when `to` (relative to `toFolder`) names its file. */
+static void EditBeforeRename(int toFolder, const char* to)
+{
+    static int done;
+    const char* target = getenv("OCTEST_EDIT_BEFORE_RENAME");
+    const char* with = getenv("OCTEST_EDIT_WITH");
+    char path[PATH_MAX];
+    if (done || !target || !with)
+        return;
+    Absolute(toFolder, to, path);
+    if (strcmp(path, target) != 0)
+        return;
+    done = 1;
+    const int saved = errno;
+    char bytes[65536];
+    const int in = open(with, O_RDONLY | O_CLOEXEC);
+    const ssize_t length = in < 0 ? -1 : read(in, bytes, sizeof bytes);
+    if (in >= 0)
+        close(in);
+    char fresh[PATH_MAX + 8];
+    snprintf(fresh, sizeof fresh, "%s.edit~", target);
+    const int byRename = getenv("OCTEST_EDIT_BY_RENAME") != NULL;
+    const int out = open(byRename ? fresh : target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out >= 0 && length >= 0)
+        RealWrite(out, bytes, (size_t)length);
+    if (out >= 0)
+        close(out);
+    if (byRename)
+    {
+        int (*real)(const char*, const char*) = (int (*)(const char*, const char*))Next("rename");
+        real(fresh, target);
+    }
+    errno = saved;
+}
+
 static void NoteRename(int fromFolder, const char* from, int toFolder, const char* to)
 {
     char a[PATH_MAX], b[PATH_MAX];
@@ -236,6 +277,7 @@ int fdatasync(int fd)
 
 int rename(const char* from, const char* to)
 {
+    EditBeforeRename(AT_FDCWD, to);
     if (Fails(Renames))
         return -1;
     int (*real)(const char*, const char*) = (int (*)(const char*, const char*))Next("rename");
@@ -247,6 +289,7 @@ int rename(const char* from, const char* to)
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to)
 {
+    EditBeforeRename(toFolder, to);
     if (Fails(Renames))
         return -1;
     int (*real)(int, const char*, int, const char*) = (int (*)(int, const char*, int, const char*))Next("renameat");
@@ -258,6 +301,12 @@ int renameat(int fromFolder, const char* from, int toFolder, const char* to)
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)
 {
+    if ((flags & RENAME_EXCHANGE) && getenv("OCTEST_NO_EXCHANGE"))
+    {
+        errno = EINVAL;
+        return -1;
+    }
+    EditBeforeRename(toFolder, to);
     if (Fails(Renames))
         return -1;
     int (*real)(int, const char*, int, const char*, unsigned) =
