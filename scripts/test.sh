@@ -6,7 +6,8 @@ bash "$here/scripts/setup.sh"
 bash "$here/scripts/build.sh"
 build=${OC_BUILD_DIR:-$here/build}
 cd "$build"
-# Every test program gets a virtual X display of its own, so OC_TEST_JOBS may run several side by
-# side; one at a time by default, as the tests that hover and drag with the pointer wait on the
-# window system and are surest on a machine that is not busy compiling or testing.
-ctest --output-on-failure --parallel "${OC_TEST_JOBS:-1}" "$@"
+# Every test program gets a virtual X display of its own, so several run side by side without seeing
+# each other's pointer and keys. The programs that drive windows spend most of their time waiting for
+# the window system, so by default twice as many run as there are cores (OC_TEST_JOBS sets it), the
+# longest first.
+ctest --output-on-failure --parallel "${OC_TEST_JOBS:-$(($(nproc) * 2))}" "$@"

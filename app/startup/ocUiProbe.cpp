@@ -9,6 +9,7 @@
 #include <wx/ctrlsub.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
@@ -240,6 +241,8 @@ wxString ocUiProbe::Describe() const
 
 void ocUiProbe::Notify()
 {
+    if (wxFileExists(m_Path + ".held"))
+        return;
     const wxString text = Describe();
     if (text == m_Written)
         return;

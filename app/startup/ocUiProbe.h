@@ -9,7 +9,9 @@
 // and the class and id of the window the last one reached, the window that holds the mouse
 // capture, and the text in the location field of
 // each open file dialog. Programs that drive the real program through the X display find their
-// buttons there. Without the variable nothing is made and nothing runs.
+// buttons there. Without the variable nothing is made and nothing runs. While a file named as the
+// probe's file with ".held" added exists, the probe describes and writes nothing: a driving program
+// that watches how the program rests measures it as a user runs it, without the probe.
 #pragma once
 
 #include <wx/eventfilter.h>

@@ -295,6 +295,13 @@ std::map<std::string, std::string> WithFileCalls(std::map<std::string, std::stri
     return env;
 }
 
+std::map<std::string, std::string> MeasuringMemory(std::map<std::string, std::string> env)
+{
+    const char* asan = getenv("ASAN_OPTIONS");
+    env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+    return env;
+}
+
 bool MemoryLimitWorks()
 {
 #if defined(__SANITIZE_ADDRESS__)

@@ -103,6 +103,9 @@ private:
 };
 // `env` with the file-call library of support/preload/file_calls.c loaded into the run.
 std::map<std::string, std::string> WithFileCalls(std::map<std::string, std::string> env);
+// `env` for a run whose memory is measured: a sanitized run hands a freed block back for reuse at
+// once instead of holding it in quarantine, so that what the run holds is what the program holds.
+std::map<std::string, std::string> MeasuringMemory(std::map<std::string, std::string> env);
 
 // Routine `name` run in a new child process, with every system call that changes something below
 // `folder` counted (writing, creating or truncating a file, renaming, linking, removing, making a

@@ -623,10 +623,10 @@ TEST_F(Import, MapsOfOnePictureShareItInMemoryAndOnDisk)
     Picture(folder + "/pic.jpg", 400, 300);
     octest::WriteFile(folder + "/page.html", MapsOfOnePicture(kMaps, "pic.jpg"));
     octest::WriteFile(folder + "/first.html", MapsOfOnePicture(1, "pic.jpg"));
-    EXPECT_EQ(octest::RunRoutine(kOnePicture, {{"OCTEST_PAGE", folder + "/page.html"},
-                                               {"OCTEST_FIRST", folder + "/first.html"},
-                                               {"OCTEST_PIXELS", std::to_string(400 * 300)},
-                                               {"OCTEST_MAPS", std::to_string(kMaps)}}),
+    EXPECT_EQ(octest::RunRoutine(kOnePicture, octest::MeasuringMemory({{"OCTEST_PAGE", folder + "/page.html"},
+                                                                       {"OCTEST_FIRST", folder + "/first.html"},
+                                                                       {"OCTEST_PIXELS", std::to_string(400 * 300)},
+                                                                       {"OCTEST_MAPS", std::to_string(kMaps)}})),
               0);
 
     ASSERT_TRUE(ReadFile(folder + "/page.html")) << messages;

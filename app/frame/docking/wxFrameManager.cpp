@@ -1213,6 +1213,10 @@ void wxFrameManager::OnShow(wxShowEvent& event)
     }
     // The floating panes come up after the frame they belong to, once it is on the screen.
     m_frameOnScreen = event.IsShown();
+    // A frame is shown once the window manager has answered, and its toolbar rows were fitted
+    // meanwhile to the size it had when they were laid out.
+    if (m_frameOnScreen && ToolbarRoomChanged())
+        Update();
     if (m_frameOnScreen)
         for (size_t i = 0; i < m_panes.GetCount(); ++i)
         {

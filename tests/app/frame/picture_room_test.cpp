@@ -8,6 +8,7 @@
 #include "commands_fixture.h"
 #include "dock_fixture.h"
 #include "small_screen.h"
+#include "support/octest.h"
 
 #include "frame/ocCommandIds.h"
 #include "frame/ocFrame.h"
@@ -22,12 +23,54 @@
 #include <wx/config.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace
 {
+// The rows the docked toolbars take: their different tops on the screen.
+size_t ToolbarRows(ocFrame* frame)
+{
+    std::set<int> tops;
+    for (ocToolBarState* state : ocToolBar::ToolBars)
+        if (state->m_window && state->m_window->IsShownOnScreen() && state->m_window->GetParent() == frame)
+            tops.insert(state->m_window->GetScreenPosition().y);
+    return tops.size();
+}
+
+// The fewest rows that hold the docked toolbars, in the order they are read, at the window's
+// width.
+size_t FewestRows(ocFrame* frame)
+{
+    std::vector<std::pair<wxPoint, int>> toolbars;
+    wxDockInfo along;
+    along.direction = wxPaneInfo::DockTop;
+    for (ocToolBarState* state : ocToolBar::ToolBars)
+        if (state->m_window && state->m_window->IsShownOnScreen() && state->m_window->GetParent() == frame)
+        {
+            const wxPoint at = state->m_window->GetScreenPosition();
+            toolbars.push_back({wxPoint(at.y, at.x),
+                                frame->m_Manager.PaneLength(along, frame->m_Manager.GetPane(state->m_window))});
+        }
+    std::sort(toolbars.begin(), toolbars.end(), [](const auto& a, const auto& b) {
+        return a.first.x != b.first.x ? a.first.x < b.first.x : a.first.y < b.first.y;
+    });
+    size_t rows = 0;
+    int used = 0;
+    for (const auto& toolbar : toolbars)
+    {
+        if (rows == 0 || used + toolbar.second > frame->GetClientSize().x)
+        {
+            ++rows;
+            used = 0;
+        }
+        used += toolbar.second;
+    }
+    return rows;
+}
+
 class ScreenRoom : public frametest::CommandFixture
 {
 protected:
@@ -56,47 +99,6 @@ protected:
         frame->SetSize(size);
         frametest::ShownAndAtRest(frame);
         docktest::Pump();
-    }
-
-    // The rows the docked toolbars take: their different tops on the screen.
-    size_t ToolbarRows() const
-    {
-        std::set<int> tops;
-        for (ocToolBarState* state : ocToolBar::ToolBars)
-            if (state->m_window && state->m_window->IsShownOnScreen() && state->m_window->GetParent() == frame)
-                tops.insert(state->m_window->GetScreenPosition().y);
-        return tops.size();
-    }
-
-    // The fewest rows that hold the docked toolbars, in the order they are read, at the window's
-    // width.
-    size_t FewestRows() const
-    {
-        std::vector<std::pair<wxPoint, int>> toolbars;
-        wxDockInfo along;
-        along.direction = wxPaneInfo::DockTop;
-        for (ocToolBarState* state : ocToolBar::ToolBars)
-            if (state->m_window && state->m_window->IsShownOnScreen() && state->m_window->GetParent() == frame)
-            {
-                const wxPoint at = state->m_window->GetScreenPosition();
-                toolbars.push_back({wxPoint(at.y, at.x),
-                                    frame->m_Manager.PaneLength(along, frame->m_Manager.GetPane(state->m_window))});
-            }
-        std::sort(toolbars.begin(), toolbars.end(), [](const auto& a, const auto& b) {
-            return a.first.x != b.first.x ? a.first.x < b.first.x : a.first.y < b.first.y;
-        });
-        size_t rows = 0;
-        int used = 0;
-        for (const auto& toolbar : toolbars)
-        {
-            if (rows == 0 || used + toolbar.second > frame->GetClientSize().x)
-            {
-                ++rows;
-                used = 0;
-            }
-            used += toolbar.second;
-        }
-        return rows;
     }
 
     // What the user misses: the picture with less than a `share` of the window's height, or
@@ -172,7 +174,7 @@ const char* const kSides[] = {"left", "top", "right", "bottom"};
 TEST_F(ScreenRoom, ThePictureKeepsAThirdOfTheWindowWithTheWizardDockedOnEachSide)
 {
     EXPECT_EQ(Amiss("built-in layout"), "");
-    EXPECT_EQ(ToolbarRows(), FewestRows()) << "built-in layout";
+    EXPECT_EQ(ToolbarRows(frame), FewestRows(frame)) << "built-in layout";
     for (const char* side : kSides)
     {
         ASSERT_NO_FATAL_FAILURE(StartWizardDockedAt(side));
@@ -197,14 +199,58 @@ TEST_F(ScreenRoom, ThePictureKeepsAThirdOfTheWindowWithTheWizardDockedOnEachSide
 TEST_F(ScreenRoom, RowsWrappedInANarrowWindowJoinAgainWhenItWidens)
 {
     const wxSize full = frame->GetSize();
-    const size_t rows = ToolbarRows();
-    EXPECT_EQ(rows, FewestRows());
+    const size_t rows = ToolbarRows(frame);
+    EXPECT_EQ(rows, FewestRows(frame));
     Resize(wxSize(std::min(640, full.x / 2), full.y));
-    EXPECT_EQ(ToolbarRows(), FewestRows()) << "narrowed to " << frame->GetSize().x;
+    EXPECT_EQ(ToolbarRows(frame), FewestRows(frame)) << "narrowed to " << frame->GetSize().x;
     EXPECT_EQ(Complaints(), "") << "narrowed to " << frame->GetSize().x;
     Resize(full);
-    EXPECT_EQ(ToolbarRows(), rows) << "widened again";
+    EXPECT_EQ(ToolbarRows(frame), rows) << "widened again";
     EXPECT_EQ(Amiss("widened again"), "");
+}
+
+namespace
+{
+// A run whose main window is its first window, which the toolkit shows only once the window manager
+// has told it the size of its frame: the toolbars are laid out in a narrow window and the window is
+// resized to fill the screen meanwhile, as when the program starts on a busy desktop. Ends with 0
+// when the rows, once shown, are as few as hold them, and with 4 when the screen's width holds no
+// fewer rows than the narrow window.
+const char kShownLate[] = "toolbar-rows-of-a-window-shown-late";
+const octest::Routine kShownLateRoutine(kShownLate, [] {
+    if (!frametest::WindowManagerRuns())
+        return 2;
+    wxConfigBase::Get()->DeleteGroup(wxS("/Settings/Toolbars"));
+    octest::MainFrame holder;
+    ocFrame* frame = holder.get();
+    frame->SetSize(wxSize(640, 480));
+    frame->Show();
+    frame->LoadToolbarsFromRegistry();
+    frame->LoadToolbars();
+    std::set<int> narrow;
+    for (ocToolBarState* state : ocToolBar::ToolBars)
+        if (state->m_window && state->m_visible)
+            narrow.insert(frame->m_Manager.GetPane(state->m_window).row);
+    frame->SetSize(frametest::WorkArea(frame).GetSize());
+    if (!frametest::ShownAndAtRest(frame))
+        return 3;
+    docktest::Pump();
+    std::fprintf(stderr, "%zu rows in the narrow window; shown %d px wide in %zu rows, of which %zu hold them\n",
+                 narrow.size(), frame->GetSize().x, ToolbarRows(frame), FewestRows(frame));
+    if (narrow.size() <= FewestRows(frame))
+        return 4;
+    return ToolbarRows(frame) == FewestRows(frame) ? 0 : 1;
+});
+}  // namespace
+
+// Laid out before the window manager has shown the window, the rows wrapped for the size the window
+// had join at the size it is shown with.
+TEST_F(ScreenRoom, RowsLaidOutBeforeTheWindowIsShownJoinAtTheSizeItIsShownWith)
+{
+    const int status = octest::RunRoutine(kShownLate, {});
+    if (status == 4)
+        GTEST_SKIP() << "a window as wide as this screen needs as many rows as a narrow one";
+    EXPECT_EQ(status, 0);
 }
 
 // Ten toolbars of the user's, of twelve tools each, more than the window has rows for: the

@@ -13,18 +13,14 @@ target_link_libraries(${target} PRIVATE TIFF::TIFF)
 find_package(X11 REQUIRED)
 target_link_libraries(${target} PRIVATE X11::X11)
 # The tests that judge windows as a user sees them run on an 800x600 screen with a window manager,
-# and only there.
-set(OC_SMALL_SCREEN_TESTS "SmallScreen*:UnchangedDialogs.*:ScreenRoom.*")
-set(small_screen_parts 1)
-if(DEFINED OC_TEST_PARTS_app_frame_small_screen)
-  set(small_screen_parts ${OC_TEST_PARTS_app_frame_small_screen})
-endif()
-oc_add_test_parts(app_frame_small_screen ${target} ${small_screen_parts}
-  "GDK_BACKEND=x11;NO_AT_BRIDGE=1;OC_TEST_SCREEN=800x600;OC_TEST_WINDOW_MANAGER=openbox;GTEST_FILTER=${OC_SMALL_SCREEN_TESTS}" 900)
-set_property(TEST app_frame APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${OC_SMALL_SCREEN_TESTS}")
+# and only there (tests/CMakeLists.txt leaves them out of the program's other tests).
+oc_count_tests(count "${sources}" "${OC_TEST_ELSEWHERE_app_frame}")
+oc_add_test_parts(app_frame_small_screen ${target} ${count} ${OC_TEST_SECONDS_app_frame_small_screen}
+  "GDK_BACKEND=x11;NO_AT_BRIDGE=1;OC_TEST_SCREEN=800x600;OC_TEST_WINDOW_MANAGER=openbox;GTEST_FILTER=${OC_TEST_ELSEWHERE_app_frame}" 900)
 # The picture's room is judged on larger screens too.
+oc_count_tests(count "${sources}" "ScreenRoom.*")
 foreach(screen 1024x768 1920x1080)
-  oc_add_test_parts(app_frame_screen_${screen} ${target} 1
+  oc_add_test_parts(app_frame_screen_${screen} ${target} ${count} ${OC_TEST_SECONDS_app_frame_screen}
     "GDK_BACKEND=x11;NO_AT_BRIDGE=1;OC_TEST_SCREEN=${screen};OC_TEST_WINDOW_MANAGER=openbox;GTEST_FILTER=ScreenRoom.*" 600)
 endforeach()
 # The installed help read as its reader reads it.

@@ -8,10 +8,8 @@
 
 #include "app/help_text.h"
 
-#include <chrono>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace journey
@@ -23,9 +21,11 @@ const int kImportPageId = 1000;
 // The "What's this?" tool, and the tool that opens a project, by their tips.
 const char* const kWhatsThis = "What's this?";
 const char* const kOpen = "Open project...";
-// How long the program is watched at rest, and the share of a processor it may use meanwhile: its
-// probe and timers take little, a loop that waits for nothing takes all.
+// How long the program is watched at rest, how often it is watched while it settles after what it
+// was shown last, and the share of a processor it may use meanwhile: its timers take little, a loop
+// that waits for nothing takes all.
 const int kRestSeconds = 3;
+const int kRestWatches = 3;
 const double kRestShare = 0.1;
 // How every tip's hint on bringing a silenced message back begins.
 const char* const kRestoreHint = "To restore the message later";
@@ -51,16 +51,20 @@ protected:
         return tool && tool->value == "1";
     }
 
-    // Whether the program used no more than its share of a processor while it was left alone.
+    // Whether the program comes to rest: left alone, it soon uses no more than its share of a
+    // processor for a while.
     ::testing::AssertionResult AtRest()
     {
-        const double before = ProcessorSeconds();
-        std::this_thread::sleep_for(std::chrono::seconds(kRestSeconds));
-        const double used = ProcessorSeconds() - before;
-        if (before < 0 || used > kRestShare * kRestSeconds)
-            return ::testing::AssertionFailure() << "the program used " << used << " s of processor time in "
-                                                 << kRestSeconds << " s left alone";
-        return ::testing::AssertionSuccess();
+        double used = -1;
+        for (int watch = 0; watch < kRestWatches; ++watch)
+        {
+            used = ProcessorSecondsAtRest(kRestSeconds);
+            if (used >= 0 && used <= kRestShare * kRestSeconds)
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the program used " << used << " s of processor time in the last "
+                                             << kRestSeconds << " s of " << kRestWatches * kRestSeconds
+                                             << " s left alone";
     }
 };
 }  // namespace
@@ -129,9 +133,16 @@ TEST_F(HelpJourney, WhatsThisEndsAtTheNextClickAtEscapeOrWhenTheMenuBarTakesTheP
     SeedReturningUser(false);
     ASSERT_TRUE(StartProgram());
     ASSERT_TRUE(WaitForWindow("The Oculith"));
-    const UiState shown = Ui();  // lives while its widget is used
+    // The toolbars may come into the probe's description a round after their window.
+    UiState shown;  // lives while its widget is used
+    ASSERT_TRUE(WaitFor(
+        [&](const UiState& ui) {
+            const UiWidget* tool = ui.Find(kOpen);
+            shown = ui;
+            return tool && tool->cls == "tool";
+        },
+        "the \"Open project\" tool"));
     const UiWidget* open = shown.Find(kOpen);
-    ASSERT_TRUE(open && open->cls == "tool");
     const std::string openTopic = HelpTopic(open->id);
     ASSERT_FALSE(openTopic.empty());
     const struct

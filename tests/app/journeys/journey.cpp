@@ -915,6 +915,17 @@ double Journey::ProcessorSeconds() const
     return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double Journey::ProcessorSecondsAtRest(int seconds)
+{
+    const std::string held = m_probe + ".held";
+    std::ofstream{held};
+    const double before = ProcessorSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double after = ProcessorSeconds();
+    fs::remove(held);
+    return before < 0 || after < 0 ? -1 : after - before;
+}
+
 std::string Journey::Screenshot(const std::string& name)
 {
     const std::string folder = std::string(OC_BINARY_DIR) + "/Testing/journeys";

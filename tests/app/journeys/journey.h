@@ -165,6 +165,9 @@ protected:
     std::vector<std::string> BrowserCalls() const;
     // The processor time the running program has used so far, in seconds; -1 when it cannot be read.
     double ProcessorSeconds() const;
+    // The processor time the running program uses in `seconds` left alone, with its probe held
+    // meanwhile, as a user runs it without one; -1 when it cannot be read.
+    double ProcessorSecondsAtRest(int seconds);
     // Waits until the first window of class `cls` shows a picture on the screen: its pixels are
     // not one flat colour.
     ::testing::AssertionResult WaitForPicture(const std::string& cls, int seconds = kWaitSeconds);
