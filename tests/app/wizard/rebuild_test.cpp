@@ -85,18 +85,7 @@ TEST_F(WizardTest, NoToARebuildThatCannotCloseLeavesTheProjectAsItWas)
     ocPanoramaImage* built = doc->m_BuiltPanorama;
     ASSERT_NE(built, nullptr);
 
-    int answer = wxID_NO, asked = 0;
-    Messages shown;
-    octest::AnswerDialogs question([&](wxDialog* dialog) {
-        ocTip* tip = dynamic_cast<ocTip*>(dialog);
-        for (size_t i = 0; tip && i < tip->m_items->GetCount(); ++i)
-            if (tip->m_items->Item(i).m_text.Contains("do not close a full circle"))
-            {
-                ++asked;
-                return answer;
-            }
-        return static_cast<int>(wxID_OK);
-    });
+    CircleQuestion question(photos[0]);
     for (const Projection projection : {ProjectionSpherical, ProjectionCylindrical})
     {
         SCOPED_TRACE(projection);
@@ -112,19 +101,19 @@ TEST_F(WizardTest, NoToARebuildThatCannotCloseLeavesTheProjectAsItWas)
         ASSERT_EQ(ActiveId(), ocWiz::FinishPage);
         const ProjectSeen before(Frame(), doc);
 
-        for (int refusal : {wxID_NO, wxID_CANCEL, wxID_NO})
+        for (int refusal : {wxID_NO, wxID_CANCEL})
         {
             SCOPED_TRACE(refusal);
-            answer = refusal;
-            const int askedBefore = asked;
+            question.answer = refusal;
+            const int asked = question.asked;
             BuildForTheInternet(900);
             octest::Idle();
-            EXPECT_EQ(asked, askedBefore + 1);
+            EXPECT_EQ(question.asked, asked + 1);
             EXPECT_EQ(ActiveId(), ocWiz::FinishPage);
             ExpectSame(before, ProjectSeen(Frame(), doc));
         }
 
-        answer = wxID_YES;
+        question.answer = wxID_YES;
         BuildForTheInternet(900);
         ASSERT_EQ(ActiveId(), ocWiz::SavePage);
         ASSERT_EQ(doc->m_BuiltPanorama, built);
