@@ -33,6 +33,25 @@ wxString StepName(const char* key)
     const int tilde = translated.Find('~');
     return tilde == wxNOT_FOUND ? translated : translated.Mid(tilde + 1);
 }
+
+// The document's lens values that a build starts again from the pages and that its stitch
+// refines; a stitch that does not finish gives them back.
+struct DocumentLens
+{
+    explicit DocumentLens(const ocPanoramaDoc& d)
+        : focalLength(d.m_FocalLength), barrel(d.m_BarrelAmount), falloffAmount(d.m_FalloffAmount),
+          falloffSize(d.m_FalloffSize)
+    {
+    }
+    void RestoreTo(ocPanoramaDoc& d) const
+    {
+        d.m_FocalLength = focalLength;
+        d.m_BarrelAmount = barrel;
+        d.m_FalloffAmount = falloffAmount;
+        d.m_FalloffSize = falloffSize;
+    }
+    double focalLength, barrel, falloffAmount, falloffSize;
+};
 }  // namespace
 
 // ---- the working panorama ----
@@ -127,6 +146,7 @@ bool ocFrame::WizardBuildProject()
 
     if (!m_Doc)
         return false;
+    const DocumentLens lens(*m_Doc);
     const int method = m_WizMethod ? m_WizMethod->m_Method : StitchAutomatic;
     if (method == StitchAutomatic || !m_Doc->m_WizardPanorama)
         WizardCreatePanoramaImage(nullptr);
@@ -183,25 +203,27 @@ bool ocFrame::WizardBuildProject()
         return false;
     };
 
-    ocPanoramaImage* panorama = m_Doc->m_WizardPanorama;
-    if (!firstBuild)
+    ocPanoramaImage* working = m_Doc->m_WizardPanorama;
+    ocPanoramaImage* panorama = firstBuild ? working : m_Doc->m_BuiltPanorama;
+    // A rebuild stitches a copy of the working panorama: until the new stitch is made, the built
+    // panorama keeps its pixels and its results, and the working one stays as the pages left it.
+    ocPanoramaImage* stitched = working;
+    if (stages.stitch && !firstBuild)
     {
-        ocPanoramaImage* built = m_Doc->m_BuiltPanorama;
-        if (stages.stitch || stages.fineTune || stages.blend)
-            built->InitFrom(panorama, false);
-        else
-            built->m_WizSettings = panorama->m_WizSettings;
-        m_Doc->m_WizardPanorama = nullptr;
-        m_Doc->DeleteImage(panorama);
-        panorama = built;
+        stitched = static_cast<ocPanoramaImage*>(working->Clone());
+        m_Doc->AddImageToList(stitched, &m_Doc->m_AllImages);
     }
-
     if (stages.stitch)
     {
-        panorama->InvalidateDependents(true);
-        if (!m_Doc->Stitch(panorama))
+        stitched->InvalidateDependents(true);
+        if (!m_Doc->Stitch(stitched))
+        {
+            if (stitched != working)
+                m_Doc->DeleteImage(stitched);
+            lens.RestoreTo(*m_Doc);
             return fail(false);
-        ocWizSettings& settings = panorama->m_WizSettings;
+        }
+        ocWizSettings& settings = stitched->m_WizSettings;
         settings.m_AutoImproveQuality = m_Doc->m_WizSettings.m_AutoImproveQuality;
         settings.m_Sharpen = m_Doc->m_WizSettings.m_Sharpen;
         settings.m_SharpenAmount = m_Doc->m_WizSettings.m_SharpenAmount;
@@ -212,8 +234,25 @@ bool ocFrame::WizardBuildProject()
         }
         if (m_WizSave)
             m_WizSave->m_PresetFileType = true;
-        if (method == StitchAutomatic && !panorama->GetConnectEnds())
+        if (method == StitchAutomatic && !stitched->GetConnectEnds())
             WizardTakePartialStitch();
+    }
+    if (!firstBuild)
+    {
+        // The new stitch goes into the built panorama, and its results follow it; fine tuning and
+        // blending start from the working panorama's wrappers.
+        if (stages.stitch)
+        {
+            panorama->InitFrom(stitched, false);
+            m_Doc->DeleteImage(stitched);
+            panorama->InvalidateDependents(true);
+        }
+        else if (stages.fineTune || stages.blend)
+            panorama->InitFrom(working, false);
+        else
+            panorama->m_WizSettings = working->m_WizSettings;
+        m_Doc->m_WizardPanorama = nullptr;
+        m_Doc->DeleteImage(working);
     }
     if (stages.fineTune)
     {

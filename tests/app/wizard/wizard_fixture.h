@@ -13,6 +13,7 @@
 
 #include "dialogs/ocTip.h"
 #include "document/ocPanoramaDoc.h"
+#include "image/ocImage.h"
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
@@ -166,5 +167,34 @@ struct Messages
     ~Messages() { app->SetInteractive(interactive); }
     bool interactive;
     std::vector<wxString> texts;
+    octest::AnswerDialogs hook;
+};
+
+// The question whether photographs that do not close a full circle are stitched as a partial
+// panorama, answered with `answer` and counted; every other message box is answered with OK. While
+// the question waits for the user the program goes idle, which ends the build's progress display,
+// and repaints what the question covered: `photo`, let go by the stitch, is read again, with a
+// progress display of its own.
+struct CircleQuestion
+{
+    explicit CircleQuestion(ocImage* photo)
+        : hook([this, photo](wxDialog* dialog) {
+              ocTip* tip = dynamic_cast<ocTip*>(dialog);
+              for (size_t i = 0; tip && i < tip->m_items->GetCount(); ++i)
+                  if (tip->m_items->Item(i).m_text.Contains("do not close a full circle"))
+                  {
+                      ++asked;
+                      octest::Idle();
+                      photo->MakeLazy();
+                      photo->LoadRaw(QualityNormal);
+                      return answer;
+                  }
+              return static_cast<int>(wxID_OK);
+          })
+    {
+    }
+    int answer = wxID_NO;
+    int asked = 0;
+    Messages shown;
     octest::AnswerDialogs hook;
 };

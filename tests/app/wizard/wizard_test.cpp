@@ -195,28 +195,11 @@ TEST_F(WizardTest, PhotographsThatDoNotGoRoundAreOfferedThePartialPanorama)
 {
     ASSERT_TRUE(WalkToCreatePage());
     ASSERT_TRUE(Frame()->m_WizKind->m_Panorama360);
-    int answer = wxID_NO, asked = 0;
-    Messages shown;
-    // While the question waits for the user the program goes idle, which ends the build's progress
-    // display, and repaints what the question covered: a photograph the stitch let go is read
-    // again, with a progress display of its own.
-    octest::AnswerDialogs question([&](wxDialog* dialog) {
-        ocTip* tip = dynamic_cast<ocTip*>(dialog);
-        for (size_t i = 0; tip && i < tip->m_items->GetCount(); ++i)
-            if (tip->m_items->Item(i).m_text.Contains("do not close a full circle"))
-            {
-                ++asked;
-                octest::Idle();
-                photos[0]->MakeLazy();
-                photos[0]->LoadRaw(QualityNormal);
-                return answer;
-            }
-        return static_cast<int>(wxID_OK);
-    });
+    CircleQuestion question(photos[0]);
     const size_t results = doc->m_ResultImages.GetCount();
     ocImage* current = Frame()->GetCurrentImage();
     BuildForTheInternet(900);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(question.asked, 1);
     EXPECT_EQ(ActiveId(), ocWiz::FinishPage);
     EXPECT_EQ(doc->m_BuiltPanorama, nullptr);
     EXPECT_EQ(doc->m_ResultImages.GetCount(), results);
@@ -224,9 +207,9 @@ TEST_F(WizardTest, PhotographsThatDoNotGoRoundAreOfferedThePartialPanorama)
 
     // The cancelled stitch ends when the program is idle again, before the user can answer.
     octest::Idle();
-    answer = wxID_YES;
+    question.answer = wxID_YES;
     BuildForTheInternet(900);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(question.asked, 2);
     ASSERT_EQ(ActiveId(), ocWiz::SavePage);
     ocPanoramaImage* built = doc->m_BuiltPanorama;
     ASSERT_NE(built, nullptr);
@@ -237,7 +220,7 @@ TEST_F(WizardTest, PhotographsThatDoNotGoRoundAreOfferedThePartialPanorama)
 
     Press(Back);
     BuildForTheInternet(900);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(question.asked, 2);
     ASSERT_EQ(ActiveId(), ocWiz::SavePage);
     ASSERT_EQ(doc->m_BuiltPanorama, built);
 
