@@ -2,6 +2,7 @@
 
 #include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
+#include "services/ocFilesUnderWay.h"
 
 #include <wx/filefn.h>
 #include <wx/intl.h>
@@ -91,30 +92,29 @@ bool FlushFile(int fd)
     return fsync(fd) == 0 || errno == EINVAL;
 }
 
-// Opens a new file folder + prefix + unique part + suffix; -1 when none can be made.
-int OpenUnique(const wxString& folder, const wxString& prefix, const wxString& suffix, wxString* path)
-{
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        *path = folder + prefix + RandomPart() + suffix;
-        const int fd = OpenExclusive(*path);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 // The bytes a fresh file's name adds to its target's: "." before it, "." and the random part after
 // it, and the suffix.
 const size_t kFreshBytes = 2 + 6 + 5;
 
-// Opens a new file beside `target` under the name FreshFileTarget reads back; -1 when none can be made.
+// Opens a new file beside `target` under the name FreshFileTarget reads back; -1 when none can be
+// made. An export under way notes each name before the file is made.
 int OpenFresh(const wxString& target, wxString* path)
 {
     wxString folder, name, ext;
     Cor_SplitPath(target, &folder, &name, &ext);
-    return OpenUnique(folder, wxS(".") + ocSafeFile::NameWithin(name + ext, kFreshBytes) + wxS("."), kFreshSuffix,
-                      path);
+    const wxString prefix = folder + wxS(".") + ocSafeFile::NameWithin(name + ext, kFreshBytes) + wxS(".");
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        *path = prefix + RandomPart() + kFreshSuffix;
+        ocFilesUnderWay::Making(target, *path, ocFilesUnderWay::Fresh);
+        const int fd = OpenExclusive(*path);
+        const int error = errno;
+        ocFilesUnderWay::Made(target, *path, ocFilesUnderWay::Fresh, fd >= 0);
+        errno = error;
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 size_t NameBytes(const wxString& name)
@@ -377,8 +377,8 @@ void ocSafeFile::Discard()
         close(m_fd);
     m_stream = nullptr;
     m_fd = -1;
-    if (!m_temp.empty())
-        unlink(m_temp.c_str());
+    if (!m_temp.empty() && unlink(m_temp.c_str()) == 0)
+        ocFilesUnderWay::Gone(m_target, wxString(m_temp.c_str(), wxConvFile));
     m_temp.clear();
 }
 
@@ -417,8 +417,8 @@ ocHeldTarget::~ocHeldTarget()
 {
     std::lock_guard<std::mutex> lock(heldMutex);
     held.erase(std::find(held.begin(), held.end(), this));
-    if (!m_held.empty())
-        unlink(m_held.c_str());
+    if (!m_held.empty() && unlink(m_held.c_str()) == 0)
+        ocFilesUnderWay::Gone(m_target, wxString(m_held.c_str(), wxConvFile));
 }
 
 wxString ocHeldTarget::Current() const
@@ -453,9 +453,17 @@ bool ocHeldTarget::Holds(const wxString& path)
 
 bool ocHeldTarget::Take(const std::string& fresh, std::unique_ptr<const std::string> expected)
 {
-    if (!m_held.empty() && std::rename(fresh.c_str(), m_held.c_str()) != 0)
-        return false;
-    if (m_held.empty())
+    if (!m_held.empty())
+    {
+        // The held name's file is this run's both before the rename and after it.
+        const wxString heldName(m_held.c_str(), wxConvFile);
+        ocFilesUnderWay::Making(m_target, heldName, ocFilesUnderWay::Fresh);
+        const bool taken = std::rename(fresh.c_str(), m_held.c_str()) == 0;
+        ocFilesUnderWay::Made(m_target, heldName, ocFilesUnderWay::Fresh, true);
+        if (!taken)
+            return false;
+    }
+    else
         m_held = fresh;
     m_expected = std::move(expected);
     return true;
