@@ -16,7 +16,6 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -480,13 +479,6 @@ long long BytesRead()
             return value;
     return -1;
 }
-
-double ProcessorSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 }  // namespace
 
 // Files of every kind of line the format has are read as the toolkit reads them. A change written
@@ -605,7 +597,7 @@ TEST(SettingsFile, ManyGroupsAreReadInTimeGrowingWithTheirNumber)
     for (int i = 0; i < groups; ++i)
         text += "[P/" + std::to_string(i * 7919 % groups) + "]\nk=" + std::to_string(i) + "\n";
     octest::WriteFile(path, text);
-    const double start = ProcessorSeconds();
+    const double start = octest::ProcessorSeconds();
     ocSettingsStore store(wxString::FromUTF8(path));
     store.SetPath("/P");
     EXPECT_EQ(store.GetNumberOfGroups(), static_cast<size_t>(groups));
@@ -614,7 +606,7 @@ TEST(SettingsFile, ManyGroupsAreReadInTimeGrowingWithTheirNumber)
         found += store.ReadLong(wxString::Format("/P/%d/k", i * 7919 % groups), -1) == i;
     // The toolkit's reader took minutes; this one takes a small part of a second, a few under the
     // sanitizers.
-    EXPECT_LT(ProcessorSeconds() - start, 8.0);
+    EXPECT_LT(octest::ProcessorSeconds() - start, 8.0);
     EXPECT_EQ(found, (groups + 96) / 97);
 }
 
