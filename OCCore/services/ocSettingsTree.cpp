@@ -218,7 +218,15 @@ void ocSettingsTree::Parse(const std::string& text)
     root.parent = kNone;
     root.group = true;
     m_nodes.push_back(root);
-    m_slots.assign(64, settings_text::kEmptySlot);
+    // Room for a line, and a group or an entry, of every line break: no growing on the way.
+    const size_t breaks = static_cast<size_t>(std::count(m_text.begin(), m_text.end(), '\n')) +
+                          static_cast<size_t>(std::count(m_text.begin(), m_text.end(), '\r')) + 1;
+    m_lines.reserve(breaks);
+    m_nodes.reserve(breaks + 1);
+    size_t slots = 64;
+    while (slots < breaks * 2 + 2)
+        slots *= 2;
+    m_slots.assign(slots, settings_text::kEmptySlot);
     bool endKnown = false;
     Id current = kRoot;
     const char* p = m_text.data();
@@ -292,11 +300,7 @@ void ocSettingsTree::ParseLine(const char* p, size_t n, Id lineId, Id* current)
         }
         Id group = kRoot;
         for (const auto& part : parts)
-        {
-            const std::string name = path.substr(part.first, part.second);
-            const Id found = Find(group, true, name);
-            group = found != kNone ? found : NewNode(group, true, name);
-        }
+            group = Make(group, true, path.substr(part.first, part.second));
         Node& g = m_nodes[group];
         if (g.line == kNone)
             g.line = lineId;
@@ -324,16 +328,15 @@ void ocSettingsTree::ParseLine(const char* p, size_t n, Id lineId, Id* current)
     bool complaint = false;
     settings_text::UnescapeValue(p + valueAt, n - valueAt, &complaint);
     m_unread += complaint;
-    const Id found = Find(*current, false, name);
-    if (found == kNone)
-        m_nodes[NewNode(*current, false, name)].line = lineId;
-    else
+    bool made = false;
+    const Id entry = Make(*current, false, name, &made);
+    if (!made)
     {
         // The later line holds the value; the earlier goes with the entry.
         ++m_unread;
-        m_moreLines.emplace(found, m_nodes[found].line);
-        m_nodes[found].line = lineId;
+        m_moreLines.emplace(entry, m_nodes[entry].line);
     }
+    m_nodes[entry].line = lineId;
     m_nodes[*current].last = lineId;
 }
 
@@ -404,12 +407,22 @@ std::string ocSettingsTree::LineText(Id id) const
     return m_text.substr(m_lines[id].at, m_lines[id].length);
 }
 
-ocSettingsTree::Id ocSettingsTree::NewNode(Id parent, bool group, const std::string& name)
+ocSettingsTree::Id ocSettingsTree::Make(Id parent, bool group, const std::string& name, bool* made)
 {
+    if ((m_used + 1) * 2 > m_slots.size())
+        Grow(kNone);
+    const std::string folded = settings_text::Fold(name);
+    const uint32_t hash = settings_text::Hash(parent, group, folded);
+    const size_t slot = Slot(parent, group, folded, hash);
+    if (made)
+        *made = false;
+    if (m_slots[slot] != settings_text::kEmptySlot && m_slots[slot] != settings_text::kRemovedSlot)
+        return m_slots[slot];
     const Id id = static_cast<Id>(m_nodes.size());
     Node node;
     node.parent = parent;
     node.group = group;
+    node.hash = hash;
     node.nameAt = static_cast<uint32_t>(m_names.size());
     node.nameLength = static_cast<uint32_t>(name.size());
     m_names += name;
@@ -419,7 +432,11 @@ ocSettingsTree::Id ocSettingsTree::NewNode(Id parent, bool group, const std::str
         m_nodes[first].prevSibling = id;
     first = id;
     m_nodes.push_back(node);
-    Index(id);
+    if (m_slots[slot] == settings_text::kEmptySlot)
+        ++m_used;
+    m_slots[slot] = id;
+    if (made)
+        *made = true;
     return id;
 }
 
@@ -462,9 +479,7 @@ ocSettingsTree::Id ocSettingsTree::Group(Id parent, const wxString& name) const
 
 ocSettingsTree::Id ocSettingsTree::MakeGroup(Id parent, const wxString& name)
 {
-    const std::string bytes = settings_text::Bytes(name);
-    const Id found = Find(parent, true, bytes);
-    return found != kNone ? found : NewNode(parent, true, bytes);
+    return Make(parent, true, settings_text::Bytes(name));
 }
 
 ocSettingsTree::Id ocSettingsTree::Entry(Id group, const wxString& name) const
@@ -509,7 +524,7 @@ void ocSettingsTree::Write(Id group, const wxString& name, const wxString& value
     ShowGroup(group);
     const std::string text = settings_text::EscapeName(bytes) + "=" + settings_text::EscapeValue(value);
     const Id line = NewLine(text, m_nodes[group].last);
-    const Id entry = NewNode(group, false, bytes);
+    const Id entry = Make(group, false, bytes);
     m_nodes[entry].line = line;
     m_nodes[group].last = line;
 }

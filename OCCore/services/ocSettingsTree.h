@@ -95,7 +95,8 @@ private:
     void SetLineText(Id line, const std::string& text);
     std::string LineText(Id line) const;
 
-    Id NewNode(Id parent, bool group, const std::string& name);
+    // The node (parent, kind, name), made when it is not there; `made` tells which.
+    Id Make(Id parent, bool group, const std::string& name, bool* made = nullptr);
     void Unlink(Id node);
     void Remove(Id node);
     // The lines a node holds beyond its own: headers and entries written twice.
@@ -111,7 +112,7 @@ private:
     void Unindex(Id node);
     // Where (parent, kind, name) is in the index, or the free slot it would take.
     size_t Slot(Id parent, bool group, const std::string& folded, uint32_t hash) const;
-    // A larger index of every node but `adding`, which the caller indexes.
+    // A larger index of every node but `adding` (kNone: of every node), which the caller indexes.
     void Grow(Id adding);
 
     std::string m_text;
