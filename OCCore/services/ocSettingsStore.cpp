@@ -217,7 +217,7 @@ wxString SetAsideFile(const wxString& path)
 }
 
 // The path `path` names from `parts`, the way the toolkit reads one: "/" starts at the root,
-// empty parts and "." stay where they are, ".." goes up.
+// empty parts and "." go nowhere, ".." goes up.
 void Walk(const wxString& path, std::vector<wxString>* parts)
 {
     if (path.StartsWith("/"))
@@ -614,6 +614,9 @@ bool ocSettingsStore::DoWriteBinary(const wxString& key, const wxMemoryBuffer& b
 
 bool ocSettingsStore::RenameEntry(const wxString& oldName, const wxString& newName)
 {
+    // Names within the current group alone, and none the file would read back as another.
+    if (newName.Contains("/") || newName.StartsWith("!"))
+        return false;
     const ocSettingsTree::Id group = GroupAt(m_parts);
     const ocSettingsTree::Id entry = m_tree.Entry(group, oldName);
     if (entry == ocSettingsTree::kNone || m_tree.Entry(group, newName) != ocSettingsTree::kNone ||
@@ -627,6 +630,8 @@ bool ocSettingsStore::RenameEntry(const wxString& oldName, const wxString& newNa
 
 bool ocSettingsStore::RenameGroup(const wxString& oldName, const wxString& newName)
 {
+    if (newName.empty() || newName.Contains("/") || newName == "." || newName == "..")
+        return false;
     const ocSettingsTree::Id parent = GroupAt(m_parts);
     const ocSettingsTree::Id group = m_tree.Group(parent, oldName);
     if (group == ocSettingsTree::kNone || m_tree.Group(parent, newName) != ocSettingsTree::kNone ||

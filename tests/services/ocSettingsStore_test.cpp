@@ -666,3 +666,38 @@ TEST(SettingsFile, AFileFarLargerThanAnyTheProgramWritesIsSetAsideAndTold)
         fs::remove(old);
     ocApp::CreateConfigStore();
 }
+
+// A group or an entry renamed keeps its place in the file; a name the file would read back as
+// another (a path, no name, a step up, a fixed name) is refused and changes nothing.
+TEST(SettingsFile, RenamesTheFileWouldReadBackAsAnotherAreRefused)
+{
+    const std::string folder = octest::MakeTempDir("settings-renames");
+    const std::string path = folder + "/oculith.conf";
+    const struct
+    {
+        bool group;
+        const char* to;
+        bool renamed;
+    } cases[] = {
+        {true, "P3", true},  {true, "p4/x", false}, {true, "", false},    {true, "..", false}, {true, ".", false},
+        {false, "k2", true}, {false, "a/b", false}, {false, "!k", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.group ? "group P1 to " : "entry size to ") << c.to);
+        octest::WriteFile(path, kBefore);
+        {
+            ocSettingsStore store(wxString::FromUTF8(path));
+            store.SetPath(c.group ? "/Profiles" : "/Profiles/P1");
+            EXPECT_EQ(c.group ? store.RenameGroup("P1", c.to) : store.RenameEntry("size", c.to), c.renamed);
+            ASSERT_TRUE(store.Flush());
+        }
+        const std::string renamed =
+            c.group ? std::string("/Profiles/") + c.to + "/size" : std::string("/Profiles/P1/") + c.to;
+        EXPECT_EQ(ReadBack(path, "/Profiles/P1/size"), c.renamed ? -1 : 1);
+        if (c.renamed)
+            EXPECT_EQ(ReadBack(path, wxString::FromUTF8(renamed)), 1);
+        else
+            EXPECT_EQ(octest::ReadFile(path), kBefore);
+    }
+}
