@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -176,7 +177,9 @@ bool Exchange(const std::string& a, const std::string& b)
 // exactly those bytes. Where the file system swaps two names in one step, the target is swapped
 // out first and looked at after, and swapped back when it is not what was expected: a file another
 // program put there at the very last moment is never lost. Elsewhere it is looked at just before.
-Placing PlaceOver(const std::string& fresh, const std::string& target, const std::string* expected)
+// `notOurs` is told when the fresh name holds such a file.
+Placing PlaceOver(const std::string& fresh, const std::string& target, const std::string* expected,
+                  const std::function<void()>& notOurs)
 {
     if (!expected)
         return std::rename(fresh.c_str(), target.c_str()) == 0 ? Placing::Placed : Placing::Failed;
@@ -196,9 +199,25 @@ Placing PlaceOver(const std::string& fresh, const std::string& target, const std
         unlink(fresh.c_str());
         return Placing::Placed;
     }
+    notOurs();
     if (Exchange(fresh, target) || std::rename(fresh.c_str(), target.c_str()) == 0)
         return Placing::Changed;
     return Placing::Stranded;
+}
+
+// PlaceOver, told to an export under way: until the file is placed, the fresh name holds the run's
+// file, or the target's previous one, swapped out to be looked at and then removed.
+Placing PlaceNoted(const std::string& fresh, const wxString& target, const std::string* expected)
+{
+    const wxString freshName(fresh.c_str(), wxConvFile);
+    ocFilesUnderWay::Making(target, freshName, ocFilesUnderWay::Fresh);
+    const Placing placed = PlaceOver(fresh, std::string(target.fn_str()), expected,
+                                     [&] { ocFilesUnderWay::Gone(target, freshName); });
+    if (placed == Placing::Failed || placed == Placing::Changed)
+        ocFilesUnderWay::Made(target, freshName, ocFilesUnderWay::Fresh, true);
+    else
+        ocFilesUnderWay::Gone(target, freshName);
+    return placed;
 }
 }  // namespace
 
@@ -361,7 +380,7 @@ bool ocSafeFile::Replace()
     for (ocHeldTarget* target : held)
         if (target->m_target == m_target)
             return target->Take(m_temp, std::move(m_expected));
-    const Placing placed = PlaceOver(m_temp, std::string(m_target.fn_str()), m_expected.get());
+    const Placing placed = PlaceNoted(m_temp, m_target, m_expected.get());
     m_changed = placed == Placing::Changed || placed == Placing::Stranded;
     // What the target held stays under the fresh name rather than go with it.
     if (placed == Placing::Stranded)
@@ -474,7 +493,7 @@ bool ocHeldTarget::Place()
     std::lock_guard<std::mutex> lock(heldMutex);
     if (m_held.empty())
         return true;
-    const Placing placed = PlaceOver(m_held, std::string(m_target.fn_str()), m_expected.get());
+    const Placing placed = PlaceNoted(m_held, m_target, m_expected.get());
     m_changed = placed == Placing::Changed || placed == Placing::Stranded;
     if (placed == Placing::Failed || placed == Placing::Changed)
         return false;
