@@ -14,6 +14,7 @@
 #include "services/Cor_Initialize.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
+#include "services/ocFilesUnderWay.h"
 #include "services/ocPlacingTogether.h"
 #include "services/ocPreviousFile.h"
 #include "services/ocSafeFile.h"
@@ -303,6 +304,13 @@ bool ocMTiffExport::ExportImage()
         return false;
     };
 
+    // What the run makes beside the set's files is noted, for the next start to take away should
+    // the run be killed.
+    const wxArrayString recorded = RecordedFiles(m_Path);
+    std::vector<wxString> members(recorded.begin(), recorded.end());
+    for (size_t i = 0; i < layers.size(); ++i)
+        members.push_back(MemberPath(m_Path, i + 1, count));
+    const ocFilesUnderWay underWay(members);
     // The new set is written beside the earlier one, which stays until every file is complete.
     std::vector<std::unique_ptr<ocSafeFile>> files;
     wxArrayString paths;
@@ -332,9 +340,9 @@ bool ocMTiffExport::ExportImage()
             return failed(paths[i]);
     // The files of an earlier export of the set that the new set does not replace go with it.
     wxArrayString replaced = paths;
-    for (const wxString& recorded : RecordedFiles(m_Path))
-        if (paths.Index(recorded) == wxNOT_FOUND)
-            replaced.Add(recorded);
+    for (const wxString& earlierFile : recorded)
+        if (paths.Index(earlierFile) == wxNOT_FOUND)
+            replaced.Add(earlierFile);
     std::vector<std::unique_ptr<ocPreviousFile>> earlier;
     ocPlacingTogether together;
     for (size_t i = 0; i < replaced.size(); ++i)

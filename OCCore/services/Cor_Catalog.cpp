@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <set>
 
 namespace
@@ -18,6 +19,8 @@ const size_t kHeaderBytes = 28;
 const size_t kEntryBytes = 8;
 // Far beyond the largest translation of the program's texts; a file past it is no catalog of ours.
 const wxFileOffset kLargestCatalog = 64 << 20;
+// Many times the longest plural formula of any language, which is under two hundred characters.
+const size_t kLongestPluralFormula = 1024;
 
 std::set<wxString>& Damaged()
 {
@@ -44,7 +47,7 @@ public:
         // The toolkit reads the first entry of each table, the catalog's own header, even when
         // the catalog says it has none.
         const uint64_t count = std::max<uint64_t>(Word(8), 1);
-        return TableIsWhole(Word(12), count) && TableIsWhole(Word(16), count);
+        return TableIsWhole(Word(12), count) && TableIsWhole(Word(16), count) && PluralFormulaFits();
     }
 
 private:
@@ -71,6 +74,24 @@ private:
         }
         return true;
     }
+
+    // The toolkit reads the plural formula of the header (the translation of the empty text, the
+    // first entry) by descending into every bracket and operator: one nested past any language's
+    // would run it past the end of its stack.
+    bool PluralFormulaFits() const
+    {
+        const char* const original = Text(Word(12));
+        if (*original != '\0')
+            return true;
+        const char* formula = std::strstr(Text(Word(16)), "Plural-Forms:");
+        if (!formula)
+            return true;
+        const char* const end = std::strchr(formula, '\n');
+        return !end || static_cast<size_t>(end - formula) <= kLongestPluralFormula;
+    }
+
+    // The text the table entry at `entry` names, whole within the data and ended by its zero byte.
+    const char* Text(uint64_t entry) const { return reinterpret_cast<const char*>(m_data + Word(entry + 4)); }
 
     const unsigned char* m_data;
     uint64_t m_size;

@@ -27,10 +27,8 @@
 #include <wx/config.h>
 #include <wx/datetime.h>
 #include <wx/dir.h>
-#include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/stdpaths.h>
 #include <wx/translation.h>
 
@@ -71,30 +69,6 @@ void AddFilters(ExportImportList& list, const FilterEntry* entries, size_t count
     for (size_t i = 0; i < count; ++i)
         list.AddFilter(entries[i].description, entries[i].wildcard, false, entries[i].handler);
 }
-
-// Counts the complaints of the toolkit while it reads a file, so that the user hears of them once,
-// in the program's own words, instead of in the toolkit's log window.
-class ComplaintCounter : public wxLog
-{
-public:
-    ComplaintCounter() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~ComplaintCounter() override { wxLog::SetActiveTarget(m_previous); }
-    ComplaintCounter(const ComplaintCounter&) = delete;
-    ComplaintCounter& operator=(const ComplaintCounter&) = delete;
-
-    int Count() const { return m_count; }
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override
-    {
-        if (level <= wxLOG_Warning)
-            ++m_count;
-    }
-
-private:
-    wxLog* m_previous;
-    int m_count = 0;
-};
 }  // namespace
 
 wxString ocSettingsFile()
@@ -108,25 +82,16 @@ void ocApp::CreateConfigStore()
     // One text file in the user's configuration folder.
     const wxString file = ocSettingsFile();
     wxFileName::Mkdir(wxFileName(file).GetPath(), 0700, wxPATH_MKDIR_FULL);
-    // The file is the user's text. wxWidgets checks its own reading of it with assertions that a
-    // file edited by hand can trip (a group written twice), and the default handler would stop
-    // the start-up with a developer's dialog; the parser itself reads such a file sensibly, and
-    // leaves out the lines it cannot read.
-    ocSettingsStore* store;
-    int complaints;
-    {
-        const ComplaintCounter counter;
-        const wxAssertHandler_t assertions = wxSetAssertHandler(nullptr);
-        store = new ocSettingsStore(file);
-        wxSetAssertHandler(assertions);
-        complaints = counter.Count();
-    }
+    ocSettingsStore* store = new ocSettingsStore(file);
     delete wxConfigBase::Set(store);
-    if (complaints > 0 && app)
+    if (store->UnreadLines() > 0 && app)
     {
         const wxString text = _("Some lines of the settings file %1 could not be read; they are left out.");
         app->MessageBox(Cor_Message(text, file), wxOK | wxICON_EXCLAMATION, 0);
     }
+    const wxString aside = store->TakeSetAside();
+    if (!aside.empty() && app)
+        app->MessageBox(ocSettingsStore::SetAsideMessage(file, aside), wxOK | wxICON_EXCLAMATION, 0);
 }
 
 bool ocApp::OnInit(wxString buildString)

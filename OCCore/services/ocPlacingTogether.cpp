@@ -3,6 +3,7 @@
 #include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
 #include "services/ocApp.h"
+#include "services/ocFilesUnderWay.h"
 #include "services/ocSafeFile.h"
 #include "services/ocScratchFolder.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -116,11 +118,16 @@ bool PutBackEntry(const Entry& e)
     return e.old == kNone && (now == kNone || unlink(e.target.c_str()) == 0);
 }
 
-// Of a run killed once every change was made: the previous files take the names they were to have.
+// Of a run killed once every change was made: the previous files take the names they were to have,
+// or go.
 void Complete(const Entry& e)
 {
-    if (!e.keptTo.empty() && e.keptAs != kNone && IdentityOf(e.kept) == e.keptAs)
+    if (e.keptAs == kNone || IdentityOf(e.kept) != e.keptAs)
+        return;
+    if (!e.keptTo.empty())
         std::rename(e.kept.c_str(), e.keptTo.c_str());
+    else if (e.kept != e.target)
+        unlink(e.kept.c_str());
 }
 }  // namespace
 
@@ -131,6 +138,10 @@ ocPlacingTogether::~ocPlacingTogether()
 
 void ocPlacingTogether::Done()
 {
+    // The previous files kept are no longer to be put back, should the run be killed before they go.
+    for (const auto& [target, kept] : m_kept)
+        ocFilesUnderWay::Made(target, kept, ocFilesUnderWay::Leftover, true);
+    m_kept.clear();
     if (!m_note.empty())
         unlink(m_note.fn_str());
     m_note.clear();
@@ -139,6 +150,8 @@ void ocPlacingTogether::Done()
 void ocPlacingTogether::Add(const wxString& target, const wxString& fresh, const wxString& kept,
                             const wxString& keptTo)
 {
+    if (!kept.empty())
+        m_kept.emplace_back(target, kept);
     const std::string paths[] = {Bytes(target), Bytes(fresh), Bytes(kept)};
     for (const std::string& path : paths)
         Put(m_record, path);
@@ -155,7 +168,10 @@ void ocPlacingTogether::Begin()
         return;
     ocSafeFile file(m_note, false);
     if (!file.Write(m_record.data(), m_record.size()) || !file.Commit())
-        Done();
+    {
+        unlink(m_note.fn_str());
+        m_note.clear();
+    }
 }
 
 void ocPlacingTogether::PutBack(const wxString& folder)
@@ -164,6 +180,7 @@ void ocPlacingTogether::PutBack(const wxString& folder)
     if (!dir)
         return;
     wxString notPutBack;
+    std::set<std::string> handled;
     while (const dirent* entry = readdir(dir))
     {
         const std::string name = entry->d_name;
@@ -184,13 +201,18 @@ void ocPlacingTogether::PutBack(const wxString& folder)
         const std::vector<Entry> entries = Read(bytes);
         const bool made = std::all_of(entries.begin(), entries.end(), Made);
         for (const Entry& e : entries)
+        {
             if (made)
                 Complete(e);
             else if (!PutBackEntry(e))
                 notPutBack += "\n" + wxString(e.target.c_str(), *wxConvFileName);
+            handled.insert(e.kept);
+        }
         unlink(path.c_str());
     }
     closedir(dir);
+    // Then the files the run was writing, or kept, beside the files it had not begun to place.
+    ocFilesUnderWay::TidyAfter(folder, handled);
     if (!notPutBack.empty() && app)
         app->MessageBox(Cor_Message(_("An export was cut short, and these of its files could not be put back as they "
                                       "were before it: they may not belong together."))

@@ -11,6 +11,8 @@
 #include <wx/string.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class OCCORE_API ocPlacingTogether
 {
@@ -33,10 +35,13 @@ public:
     // files kept beside them go, which the note names.
     void Done();
 
-    // Undoes what the notes in the folder `folder` (of a run that is gone) say was under way.
+    // Undoes what the notes in the folder `folder` (of a run that is gone) say was under way, and
+    // takes away what it was writing beside its files.
     static void PutBack(const wxString& folder);
 
 private:
+    // The targets and the previous files kept beside them.
+    std::vector<std::pair<wxString, wxString>> m_kept;
     // What the note says, one file after the other.
     std::string m_record;
     wxString m_note;

@@ -1,6 +1,7 @@
 #include "services/ocPreviousFile.h"
 
 #include "services/Cor_Path.h"
+#include "services/ocFilesUnderWay.h"
 #include "services/ocSafeFile.h"
 
 #include <wx/dir.h>
@@ -77,8 +78,8 @@ ocPreviousFile::ocPreviousFile(const wxString& path, const wxString& keptBeside,
 
 ocPreviousFile::~ocPreviousFile()
 {
-    if (!m_kept.empty())
-        unlink(m_kept.fn_str());
+    if (!m_kept.empty() && unlink(m_kept.fn_str()) == 0)
+        ocFilesUnderWay::Gone(m_path, m_kept);
 }
 
 void ocPreviousFile::Restore()
@@ -86,7 +87,10 @@ void ocPreviousFile::Restore()
     if (!m_existed)
         wxRemoveFile(m_path);
     else if (rename(m_kept.fn_str(), m_path.fn_str()) == 0)
+    {
+        ocFilesUnderWay::Gone(m_path, m_kept);
         m_kept.clear();
+    }
 }
 
 bool ocPreviousFile::KeepAs(const wxString& name)
@@ -95,6 +99,7 @@ bool ocPreviousFile::KeepAs(const wxString& name)
         return true;
     if (m_kept.empty() || rename(m_kept.fn_str(), name.fn_str()) != 0)
         return false;
+    ocFilesUnderWay::Gone(m_path, m_kept);
     m_kept.clear();
     return true;
 }
@@ -146,12 +151,17 @@ bool ocPreviousFile::Keep(bool (*make)(const char* from, const char* to))
     for (int n = 0; n < 100; ++n)
     {
         const wxString name = wxString::Format(wxS("%s%d"), prefix, n);
-        if (make(from, name.fn_str()))
+        // An export under way notes the name before the file is made.
+        ocFilesUnderWay::Making(m_path, name, ocFilesUnderWay::Kept);
+        const bool made = make(from, name.fn_str());
+        const int error = errno;
+        ocFilesUnderWay::Made(m_path, name, ocFilesUnderWay::Kept, made);
+        if (made)
         {
             m_kept = name;
             return true;
         }
-        if (errno != EEXIST)
+        if (error != EEXIST)
             return false;
     }
     return false;

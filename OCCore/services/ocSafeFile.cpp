@@ -2,6 +2,7 @@
 
 #include "services/Cor_Format.h"
 #include "services/Cor_Path.h"
+#include "services/ocFilesUnderWay.h"
 
 #include <wx/filefn.h>
 #include <wx/intl.h>
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -91,30 +93,29 @@ bool FlushFile(int fd)
     return fsync(fd) == 0 || errno == EINVAL;
 }
 
-// Opens a new file folder + prefix + unique part + suffix; -1 when none can be made.
-int OpenUnique(const wxString& folder, const wxString& prefix, const wxString& suffix, wxString* path)
-{
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        *path = folder + prefix + RandomPart() + suffix;
-        const int fd = OpenExclusive(*path);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 // The bytes a fresh file's name adds to its target's: "." before it, "." and the random part after
 // it, and the suffix.
 const size_t kFreshBytes = 2 + 6 + 5;
 
-// Opens a new file beside `target` under the name FreshFileTarget reads back; -1 when none can be made.
+// Opens a new file beside `target` under the name FreshFileTarget reads back; -1 when none can be
+// made. An export under way notes each name before the file is made.
 int OpenFresh(const wxString& target, wxString* path)
 {
     wxString folder, name, ext;
     Cor_SplitPath(target, &folder, &name, &ext);
-    return OpenUnique(folder, wxS(".") + ocSafeFile::NameWithin(name + ext, kFreshBytes) + wxS("."), kFreshSuffix,
-                      path);
+    const wxString prefix = folder + wxS(".") + ocSafeFile::NameWithin(name + ext, kFreshBytes) + wxS(".");
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        *path = prefix + RandomPart() + kFreshSuffix;
+        ocFilesUnderWay::Making(target, *path, ocFilesUnderWay::Fresh);
+        const int fd = OpenExclusive(*path);
+        const int error = errno;
+        ocFilesUnderWay::Made(target, *path, ocFilesUnderWay::Fresh, fd >= 0);
+        errno = error;
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 size_t NameBytes(const wxString& name)
@@ -176,7 +177,9 @@ bool Exchange(const std::string& a, const std::string& b)
 // exactly those bytes. Where the file system swaps two names in one step, the target is swapped
 // out first and looked at after, and swapped back when it is not what was expected: a file another
 // program put there at the very last moment is never lost. Elsewhere it is looked at just before.
-Placing PlaceOver(const std::string& fresh, const std::string& target, const std::string* expected)
+// `notOurs` is told when the fresh name holds such a file.
+Placing PlaceOver(const std::string& fresh, const std::string& target, const std::string* expected,
+                  const std::function<void()>& notOurs)
 {
     if (!expected)
         return std::rename(fresh.c_str(), target.c_str()) == 0 ? Placing::Placed : Placing::Failed;
@@ -196,9 +199,25 @@ Placing PlaceOver(const std::string& fresh, const std::string& target, const std
         unlink(fresh.c_str());
         return Placing::Placed;
     }
+    notOurs();
     if (Exchange(fresh, target) || std::rename(fresh.c_str(), target.c_str()) == 0)
         return Placing::Changed;
     return Placing::Stranded;
+}
+
+// PlaceOver, told to an export under way: until the file is placed, the fresh name holds the run's
+// file, or the target's previous one, swapped out to be looked at and then removed.
+Placing PlaceNoted(const std::string& fresh, const wxString& target, const std::string* expected)
+{
+    const wxString freshName(fresh.c_str(), wxConvFile);
+    ocFilesUnderWay::Making(target, freshName, ocFilesUnderWay::Fresh);
+    const Placing placed = PlaceOver(fresh, std::string(target.fn_str()), expected,
+                                     [&] { ocFilesUnderWay::Gone(target, freshName); });
+    if (placed == Placing::Failed || placed == Placing::Changed)
+        ocFilesUnderWay::Made(target, freshName, ocFilesUnderWay::Fresh, true);
+    else
+        ocFilesUnderWay::Gone(target, freshName);
+    return placed;
 }
 }  // namespace
 
@@ -361,7 +380,7 @@ bool ocSafeFile::Replace()
     for (ocHeldTarget* target : held)
         if (target->m_target == m_target)
             return target->Take(m_temp, std::move(m_expected));
-    const Placing placed = PlaceOver(m_temp, std::string(m_target.fn_str()), m_expected.get());
+    const Placing placed = PlaceNoted(m_temp, m_target, m_expected.get());
     m_changed = placed == Placing::Changed || placed == Placing::Stranded;
     // What the target held stays under the fresh name rather than go with it.
     if (placed == Placing::Stranded)
@@ -377,8 +396,8 @@ void ocSafeFile::Discard()
         close(m_fd);
     m_stream = nullptr;
     m_fd = -1;
-    if (!m_temp.empty())
-        unlink(m_temp.c_str());
+    if (!m_temp.empty() && unlink(m_temp.c_str()) == 0)
+        ocFilesUnderWay::Gone(m_target, wxString(m_temp.c_str(), wxConvFile));
     m_temp.clear();
 }
 
@@ -417,8 +436,8 @@ ocHeldTarget::~ocHeldTarget()
 {
     std::lock_guard<std::mutex> lock(heldMutex);
     held.erase(std::find(held.begin(), held.end(), this));
-    if (!m_held.empty())
-        unlink(m_held.c_str());
+    if (!m_held.empty() && unlink(m_held.c_str()) == 0)
+        ocFilesUnderWay::Gone(m_target, wxString(m_held.c_str(), wxConvFile));
 }
 
 wxString ocHeldTarget::Current() const
@@ -453,9 +472,17 @@ bool ocHeldTarget::Holds(const wxString& path)
 
 bool ocHeldTarget::Take(const std::string& fresh, std::unique_ptr<const std::string> expected)
 {
-    if (!m_held.empty() && std::rename(fresh.c_str(), m_held.c_str()) != 0)
-        return false;
-    if (m_held.empty())
+    if (!m_held.empty())
+    {
+        // The held name's file is this run's both before the rename and after it.
+        const wxString heldName(m_held.c_str(), wxConvFile);
+        ocFilesUnderWay::Making(m_target, heldName, ocFilesUnderWay::Fresh);
+        const bool taken = std::rename(fresh.c_str(), m_held.c_str()) == 0;
+        ocFilesUnderWay::Made(m_target, heldName, ocFilesUnderWay::Fresh, true);
+        if (!taken)
+            return false;
+    }
+    else
         m_held = fresh;
     m_expected = std::move(expected);
     return true;
@@ -466,7 +493,7 @@ bool ocHeldTarget::Place()
     std::lock_guard<std::mutex> lock(heldMutex);
     if (m_held.empty())
         return true;
-    const Placing placed = PlaceOver(m_held, std::string(m_target.fn_str()), m_expected.get());
+    const Placing placed = PlaceNoted(m_held, m_target, m_expected.get());
     m_changed = placed == Placing::Changed || placed == Placing::Stranded;
     if (placed == Placing::Failed || placed == Placing::Changed)
         return false;

@@ -8,6 +8,7 @@
 #include "services/Cor_Path.h"
 #include "services/Cor_Text.h"
 #include "services/ocApp.h"
+#include "services/ocFilesUnderWay.h"
 #include "services/ocPlacingTogether.h"
 #include "services/ocPreviousFile.h"
 #include "services/ocSafeFile.h"
@@ -492,6 +493,10 @@ bool ocExport::Export(wxWindow* parent, ocImage* image, wxString path, const Lis
 
     bool done = false;
     {
+        // What the run makes beside the image and its page is noted, for the next start to take
+        // away should the run be killed.
+        const wxString pagePath = PagePath(findHtml);
+        const ocFilesUnderWay underWay({path, pagePath});
         ocPreviousFile previous(path);
         if (!previous.Safe())
             SayNotWritten(parent, path);
@@ -500,7 +505,6 @@ bool ocExport::Export(wxWindow* parent, ocImage* image, wxString path, const Lis
             // The new image replaces the previous one only once the limits accept it and its page
             // is written: a run that fails or is killed before leaves both as they were.
             ocHeldTarget written(path);
-            const wxString pagePath = PagePath(findHtml);
             std::unique_ptr<ocHeldTarget> page(pagePath.empty() ? nullptr : new ocHeldTarget(pagePath));
             ocExportLoop loop(*this, image, path, written, scale, offset);
             done = loop.Run(currentSize, targetSize) && WritePage(findHtml) &&

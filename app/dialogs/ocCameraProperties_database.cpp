@@ -22,6 +22,7 @@
 #include <charconv>
 #include <functional>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -185,27 +186,33 @@ LineVerdict ParseCameraLine(const wxString& line, wxString& make, DigitalCameraM
     return absurd ? LineAbsurd : LineKept;
 }
 
-// The make of `name`, inserted in its place in the list when it is new.
-DigitalCameraManufacturer* MakeFor(ListOfDigitalCameraManufacturer& makes, const wxString& name)
+// The makes of a list as it is read, each found by its name in any letter case; in the list in the
+// order of their names once all are read, so that one make a line costs no more than a few.
+class MakesRead
 {
-    for (wxListOfDigitalCameraManufacturerNode* node = makes.GetFirst(); node; node = node->GetNext())
+public:
+    DigitalCameraManufacturer* For(const wxString& name)
     {
-        const int order = node->GetData()->m_Name.CmpNoCase(name);
-        if (order == 0)
-            return node->GetData();
-        if (order > 0)
+        DigitalCameraManufacturer*& make = m_byName[name.Lower()];
+        if (!make)
         {
-            DigitalCameraManufacturer* make = new DigitalCameraManufacturer;
+            make = new DigitalCameraManufacturer;
             make->m_Name = name;
-            makes.Insert(node, make);
-            return make;
         }
+        return make;
     }
-    DigitalCameraManufacturer* make = new DigitalCameraManufacturer;
-    make->m_Name = name;
-    makes.Append(make);
-    return make;
-}
+
+    void Into(ListOfDigitalCameraManufacturer& makes)
+    {
+        for (const auto& named : m_byName)
+            makes.Append(named.second);
+        m_byName.clear();
+    }
+
+private:
+    // Names in lower case sort as the names compare regardless of case.
+    std::map<wxString, DigitalCameraManufacturer*> m_byName;
+};
 
 // The lines of a file's bytes, whatever their line ends; each decoded from UTF-8, or reported
 // as unreadable.
@@ -252,6 +259,7 @@ void LoadCameraFile(ListOfDigitalCameraManufacturer& makes)
     if (!ReadCameraFile(path, bytes))
         return;
     int unusable = 0;
+    MakesRead read;
     ForEachLine(bytes, [&](const wxString* line) {
         if (!line)
         {
@@ -265,10 +273,11 @@ void LoadCameraFile(ListOfDigitalCameraManufacturer& makes)
             ++unusable;
         if (verdict != LineKept)
             return;
-        DigitalCameraManufacturer* entry = MakeFor(makes, make);
+        DigitalCameraManufacturer* entry = read.For(make);
         entry->m_Types[model.m_Type] = 1;
         entry->m_Models.Append(new DigitalCameraModel(model));
     });
+    read.Into(makes);
     if (unusable > 0)
         app->MessageBox(Cor_Message(_("%1!d! lines of the camera list %2 could not be used: they are not readable "
                                       "text or hold sizes or focal lengths that no camera has."),

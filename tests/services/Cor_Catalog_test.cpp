@@ -5,9 +5,13 @@
 #include "services/Cor_Catalog.h"
 
 #include <gtest/gtest.h>
+#include <wx/translation.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 namespace
 {
@@ -36,6 +40,35 @@ uint32_t Word(const std::string& bytes, size_t at)
     for (int i = 3; i >= 0; --i)
         value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
+}
+
+void PutWord(std::string& bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes += static_cast<char>(value >> (8 * i));
+}
+
+// A catalog of its header alone, as msgfmt lays one out.
+std::string HeaderOnly(const std::string& header)
+{
+    std::string bytes;
+    const uint32_t texts = 28 + 16;
+    for (uint32_t word : {0x950412deu, 0u, 1u, 28u, 36u, 0u, texts, 0u, texts, static_cast<uint32_t>(header.size()),
+                          texts + 1})
+        PutWord(bytes, word);
+    return bytes + '\0' + header + '\0';
+}
+
+// Reads the catalog in `folder` as the program reads its own, through the check, and ends the
+// process: with 0 when the toolkit took the catalog, with 1 when the check refused it.
+[[noreturn]] void LoadThroughTheCheck(const std::string& folder)
+{
+    wxTranslations* translations = new wxTranslations;
+    wxTranslations::Set(translations);
+    translations->SetLanguage("de");
+    Cor_CheckCatalogs(wxString::FromUTF8(folder));
+    const bool loaded = translations->AddCatalog("formula");
+    _exit(loaded ? 0 : 1);
 }
 
 std::string WithWord(std::string bytes, size_t at, uint32_t value)
@@ -78,4 +111,37 @@ TEST(CorCatalog, OnlyACatalogWhoseTablesAndTextsLieWithinItIsWhole)
     };
     for (const auto& d : damaged)
         EXPECT_FALSE(Whole(d.bytes)) << d.what;
+}
+
+// The toolkit works a catalog's plural formula out by descending into every bracket and operator;
+// a formula nested past any language's sent it past the end of its stack. A formula as long as a
+// language's is read; a far longer one makes the catalog damaged, and the program goes on.
+TEST(CorCatalog, OnlyAPluralFormulaAsLongAsALanguagesIsRead)
+{
+    const std::string deep(100000, '(');
+    std::string alternatives = "nplurals=2; plural=n";
+    for (int i = 0; i < 100000; ++i)
+        alternatives += "||n";
+    const struct
+    {
+        const char* what;
+        std::string formula;
+        bool read;
+    } cases[] = {
+        {"the longest language's", "nplurals=6; plural=(n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : "
+                                   "n%100>=11 ? 4 : 5);", true},
+        {"brackets 100,000 deep", "nplurals=2; plural=" + deep + "n" + std::string(deep.size(), ')') + ";", false},
+        {"100,000 alternatives", alternatives + ";", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string folder = octest::MakeTempDir("formula");
+        const std::string catalog =
+            HeaderOnly("Content-Type: text/plain; charset=UTF-8\nPlural-Forms: " + c.formula + "\n");
+        std::filesystem::create_directories(folder + "/de");
+        EXPECT_EQ(Whole(catalog), c.read);
+        octest::WriteFile(folder + "/de/formula.mo", catalog);
+        EXPECT_EXIT(LoadThroughTheCheck(folder), ::testing::ExitedWithCode(c.read ? 0 : 1), "");
+    }
 }

@@ -12,6 +12,9 @@
 #include "exporters/ocPngExport.h"
 #include "exporters/ocTiffExport.h"
 #include "services/Cor_Initialize.h"
+#include "services/ocFilesUnderWay.h"
+#include "services/ocPreviousFile.h"
+#include "services/ocSafeFile.h"
 #include "services/ocScratchFolder.h"
 #include "support/folder_snapshot.h"
 #include "support/octest.h"
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -617,9 +621,9 @@ struct KilledWrite : ::testing::TestWithParam<Writer>
 };
 
 // A write killed at any step: the next start puts back the files it was putting in place
-// together, so that they are one write's, and the next write of the target, run to its end,
-// leaves the folder as a write never killed does, nothing of the killed one beside it, in the
-// folder or in the temporary folder.
+// together, so that they are one write's, and takes away what an export was writing and keeping
+// beside them; the next write of the target, run to its end, leaves the folder as a write never
+// killed does, nothing of the killed one beside it, in the folder or in the temporary folder.
 TEST_P(KilledWrite, TheNextStartPutsItsFilesBackAndTheNextWriteLeavesNothingOfIt)
 {
     const Writer& w = GetParam();
@@ -645,6 +649,7 @@ TEST_P(KilledWrite, TheNextStartPutsItsFilesBackAndTheNextWriteLeavesNothingOfIt
     ASSERT_EQ(clean.status, 0) << octest::ReadFile(root + "/messages");
     ASSERT_EQ(octest::RunRoutine(kStart, env), 0);
     const std::set<std::string> names = NamesBelow(root);
+    const std::set<std::string> pristineNames = NamesBelow(pristine);
     const octest::FolderSnapshot written = octest::SnapshotOf(folder);
     for (int k : KillPoints(clean.changes))
     {
@@ -654,6 +659,10 @@ TEST_P(KilledWrite, TheNextStartPutsItsFilesBackAndTheNextWriteLeavesNothingOfIt
         ASSERT_EQ(octest::RunRoutine(kStart, env), 0);
         EXPECT_TRUE(OneWritesFiles(before, written, octest::SnapshotOf(folder)))
             << testing::PrintToString(octest::Differences(before, octest::SnapshotOf(folder)));
+        // The settings file's own next write takes its leftovers away, under the lock of its folder.
+        if (std::string(w.name) != "settings")
+            for (const std::string& name : NamesBelow(folder))
+                EXPECT_FALSE(LooksLeftOver(name) && !pristineNames.count(name)) << name << " stayed after the start";
         ASSERT_EQ(octest::RunRoutine(kSave, env), 0) << octest::ReadFile(root + "/messages");
         EXPECT_EQ(NamesBelow(root), names);
     }
@@ -698,6 +707,89 @@ TEST(KilledWebExport, FilesChangedSinceAreLeftAndTold)
     const std::string told = octest::ReadFile(root + "/messages");
     EXPECT_NE(told.find("could not be put back"), std::string::npos) << told;
     EXPECT_NE(told.find(image), std::string::npos) << told;
+}
+
+// Another running copy of the program in the middle of an export to the target named by the
+// environment: its previous file kept and a fresh file part written beside the target; it says so
+// with the file OCTEST_READY and waits to be killed.
+const char kLiveExport[] = "matrix-live-export";
+const octest::Routine kLiveExportRoutine(kLiveExport, [] {
+    const wxString target = W(getenv(kTargetVariable));
+    const ocFilesUnderWay underWay({target});
+    const ocPreviousFile previous(target);
+    ocSafeFile fresh(target);
+    if (!previous.Safe() || !fresh.Write("a picture under way", 19) || std::fflush(fresh.Stream()) != 0)
+        return 1;
+    octest::WriteFile(getenv("OCTEST_READY"), "ready");
+    for (;;)
+        pause();
+});
+
+// The names in `folder` that only a write cut short leaves.
+std::set<std::string> LeftOversIn(const std::string& folder)
+{
+    std::set<std::string> left;
+    for (const std::string& name : NamesBelow(folder))
+        if (LooksLeftOver(name))
+            left.insert(name);
+    return left;
+}
+
+// A single-file export killed while it writes: the next start takes away the file part written and
+// the previous file kept, but never what another running copy is writing beside the same file, nor
+// a file of the user's that is only named like one of the program's; where the user removed the file
+// meanwhile, its previous file is put back in its place.
+TEST(KilledExport, TheStartTakesAwayOnlyItsFilesAndPutsTheFileBackWhereItIsGone)
+{
+    const Writer& w = WriterNamed("jpeg");
+    const std::string root = octest::MakeTempDir("killed-export-copies");
+    const std::string folder = root + "/folder", target = folder + "/" + w.file;
+    const std::map<std::string, std::string> env = {{kWriterVariable, w.name},
+                                                    {kTargetVariable, target},
+                                                    {kMessagesVariable, root + "/messages"},
+                                                    {"TMPDIR", root + "/tmp"},
+                                                    {"OCTEST_READY", root + "/ready"}};
+    fs::create_directories(folder);
+    fs::create_directories(root + "/tmp");
+    ASSERT_TRUE(w.previous(target));
+    const std::string picture = octest::ReadFile(target);
+    const int changes = octest::RunKilledAtChange(kSave, env, root, 0).changes;
+    // Killed half way through writing the new picture.
+    const auto killed = [&] {
+        EXPECT_TRUE(octest::RunKilledAtChange(kSave, env, root, changes / 2).killed);
+        const std::set<std::string> left = LeftOversIn(folder);
+        EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& n) { return n.back() == 't'; }), 1)
+            << testing::PrintToString(left);
+        EXPECT_EQ(left.count(std::string(w.file) + ".ocprev0"), 1u) << testing::PrintToString(left);
+        EXPECT_EQ(octest::ReadFile(target), picture);
+        return left;
+    };
+
+    const std::set<std::string> dead = killed();
+    octest::BackgroundRoutine live(kLiveExport, env);
+    ASSERT_TRUE(live.WaitForFile(root + "/ready"));
+    const std::string users = "." + std::string(w.file) + ".abcdef.part";
+    octest::WriteFile(folder + "/" + users, "the user's own");
+    std::set<std::string> others = LeftOversIn(folder);
+    for (const std::string& name : dead)
+        others.erase(name);
+    ASSERT_EQ(others.size(), 3u) << testing::PrintToString(others);
+    ASSERT_EQ(octest::RunRoutine(kStart, env), 0);
+    EXPECT_EQ(LeftOversIn(folder), others);
+    EXPECT_EQ(octest::ReadFile(folder + "/" + users), "the user's own");
+    EXPECT_EQ(octest::ReadFile(target), picture);
+    live.Kill();
+    for (const std::string& name : others)
+        fs::remove(folder + "/" + name);
+    fs::remove_all(root + "/tmp");
+    fs::create_directories(root + "/tmp");
+
+    killed();
+    fs::remove(target);
+    ASSERT_EQ(octest::RunRoutine(kStart, env), 0);
+    EXPECT_EQ(LeftOversIn(folder), std::set<std::string>());
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(octest::ReadFile(target), picture);
 }
 
 struct MissingFolder : ::testing::TestWithParam<Writer>

@@ -51,6 +51,10 @@ std::string OthersFolder(const std::string& hint);
 // A fresh folder that belongs to the user BecomeOtherUser leaves.
 std::string OwnFolder(const std::string& hint);
 
+// The processor time the calling thread has used, in seconds: unlike the clock, it does not grow
+// while other programs keep the processor, so a bound on it holds on a loaded machine.
+double ProcessorSeconds();
+
 // How often `piece` occurs in `text`, overlapping occurrences included.
 size_t Count(const std::string& text, const std::string& piece);
 // A toolkit string as UTF-8.

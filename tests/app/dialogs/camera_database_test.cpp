@@ -6,8 +6,10 @@
 #include <wx/combobox.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -363,4 +365,22 @@ TEST_F(CameraDatabase, HostileListsAreReportedAndTheirGoodLinesKept)
     const std::string large = octest::Messages([] { ocCameraProperties::Manufacturers(); });
     EXPECT_NE(large.find("is too large to be read"), std::string::npos) << large;
     EXPECT_TRUE(Makes().empty());
+}
+
+// A planted list of one make a line is read in time that grows with its lines, not with their
+// square, and lists its makes in the order of their names regardless of case.
+TEST_F(CameraDatabase, AListOfOneMakeALineIsReadInTimeGrowingWithItsLines)
+{
+    const size_t lines = 40000;
+    std::string list;
+    for (size_t i = 0; i < lines; ++i)
+        list += std::string(i % 2 ? "maker " : "Maker ") + std::to_string(i * 7919 % lines) + "\tModel\t\t28\t50\n";
+    UseCameraFile(list);
+    const double start = octest::ProcessorSeconds();
+    const std::vector<wxString> makes = Makes();
+    // The list took a minute to read before; now a small part of a second, a few under the sanitizers.
+    EXPECT_LT(octest::ProcessorSeconds() - start, 8.0);
+    EXPECT_EQ(makes.size(), lines);
+    EXPECT_TRUE(std::is_sorted(makes.begin(), makes.end(),
+                               [](const wxString& a, const wxString& b) { return a.CmpNoCase(b) < 0; }));
 }
